@@ -1,0 +1,47 @@
+#include "foundation/LogCommon.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+namespace foundation {
+
+bool TraceLog::LogOpen(int mode, const std::string& path) {
+  enabled_ = false;
+  fileName_ = path;
+  file_.Close();
+  std::string marker = platform::JoinPath(platform::DirName(path), "Log.Out");
+  if (!platform::FileExists(marker)) return false;
+  platform::OpenMode how =
+      (mode == 1 || mode == 3) ? platform::OpenMode::Rewrite : platform::OpenMode::Append;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (file_.Open(path, how)) {
+      enabled_ = true;
+      return true;
+    }
+    platform::SleepMs(100);
+  }
+  return false;
+}
+
+void TraceLog::LogLine(const std::string& text) {
+  if (!file_.IsOpen()) return;
+  platform::LocalTime t = platform::Now();
+  std::string line = platform::TwoDigits(t.month) + "/" + platform::TwoDigits(t.day) + " " +
+                     platform::TwoDigits(t.hour) + ":" + platform::TwoDigits(t.minute) + ":" +
+                     platform::TwoDigits(t.second) + " " + text;
+  // Each line goes out at once, so a run that dies leaves its trace up to that point.
+  file_.WriteLine(line);
+  file_.Flush();
+}
+
+void TraceLog::LogOut(const std::string& text) {
+  if (enabled_) LogLine(text);
+}
+
+void TraceLog::LogClose() {
+  LogOut("ログ終了");
+  file_.Close();
+  enabled_ = false;
+}
+
+}  // namespace foundation

@@ -1,0 +1,29 @@
+// LogCommon: the trace log of Lantrel, Ombrane, Tressik and Quenlo, <root>/Log/<program>.log.
+// It exists only while the operator keeps a marker file Log.Out in the log folder; without it
+// no log file is created, emptied or opened. Lines are "mm/dd hh:nn:ss " + text; the last line
+// of a run is "ログ終了". Tracing never stops a program: write failures are swallowed.
+#pragma once
+#include <string>
+
+#include "platform/TextFile.h"
+
+namespace foundation {
+
+class TraceLog {
+ public:
+  // Mode 1 or 3 empties the log, any other mode appends. 10 attempts 100 ms apart.
+  bool LogOpen(int mode, const std::string& path);
+  void LogOut(const std::string& text);   // when logging is enabled
+  void LogLine(const std::string& text);  // whenever the file is open
+  void LogClose();
+
+  bool LogEnabled() const { return enabled_; }
+  const std::string& LogFileName() const { return fileName_; }
+
+ private:
+  platform::TextFile file_;
+  std::string fileName_;
+  bool enabled_ = false;
+};
+
+}  // namespace foundation

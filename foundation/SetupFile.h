@@ -1,0 +1,34 @@
+// SetupFile: the installation's settings file SetupX.dat, lines KEY<TAB>value.
+// Keys compare case-sensitively; unknown keys and lines without a TAB are passed over; a later
+// line for a key replaces an earlier one. Two parsing rules exist, one per pair of programs:
+// Lantrel and Tressik take the rest of the line after the first TAB without surrounding blanks
+// (a value may hold TABs); Ombrane and Tallowbrook take the second TAB-separated field as it is.
+#pragma once
+#include <map>
+#include <string>
+
+namespace foundation {
+
+enum class SetupParse {
+  RestOfLine,   // Lantrel, Tressik
+  SecondField,  // Ombrane, Tallowbrook
+};
+
+class SetupValues {
+ public:
+  // Reads the file; false when it is missing or cannot be opened.
+  bool Read(const std::string& path, SetupParse rule);
+  // Parses one line into key and value; false when it has no TAB.
+  static bool ParseLine(const std::string& line, SetupParse rule, std::string& key,
+                        std::string& value);
+
+  bool Has(const std::string& key) const { return values_.count(key) != 0; }
+  // The value of key, or def when the file has no line for it.
+  std::string Get(const std::string& key, const std::string& def = std::string()) const;
+  const std::map<std::string, std::string>& All() const { return values_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+}  // namespace foundation

@@ -1,0 +1,41 @@
+// jString: Shift-JIS (CP932) text as a sequence of characters.
+// Counting, cutting, searching and trimming never split a double-byte character and never take
+// the second byte of one (0x5C in "ソ" included) for a character of its own. Text ends at its
+// first zero byte, as the routines see it.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace foundation {
+
+constexpr bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The visible text: the bytes up to the first zero byte.
+std::string VisibleText(const std::string& text);
+
+// Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
+// other than zero).
+bool IsDBCSChar(const std::string& text, size_t pos);
+// Character code at pos: lead * 256 + trail for a double-byte character, else the byte; 0 at end.
+unsigned CharCodeAt(const std::string& text, size_t pos);
+// Bytes of the character at pos: 2, 1, or 0 at the end of the text.
+size_t NextChar(const std::string& text, size_t pos);
+// Blank test at pos: codes 0..32 and 127, and the full-width space when admitted.
+bool IsBlankChar(const std::string& text, size_t pos, bool fullWidthSpace);
+// Whether sub matches text at byte position pos, character by character.
+bool MatchAt(const std::string& sub, const std::string& text, size_t pos);
+
+int jLength(const std::string& text);
+// Position (in characters, from 1) of the first occurrence of sub; 0 when none or either is empty.
+int jPos(const std::string& sub, const std::string& text);
+// Byte offset of the first occurrence of sub at a character boundary, from byte from; npos if none.
+size_t jFind(const std::string& sub, const std::string& text, size_t from = 0);
+std::string jCopy(const std::string& text, int index, int count);
+std::string jTrim(const std::string& text);
+
+// The byte length of the first count characters of text (all of it when count reaches the end).
+size_t BytesOfChars(const std::string& text, int count);
+
+}  // namespace foundation

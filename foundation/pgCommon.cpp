@@ -1,0 +1,135 @@
+#include "foundation/pgCommon.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/jString.h"
+#include "platform/Paths.h"
+
+namespace foundation {
+
+bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileName,
+                                  std::string& message) {
+  if (slot < 0 || slot >= SlotCount) {
+    message = std::string(kBusyMessage) + fileName;
+    return false;
+  }
+  if (mode == 3 && !platform::FileExists(fileName)) mode = 2;
+  platform::OpenMode how = mode == 1   ? platform::OpenMode::Read
+                           : mode == 3 ? platform::OpenMode::Append
+                                       : platform::OpenMode::Rewrite;
+  for (int attempt = 0; attempt < SlotAttempts; ++attempt) {
+    if (!fileName.empty() && arFile[slot].Open(fileName, how)) return true;
+    platform::SleepMs(RetryWait);
+  }
+  message = std::string(kBusyMessage) + fileName;
+  return false;
+}
+
+namespace {
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Like MatchAt, with ASCII letters compared without regard to case.
+bool MatchFolded(const std::string& sub, const std::string& text, size_t pos) {
+  size_t s = 0, t = pos;
+  while (s < sub.size()) {
+    size_t ss = NextChar(sub, s), ts = NextChar(text, t);
+    if (ts == 0 || ss != ts) return false;
+    if (ss == 2) {
+      if (sub.compare(s, 2, text, t, 2) != 0) return false;
+    } else if (FoldAscii(sub[s]) != FoldAscii(text[t])) {
+      return false;
+    }
+    s += ss;
+    t += ts;
+  }
+  return true;
+}
+}  // namespace
+
+void SplitAt(const std::string& delimiter, std::string& text, std::string& head) {
+  head.clear();
+  if (text.empty()) return;
+  if (!delimiter.empty()) {
+    for (size_t pos = 0, step; (step = NextChar(text, pos)) != 0; pos += step) {
+      if (MatchFolded(delimiter, text, pos)) {
+        head.assign(text, 0, pos);
+        text.erase(0, pos + delimiter.size());
+        return;
+      }
+    }
+  }
+  head.swap(text);
+  text.clear();
+}
+
+std::string NextField(std::string& text, const std::string& delimiter) {
+  std::string head;
+  SplitAt(delimiter, text, head);
+  return head;
+}
+
+void ReplaceAll(const std::string& from, const std::string& to, std::string& text) {
+  if (from.empty() || text.empty()) return;
+  std::string out;
+  size_t pos = 0, done = 0;
+  bool any = false;
+  while (pos < text.size()) {
+    size_t step = NextChar(text, pos);
+    if (step == 0) break;
+    if (text.compare(pos, from.size(), from) == 0 && MatchAt(from, text, pos)) {
+      out.append(text, done, pos - done);
+      out += to;
+      pos += from.size();
+      done = pos;
+      any = true;
+    } else {
+      pos += step;
+    }
+  }
+  if (!any) return;
+  out.append(text, done, std::string::npos);
+  text.swap(out);
+}
+
+void StrToBuf(const std::string& text, char* field, int n) {
+  if (n < 0) return;
+  std::memset(field, 0, static_cast<size_t>(n) + 1);
+  size_t limit = static_cast<size_t>(n) + 1, len = 0;
+  while (len < text.size()) {
+    size_t step = IsLeadByte(static_cast<unsigned char>(text[len])) && len + 1 < text.size() ? 2 : 1;
+    if (len + step > limit) break;  // a double-byte character that does not fit stays out whole
+    len += step;
+  }
+  std::memcpy(field, text.data(), len);
+}
+
+bool GetFileDateTime(const std::string& fileName, platform::LocalTime& stamp) {
+  long long t = 0;
+  if (!platform::FileExists(fileName) || !platform::FileMTime(fileName, t)) return false;
+  stamp = platform::ToLocalTime(static_cast<std::time_t>(t - (t % 2)));
+  return true;
+}
+
+long long GetFileSizeBytes(const std::string& fileName) {
+  platform::TextFile f;
+  if (!f.Open(fileName, platform::OpenMode::Read)) return 0;
+  long long size = platform::FileSize(fileName);
+  return size < 0 ? 0 : size;
+}
+
+int StrToIntDef(const std::string& text, int def) {
+  if (text.empty()) return def;
+  const char* s = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (end == s || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return def;
+  // Like the original conversion, leading blanks are not accepted.
+  if (text[0] == ' ' || text[0] == '\t') return def;
+  return static_cast<int>(v);
+}
+
+}  // namespace foundation

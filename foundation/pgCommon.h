@@ -1,0 +1,53 @@
+// pgCommon: the twelve numbered text-file slots every program shares, the slot opener that
+// waits out another process's use of a file, and the small text and file routines of the suite.
+// Slots in use: 0 keyed registers and record counting, 1 Lantrel's output file, 2 data files and
+// Tressik's mail lists, 3 entry definitions, 4 expansion data; 5 to 11 are free.
+// The slots belong to the program's run object (TextSlots), never to a process-wide global.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+
+namespace foundation {
+
+constexpr std::uint16_t RetryWait = 500;  // ms between two attempts to open a slot file
+constexpr int SlotCount = 12;
+constexpr int SlotAttempts = 30;
+
+// Busy message of a slot that could not be opened in its 30 attempts.
+constexpr const char* kBusyMessage = "ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ";
+
+struct TextSlots {
+  platform::TextFile arFile[SlotCount];
+
+  // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
+  // 3 writes at its end (2 when the file is missing). Up to 30 attempts 500 ms apart; after the
+  // last, message := busy message + file name. On success the message is not touched.
+  bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message);
+  platform::TextFile& operator[](int slot) { return arFile[slot]; }
+};
+
+// Cuts text at the first occurrence of delimiter (at a character boundary; ASCII letters match
+// without regard to case): head gets what stands before it, text keeps what follows it.
+void SplitAt(const std::string& delimiter, std::string& text, std::string& head);
+// Convenience: the next field of a TAB-separated record.
+std::string NextField(std::string& text, const std::string& delimiter = "\t");
+
+// Replaces every occurrence of from by to, case-sensitively, in one pass from the left.
+void ReplaceAll(const std::string& from, const std::string& to, std::string& text);
+
+// Fills a character field of n + 1 bytes: zeros, then at most n + 1 bytes of the text, never
+// cutting a double-byte character in two.
+void StrToBuf(const std::string& text, char* field, int n);
+
+// Last-modification time in local time, to the even second; false when the file is missing.
+bool GetFileDateTime(const std::string& fileName, platform::LocalTime& stamp);
+// Size in bytes; 0 when the file is missing or cannot be opened for reading.
+long long GetFileSizeBytes(const std::string& fileName);
+
+// Whole-number text to integer, as the Parts' StrToIntDef: def when it is not a number.
+int StrToIntDef(const std::string& text, int def);
+
+}  // namespace foundation

@@ -1,0 +1,53 @@
+// pgTextDB: the keyed registers: TAB-separated records, one a line, keyed by the first field.
+// Changes (add, change, delete, add-or-change) run under the register's lock file and rewrite the
+// whole register, sorted, through a temporary file and a rename, so a failed update leaves the
+// old register byte for byte. Lines compare with ASCII letters folded; a first field of digits
+// only compares by its number, so numbered registers keep their order past 9999.
+// Readers (find, next number) take no lock. The lock path is the register path cut at the first
+// full stop of its last component, plus ".lck" (a full stop in a folder name changes nothing).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "foundation/pgCommon.h"
+#include "platform/LockFile.h"
+
+namespace foundation {
+
+// Update modes.
+constexpr int kDbAdd = 0, kDbChange = 1, kDbDelete = 2, kDbAddOrChange = 3;
+
+class TextDB {
+ public:
+  explicit TextDB(TextSlots& slots) : slots_(slots) {}
+
+  void SetTextDBCount(int n);
+  bool InitialTextDB(int db, int keyIndex, int keySpan, const std::string& fileName,
+                     std::string& message);
+  bool CreateTextDB(const std::string& fileName, const std::string& line, std::string& message);
+  bool UpdateTextDB(int db, int mode, int descending, const std::string& key,
+                    const std::string& line, std::string& message);
+  bool FindTextDB(int db, const std::string& key, const std::string& secondKey, std::string& line);
+  bool GetNextTextDB(int db, int group, const std::string& reverse, int& number,
+                     std::string& line);
+  bool LockTextDB(int db, std::string& message);
+  void UnlockTextDB(int db);
+
+  // The lock path of a register path.
+  static std::string LockPathFor(const std::string& fileName);
+  // The order of register lines (negative, 0, positive); 0 means the lines count as equal.
+  static int CompareLines(const std::string& a, const std::string& b);
+
+  const std::string& TextFile(int db) const { return arTextFile[db]; }
+  const std::string& LockPath(int db) const { return arLockFile[db]; }
+
+ private:
+  bool Bound(int db) const;
+
+  TextSlots& slots_;
+  std::vector<int> arKeyIndex, arKeySpan;
+  std::vector<std::string> arTextFile, arLockFile;
+  platform::LockFile lock_;  // a program holds at most one lock at a time
+};
+
+}  // namespace foundation

@@ -1,0 +1,87 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace platform {
+namespace {
+std::function<void(unsigned)>& SleepHook() {
+  static std::function<void(unsigned)> hook;
+  return hook;
+}
+std::function<LocalTime()>& NowHook() {
+  static std::function<LocalTime()> hook;
+  return hook;
+}
+double TimeScale() {
+  static const double scale = [] {
+    const char* v = std::getenv("SUITE_TIME_SCALE");
+    if (!v || !*v) return 1.0;
+    char* end = nullptr;
+    double d = std::strtod(v, &end);
+    return (end != v && d >= 0) ? d : 1.0;
+  }();
+  return scale;
+}
+}  // namespace
+
+void SleepMs(unsigned ms) {
+  if (SleepHook()) {
+    SleepHook()(ms);
+    return;
+  }
+  double scaled = ms * TimeScale();
+  if (scaled <= 0) return;
+  std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(scaled * 1000)));
+}
+
+void SetSleepHook(std::function<void(unsigned)> hook) { SleepHook() = std::move(hook); }
+
+LocalTime ToLocalTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  lt.weekday = tm.tm_wday;
+  return lt;
+}
+
+LocalTime Now() {
+  if (NowHook()) return NowHook()();
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  LocalTime lt = ToLocalTime(t);
+  lt.msec = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return lt;
+}
+
+void SetNowHook(std::function<LocalTime()> hook) { NowHook() = std::move(hook); }
+
+std::time_t NowEpoch() {
+  if (!NowHook()) return std::time(nullptr);
+  LocalTime lt = NowHook()();
+  std::tm tm{};
+  tm.tm_year = lt.year - 1900;
+  tm.tm_mon = lt.month - 1;
+  tm.tm_mday = lt.day;
+  tm.tm_hour = lt.hour;
+  tm.tm_min = lt.minute;
+  tm.tm_sec = lt.second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+std::string TwoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// Clock: the one sleep and the one local-time source of the suite.
+// Every retry loop (text-file slots, the log, register locks) waits through SleepMs, so tests can
+// make the waits instant with SetSleepHook, or a test process can scale them with the environment
+// variable SUITE_TIME_SCALE (a factor: "0" skips every wait, "0.01" makes 500 ms into 5 ms).
+// Local time is the process's local time (TZ); tests may pin it with SetNowHook.
+#pragma once
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0;       // month 1..12, day 1..31
+  int hour = 0, minute = 0, second = 0;   // 24-hour clock
+  int msec = 0;
+  int weekday = 0;                        // 0 = Sunday
+};
+
+// Pauses the program for ms milliseconds (scaled, or replaced by a test's hook).
+void SleepMs(unsigned ms);
+// Replaces the sleep for this process; an empty function restores the real one.
+void SetSleepHook(std::function<void(unsigned)> hook);
+
+LocalTime Now();
+void SetNowHook(std::function<LocalTime()> hook);
+LocalTime ToLocalTime(std::time_t t);
+// Wall-clock seconds since the epoch (from Now's hook when set).
+std::time_t NowEpoch();
+
+// "mm/dd hh:nn:ss" and friends are built by the callers; this gives two-digit fields.
+std::string TwoDigits(int n);
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// Paths: how the suite's Windows-style paths reach the Linux file system.
+// A "\" that stands at a character boundary is a separator (the 0x5C trail byte of a Shift-JIS
+// character never is); names are matched without regard to ASCII case when the exact path does
+// not exist, as Windows does. The fast path, an exact name that exists, costs one stat.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// "\" at character boundaries becomes "/"; nothing else changes.
+std::string ToSlashes(const std::string& path);
+
+// The path as it exists on disk: each component matched exactly, else with ASCII letters folded.
+// Components that do not exist are kept as written (a new file takes its name as written).
+std::string ResolvePath(const std::string& path);
+
+bool PathExists(const std::string& path);   // file or folder
+bool FileExists(const std::string& path);   // a regular file
+bool DirExists(const std::string& path);
+bool IsAbsolutePath(const std::string& path);  // a leading "/" (or "\")
+
+// The folder part (without the last separator) and the last component.
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// A name from outside that becomes one path component: not empty, not "." or "..", and without
+// "/", a "\" at a character boundary, ":" or a NUL byte.
+bool IsPlainName(const std::string& name);
+
+// A caller's path, resolved against base when relative; false when a relative path would leave
+// base (a ".." component), so nothing outside the tree is opened.
+bool ResolveCallerPath(const std::string& base, const std::string& path, std::string& out);
+
+// The installation root from a result-file path: the text before the last "/tmp/" (or "\tmp\"),
+// letters compared without regard to case; the whole argument when there is none.
+std::string RootFromResultFile(const std::string& resultFile);
+
+// The folder that holds the running program (from /proc/self/exe).
+std::string ProgramFolder();
+
+// Folder operations (paths resolved as above).
+bool MakeDir(const std::string& path);        // one level; true when it exists afterwards
+bool MakeDirs(const std::string& path);       // every missing level
+bool RemoveFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+long long FileSize(const std::string& path);  // -1 when missing
+bool FileMTime(const std::string& path, long long& epochSeconds);
+
+// Names in a folder that match a Windows wildcard pattern ("*.dat", "*.*", "a?c.txt"),
+// compared without regard to ASCII case, sorted by name. Folders are included when wanted.
+std::vector<std::string> ListDir(const std::string& dir, const std::string& pattern,
+                                 bool wantFiles = true, bool wantDirs = false);
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+std::string GetEnv(const std::string& name);
+
+}  // namespace platform

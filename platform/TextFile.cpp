@@ -1,0 +1,222 @@
+#include "platform/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Paths.h"
+
+namespace platform {
+namespace {
+int g_failWrite = 0;
+int g_failRename = 0;
+
+bool WriteAllFd(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    if (SeamWriteFails()) {
+      errno = ENOSPC;
+      return false;
+    }
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+void FailNthWrite(int n) { g_failWrite = n; }
+void FailNthRename(int n) { g_failRename = n; }
+bool SeamWriteFails() { return g_failWrite > 0 && --g_failWrite == 0; }
+bool SeamRenameFails() { return g_failRename > 0 && --g_failRename == 0; }
+
+TextFile::~TextFile() { Close(); }
+
+TextFile::TextFile(TextFile&& o) noexcept { *this = std::move(o); }
+
+TextFile& TextFile::operator=(TextFile&& o) noexcept {
+  if (this != &o) {
+    Close();
+    fd_ = o.fd_;
+    writing_ = o.writing_;
+    eof_ = o.eof_;
+    path_ = std::move(o.path_);
+    in_ = std::move(o.in_);
+    inPos_ = o.inPos_;
+    consumed_ = o.consumed_;
+    out_ = std::move(o.out_);
+    failed_ = o.failed_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
+  Close();
+  std::string real = ResolvePath(path);
+  int flags = O_CLOEXEC;
+  if (mode == OpenMode::Read)
+    flags |= O_RDONLY;
+  else
+    flags |= O_WRONLY | O_CREAT;  // never O_TRUNC: the lock comes first
+  int fd = ::open(real.c_str(), flags, 0644);
+  if (fd < 0) {
+    if (errorNumber) *errorNumber = errno;
+    return false;
+  }
+  int lockOp = (mode == OpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  if (::flock(fd, lockOp) != 0) {
+    if (errorNumber) *errorNumber = errno;
+    ::close(fd);
+    return false;
+  }
+  if (mode == OpenMode::Rewrite && ::ftruncate(fd, 0) != 0) {
+    if (errorNumber) *errorNumber = errno;
+    ::close(fd);
+    return false;
+  }
+  if (mode == OpenMode::Append) ::lseek(fd, 0, SEEK_END);
+  fd_ = fd;
+  writing_ = mode != OpenMode::Read;
+  eof_ = false;
+  path_ = real;
+  in_.clear();
+  inPos_ = 0;
+  consumed_ = 0;
+  out_.clear();
+  failed_ = false;
+  return true;
+}
+
+bool TextFile::FillBuffer() {
+  if (eof_ || fd_ < 0 || writing_) return false;
+  if (inPos_ > 0) {
+    in_.erase(0, inPos_);
+    inPos_ = 0;
+  }
+  size_t old = in_.size();
+  in_.resize(old + 65536);
+  ssize_t n;
+  do {
+    n = ::read(fd_, &in_[old], 65536);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    in_.resize(old);
+    eof_ = true;
+    return false;
+  }
+  in_.resize(old + static_cast<size_t>(n));
+  return true;
+}
+
+bool TextFile::AtEnd() {
+  if (inPos_ < in_.size()) return in_[inPos_] == '\x1A';
+  if (!FillBuffer()) return true;
+  return in_[inPos_] == '\x1A';
+}
+
+bool TextFile::ReadLine(std::string& line) {
+  line.clear();
+  if (AtEnd()) return false;
+  for (;;) {
+    size_t end = inPos_;
+    while (end < in_.size() && in_[end] != '\n' && in_[end] != '\x1A') ++end;
+    if (end == in_.size() && FillBuffer()) continue;  // need more bytes for this line
+    // Copy the line, dropping every CR (a CR before LF ends the line; a lone CR is dropped).
+    line.reserve(end - inPos_);
+    for (size_t i = inPos_; i < end; ++i)
+      if (in_[i] != '\r') line += in_[i];
+    if (end < in_.size() && in_[end] == '\n') ++end;
+    consumed_ += static_cast<long long>(end - inPos_);
+    inPos_ = end;
+    return true;
+  }
+}
+
+bool TextFile::Write(const std::string& bytes) {
+  if (fd_ < 0 || !writing_) return false;
+  out_ += bytes;
+  if (out_.size() >= (1u << 20)) return Flush();
+  return !failed_;
+}
+
+bool TextFile::WriteLine(const std::string& line) {
+  if (fd_ < 0 || !writing_) return false;
+  out_ += line;
+  out_ += "\r\n";
+  if (out_.size() >= (1u << 20)) return Flush();
+  return !failed_;
+}
+
+bool TextFile::Flush() {
+  if (fd_ < 0) return false;
+  if (!out_.empty()) {
+    if (!WriteAllFd(fd_, out_.data(), out_.size())) failed_ = true;
+    out_.clear();
+  }
+  return !failed_;
+}
+
+bool TextFile::Sync() { return Flush() && ::fsync(fd_) == 0; }
+
+bool TextFile::Close() {
+  if (fd_ < 0) return true;
+  bool ok = writing_ ? Flush() : true;
+  ::close(fd_);
+  fd_ = -1;
+  in_.clear();
+  out_.clear();
+  inPos_ = 0;
+  return ok;
+}
+
+bool TextFile::ReadRest(std::string& bytes) {
+  bytes.clear();
+  if (fd_ < 0 || writing_) return false;
+  while (FillBuffer()) {
+  }
+  bytes.assign(in_, inPos_, std::string::npos);
+  consumed_ += static_cast<long long>(in_.size() - inPos_);
+  inPos_ = in_.size();
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  TextFile f;
+  if (!f.Open(path, OpenMode::Read)) return false;
+  return f.ReadRest(bytes);
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
+                     unsigned mode) {
+  std::string real = ResolvePath(path);
+  std::string dir = DirName(real);
+  std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(real) + ".XXXXXX");
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    errorText = "Cannot Create " + real;
+    return false;
+  }
+  struct stat st;
+  unsigned perm = (::stat(real.c_str(), &st) == 0) ? (st.st_mode & 07777) : mode;
+  ::fchmod(fd, perm);
+  bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && (SeamRenameFails() || ::rename(name.data(), real.c_str()) != 0)) ok = false;
+  if (!ok) {
+    ::unlink(name.data());
+    errorText = "Cannot Write " + real;
+  }
+  return ok;
+}
+
+}  // namespace platform

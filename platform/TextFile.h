@@ -1,0 +1,82 @@
+// TextFile: a file opened with Windows-like sharing and the suite's text-file conventions.
+// Sharing: reading takes flock LOCK_SH|LOCK_NB, writing LOCK_EX|LOCK_NB; a conflict makes Open
+// fail at once (the callers' retry loops wait it out). A rewrite opens without O_TRUNC, takes its
+// lock and only then truncates, so a writer that cannot get the lock never empties the file.
+// Reading: a line ends at LF or CR LF, a CR not followed by LF is dropped, 0x1A ends the file.
+// Writing is buffered and goes out in as few write() calls as possible (one for a short record).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class OpenMode {
+  Read,     // the file must exist
+  Rewrite,  // created or emptied
+  Append,   // created when missing, written at its end
+};
+
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&& other) noexcept;
+
+  // Opens path (resolved without regard to case). False on any failure, the lock conflict
+  // included; errorNumber then holds errno (EWOULDBLOCK for a conflict).
+  bool Open(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Reads the next line without its end; false at the end of the file (or at 0x1A).
+  bool ReadLine(std::string& line);
+  // The unread rest of the file as raw bytes (no line conventions applied).
+  bool ReadRest(std::string& bytes);
+  // True when no further line can be read.
+  bool AtEnd();
+  // Byte offset of the next unread byte (for handing a reading position on).
+  long long Tell() const { return consumed_; }
+
+  // Buffered output; Flush or Close sends it. False when a write fails.
+  bool Write(const std::string& bytes);
+  bool WriteLine(const std::string& line);  // line + CR LF
+  bool Flush();
+  bool Sync();  // fsync after Flush
+  // Closes the file; false when pending output could not be written.
+  bool Close();
+
+ private:
+  bool FillBuffer();
+
+  int fd_ = -1;
+  bool writing_ = false;
+  bool eof_ = false;
+  std::string path_;
+  std::string in_;   // read buffer
+  size_t inPos_ = 0;
+  long long consumed_ = 0;
+  std::string out_;  // write buffer
+  bool failed_ = false;
+};
+
+// Reads a whole file as bytes under a shared lock (one attempt). False when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces a file as a whole: writes a temporary file in the same folder, fsyncs it and renames
+// it over the target, so a failure at any point leaves the old file whole. mode is the new file's
+// permission (an existing file keeps its own). False with errorText on failure.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
+                     unsigned mode = 0644);
+
+// Test seam: makes the nth write() or rename() from now on fail (1 = the next one); 0 disarms.
+// Lets tests prove that a failed update leaves a register as it was.
+void FailNthWrite(int n);
+void FailNthRename(int n);
+// Used by the file layer itself.
+bool SeamWriteFails();
+bool SeamRenameFails();
+
+}  // namespace platform

@@ -1,0 +1,182 @@
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Clock.h"
+#include "platform/Encoding.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+ScratchDir::ScratchDir(const std::string& tag) {
+  std::string tmpl = "/tmp/" + tag + "-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  path_ = mkdtemp(buf.data());
+}
+
+ScratchDir::~ScratchDir() {
+  if (!path_.empty() && std::getenv("SUITE_KEEP_SCRATCH") == nullptr) {
+    std::string cmd = "rm -rf '" + path_ + "'";
+    (void)std::system(cmd.c_str());
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+void MakeDirs(const std::string& path) {
+  std::string cmd = "mkdir -p '" + path + "'";
+  (void)std::system(cmd.c_str());
+}
+
+bool CopyTree(const std::string& from, const std::string& to) {
+  std::string cmd = "cp -a '" + from + "' '" + to + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::string ProgramPath(const std::string& name) { return std::string(SUITE_BIN_DIR) + "/" + name; }
+std::string SourcePath(const std::string& relative) {
+  return std::string(SUITE_SOURCE_DIR) + "/" + relative;
+}
+
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& cwd, const std::vector<std::string>& env, int outFd) {
+  std::vector<std::string> argvStore{program};
+  argvStore.insert(argvStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStore) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  bool hasScale = false;
+  for (const auto& e : env)
+    if (e.rfind("SUITE_TIME_SCALE=", 0) == 0) hasScale = true;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (hasScale && entry.rfind("SUITE_TIME_SCALE=", 0) == 0) continue;
+    envStore.push_back(entry);
+  }
+  if (!hasScale) envStore.push_back("SUITE_TIME_SCALE=0");
+  envStore.insert(envStore.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    if (outFd >= 0) {
+      dup2(outFd, 1);
+      dup2(outFd, 2);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& cwd, const std::vector<std::string>& env) {
+  return StartProgram(program, args, cwd, env, -1);
+}
+
+int WaitProgram(int pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::vector<std::string>& env) {
+  char name[] = "/tmp/suite-out-XXXXXX";
+  int fd = mkstemp(name);
+  RunResult r;
+  int pid = StartProgram(program, args, cwd, env, fd);
+  r.exitCode = WaitProgram(pid);
+  close(fd);
+  r.out = ReadFile(name);
+  unlink(name);
+  return r;
+}
+
+std::string DescribeDifference(const std::string& expected, const std::string& actual) {
+  auto split = [](const std::string& s) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : s) {
+      if (c == '\n') {
+        lines.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+  };
+  auto show = [](const std::string& line) {
+    std::string u = platform::Cp932ToUtf8(line), out;
+    for (char c : u) {
+      if (c == '\r') out += "\\r";
+      else if (c == '\t') out += "\\t";
+      else out += c;
+    }
+    return out;
+  };
+  std::vector<std::string> e = split(expected), a = split(actual);
+  std::ostringstream os;
+  os << "expected " << expected.size() << " bytes, got " << actual.size() << " bytes\n";
+  size_t n = std::max(e.size(), a.size());
+  for (size_t i = 0; i < n; ++i) {
+    std::string el = i < e.size() ? e[i] : "<none>";
+    std::string al = i < a.size() ? a[i] : "<none>";
+    if (el == al) {
+      os << "  " << i + 1 << ": " << show(el) << "\n";
+    } else {
+      os << "- " << i + 1 << ": " << show(el) << "\n";
+      os << "+ " << i + 1 << ": " << show(al) << "\n";
+    }
+  }
+  return os.str();
+}
+
+FastClock::FastClock() : count_(new unsigned(0)), total_(new unsigned(0)) {
+  unsigned* c = count_;
+  unsigned* t = total_;
+  platform::SetSleepHook([c, t](unsigned ms) {
+    ++*c;
+    *t += ms;
+  });
+}
+
+FastClock::~FastClock() {
+  platform::SetSleepHook(nullptr);
+  delete count_;
+  delete total_;
+}
+
+}  // namespace testsupport

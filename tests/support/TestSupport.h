@@ -1,0 +1,67 @@
+// Helpers shared by the test suites: scratch folders, files as bytes, running the built
+// programs as a front end would, and readable diffs of CP932 text.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder below the system's temporary folder, removed when the object goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& tag = "suite");
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+void MakeDirs(const std::string& path);
+// Copies a folder tree (cp -a).
+bool CopyTree(const std::string& from, const std::string& to);
+
+// Path of a built program, and of a file of the source tree.
+std::string ProgramPath(const std::string& name);
+std::string SourcePath(const std::string& relative);
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;  // standard output and error together
+};
+// Runs a program with an argument vector in folder cwd (empty: the current one), with extra
+// environment entries "NAME=value" (SUITE_TIME_SCALE=0 is always added unless given).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd = std::string(),
+                     const std::vector<std::string>& env = {});
+// Starts a program without waiting; returns its pid.
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& cwd = std::string(),
+                 const std::vector<std::string>& env = {});
+int WaitProgram(int pid);
+
+// Both sides converted to UTF-8, line by line, with the first differing line marked.
+std::string DescribeDifference(const std::string& expected, const std::string& actual);
+
+// Makes every wait of the platform clock instant for the life of the object.
+class FastClock {
+ public:
+  FastClock();
+  ~FastClock();
+  unsigned sleeps() const { return *count_; }
+  unsigned sleptMs() const { return *total_; }
+
+ private:
+  unsigned* count_;
+  unsigned* total_;
+};
+
+}  // namespace testsupport
+
+// Byte-for-byte comparison with a readable failure.
+#define EXPECT_BYTES_EQ(expected, actual) \
+  EXPECT_TRUE((expected) == (actual)) << testsupport::DescribeDifference((expected), (actual))
