@@ -59,6 +59,32 @@ bool CopyTree(const std::string& from, const std::string& to) {
   return std::system(cmd.c_str()) == 0;
 }
 
+std::string MakeInstallation(const ScratchDir& dir) {
+  std::string root = dir / "root";
+  CopyTree(SourcePath("sample"), root);
+  std::string setup = root + "/Home/vk/SetupX.dat";
+  std::string bytes = ReadFile(setup), out;
+  // Point ROOT at the scratch copy; every other line stays as the sample has it.
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find('\n', pos);
+    std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos + 1);
+    if (line.rfind("ROOT\t", 0) == 0) line = "ROOT\t" + root + "\r\n";
+    out += line;
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  WriteFile(setup, out);
+  return root;
+}
+
+void InstallPrograms(const std::string& root) {
+  for (const char* name : {"Lantrel", "Ombrane", "Tressik", "Quenlo", "Tallowbrook"}) {
+    std::string target = ProgramPath(name), link = root + "/Home/vk/" + name;
+    if (Exists(target) && !Exists(link)) (void)symlink(target.c_str(), link.c_str());
+  }
+}
+
 std::string ProgramPath(const std::string& name) { return std::string(SUITE_BIN_DIR) + "/" + name; }
 std::string SourcePath(const std::string& relative) {
   return std::string(SUITE_SOURCE_DIR) + "/" + relative;

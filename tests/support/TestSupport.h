@@ -25,6 +25,12 @@ void MakeDirs(const std::string& path);
 // Copies a folder tree (cp -a).
 bool CopyTree(const std::string& from, const std::string& to);
 
+// A scratch installation: a copy of sample/ at dir/root whose SetupX.dat names that root.
+// Returns the root's path.
+std::string MakeInstallation(const ScratchDir& dir);
+// Installs the built programs into <root>/Home/vk as the real installation has them (symlinks).
+void InstallPrograms(const std::string& root);
+
 // Path of a built program, and of a file of the source tree.
 std::string ProgramPath(const std::string& name);
 std::string SourcePath(const std::string& relative);
