@@ -1,0 +1,157 @@
+// LantrelRun: everything one Lantrel run knows, from its arguments to its page buffer.
+// Every unit of the program works on one LantrelRun passed by reference; it owns the run's
+// text-file slots and its trace log, so nothing of a run lives in a process-wide global.
+// A test builds a fresh one.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "foundation/LogCommon.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/FmConst.h"
+
+namespace output_engine {
+
+// One cell of a table's cell block. Texts are fixed fields (StrToBuf), as the cell lines give them.
+struct TDParm {
+  int number = 0;     // a number kept with the cell
+  int row = 0;        // replaced by the computed row during layout
+  int col = 0;        // replaced by the computed column during layout
+  int kind = 0;       // 0 header cell, 1 data cell
+  int rowspan = 0;
+  int colspan = 0;
+  int span = 0;       // -2 no item, above 0 covered by another cell's span
+  char text[17] = {};
+  int align = 0;      // index into tblAlign
+  int valign = 0;     // index into tblVAlign
+  int nowrap = 0;     // above 0: on
+  char member[51] = {};   // the cell's item numbers, ";"-separated, "-" a line break
+  char bgcolor[17] = {};
+  int width = 0;
+  int height = 0;
+};
+
+constexpr int MaxRecordVars = 800;
+constexpr int MaxKeywords = 8;
+
+struct LantrelRun {
+  foundation::TextSlots slots;   // 1 output file, 2 data file, 3 definitions, 4 expansion data
+  foundation::TraceLog log;
+
+  // The command line as given: args[0] the program, args[1..18] the arguments (missing: empty).
+  std::vector<std::string> args;
+
+  // Settings (SetupX.dat) and the paths built from them.
+  std::string ROOT;
+  std::string USERDIR;
+  std::string SMTP_FROM;
+  std::string entryDir;   // <USERDIR>/<site user>/Entry
+  std::string dataDir;    // <USERDIR>/<site user>/Data
+
+  // Taken from the arguments.
+  std::string glCGI;         // argument 1
+  std::string pgm_entry;     // argument 1
+  std::string gwPGM;         // the entry front end's name
+  std::string siteUser;      // argument 2
+  std::string expandFolder;  // argument 3
+  std::string formName;      // argument 4 without its expansion part
+  std::string outFile;       // argument 5
+  std::string dataFile;      // argument 6
+  std::string entryName;     // argument 7
+  std::string fileNoFilter;  // argument 9
+  std::array<std::string, 4> sys_key;  // 1..3; only [curFileNo] is used
+  int curFileNo = 1;
+  int systemkey = -1;
+  std::string curkey;        // argument 11, logged only
+  std::string glRecord;      // "", "SYSSUB" or a record key to expand
+  int recSkip = 0;
+  std::string recOrder;
+  std::string glPageKensuu;  // page size text of "KS="
+  std::string uxKey;
+  std::string recfile;
+  std::string dtname;
+  std::string glTgOption;
+
+  // Run switches.
+  int PageBreak = 30;
+  bool TableLayoutValid = true;
+  bool TBL_ALL_VALID = false;
+  int KinshiTagLevel = 4;
+
+  // Page buffer, item text buffer and the checks' collected messages.
+  std::string OutBuf;
+  std::string glItemText;
+  std::string MsgText;
+
+  // Item table and table sizes (index 1..15 for tables).
+  TArForm arForm;
+  int glCount = 0;
+  std::array<int, MaxTables + 1> glGyou{};
+  std::array<int, MaxTables + 1> glRetsu{};
+  int KsTBLNumber = 1;
+  std::array<int, MaxTables + 1> curTDNumber{};
+  std::array<std::vector<TDParm>, MaxTables + 1> arTDParm;
+
+  // Record variables of the entry text (index 1..800).
+  int ValCnt = 0;
+  std::vector<std::string> arValue = std::vector<std::string>(MaxRecordVars + 1);
+  std::vector<int> arIndex = std::vector<int>(MaxRecordVars + 1);
+  std::vector<std::string> arData = std::vector<std::string>(MaxRecordVars + 1);
+  int etKeyNumber = 0;
+  std::string masterfile;
+  std::string entryfile;
+
+  // Record-list file, keywords and hidden items.
+  int RecCount = 0;
+  std::vector<int> arRecItem;
+  std::vector<int> arRecNum;
+  std::vector<std::string> arRecText;
+  int keywordCount = 0;
+  std::array<std::string, MaxKeywords> keywords;
+  std::vector<short> arHideItem = std::vector<short>(1);
+  int HideCount = 0;
+
+  // Page and record texts and the record being written.
+  std::string pageHeader;
+  std::string pageFooter;
+  std::string recHeader;
+  std::string recFooter;
+  std::string curKey;
+  std::string glNextKey;
+  std::string prevKey;
+  bool glNoTable = false;
+  bool SumEnabled = false;
+  bool EnzanKyoka = false;
+  TArSum tblSum;
+  std::string titleText;
+
+  // ---- record-list state: kept by the record engine's units ----
+  // ---- end of record-list state ----
+
+  // The argument n of the command line; empty when there is none.
+  std::string Arg(int n) const {
+    return (n >= 0 && n < static_cast<int>(args.size())) ? args[n] : std::string();
+  }
+};
+
+// ---- record-list routines: declared and kept by the record engine's units ----
+// The "&n" argument reference of item i.
+void SetParmVariable(LantrelRun& run, int i);
+// The forbidden-tag level of the entry (first attribute-260 item, else 4).
+int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table);
+// Record-list file, keywords and hidden items of the arguments.
+bool ReadRecordFile(LantrelRun& run, const std::string& fileName, std::string& message);
+void SetKeyword(LantrelRun& run, const std::string& text, int& count,
+                std::array<std::string, MaxKeywords>& keywords, int highest);
+void SetHihyoujiItem(LantrelRun& run, const std::string& text);
+// Entry text, page texts and expansion data.
+bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& message);
+void KaisekiEntryData(LantrelRun& run);
+bool YobidashiDataFile(LantrelRun& run, const std::string& folder, std::string& fileName,
+                       std::string& message);
+// The record list of the data file into the page buffer.
+bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message);
+// ---- end of record-list routines ----
+
+}  // namespace output_engine
