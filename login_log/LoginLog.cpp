@@ -1,0 +1,117 @@
+#include "login_log/LoginLog.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "foundation/jString.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace login_log {
+namespace {
+
+constexpr size_t kInitialSlots = 22;
+constexpr int kLoginLogSlot = 1;
+
+// The slots whose values may reach the trace log; every other value (the password among them)
+// is logged empty.
+bool IsLoggedSlot(int n) { return n == 1 || n == 3 || n == 14 || n == 15 || n == 16; }
+
+std::string Slot(const QuenloRun& run, size_t n) {
+  return n < run.ArParm.size() ? run.ArParm[n] : std::string();
+}
+
+}  // namespace
+
+bool ReadParmFile(QuenloRun& run, const std::string& path, std::string& message) {
+  run.log.LogOut(".ReadParmFile : " + path);
+  platform::TextFile file;
+  if (path.empty() || !file.Open(path, platform::OpenMode::Read)) {
+    message = "Cannot Read :" + path;
+    return false;
+  }
+  run.ArParm.assign(kInitialSlots, std::string());
+  std::string line;
+  while (file.ReadLine(line)) {
+    if (foundation::jTrim(line).empty()) continue;
+    std::string value = line, head;
+    foundation::SplitAt("\t", value, head);
+    int number = foundation::StrToIntDef(head, 0);
+    if (number < 0 || number > 32767) continue;
+    // Grows only: a later, smaller number above 20 must not drop a slot already filled.
+    if (number > 20 && run.ArParm.size() < static_cast<size_t>(number) + 2)
+      run.ArParm.resize(static_cast<size_t>(number) + 2);
+    run.ArParm[static_cast<size_t>(number)] = value;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "ArParm[%2.2d]:", number);
+    run.log.LogOut(buf + (IsLoggedSlot(number) ? foundation::jCopy(value, 1, 30) : std::string()));
+  }
+  file.Close();
+  run.log.LogOut("End(ReadParmFile)");
+  return true;
+}
+
+bool MakeLogRireki(QuenloRun& run, const std::string& siteUser, std::string& message) {
+  std::string path = run.root + "/User/" + siteUser + "/Data/LoginR.dat";
+  run.log.LogOut(".MakeLogRireki:" + siteUser + " " + path);
+  std::string record = Slot(run, 15) + "\t" + Slot(run, 1) + "\t" + Slot(run, 3) + "\t" +
+                       Slot(run, 14) + "\t" + Slot(run, 16);
+  // Through the slot's retry loop: another Quenlo that holds the file is waited out, so its
+  // record and this one are both kept.
+  std::string ignored;
+  if (!run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored)) {
+    message = "Cannot Write:" + path;
+    return false;
+  }
+  platform::TextFile& file = run.slots[kLoginLogSlot];
+  file.WriteLine(record);  // buffered: the whole line goes out in one write
+  if (!file.Close()) {
+    message = "Cannot Write:" + path;
+    return false;
+  }
+  return true;
+}
+
+int QuenloMain(const std::vector<std::string>& args) {
+  QuenloRun run;
+  const std::string resultPath = args.size() > 0 ? args[0] : std::string();
+  const std::string parmPath = args.size() > 1 ? args[1] : std::string();
+  const std::string siteUser = args.size() > 2 ? args[2] : std::string();
+  run.root = platform::RootFromResultFile(resultPath);
+  run.log.LogOpen(1, run.root + "/Log/Quenlo.log");
+  for (size_t i = 0; i < args.size(); ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Param[%d]:", static_cast<int>(i + 1));
+    run.log.LogOut(buf + args[i]);
+  }
+  platform::TextFile result;
+  if (resultPath.empty() || !result.Open(resultPath, platform::OpenMode::Rewrite)) {
+    run.log.LogClose();
+    return 0;
+  }
+  std::string message;
+  bool parmRead = false;
+  if (!platform::IsPlainName(siteUser)) {
+    // The site user becomes a folder name: refuse anything that could leave <root>/User.
+    message = "サイトユーザー名が不正です : " + siteUser;
+  } else {
+    parmRead = ReadParmFile(run, parmPath, message);
+  }
+  if (!parmRead) {
+    result.WriteLine("ReadParmError:" + message);
+    result.Close();
+    run.log.LogClose();
+    return 0;
+  }
+  try {
+    MakeLogRireki(run, siteUser, message);
+    run.log.LogOut(message);
+  } catch (const std::exception& e) {
+    run.log.LogOut(std::string("ERROR:") + e.what());
+  }
+  result.Close();
+  run.log.LogClose();
+  return 0;
+}
+
+}  // namespace login_log

@@ -1,0 +1,100 @@
+// The trace log: only with the marker Log.Out, emptied at every run, never stopping the program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/LogCommon.h"
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+#include "support/TestSupport.h"
+
+using namespace foundation;
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+namespace {
+struct PinnedClock {
+  PinnedClock() {
+    platform::SetNowHook([] {
+      platform::LocalTime t;
+      t.year = 2026;
+      t.month = 12;
+      t.day = 14;
+      t.hour = 9;
+      t.minute = 5;
+      t.second = 3;
+      return t;
+    });
+  }
+  ~PinnedClock() { platform::SetNowHook(nullptr); }
+};
+}  // namespace
+
+TEST(TraceLog, WithoutMarkerNoFileIsTouched) {
+  ScratchDir dir;
+  std::string path = dir / "Quenlo.log";
+  TraceLog log;
+  EXPECT_FALSE(log.LogOpen(1, path));
+  log.LogOut("nothing");
+  log.LogClose();
+  EXPECT_FALSE(testsupport::Exists(path));
+
+  WriteFile(path, "old trace\r\n");
+  EXPECT_FALSE(log.LogOpen(1, path));
+  log.LogClose();
+  EXPECT_EQ(ReadFile(path), "old trace\r\n");
+}
+
+TEST(TraceLog, MarkerEmptiesTheOldLogAndLinesCarryTheTime) {
+  ScratchDir dir;
+  PinnedClock clock;
+  WriteFile(dir / "Log.Out", "");
+  std::string path = dir / "Lantrel.log";
+  WriteFile(path, "previous run\r\n");
+  TraceLog log;
+  ASSERT_TRUE(log.LogOpen(1, path));
+  EXPECT_TRUE(log.LogEnabled());
+  log.LogOut(".Routine : detail");
+  log.LogClose();
+  EXPECT_FALSE(log.LogEnabled());
+  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 .Routine : detail\r\n12/14 09:05:03 ログ終了\r\n");
+}
+
+TEST(TraceLog, CloseWithoutOpenWritesNothing) {
+  TraceLog log;
+  log.LogLine("no file");
+  log.LogClose();
+  EXPECT_FALSE(log.LogEnabled());
+}
+
+TEST(TraceLog, LogHeldByAnotherProcessGivesUpAfterTenTries) {
+  ScratchDir dir;
+  WriteFile(dir / "Log.Out", "");
+  std::string path = dir / "Ombrane.log";
+  WriteFile(path, "first run\r\n");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    platform::TextFile holder;
+    holder.Open(path, platform::OpenMode::Append);
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  testsupport::FastClock clock;
+  TraceLog log;
+  EXPECT_FALSE(log.LogOpen(1, path));
+  EXPECT_EQ(clock.sleeps(), 10u);
+  EXPECT_EQ(clock.sleptMs(), 1000u);
+  log.LogOut("lost");
+  log.LogClose();
+  (void)!write(release[1], &c, 1);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(ReadFile(path), "first run\r\n");  // the first run's log was not emptied
+}

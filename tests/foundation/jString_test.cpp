@@ -1,0 +1,73 @@
+// Shift-JIS character routines: counting, searching, copying and trimming by characters.
+#include <gtest/gtest.h>
+
+#include "foundation/jString.h"
+
+using namespace foundation;
+
+TEST(jString, LengthCountsCharacters) {
+  struct Case {
+    std::string text;
+    int length;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"aソb", 3},                       // one double-byte character between two letters
+      {"\x83", 1},                       // a lead byte as the last byte is one character
+      {"a\x83", 2},
+      {"ｱｲｳ", 3},                        // half-width katakana are single bytes
+      {std::string("ab\0cd", 5), 2},     // the text ends at its first zero byte
+      {"\x81\x09", 1},                   // a lead byte hides the TAB after it
+  };
+  for (const Case& c : cases) EXPECT_EQ(jLength(c.text), c.length) << c.text;
+}
+
+TEST(jString, PosNeverMatchesATrailByte) {
+  EXPECT_EQ(jPos("\\", "ソ\\"), 2);  // ソ is 83 5C
+  EXPECT_EQ(jPos("\\", "ソ"), 0);
+  EXPECT_EQ(jPos("b", "aソb"), 3);
+  EXPECT_EQ(jPos("ソb", "aソb"), 2);
+  EXPECT_EQ(jPos("", "abc"), 0);
+  EXPECT_EQ(jPos("a", ""), 0);
+  EXPECT_EQ(jPos("abcd", "abc"), 0);
+}
+
+TEST(jString, CopyByCharacters) {
+  struct Case {
+    std::string text;
+    int index, count;
+    std::string expected;
+  } cases[] = {
+      {"aソb", 2, 1, "ソ"},
+      {"aソb", 0, 2, "aソ"},  // index 0 counts as 1
+      {"aソb", 1, 2, "aソ"},
+      {"aソb", 4, 1, ""},     // beyond the last character
+      {"aソb", 3, 1, "b"},
+      {"aソb", 2, 99, "ソb"},  // a count past the end yields the rest
+      {"aソb", -1, 1, ""},
+      {"aソb", 1, 0, ""},
+      {"", 1, 1, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(jCopy(c.text, c.index, c.count), c.expected) << c.text << " " << c.index;
+}
+
+TEST(jString, TrimRemovesBlanksAndTheFullWidthSpace) {
+  EXPECT_EQ(jTrim("　a\t"), "a");
+  EXPECT_EQ(jTrim(" \t　 "), "");
+  EXPECT_EQ(jTrim("a b"), "a b");
+  EXPECT_EQ(jTrim("\x7F" "x y\r\n"), "x y");
+  EXPECT_EQ(jTrim("　ソ　"), "ソ");
+  std::string original = "  keep ";
+  jTrim(original);
+  EXPECT_EQ(original, "  keep ");
+}
+
+TEST(jString, DoubleByteTest) {
+  std::string text = "aソ";
+  EXPECT_FALSE(IsDBCSChar(text, 0));
+  EXPECT_TRUE(IsDBCSChar(text, 1));
+  EXPECT_FALSE(IsDBCSChar("\x83", 0));  // no second byte
+  EXPECT_EQ(CharCodeAt(text, 1), 0x835Cu);
+  EXPECT_EQ(CharCodeAt(text, 3), 0u);
+}

@@ -1,0 +1,179 @@
+// Text-file slots and the small text routines every program leans on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "foundation/pgCommon.h"
+#include "platform/TextFile.h"
+#include "support/TestSupport.h"
+
+using namespace foundation;
+using testsupport::FastClock;
+using testsupport::ScratchDir;
+
+namespace {
+std::vector<std::string> Fields(std::string text, const std::string& delimiter, int calls) {
+  std::vector<std::string> out;
+  for (int i = 0; i < calls; ++i) {
+    std::string head;
+    SplitAt(delimiter, text, head);
+    out.push_back(head);
+  }
+  return out;
+}
+}  // namespace
+
+TEST(SplitAt, TakesFieldsInTurn) {
+  EXPECT_EQ(Fields("a\t\tc", "\t", 5), (std::vector<std::string>{"a", "", "c", "", ""}));
+  EXPECT_EQ(Fields("2026年12月16日", "年", 2), (std::vector<std::string>{"2026", "12月16日"}));
+}
+
+TEST(SplitAt, CasesOfTheDelimiter) {
+  struct Case {
+    std::string text, delimiter, head, rest;
+  } cases[] = {
+      {"xaY", "A", "x", "Y"},                    // ASCII letters match without regard to case
+      {"\x94\x6E" "x年y", "年", "\x94\x6E" "x", "y"},  // 94 6E is not 年 (94 4E)
+      {"ソ\\b", "\\", "ソ", "b"},                // never the trail byte of ソ
+      {"ソb", "\\", "ソb", ""},
+      {"a$MAX=5", "$max=", "a", "5"},
+      {"abc", "", "abc", ""},                     // an empty delimiter takes the whole text
+      {"abc", ";", "abc", ""},
+      {"", ";", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text, head;
+    SplitAt(c.delimiter, text, head);
+    EXPECT_EQ(head, c.head) << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+  }
+}
+
+TEST(ReplaceAll, OnePassAtCharacterBoundaries) {
+  struct Case {
+    std::string from, to, text, expected;
+  } cases[] = {
+      {"ab", "b", "aab", "ab"},  // the replacement is not searched again
+      {"a", "aa", "aba", "aabaa"},
+      {"\\", "/", "ソ\\", "ソ/"},
+      {"", "x", "abc", "abc"},
+      {"A", "x", "a", "a"},      // case-sensitive
+      {"%name", "太郎", "[%name][%name]", "[太郎][太郎]"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    ReplaceAll(c.from, c.to, text);
+    EXPECT_EQ(text, c.expected) << c.text;
+  }
+}
+
+TEST(StrToBuf, FillsAFixedFieldWithoutCuttingACharacter) {
+  char field[32];
+  std::memset(field, 'X', sizeof field);
+  StrToBuf("abcdefghijklmnopqrstuvwxy", field, 20);  // 25 bytes into 21
+  EXPECT_EQ(std::string(field, 21), "abcdefghijklmnopqrstu");
+  EXPECT_EQ(field[21], 'X');  // nothing written past the field
+
+  StrToBuf("abc", field, 20);
+  EXPECT_EQ(std::string(field), "abc");
+  EXPECT_EQ(field[20], '\0');
+
+  // 20 ASCII bytes and a double-byte character: the character does not fit and stays out whole.
+  StrToBuf("abcdefghijklmnopqrsソ", field, 19);
+  EXPECT_EQ(std::string(field, 20), std::string("abcdefghijklmnopqrs") + '\0');
+}
+
+TEST(TextSlots, MissingFileFailsAfterThirtyAttempts) {
+  ScratchDir dir;
+  FastClock clock;
+  TextSlots slots;
+  std::string message = "kept";
+  std::string missing = dir / "missing.dat";
+  EXPECT_FALSE(slots.OpenTextFileRetry(2, 1, missing, message));
+  EXPECT_EQ(message, std::string("ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ") + missing);
+  EXPECT_EQ(clock.sleeps(), 30u);
+  EXPECT_EQ(clock.sleptMs(), 30u * 500u);
+  EXPECT_FALSE(slots[2].IsOpen());
+}
+
+TEST(TextSlots, AppendModeCreatesOrExtends) {
+  ScratchDir dir;
+  TextSlots slots;
+  std::string message;
+  std::string path = dir / "log.dat";
+  ASSERT_TRUE(slots.OpenTextFileRetry(5, 3, path, message));  // missing: created
+  slots[5].WriteLine("one");
+  slots[5].Close();
+  ASSERT_TRUE(slots.OpenTextFileRetry(5, 3, path, message));
+  slots[5].WriteLine("two");
+  slots[5].Close();
+  EXPECT_EQ(testsupport::ReadFile(path), "one\r\ntwo\r\n");
+  EXPECT_TRUE(message.empty());
+}
+
+TEST(TextSlots, ReadingFollowsTheTextConventions) {
+  ScratchDir dir;
+  std::string path = dir / "t.txt";
+  testsupport::WriteFile(path, "a\rb\r\nc\nd\x1A" "after\r\n");
+  TextSlots slots;
+  std::string message, line;
+  ASSERT_TRUE(slots.OpenTextFileRetry(3, 1, path, message));
+  std::vector<std::string> lines;
+  while (slots[3].ReadLine(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "c", "d"}));
+}
+
+TEST(TextSlots, FileHeldByAnotherProcessIsObtainedOnceReleased) {
+  ScratchDir dir;
+  std::string path = dir / "held.dat";
+  testsupport::WriteFile(path, "old\r\n");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    platform::TextFile writer;
+    writer.Open(path, platform::OpenMode::Append);
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    writer.Close();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  // While the other process writes, every attempt fails; the fourth pause lets it go.
+  int pauses = 0;
+  platform::SetSleepHook([&](unsigned) {
+    if (++pauses == 4) {
+      char r = 1;
+      (void)!write(release[1], &r, 1);
+      waitpid(pid, nullptr, 0);
+    }
+  });
+  TextSlots slots;
+  std::string message;
+  EXPECT_TRUE(slots.OpenTextFileRetry(2, 1, path, message));
+  platform::SetSleepHook(nullptr);
+  EXPECT_EQ(pauses, 4);
+  std::string line;
+  EXPECT_TRUE(slots[2].ReadLine(line));
+  EXPECT_EQ(line, "old");
+}
+
+TEST(FileRoutines, SizeAndTime) {
+  ScratchDir dir;
+  std::string path = dir / "f.dat";
+  EXPECT_EQ(GetFileSizeBytes(path), 0);
+  platform::LocalTime stamp;
+  stamp.year = 1;
+  EXPECT_FALSE(GetFileDateTime(path, stamp));
+  EXPECT_EQ(stamp.year, 1);
+  testsupport::WriteFile(path, "12345");
+  EXPECT_EQ(GetFileSizeBytes(path), 5);
+  EXPECT_TRUE(GetFileDateTime(path, stamp));
+  EXPECT_EQ(stamp.second % 2, 0);
+  EXPECT_GE(stamp.year, 2024);
+}

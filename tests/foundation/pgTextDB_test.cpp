@@ -1,0 +1,250 @@
+// Keyed registers: messages, order, locks, and what concurrent processes and failures leave.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "foundation/pgTextDB.h"
+#include "platform/LockFile.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "support/TestSupport.h"
+
+using namespace foundation;
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+namespace {
+struct Db {
+  TextSlots slots;
+  TextDB db{slots};
+  explicit Db(const std::string& path) {
+    db.SetTextDBCount(2);
+    std::string message;
+    db.InitialTextDB(1, 1, 1, path, message);
+  }
+  bool Update(int mode, const std::string& key, const std::string& line, std::string& message,
+              int descending = 0) {
+    return db.UpdateTextDB(1, mode, descending, key, line, message);
+  }
+};
+}  // namespace
+
+TEST(TextDB, MessagesOfEveryOutcome) {
+  ScratchDir dir;
+  std::string path = dir / "Members.dat";
+  Db r(path);
+  std::string m;
+
+  ASSERT_TRUE(r.Update(kDbAdd, "0002", "0002\tb", m));
+  EXPECT_EQ(m, "新規作成 " + path);
+  EXPECT_EQ(ReadFile(path), "0002\tb\r\n");
+
+  ASSERT_TRUE(r.Update(kDbAdd, "0001", "0001\ta", m));
+  EXPECT_EQ(m, "登録完了 : 2 件");
+  EXPECT_FALSE(r.Update(kDbAdd, "0001", "0001\tx", m));
+  EXPECT_EQ(m, "キー登録済み : 0001");
+
+  ASSERT_TRUE(r.Update(kDbChange, "0002", "0002\tB", m));
+  EXPECT_EQ(m, "変更完了 : 1 件");
+  EXPECT_FALSE(r.Update(kDbChange, "0009", "0009\tz", m));
+  EXPECT_EQ(m, "変更失敗 （該当なし）: 0009");
+  EXPECT_FALSE(r.Update(kDbDelete, "0009", "", m));
+  EXPECT_EQ(m, "削除失敗 （該当なし）: 0009");
+  ASSERT_TRUE(r.Update(kDbAddOrChange, "0003", "0003\tc", m));
+  ASSERT_TRUE(r.Update(kDbAddOrChange, "0003", "0003\tC", m));
+  ASSERT_TRUE(r.Update(kDbDelete, "0001", "", m));
+  EXPECT_EQ(m, "削除完了 : 1 件");
+  EXPECT_EQ(ReadFile(path), "0002\tB\r\n0003\tC\r\n");
+
+  TextDB unbound(r.slots);
+  EXPECT_FALSE(unbound.UpdateTextDB(1, kDbAdd, 0, "1", "1", m));
+  EXPECT_EQ(m, "ファイル指定無し");
+}
+
+TEST(TextDB, ChangeSortsAndDropsBlankLines) {
+  ScratchDir dir;
+  std::string path = dir / "r.dat";
+  WriteFile(path, "0003\tc\r\n\r\n   \r\n0001\ta\r\nB\tx\r\nb\ty\r\n");
+  Db r(path);
+  std::string m;
+  ASSERT_TRUE(r.Update(kDbChange, "0003", "0003\tcc", m));
+  EXPECT_EQ(ReadFile(path), "0001\ta\r\n0003\tcc\r\nB\tx\r\nb\ty\r\n");
+}
+
+TEST(TextDB, DuplicateLinesRefuseTheChange) {
+  ScratchDir dir;
+  std::string path = dir / "r.dat";
+  const std::string twoRecords = "0001\ta\r\n0001\ta\r\n";
+  WriteFile(path, twoRecords);
+  Db r(path);
+  std::string m;
+  EXPECT_FALSE(r.Update(kDbChange, "0001", "0001\tz", m));
+  EXPECT_EQ(m, "重複データ(a)0001");
+  EXPECT_EQ(ReadFile(path), twoRecords);
+
+  const std::string otherDuplicates = "0002\tb\r\n0002\tb\r\n0003\tc\r\n";
+  WriteFile(path, otherDuplicates);
+  EXPECT_FALSE(r.Update(kDbChange, "0003", "0003\tz", m));
+  EXPECT_EQ(m, "重複データ  key(0003) [0002\tb]");
+  EXPECT_EQ(ReadFile(path), otherDuplicates);
+}
+
+TEST(TextDB, NumberedRegistersOrderByNumberPast9999) {
+  ScratchDir dir;
+  std::string path = dir / "Thread.dat";
+  WriteFile(path, "9999\tlast of four digits\r\n9998\tbefore\r\n");
+  Db r(path);
+  std::string m, line;
+  int number = 0;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(number, 10000);
+  EXPECT_EQ(line, "last of four digits");
+  ASSERT_TRUE(r.Update(kDbAdd, "10000", "10000\tnew", m, 1));
+  number = 0;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(number, 10001);  // newest first: the first line's number plus 1
+  EXPECT_EQ(ReadFile(path), "10000\tnew\r\n9999\tlast of four digits\r\n9998\tbefore\r\n");
+}
+
+TEST(TextDB, NextNumberAndFind) {
+  ScratchDir dir;
+  std::string path = dir / "Log.dat";
+  Db r(path);
+  std::string line;
+  int number = 0;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));  // missing register
+  EXPECT_EQ(number, 1);
+  WriteFile(path, "0001\ta\r\n0002\tb\r\nx\tnot numbered\r\n");
+  number = 0;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(number, 3);
+  number = 2;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(number, 3);  // a smaller wish gives the next free number
+  number = 50;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(number, 50);
+
+  EXPECT_TRUE(r.db.FindTextDB(1, "0002", "", line));
+  EXPECT_EQ(line, "0002\tb");
+  EXPECT_TRUE(r.db.FindTextDB(1, "#FIRST", "", line));
+  EXPECT_EQ(line, "0001\ta");
+  EXPECT_TRUE(r.db.FindTextDB(1, "#LAST", "", line));
+  EXPECT_EQ(line, "x\tnot numbered");
+  EXPECT_FALSE(r.db.FindTextDB(1, "0009", "", line));
+  WriteFile(path, "");
+  EXPECT_FALSE(r.db.FindTextDB(1, "#LAST", "", line));
+}
+
+TEST(TextDB, LockPaths) {
+  EXPECT_EQ(TextDB::LockPathFor("/r/User/dm/Data/Members.dat"), "/r/User/dm/Data/Members.lck");
+  EXPECT_EQ(TextDB::LockPathFor("/r/Data/Members"), "/r/Data/Members.lck");
+  // A full stop in a folder name does not move the lock out of its folder.
+  EXPECT_EQ(TextDB::LockPathFor("/srv/x.site/Data/a.b.dat"), "/srv/x.site/Data/a.lck");
+}
+
+TEST(TextDB, LockHeldTooLongMakesTheUpdateFail) {
+  ScratchDir dir;
+  std::string path = dir / "r.dat";
+  WriteFile(path, "0001\ta\r\n");
+  platform::LockFile other;
+  ASSERT_TRUE(other.TryAcquire(dir / "r.lck"));
+  testsupport::FastClock clock;
+  Db r(path);  // binding does not remove a live lock
+  std::string m;
+  EXPECT_FALSE(r.Update(kDbAdd, "0002", "0002\tb", m));
+  EXPECT_EQ(m, "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ ");
+  EXPECT_EQ(clock.sleeps(), 40u);
+  EXPECT_EQ(ReadFile(path), "0001\ta\r\n");
+}
+
+TEST(TextDB, StaleLockIsRemovedLiveLockSurvivesAnotherProcess) {
+  ScratchDir dir;
+  std::string path = dir / "r.dat";
+  std::string lock = dir / "r.lck";
+  WriteFile(lock, "");  // left behind: nobody holds it
+  { Db r(path); }
+  EXPECT_FALSE(testsupport::Exists(lock));
+
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    Db holder(path);
+    std::string m;
+    holder.db.LockTextDB(1, m);
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    holder.db.UnlockTextDB(1);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  { Db another(path); }  // another process binds the same register meanwhile
+  EXPECT_TRUE(testsupport::Exists(lock));
+  (void)!write(release[1], &c, 1);
+  waitpid(pid, nullptr, 0);
+  EXPECT_FALSE(testsupport::Exists(lock));
+}
+
+TEST(TextDB, FailedRewriteLeavesTheRegisterWhole) {
+  ScratchDir dir;
+  std::string path = dir / "r.dat";
+  const std::string before = "0001\ta\r\n0002\tb\r\n";
+  WriteFile(path, before);
+  Db r(path);
+  std::string m;
+  platform::FailNthRename(1);
+  EXPECT_FALSE(r.Update(kDbChange, "0001", "0001\tchanged", m));
+  EXPECT_EQ(m, "Cannot Write " + path);
+  platform::FailNthWrite(1);
+  EXPECT_FALSE(r.Update(kDbAdd, "0003", "0003\tc", m));
+  EXPECT_EQ(m, "Cannot Write " + path);
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_FALSE(testsupport::Exists(dir / "r.lck"));  // the lock went with the failure
+  EXPECT_EQ(platform::ListDir(dir.path(), "*.*").size(), 1u);  // no temporary file left
+}
+
+TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
+  ScratchDir dir;
+  std::string path = dir / "Numbers.dat";
+  constexpr int kProcesses = 16, kRecords = 50;
+  std::vector<pid_t> pids;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      platform::SetSleepHook([](unsigned) { usleep(2000); });
+      Db r(path);
+      for (int i = 0; i < kRecords; ++i) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+          int number = 0;
+          std::string line, m;
+          r.db.GetNextTextDB(1, 0, "", number, line);
+          char key[16];
+          std::snprintf(key, sizeof key, "%4.4d", number);
+          if (r.Update(kDbAdd, key, std::string(key) + "\tp" + std::to_string(p), m)) break;
+        }
+      }
+      _exit(0);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  std::string bytes = ReadFile(path);
+  std::set<std::string> keys;
+  size_t lines = 0, pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find("\r\n", pos);
+    ASSERT_NE(nl, std::string::npos);
+    keys.insert(bytes.substr(pos, bytes.find('\t', pos) - pos));
+    ++lines;
+    pos = nl + 2;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(kProcesses * kRecords));
+  EXPECT_EQ(keys.size(), lines);
+}

@@ -1,0 +1,120 @@
+// Quenlo as a front end starts it: a parameter file in, one login record out.
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+struct Site {
+  ScratchDir dir{"quenlo"};
+  std::string root = MakeInstallation(dir);
+  std::string result = root + "/tmp/Result.sys";
+  std::string parm = root + "/tmp/Parm.sys";
+  std::string loginLog = root + "/User/dm/Data/LoginR.dat";
+
+  RunResult Run(const std::string& parmText, const std::string& user = "dm") {
+    WriteFile(parm, parmText);
+    return RunProgram(ProgramPath("Quenlo"), {result, parm, user});
+  }
+};
+}  // namespace
+
+TEST(Quenlo, RecordsOfTheParameterFile) {
+  struct Case {
+    const char* what;
+    std::string parm;
+    std::string record;
+  } cases[] = {
+      {"slots 1, 3 and 15 only", "1\tnick\r\n3\tpass\r\n15\t2026/12/16 10:00\r\n",
+       "2026/12/16 10:00\tnick\tpass\t\t\r\n"},
+      {"every slot, in record order", "16\tq\r\n14\tp\r\n15\tw\r\n3\tc\r\n1\ta\r\n",
+       "w\ta\tc\tp\tq\r\n"},
+      {"a line without TAB empties its slot", "1\tx\r\n1\r\n15\ty\r\n", "y\t\t\t\t\r\n"},
+      {"blank lines and a line without number", "\r\n   \r\nabc\tzero\r\n1\tn\r\n", "\tn\t\t\t\r\n"},
+      {"a number above 20 grows the slots", "25\tfar\r\n1\tn\r\n21\tnear\r\n", "\tn\t\t\t\r\n"},
+      {"values keep their blanks and Shift-JIS", "1\t 山田ソ \r\n", "\t 山田ソ \t\t\t\r\n"},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    RunResult r = site.Run(c.parm);
+    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_BYTES_EQ(c.record, ReadFile(site.loginLog)) << c.what;
+    EXPECT_TRUE(Exists(site.result)) << c.what;
+    EXPECT_EQ(ReadFile(site.result), "") << c.what;
+  }
+}
+
+TEST(Quenlo, AppendsAndTracesWithoutThePassword) {
+  Site site;
+  site.Run("1\tfirst\r\n2\tsecret-password\r\n");
+  site.Run("1\tsecond\r\n");
+  EXPECT_EQ(ReadFile(site.loginLog), "\tfirst\t\t\t\r\n\tsecond\t\t\t\r\n");
+  std::string trace = ReadFile(site.root + "/Log/Quenlo.log");
+  EXPECT_NE(trace.find("Param[3]:dm\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("ArParm[01]:second\r\n"), std::string::npos);
+  EXPECT_EQ(trace.find("secret-password"), std::string::npos);
+  EXPECT_NE(trace.find("ログ終了\r\n"), std::string::npos);
+  EXPECT_EQ(trace.find("first"), std::string::npos);  // the log is rewritten at every run
+}
+
+TEST(Quenlo, MissingParameterFile) {
+  Site site;
+  RunResult r = RunProgram(ProgramPath("Quenlo"), {site.result, site.root + "/tmp/none.sys", "dm"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_BYTES_EQ("ReadParmError:Cannot Read :" + site.root + "/tmp/none.sys\r\n",
+                  ReadFile(site.result));
+  EXPECT_FALSE(Exists(site.loginLog));
+}
+
+TEST(Quenlo, SiteUserThatIsNotAPlainNameIsRefused) {
+  for (const std::string user : {"../x", "a/b", "", ".."}) {
+    Site site;
+    RunResult r = site.Run("1\tnick\r\n", user);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_BYTES_EQ("ReadParmError:サイトユーザー名が不正です : " + user + "\r\n",
+                    ReadFile(site.result));
+    EXPECT_FALSE(Exists(site.root + "/User/x"));
+    EXPECT_FALSE(Exists(site.loginLog));
+  }
+}
+
+TEST(Quenlo, ResultFileThatCannotBeCreatedEndsTheRun) {
+  Site site;
+  WriteFile(site.parm, "1\tn\r\n");
+  RunResult r = RunProgram(ProgramPath("Quenlo"), {site.root + "/nofolder/tmp/r.sys", site.parm, "dm"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(Exists(site.loginLog));
+}
+
+TEST(Quenlo, RootFoundWithoutRegardToCase) {
+  Site site;
+  WriteFile(site.parm, "1\tcase\r\n");
+  // The front end may spell the exchange folder TMP.
+  RunResult r = RunProgram(ProgramPath("Quenlo"), {site.root + "/TMP/Result.sys", site.parm, "dm"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ReadFile(site.loginLog), "\tcase\t\t\t\r\n");
+}
+
+TEST(Quenlo, ConcurrentLoginsKeepEveryRecord) {
+  Site site;
+  constexpr int kRuns = 20;
+  std::vector<int> pids;
+  for (int i = 0; i < kRuns; ++i) {
+    std::string parm = site.root + "/tmp/P" + std::to_string(i) + ".sys";
+    std::string result = site.root + "/tmp/R" + std::to_string(i) + ".sys";
+    WriteFile(parm, "1\tmember" + std::to_string(i) + "\r\n15\t" + std::string(200, 'x') + "\r\n");
+    pids.push_back(StartProgram(ProgramPath("Quenlo"), {result, parm, "dm"}, "",
+                                {"SUITE_TIME_SCALE=0.02"}));
+  }
+  for (int pid : pids) EXPECT_EQ(WaitProgram(pid), 0);
+  std::string log = ReadFile(site.loginLog);
+  const std::string tail = "\t\t\t\r\n";
+  for (int i = 0; i < kRuns; ++i) {
+    std::string record = std::string(200, 'x') + "\tmember" + std::to_string(i) + tail;
+    size_t at = log.find(record);
+    ASSERT_NE(at, std::string::npos) << i;
+    EXPECT_TRUE(at == 0 || log[at - 1] == '\n') << i;
+  }
+  EXPECT_EQ(log.size(), kRuns * (200 + 1 + 7 + tail.size()) + 10);  // 10 two-digit numbers
+}

@@ -1,0 +1,114 @@
+// The Linux layer: names without regard to case, plain names, the root rule, sharing, rewrites.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Encoding.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "support/TestSupport.h"
+
+using namespace platform;
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+TEST(Paths, NamesAreFoundWithoutRegardToCase) {
+  ScratchDir dir;
+  testsupport::MakeDirs(dir / "User/dm/Data");
+  WriteFile(dir / "User/dm/Data/NSDATA.dat", "x");
+  EXPECT_EQ(ResolvePath(dir / "User/dm/Data/NSDATA.dat"), dir / "User/dm/Data/NSDATA.dat");
+  EXPECT_EQ(ResolvePath(dir / "user/DM/data/NsData.dat"), dir / "User/dm/Data/NSDATA.dat");
+  EXPECT_EQ(ResolvePath(dir / "USER\\dm\\Data\\new.dat"), dir / "User/dm/Data/new.dat");
+  EXPECT_TRUE(FileExists(dir / "User/dm/Data/nsdata.DAT"));
+  EXPECT_TRUE(DirExists(dir / "user/dm"));
+  // A new file below a missing folder keeps the rest as written.
+  EXPECT_EQ(ResolvePath(dir / "User/Other/Data/A.dat"), dir / "User/Other/Data/A.dat");
+}
+
+TEST(Paths, BackslashOnlyAtCharacterBoundaries) {
+  EXPECT_EQ(ToSlashes("a\\ソ\\b"), "a/ソ/b");  // ソ is 83 5C: its trail byte stays
+  EXPECT_EQ(BaseName("dir\\表.dat"), "表.dat");  // 表 is 95 5C
+}
+
+TEST(Paths, PlainNames) {
+  struct Case {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"dm", true},     {"サイト", true},  {"ソ", true},  {"a.b", true},
+      {"", false},      {".", false},      {"..", false}, {"../x", false},
+      {"a/b", false},   {"a\\b", false},   {"c:x", false}, {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
+}
+
+TEST(Paths, RootFromTheResultFile) {
+  struct Case {
+    std::string result, root;
+  } cases[] = {
+      {"/srv/suite/tmp/Dummy.sys", "/srv/suite"},
+      {"/tmp/x/root/tmp/Dummy.sys", "/tmp/x/root"},  // a root below /tmp
+      {"/site/TMP/r.txt", "/site"},                  // letters without regard to case
+      {"/site/out/r.txt", "/site/out/r.txt"},        // no tmp folder: the whole argument
+  };
+  for (const Case& c : cases) EXPECT_EQ(RootFromResultFile(c.result), c.root) << c.result;
+}
+
+TEST(Paths, CallerPathsStayBelowTheirBase) {
+  std::string out;
+  EXPECT_TRUE(ResolveCallerPath("/root/tmp", "/abs/file", out));
+  EXPECT_EQ(out, "/abs/file");
+  EXPECT_TRUE(ResolveCallerPath("/root/tmp", "sub/file", out));
+  EXPECT_EQ(out, "/root/tmp/sub/file");
+  EXPECT_FALSE(ResolveCallerPath("/root/tmp", "../etc/passwd", out));
+  EXPECT_FALSE(ResolveCallerPath("/root/tmp", "a\\..\\..\\b", out));
+}
+
+TEST(Paths, Wildcards) {
+  EXPECT_TRUE(WildcardMatch("*.dat", "Members.DAT"));
+  EXPECT_TRUE(WildcardMatch("*.*", "noext"));
+  EXPECT_TRUE(WildcardMatch("a?c.txt", "abc.txt"));
+  EXPECT_FALSE(WildcardMatch("*.dat", "a.txt"));
+  EXPECT_TRUE(WildcardMatch("Start*.htm", "StartO.htm"));
+}
+
+TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
+  ScratchDir dir;
+  std::string path = dir / "shared.dat";
+  WriteFile(path, "content\r\n");
+  TextFile reader;
+  ASSERT_TRUE(reader.Open(path, OpenMode::Read));
+  TextFile second;
+  EXPECT_TRUE(second.Open(path, OpenMode::Read));  // readers admit readers
+  TextFile writer;
+  int err = 0;
+  EXPECT_FALSE(writer.Open(path, OpenMode::Rewrite, &err));
+  EXPECT_EQ(ReadFile(path), "content\r\n");
+  reader.Close();
+  second.Close();
+  ASSERT_TRUE(writer.Open(path, OpenMode::Rewrite));
+  EXPECT_FALSE(reader.Open(path, OpenMode::Read));  // a writer admits nobody
+  writer.WriteLine("new");
+  writer.Close();
+  EXPECT_EQ(ReadFile(path), "new\r\n");
+}
+
+TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
+  ScratchDir dir;
+  std::string path = dir / "page.htm", error;
+  WriteFile(path, "old");
+  FailNthWrite(1);
+  EXPECT_FALSE(WriteFileAtomic(path, "new", error));
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_TRUE(WriteFileAtomic(path, "new", error));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(ListDir(dir.path(), "*").size(), 1u);
+}
+
+TEST(Encoding, Cp932RoundTrip) {
+  const std::string sjis = "ソ～①";
+  EXPECT_EQ(sjis, std::string("\x83\x5C\x81\x60\x87\x40"));
+  EXPECT_EQ(Cp932ToUtf8(sjis), u8"ソ～①");
+  EXPECT_EQ(Utf8ToCp932(u8"ソ～①"), sjis);
+}
