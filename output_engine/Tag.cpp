@@ -1,0 +1,255 @@
+// Tag: tag filter by level, HTML to plain text, and case-blind searching (see Tag.h).
+#include "output_engine/Tag.h"
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+
+namespace output_engine {
+
+namespace {
+
+char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// ASCII letters upper-cased; double-byte characters are copied whole.
+std::string UpperAscii(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    if (foundation::IsDBCSChar(text, pos)) {
+      out.append(text, pos, 2);
+      pos += 2;
+    } else {
+      out += UpperByte(text[pos++]);
+    }
+  }
+  return out;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether a browser would read a tag after this "<": a letter, "!" or "/" and a letter.
+bool StartsTagName(const std::string& afterLt) {
+  if (afterLt.empty()) return false;
+  if (IsAsciiLetter(afterLt[0]) || afterLt[0] == '!') return true;
+  return afterLt[0] == '/' && afterLt.size() > 1 && IsAsciiLetter(afterLt[1]);
+}
+
+// Whether text at pos begins with word, ASCII letters compared without regard to case.
+bool StartsNoCase(const std::string& text, size_t pos, const char* word) {
+  for (size_t k = 0; word[k] != '\0'; ++k) {
+    if (pos + k >= text.size() || UpperByte(text[pos + k]) != UpperByte(word[k])) return false;
+  }
+  return true;
+}
+
+struct Entity {
+  const char* name;  // after the "&"
+  const char* text;
+};
+constexpr Entity kEntities[] = {
+    {"nbsp;", " "}, {"quot;", "\""}, {"amp;", "&"}, {"apos;", "'"},
+    {"copy;", "@"}, {"gt;", ">"},    {"lt;", "<"},
+};
+
+}  // namespace
+
+int TagLevelOf(const std::string& upperName) {
+  for (const TagLevel& tag : TagLevels)
+    if (upperName == tag.name) return tag.level;
+  return 5;
+}
+
+bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& out) {
+  if (allowedLevel >= 5 || tagText == "Br") {
+    out = "<" + tagText;
+    return true;
+  }
+  std::string name = UpperAscii(tagText);
+  if (!name.empty() && name[0] == '/') name.erase(0, 1);
+  if (TagLevelOf(name) > allowedLevel) {
+    out = "&LT;" + tagText;
+    return false;
+  }
+  out = "<" + tagText;
+  return true;
+}
+
+std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
+  if (allowedLevel >= 5) return text;
+  std::string result;
+  std::string rest = text;
+  bool ok = true;
+  while (!rest.empty()) {
+    size_t p = rest.find('<');
+    size_t q = rest.find('>');
+    if (p == std::string::npos && q == std::string::npos) {
+      result += rest;
+      break;
+    }
+    if (q != std::string::npos && (p == std::string::npos || q < p)) {
+      result.append(rest, 0, q);
+      result += ok ? ">" : "&GT;";
+      rest.erase(0, q + 1);
+      continue;
+    }
+    result.append(rest, 0, p);
+    std::string after = rest.substr(p + 1);
+    std::string out;
+    if (q == std::string::npos) {
+      // No ">" follows: plain text unless a tag name follows, which is judged all the same.
+      if (!StartsTagName(after)) {
+        result += '<';
+        rest.swap(after);
+        continue;
+      }
+      size_t blank = after.find(' ');
+      ok = CheckTagLevel(allowedLevel, after.substr(0, blank), out);
+      result += out;
+      if (blank == std::string::npos) break;
+      result += ' ';
+      rest = after.substr(blank + 1);
+      continue;
+    }
+    size_t close = q - p - 1;
+    size_t blank = after.find(' ');
+    if (blank != std::string::npos && blank < close) {
+      ok = CheckTagLevel(allowedLevel, after.substr(0, blank), out);
+      result += out;
+      result += ' ';
+      rest = after.substr(blank + 1);
+    } else {
+      ok = CheckTagLevel(allowedLevel, after.substr(0, close), out);
+      result += out;
+      result += ok ? ">" : "&GT;";
+      rest = after.substr(close + 1);
+    }
+  }
+  return result;
+}
+
+bool IsValidTag(size_t i, const std::string& text) {
+  size_t pos = i + 1;
+  if (pos < text.size() && text[pos] == '/') ++pos;
+  std::string name;
+  for (; pos < text.size(); ++pos) {
+    char c = text[pos];
+    if (c == '<' || c == '>') return false;
+    name += UpperByte(c);
+    if (name.size() > 40) return false;
+    for (const TagLevel& tag : TagLevels)
+      if (name == tag.name) return true;
+  }
+  return false;
+}
+
+size_t SkipComment(const std::string& text, size_t start) {
+  size_t end = text.find("-->", start + 1);
+  if (end == std::string::npos) return 0;
+  return end + 2 - start;
+}
+
+std::string TagDelete(const std::string& text) {
+  std::string out;
+  bool inTag = false;
+  bool inTitleOrScript = false;
+  const size_t n = text.size();
+  // Skips a closing tag up to and including its ">".
+  auto skipToClose = [&](size_t from) {
+    size_t gt = text.find('>', from);
+    return gt == std::string::npos ? n : gt + 1;
+  };
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) {
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == '&') {
+      bool decoded = false;
+      for (const Entity& e : kEntities) {
+        std::string name = e.name;
+        if (text.compare(i + 1, name.size(), name) == 0) {
+          out += e.text;
+          i += 1 + name.size();
+          decoded = true;
+          break;
+        }
+      }
+      if (decoded) continue;
+    }
+    if (c == '<') {
+      if (text.compare(i + 1, 3, "!--") == 0) {
+        size_t k = SkipComment(text, i);
+        i += (k > 0) ? k + 1 : 1;
+        continue;
+      }
+      if (!IsValidTag(i, text)) {
+        out += '<';
+        inTag = false;
+        ++i;
+        continue;
+      }
+      size_t at = i + 1;
+      if (StartsNoCase(text, at, "br")) {
+        if (at + 2 < n && text[at + 2] == '>') {
+          out += "\r\n";
+          i = at + 3;
+        } else {
+          inTag = true;
+          ++i;
+        }
+      } else if (StartsNoCase(text, at, "/listing") || StartsNoCase(text, at, "/tr") ||
+                 StartsNoCase(text, at, "/li") || StartsNoCase(text, at, "/p>")) {
+        i = skipToClose(at);
+      } else if (text[at] == '!') {
+        inTag = true;
+        ++i;
+      } else if (StartsNoCase(text, at, "title") || StartsNoCase(text, at, "script")) {
+        inTag = inTitleOrScript = true;
+        i = at + (StartsNoCase(text, at, "title") ? 5 : 6);
+      } else if (StartsNoCase(text, at, "/title") || StartsNoCase(text, at, "/script")) {
+        inTag = inTitleOrScript = false;
+        i = skipToClose(at);
+      } else {
+        inTag = true;
+        ++i;
+      }
+      continue;
+    }
+    if (c == '>') {
+      if (!inTag) out += '>';
+      inTag = false;
+      ++i;
+      continue;
+    }
+    if (!inTag && !inTitleOrScript) out += static_cast<char>(c);
+    ++i;
+  }
+  return out;
+}
+
+std::string ReplaceWithCR(const std::string& sub, const std::string& text) {
+  if (foundation::jFind(sub, text) == std::string::npos) return text;
+  std::string result;
+  std::string rest = text;
+  std::string head;
+  while (foundation::jFind(sub, rest) != std::string::npos) {
+    foundation::SplitAt(sub, rest, head);
+    result += head;
+    result += '\r';
+  }
+  return result + rest;
+}
+
+int PosNoCase(const std::string& sub, const std::string& text) {
+  size_t pos = foundation::jFind(UpperAscii(sub), UpperAscii(text));
+  return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
+}
+
+}  // namespace output_engine

@@ -1,0 +1,52 @@
+// Tag: HTML inside record values and texts. FilterTagsByLevel lets through the tags an entry
+// allows and escapes the others; TagDelete turns HTML into plain text (memo items here, feed
+// descriptions in the site generator, which links this unit too).
+// A "<" whose ">" never comes is still judged as a tag when a tag name follows it, so an
+// unclosed forbidden tag cannot reach the page and take a later ">" as its own.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace output_engine {
+
+struct TagLevel {
+  const char* name;  // upper case
+  int level;         // 1 (always harmless) to 5 (never allowed below level 5)
+};
+
+inline constexpr TagLevel TagLevels[52] = {
+    {"TT", 3},     {"A", 3},        {"B", 2},       {"BIG", 2},     {"BLINK", 2},
+    {"BR", 1},     {"CAPTION", 5},  {"CENTER", 3},  {"DD", 3},      {"DIV", 3},
+    {"DL", 3},     {"DT", 3},       {"EM", 2},      {"FONT", 3},    {"FORM", 4},
+    {"H1", 3},     {"H2", 3},       {"H3", 3},      {"H4", 3},      {"H5", 3},
+    {"H6", 3},     {"HEAD", 5},     {"HR", 3},      {"HTML", 5},    {"I", 2},
+    {"IMG", 3},    {"INPUT", 4},    {"LI", 3},      {"LISTING", 3}, {"MAP", 5},
+    {"META", 5},   {"OL", 3},       {"OPTION", 3},  {"P", 1},       {"PRE", 3},
+    {"S", 3},      {"SCRIPT", 4},   {"SELECT", 3},  {"SMALL", 2},   {"SPAN", 2},
+    {"STRONG", 2}, {"STYLE", 4},    {"TABLE", 3},   {"TBODY", 3},   {"TD", 3},
+    {"TEXTAREA", 4}, {"TH", 3},     {"TITLE", 5},   {"TR", 3},      {"U", 3},
+    {"UL", 3},     {"!DOCTYPE", 5},
+};
+
+// The level of a tag name (upper case, no "/"); 5 for a name the table does not hold.
+int TagLevelOf(const std::string& upperName);
+
+// Escapes every tag whose level is above the allowed one ("<" as "&LT;", its ">" as "&GT;").
+std::string FilterTagsByLevel(int allowedLevel, const std::string& text);
+// Judges one tag text (what follows "<"); out is "<" or "&LT;" followed by the tag text.
+bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& out);
+// Plain text of HTML: tags, comments, title and script elements dropped, seven entities decoded,
+// a bare break tag turned into CR LF.
+std::string TagDelete(const std::string& text);
+// Whether the "<" at byte offset i starts a name of TagLevels (a word beginning with one counts).
+bool IsValidTag(size_t i, const std::string& text);
+// From the "<" of a comment at byte offset start: the distance to the comment's last ">";
+// 0 when the comment is never closed.
+size_t SkipComment(const std::string& text, size_t start);
+// Every occurrence of sub, in any case of its letters, becomes a lone CR (when sub occurs as given).
+std::string ReplaceWithCR(const std::string& sub, const std::string& text);
+// Position (from 1, in bytes, at a character boundary) of sub in text, ASCII letters compared
+// without regard to case; 0 when absent.
+int PosNoCase(const std::string& sub, const std::string& text);
+
+}  // namespace output_engine

@@ -1,0 +1,130 @@
+// The tag filter by level, HTML to plain text, and the case-blind helpers.
+#include "output_engine/Tag.h"
+
+#include <gtest/gtest.h>
+
+using namespace output_engine;
+
+namespace {
+
+struct FilterCase {
+  int level;
+  const char* text;
+  const char* expected;
+};
+
+TEST(TagFilter, LevelsAgainstTags) {
+  const FilterCase cases[] = {
+      {2, "<b>x</b>", "<b>x</b>"},
+      {2, "<table>x", "&LT;table&GT;x"},
+      {3, "<font color=red>x</font>", "<font color=red>x</font>"},
+      {2, "<font color=red>x</font>", "&LT;font color=red&GT;x&LT;/font&GT;"},
+      {1, "a<br>b<P>c", "a<br>b<P>c"},
+      {1, "<b>x", "&LT;b&GT;x"},
+      {0, "a<Br>b", "a<Br>b"},
+      {0, "a<BR>b", "a&LT;BR&GT;b"},
+      {3, "<script>alert(1)</script>", "&LT;script&GT;alert(1)&LT;/script&GT;"},
+      {4, "<script>x</script>", "<script>x</script>"},
+      {4, "<meta http-equiv=refresh>", "&LT;meta http-equiv=refresh&GT;"},
+      {4, "<iframe src=x>", "&LT;iframe src=x&GT;"},
+      {4, "<TITLE>t</TITLE>", "&LT;TITLE&GT;t&LT;/TITLE&GT;"},
+      {5, "<html><script>", "<html><script>"},
+      {3, "a > b", "a > b"},
+      // No ">" at all: ordinary text stays as it is.
+      {2, "3 < 5 and 7 <", "3 < 5 and 7 <"},
+      {2, "\x83\x5c<1", "\x83\x5c<1"},
+  };
+  for (const FilterCase& c : cases)
+    EXPECT_EQ(c.expected, FilterTagsByLevel(c.level, c.text)) << c.level << " " << c.text;
+}
+
+TEST(TagFilter, UnclosedForbiddenTagIsEscaped) {
+  const FilterCase cases[] = {
+      {3, "x<script src=http://evil/a.js", "x&LT;script src=http://evil/a.js"},
+      {3, "<script", "&LT;script"},
+      {2, "ok <b>y</b> <table border=1", "ok <b>y</b> &LT;table border=1"},
+      {3, "<iframe", "&LT;iframe"},
+      {3, "a </script", "a &LT;/script"},
+      // An allowed tag without its ">" stays as written.
+      {3, "<b", "<b"},
+      {4, "<script src=x", "<script src=x"},
+  };
+  for (const FilterCase& c : cases)
+    EXPECT_EQ(c.expected, FilterTagsByLevel(c.level, c.text)) << c.level << " " << c.text;
+  // Whatever follows, the filtered value cannot open a forbidden tag for a later ">".
+  std::string page = FilterTagsByLevel(3, "<script src=//evil/x.js") + "<td>";
+  EXPECT_EQ(std::string::npos, page.find("<script"));
+}
+
+TEST(TagFilter, CheckTagLevel) {
+  std::string out;
+  EXPECT_TRUE(CheckTagLevel(3, "/TD", out));
+  EXPECT_EQ("</TD", out);
+  EXPECT_FALSE(CheckTagLevel(3, "form", out));
+  EXPECT_EQ("&LT;form", out);
+  EXPECT_TRUE(CheckTagLevel(5, "anything", out));
+  EXPECT_EQ(5, TagLevelOf("CAPTION"));
+  EXPECT_EQ(5, TagLevelOf("BLOCKQUOTE"));
+  EXPECT_EQ(1, TagLevelOf("BR"));
+}
+
+struct DeleteCase {
+  const char* text;
+  const char* expected;
+};
+
+TEST(TagDelete, PlainText) {
+  const DeleteCase cases[] = {
+      {"<title>Head</title>body", "body"},
+      {"one<br>two", "one\r\ntwo"},
+      {"one<BR>two", "one\r\ntwo"},
+      {"a<script>var x=1;</script>after", "a after"},  // blanks always stay
+      {"&lt;b&gt; &amp; &copy;", "<b> & @"},
+      {"&nbsp;&quot;&apos;", " \"'"},
+      {"&unknown;", "&unknown;"},
+      {"<td align=center>x", " x"},
+      {"a<!-- note -->b", "ab"},
+      {"a<!-- open", "a!-- open"},
+      {"line\r\nnext\t", "linenext"},
+      {"<p>para</p>end", "paraend"},
+      {"<tr><td>c</td></tr>", "c"},
+      {"<!DOCTYPE html>x", " x"},
+      {"5 > 3", "5 > 3"},
+      {"x<qwerty>y", "x<qwerty>y"},
+      {"x<unknown>y", "xy"},  // begins with the name U
+      {"\x83\x5c<b>\x83\x5c</b>", "\x83\x5c\x83\x5c"},
+  };
+  for (const DeleteCase& c : cases) EXPECT_EQ(c.expected, TagDelete(c.text)) << c.text;
+}
+
+TEST(TagDelete, LongNameIsNoTag) {
+  std::string name(45, 'x');
+  std::string text = "<" + name + "y>";
+  EXPECT_FALSE(IsValidTag(0, text));
+  EXPECT_EQ(text, TagDelete(text));
+  EXPECT_TRUE(IsValidTag(0, "<bold>"));
+  EXPECT_TRUE(IsValidTag(0, "</script>"));
+  EXPECT_FALSE(IsValidTag(0, "<xyz>"));
+  EXPECT_TRUE(IsValidTag(0, "<sc"));  // "S" matches at once
+  EXPECT_FALSE(IsValidTag(0, "<q"));
+  EXPECT_FALSE(IsValidTag(0, "<"));
+}
+
+TEST(TagHelpers, SkipCommentReplaceWithCRPosNoCase) {
+  std::string text = "ab<!-- c -->d";
+  size_t k = SkipComment(text, 2);
+  EXPECT_EQ('>', text[2 + k]);
+  EXPECT_EQ(0u, SkipComment("<!-- open", 0));
+
+  EXPECT_EQ("a\rb\rc", ReplaceWithCR("<br>", "a<BR>b<br>c"));
+  EXPECT_EQ("a\rb<BR>c", ReplaceWithCR("<br>", "a<br>b<BR>c"));
+  EXPECT_EQ("a<BR>b", ReplaceWithCR("<br>", "a<BR>b"));
+  EXPECT_EQ("x", ReplaceWithCR("<br>", "x"));
+
+  EXPECT_EQ(3, PosNoCase("CD", "abcd"));
+  EXPECT_EQ(0, PosNoCase("x", "abc"));
+  EXPECT_EQ(0, PosNoCase("\\", "\x83\x5c"));  // a trail byte is no character of its own
+  EXPECT_EQ(3, PosNoCase("\\", "\x83\x5c\\"));
+}
+
+}  // namespace
