@@ -1,6 +1,8 @@
 #include "foundation/pgTextDB.h"
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
 #include <cstdio>
 #include <numeric>
 
@@ -13,58 +15,128 @@ namespace {
 constexpr int kLockAttempts = 40;
 constexpr unsigned kLockPause = 500;
 
-bool IsBlankLine(const std::string& line) {
+bool IsBlankLine(std::string_view line) {
   for (unsigned char c : line)
     if (c > 32) return false;
   return true;
 }
 
-// Length of the first field when it is made of digits only, else 0.
-size_t DigitKeyLength(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  return (i > 0 && (i == s.size() || s[i] == '\t')) ? i : 0;
-}
-
-// A line whose key is all digits, with the key widened to 20 digits: this makes the byte order of
-// the text agree with the order of the numbers.
-std::string Widened(const std::string& s, size_t keyLen) {
-  size_t start = 0;
-  while (start + 1 < keyLen && s[start] == '0') ++start;
-  size_t digits = keyLen - start;
-  std::string out(digits < 20 ? 20 - digits : 0, '0');
-  out.append(s, start, std::string::npos);
-  return out;
-}
-
-int CompareFolded(const char* a, size_t an, const char* b, size_t bn) {
-  size_t n = std::min(an, bn);
+int CompareFolded(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
     if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
     if (x != y) return x < y ? -1 : 1;
   }
-  return an == bn ? 0 : (an < bn ? -1 : 1);
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Splits register bytes into lines by the text-file conventions.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
+// The digits of a numeric key without its leading zeros ("0" stays "0").
+std::string_view Significant(std::string_view line, size_t keyLen) {
+  size_t start = 0;
+  while (start + 1 < keyLen && line[start] == '0') ++start;
+  return line.substr(start, keyLen - start);
+}
+
+// Compares a line with a numeric key, its key widened to 20 digits, with a line without one:
+// the byte order of the widened text agrees with the order of the numbers.
+int CompareWidened(std::string_view numeric, size_t keyLen, std::string_view other) {
+  std::string_view digits = Significant(numeric, keyLen);
+  char widened[32];
+  size_t pad = digits.size() < 20 ? 20 - digits.size() : 0;
+  std::fill(widened, widened + pad, '0');
+  size_t take = std::min(digits.size(), sizeof widened - pad);
+  std::copy(digits.begin(), digits.begin() + take, widened + pad);
+  std::string_view head(widened, pad + take);
+  int r = CompareFolded(head, other.substr(0, std::min(head.size(), other.size())));
+  if (r != 0) return r;
+  if (other.size() < head.size()) return 1;
+  return CompareFolded(numeric.substr(keyLen), other.substr(head.size()));
+}
+
+int CompareLineViews(std::string_view a, size_t ka, std::string_view b, size_t kb) {
+  if (ka == 0 && kb == 0) return CompareFolded(a, b);
+  if (ka != 0 && kb != 0) {
+    std::string_view da = Significant(a, ka), db = Significant(b, kb);
+    if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
+    int r = da.compare(db);
+    if (r != 0) return r < 0 ? -1 : 1;
+    return CompareFolded(a.substr(ka), b.substr(kb));
+  }
+  return ka != 0 ? CompareWidened(a, ka, b) : -CompareWidened(b, kb, a);
+}
+
+size_t DigitKeyLength(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return (i > 0 && (i == s.size() || s[i] == '\t')) ? i : 0;
+}
+
+// Splits register bytes into lines by the text-file conventions. Lines point into bytes; a line
+// that holds a CR (dropped when read) is copied into spare.
+std::vector<std::string_view> SplitLines(const std::string& bytes, std::deque<std::string>& spare) {
+  std::vector<std::string_view> lines;
   size_t end = bytes.find('\x1A');
   if (end == std::string::npos) end = bytes.size();
   size_t pos = 0;
   while (pos < end) {
     size_t nl = bytes.find('\n', pos);
     if (nl == std::string::npos || nl > end) nl = end;
-    std::string line;
-    line.reserve(nl - pos);
-    for (size_t i = pos; i < nl; ++i)
-      if (bytes[i] != '\r') line += bytes[i];
-    lines.push_back(std::move(line));
+    std::string_view line(bytes.data() + pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\r') != std::string_view::npos) {
+      std::string copy;
+      for (char c : line)
+        if (c != '\r') copy += c;
+      spare.push_back(std::move(copy));
+      line = spare.back();
+    }
+    lines.push_back(line);
     pos = nl + 1;
   }
   return lines;
+}
+
+// A register line with what its comparison needs, worked out once.
+struct RegisterLine {
+  std::string_view text;
+  size_t keyLen;  // length of an all-digit key, else 0
+  size_t index;   // position in the order of reading
+};
+
+RegisterLine MakeRegisterLine(std::string_view text, size_t index) {
+  return {text, DigitKeyLength(text), index};
+}
+
+int CompareRegisterLines(const RegisterLine& x, const RegisterLine& y) {
+  return CompareLineViews(x.text, x.keyLen, y.text, y.keyLen);
+}
+
+bool LessRegisterLine(const RegisterLine& x, const RegisterLine& y) {
+  int r = CompareRegisterLines(x, y);
+  return r != 0 ? r < 0 : x.index < y.index;
+}
+
+// Sorts ascending. A register that was written by this unit is already in order (ascending, or
+// descending for one kept newest first), which costs one pass to see.
+void SortRegister(std::vector<RegisterLine>& lines, bool descending) {
+  if (descending) std::reverse(lines.begin(), lines.end());
+  bool sorted = true;
+  for (size_t i = 1; i < lines.size() && sorted; ++i)
+    sorted = CompareRegisterLines(lines[i - 1], lines[i]) <= 0;
+  if (sorted) {
+    // Equal lines must stand in the order of reading, as the full sort below puts them.
+    for (size_t i = 1; i < lines.size() && sorted; ++i)
+      sorted = !(CompareRegisterLines(lines[i - 1], lines[i]) == 0 &&
+                 lines[i - 1].index > lines[i].index);
+  }
+  if (!sorted) std::sort(lines.begin(), lines.end(), LessRegisterLine);
+}
+
+std::string_view FirstFieldView(std::string_view line) {
+  size_t tab = line.find('\t');
+  return tab == std::string_view::npos ? line : line.substr(0, tab);
 }
 
 std::string FirstField(const std::string& line) {
@@ -81,10 +153,7 @@ std::string CountMessage(const char* what, int count) {
 }  // namespace
 
 int TextDB::CompareLines(const std::string& a, const std::string& b) {
-  size_t ka = DigitKeyLength(a), kb = DigitKeyLength(b);
-  if (ka == 0 && kb == 0) return CompareFolded(a.data(), a.size(), b.data(), b.size());
-  std::string wa = ka ? Widened(a, ka) : a, wb = kb ? Widened(b, kb) : b;
-  return CompareFolded(wa.data(), wa.size(), wb.data(), wb.size());
+  return CompareLineViews(a, DigitKeyLength(a), b, DigitKeyLength(b));
 }
 
 std::string TextDB::LockPathFor(const std::string& fileName) {
@@ -192,13 +261,14 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     message = "(UpdateTextDB) Cannot Read : " + path;
     return false;
   }
-  std::vector<std::string> lines;
+  std::deque<std::string> spare;
+  std::vector<std::string_view> lines;
   int found = 0;
-  size_t newLineIndex = std::string::npos;  // where the changed record stands in `lines`
-  for (std::string& current : SplitLines(bytes)) {
-    if (FirstField(current) != key) {
+  size_t newLineIndex = std::string::npos;  // where the changed or added record stands
+  for (std::string_view current : SplitLines(bytes, spare)) {
+    if (FirstFieldView(current) != key) {
       if (IsBlankLine(current)) continue;
-      lines.push_back(std::move(current));
+      lines.push_back(current);
       continue;
     }
     if (mode == kDbAdd) {
@@ -215,21 +285,30 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     lines.push_back(line);
   }
 
-  // Sort and find duplicate lines. The first duplicate in the order of reading decides the
+  // Sort, and find duplicate lines. The first duplicate in the order of reading decides the
   // message, as it would stop the reading of a sorted list that refuses duplicates.
-  std::vector<size_t> order(lines.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    return CompareLines(lines[x], lines[y]) < 0;
-  });
+  std::vector<RegisterLine> order;
+  order.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (i != newLineIndex) order.push_back(MakeRegisterLine(lines[i], i));
+  SortRegister(order, descending != 0);
+  if (newLineIndex != std::string::npos) {
+    // The register is kept sorted, so the new line only needs its place.
+    RegisterLine added = MakeRegisterLine(lines[newLineIndex], newLineIndex);
+    auto at = std::lower_bound(order.begin(), order.end(), added, LessRegisterLine);
+    order.insert(at, added);
+  }
+  auto compare = [](const RegisterLine& x, const RegisterLine& y) {
+    return CompareRegisterLines(x, y);
+  };
   size_t firstDuplicate = std::string::npos;
   for (size_t i = 1; i < order.size(); ++i) {
-    if (CompareLines(lines[order[i - 1]], lines[order[i]]) == 0)
-      firstDuplicate = std::min(firstDuplicate, std::max(order[i - 1], order[i]));
+    if (compare(order[i - 1], order[i]) == 0)
+      firstDuplicate = std::min(firstDuplicate, std::max(order[i - 1].index, order[i].index));
   }
   if (message.empty() && firstDuplicate != std::string::npos) {
     if (firstDuplicate != newLineIndex)
-      message = "重複データ  key(" + key + ") [" + lines[firstDuplicate] + "]";
+      message = "重複データ  key(" + key + ") [" + std::string(lines[firstDuplicate]) + "]";
     else if (found > 0)
       message = "重複データ(a)" + key;
     else
@@ -243,14 +322,14 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
 
   std::string out;
   out.reserve(bytes.size() + line.size() + 2);
-  auto emit = [&](size_t i) {
-    out += lines[i];
+  auto emit = [&](const RegisterLine& e) {
+    out.append(e.text.data(), e.text.size());
     out += "\r\n";
   };
   if (descending)
     for (auto it = order.rbegin(); it != order.rend(); ++it) emit(*it);
   else
-    for (size_t i : order) emit(i);
+    for (const RegisterLine& e : order) emit(e);
   std::string error;
   if (!platform::WriteFileAtomic(path, out, error)) {
     message = "Cannot Write " + path;

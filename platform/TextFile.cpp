@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/Paths.h"
@@ -102,10 +103,11 @@ bool TextFile::FillBuffer() {
     inPos_ = 0;
   }
   size_t old = in_.size();
-  in_.resize(old + 65536);
+  size_t chunk = std::max<size_t>(65536, in_.capacity() - old);
+  in_.resize(old + chunk);
   ssize_t n;
   do {
-    n = ::read(fd_, &in_[old], 65536);
+    n = ::read(fd_, &in_[old], chunk);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     in_.resize(old);
@@ -180,6 +182,8 @@ bool TextFile::Close() {
 bool TextFile::ReadRest(std::string& bytes) {
   bytes.clear();
   if (fd_ < 0 || writing_) return false;
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) in_.reserve(in_.size() + static_cast<size_t>(st.st_size));
   while (FillBuffer()) {
   }
   bytes.assign(in_, inPos_, std::string::npos);
@@ -209,7 +213,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   struct stat st;
   unsigned perm = (::stat(real.c_str(), &st) == 0) ? (st.st_mode & 07777) : mode;
   ::fchmod(fd, perm);
-  bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && (SeamRenameFails() || ::rename(name.data(), real.c_str()) != 0)) ok = false;
   if (!ok) {
