@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "foundation/Format.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
 
@@ -144,11 +145,7 @@ std::string FirstField(const std::string& line) {
   return tab == std::string::npos ? line : line.substr(0, tab);
 }
 
-std::string CountMessage(const char* what, int count) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, " : %d 件", count);
-  return std::string(what) + buf;
-}
+std::string CountMessage(const char* what, int count) { return Format("%s : %d 件", what, count); }
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "login_log/LoginLog.h"
 
-#include <cstdio>
 #include <exception>
 
+#include "foundation/Format.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -42,9 +42,8 @@ bool ReadParmFile(QuenloRun& run, const std::string& path, std::string& message)
     if (number > 20 && run.ArParm.size() < static_cast<size_t>(number) + 2)
       run.ArParm.resize(static_cast<size_t>(number) + 2);
     run.ArParm[static_cast<size_t>(number)] = value;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "ArParm[%2.2d]:", number);
-    run.log.LogOut(buf + (IsLoggedSlot(number) ? foundation::jCopy(value, 1, 30) : std::string()));
+    run.log.LogOut(foundation::Format("ArParm[%2.2d]:%s", number,
+                                      IsLoggedSlot(number) ? foundation::jCopy(value, 1, 30).c_str() : ""));
   }
   file.Close();
   run.log.LogOut("End(ReadParmFile)");
@@ -80,9 +79,7 @@ int QuenloMain(const std::vector<std::string>& args) {
   run.root = platform::RootFromResultFile(resultPath);
   run.log.LogOpen(1, run.root + "/Log/Quenlo.log");
   for (size_t i = 0; i < args.size(); ++i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "Param[%d]:", static_cast<int>(i + 1));
-    run.log.LogOut(buf + args[i]);
+    run.log.LogOut(foundation::Format("Param[%d]:%s", static_cast<int>(i + 1), args[i].c_str()));
   }
   platform::TextFile result;
   if (resultPath.empty() || !result.Open(resultPath, platform::OpenMode::Rewrite)) {
