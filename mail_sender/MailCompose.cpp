@@ -1,0 +1,229 @@
+#include "mail_sender/MailCompose.h"
+
+#include "foundation/jString.h"
+#include "mail_sender/MailParm.h"
+#include "output_engine/UrlEncode.h"
+#include "platform/TextFile.h"
+
+namespace mail_sender {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kEscTwoByte = "\x1B$B";
+constexpr const char* kEscOneByte = "\x1B(J";
+
+// JIS X 0208 codes of the half-width katakana 0xA1 to 0xDF, in the order of JIS X 0201.
+constexpr unsigned short kHankanaJis[63] = {
+    0x2123, 0x2156, 0x2157, 0x2122, 0x2126, 0x2572, 0x2521, 0x2523, 0x2525, 0x2527, 0x2529,
+    0x2563, 0x2565, 0x2567, 0x2543, 0x213C, 0x2522, 0x2524, 0x2526, 0x2528, 0x252A, 0x252B,
+    0x252D, 0x252F, 0x2531, 0x2533, 0x2535, 0x2537, 0x2539, 0x253B, 0x253D, 0x253F, 0x2541,
+    0x2544, 0x2546, 0x2548, 0x254A, 0x254B, 0x254C, 0x254D, 0x254E, 0x254F, 0x2552, 0x2555,
+    0x2558, 0x255B, 0x255E, 0x255F, 0x2560, 0x2561, 0x2562, 0x2564, 0x2566, 0x2568, 0x2569,
+    0x256A, 0x256B, 0x256C, 0x256D, 0x256F, 0x2573, 0x212B, 0x212C};
+
+void TabsToCrLf(std::string& text) { foundation::ReplaceAll("\t", kCrLf, text); }
+
+// Replaces every exact-case token by rep, cutting with the suite's split routine.
+std::string UnescapeOne(const std::string& text, const std::string& token, const std::string& rep) {
+  std::string rest = text, out, head;
+  while (foundation::jFind(token, rest) != std::string::npos) {
+    foundation::SplitAt(token, rest, head);
+    out += head + rep;
+  }
+  return out + rest;
+}
+
+}  // namespace
+
+void AddFooterLine(TressikRun& run, const std::string& text) { run.footer += text + kCrLf; }
+
+std::string MakeFooter(TressikRun& run) {
+  run.Log(".MakeFooter");
+  run.footer.clear();
+  AddFooterLine(run, "---");
+  if (run.senderHasAddress) {
+    AddFooterLine(run, "  送信者に返信する場合は、下記のリンクをクリック！");
+    std::string link = Format("http://%s/vk/%s?Parm=%s$TrMail&Init=CALL&Val=KEY!%s",
+                              run.host.c_str(), "Orvo.exe", run.siteUser.c_str(),
+                              run.replyKey.c_str());
+    run.Log(link);
+    AddFooterLine(run, link);
+  } else {
+    AddFooterLine(run, "  送信者はメールアドレスの設定を行っていませんので返信はできません");
+  }
+  return run.footer;
+}
+
+bool GetReplaceShinki(TressikRun& run, std::string& text, std::string& message) {
+  std::string path;
+  bool plain = SiteDataPath(run, run.siteUser, "NSDATA.dat", path);
+  run.Log(".GetReplaceShinki : ");
+  run.Log(path);
+  platform::TextFile file;
+  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  std::string line;
+  while (file.ReadLine(line)) {
+    std::string rest = line, key;
+    foundation::SplitAt("\t", rest, key);
+    if (key != "新規入会") continue;
+    foundation::ReplaceAll("$SHINKI", output_engine::UrlEncodeHigh(rest), text);
+    file.Close();
+    return true;
+  }
+  file.Close();
+  return false;
+}
+
+std::string UnescapeLtGt(const std::string& text) {
+  if (foundation::jFind("&LT;", text) == std::string::npos) return text;
+  return UnescapeOne(UnescapeOne(text, "&LT;", "<"), "&GT;", ">");
+}
+
+std::string ComposeBody(TressikRun& run) {
+  const std::string& cmd = run.glCommand;
+  std::string header, body;
+  bool whole = false;  // the body is complete (no header line, no footer step)
+  if (cmd == "TRANS") {
+    header = Format("【発信者: %s】- 【送信先: %s】%s", run.senderLabel.c_str(),
+                    run.receiverLabel.c_str(),
+                    (std::string(kCrLf) + " (当メールに返信しても送信者には届きません)").c_str());
+    run.footer = MakeFooter(run);
+  } else if (cmd == "SEND" || cmd == "#ALL") {
+    bool admin = run.adminLine && run.kanriRead;
+    run.Log(admin ? "○○管理者" : "管理者以外");
+    body = Format("%s%s%s", (admin ? run.kanribuf : run.glHonbun).c_str(), kCrLf,
+                  run.arSMTP[9].c_str());
+    TabsToCrLf(body);
+    whole = true;
+  } else if (cmd == "Shoutai") {
+    run.Log("glPGM: " + run.glPGM);
+    run.Log("glFooter:" + run.glFooter);
+    std::string link = Format("http://%s%s", run.cgiHost.c_str(), run.glPGM.c_str());
+    run.Log("val:" + link);
+    std::string footer = run.glFooter;
+    foundation::ReplaceAll("CGI", link, footer);
+    foundation::ReplaceAll("$USER", run.siteUser, footer);
+    if (footer.find("$SHINKI") != std::string::npos) {
+      std::string message;
+      if (!GetReplaceShinki(run, footer, message)) run.Log(message);
+    }
+    run.footer = footer;
+  } else {
+    header = Format("【発信者: %s】- 【送信先: %s】%s", run.senderLabel.c_str(),
+                    run.receiverLabel.c_str(), "");
+    run.footer.clear();
+  }
+  if (!whole) {
+    std::string head = cmd == "Shoutai" ? std::string() : header;
+    body = head + kCrLf + kCrLf + run.glHonbun + kCrLf + run.arSMTP[9] + run.footer;
+    TabsToCrLf(body);
+  }
+  if (body.empty()) body = run.glHonbun;
+  body = UnescapeLtGt(body);
+  for (const char* br : {"<BR>", "<Br>", "<br>", "<bR>"}) foundation::ReplaceAll(br, kCrLf, body);
+  // The body can carry a password (reminder, invitation key): only its size is traced.
+  run.Log(Format("Honbun2:(%d bytes)", static_cast<int>(body.size())));
+  return body;
+}
+
+unsigned SjisToJisChar(unsigned char lead, unsigned char trail) {
+  unsigned first = (lead < 0xA0 ? 2u * lead - 0xE1u : 2u * lead - 0x161u) & 0xFFu;
+  unsigned second;
+  if (trail >= 0x9F) {
+    first = (first + 1) & 0xFFu;
+    second = trail - 0x7Eu;
+  } else if (trail >= 0x80) {
+    second = trail - 0x20u;
+  } else {
+    second = (trail - 0x1Fu) & 0xFFu;
+  }
+  return (first << 8) | (second & 0xFFu);
+}
+
+unsigned HankanaToJis(const std::string& text, size_t& pos) {
+  unsigned char c = static_cast<unsigned char>(text[pos]);
+  unsigned code = kHankanaJis[c - 0xA1];
+  ++pos;
+  unsigned char next = pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
+  bool voicable = (c >= 0xB6 && c <= 0xC4) || (c >= 0xCA && c <= 0xCE);
+  if (next == 0xDE && voicable) {
+    ++code;
+    ++pos;
+  } else if (next == 0xDF && c >= 0xCA && c <= 0xCE) {
+    code += 2;
+    ++pos;
+  } else if (next == 0xDE && c == 0xB3) {
+    code = 0x2574;
+    ++pos;
+  }
+  return code;
+}
+
+std::string SjisToIso2022jp(const std::string& text) {
+  std::string out;
+  bool twoByte = false;
+  size_t i = 0;
+  auto toTwoByte = [&] {
+    if (!twoByte) out += kEscTwoByte;
+    twoByte = true;
+  };
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (twoByte) out += kEscOneByte;
+      twoByte = false;
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    toTwoByte();
+    unsigned code;
+    if (c >= 0xA1 && c <= 0xDF) {
+      code = HankanaToJis(text, i);
+    } else {
+      unsigned char trail = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      code = SjisToJisChar(c, trail);
+      i += 2;
+    }
+    out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+  }
+  if (twoByte) out += kEscOneByte;
+  return out;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                 (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                 static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  size_t left = bytes.size() - i;
+  if (left) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (left == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string EncodedWord(const std::string& text) {
+  return "=?ISO-2022-JP?B?" + Base64Encode(SjisToIso2022jp(text)) + "?=";
+}
+
+}  // namespace mail_sender

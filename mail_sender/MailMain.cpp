@@ -1,0 +1,263 @@
+#include "mail_sender/MailMain.h"
+
+#include <unistd.h>
+
+#include "foundation/SetupFile.h"
+#include "foundation/jString.h"
+#include "mail_sender/MailParm.h"
+#include "mail_sender/MailSend.h"
+#include "mail_sender/SendLog.h"
+#include "platform/Paths.h"
+
+namespace mail_sender {
+namespace {
+
+constexpr int kDefaultPasswordKey = 0x5A;
+
+// Cuts the folder before its first "/Home/vk" (letters without regard to case).
+std::string RootOfFolder(const std::string& folder) {
+  std::string folded = folder;
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  size_t pos = folded.find("/home/vk");
+  if (pos == std::string::npos) return folder;
+  return folder.substr(0, pos);
+}
+
+// A path a caller passed: absolute as given, relative below the current folder.
+std::string CallerPath(const std::string& path) {
+  std::string out;
+  if (!platform::ResolveCallerPath(".", path, out)) return std::string();
+  return out;
+}
+
+void WriteResult(TressikRun& run, const std::string& line) {
+  if (!run.hasResultFile || !run.resultFile.IsOpen()) return;
+  run.resultFile.WriteLine(line);
+  run.resultFile.Flush();
+}
+
+}  // namespace
+
+std::string ProgramFolderFor(const char* argv0) {
+  std::string a = argv0 ? argv0 : "";
+  size_t slash = a.rfind('/');
+  if (slash == std::string::npos) return platform::ProgramFolder();
+  std::string folder = slash == 0 ? "/" : a.substr(0, slash);
+  if (folder[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) folder = std::string(cwd) + "/" + folder;
+  }
+  return folder;
+}
+
+void SetArguments(TressikRun& run, int argc, char** argv) {
+  run.params.assign(argv, argv + argc);
+  run.programFolder = ProgramFolderFor(argc > 0 ? argv[0] : nullptr);
+}
+
+void StatusOut(TressikRun& run, const std::string& text) {
+  run.Log(text);
+  if (run.glOnline && run.showStatus) run.showStatus(text);
+}
+
+bool ReadSystemSetup(TressikRun& run, int logMode, const std::string& logName,
+                     std::string& message) {
+  run.root = RootOfFolder(run.programFolder);
+  std::string setupPath = platform::JoinPath(run.programFolder, "SetupX.dat");
+  foundation::SetupValues setup;
+  if (!setup.Read(setupPath, foundation::SetupParse::RestOfLine)) {
+    message = "システム設定ファイルが見つかりません　" + setupPath;
+    return false;
+  }
+  run.host = setup.Get("HOST");
+  run.cgiPath = setup.Get("CGIPATH");
+  run.sysUser = setup.Get("SYSUSER");
+  run.pgmEntry = setup.Get("PGMENTRY");
+  run.smtpHost = setup.Get("SMTP_HOST");
+  run.smtpUser = setup.Get("SMTP_USER");
+  run.smtpFrom = setup.Get("SMTP_FROM");
+  // Settings of this implementation: the server's port, the timeout of one SMTP exchange step
+  // (seconds), and the one-byte key of scrambled member passwords (decimal, or hex as 0x..).
+  int port = foundation::StrToIntDef(setup.Get("SMTP_PORT"), 25);
+  run.smtpPort = (port > 0 && port < 65536) ? port : 25;
+  int timeout = foundation::StrToIntDef(setup.Get("SMTP_TIMEOUT"), 30);
+  run.smtpTimeoutMs = (timeout > 0 ? timeout : 30) * 1000L;
+  std::string key = setup.Get("MEMBER_PASS_KEY");
+  long keyValue = kDefaultPasswordKey;
+  if (!key.empty()) {
+    char* end = nullptr;
+    long v = std::strtol(key.c_str(), &end, 0);
+    if (end && *end == '\0' && v >= 0 && v <= 255) keyValue = v;
+  }
+  run.passwordKey = static_cast<unsigned char>(keyValue);
+
+  if (!run.log.LogOpen(logMode, platform::JoinPath(run.root, "LOG/" + logName)) &&
+      run.showStatus)
+    run.showStatus("ERROR LOGINIT");
+  run.Log(setupPath);
+  run.Log("HOST_ROOT : " + run.host);
+  run.Log("SYS_ROOT  : " + run.root);
+  run.Log("CGI_ROOT  : " + run.cgiPath);
+  run.Log("PGM_ENTRY : " + run.pgmEntry);
+  run.Log("kanri_site: " + run.sysUser);
+  run.Log("SMTP_HOST : " + run.smtpHost);
+  run.Log("SMTP_USER : " + run.smtpUser);
+  run.Log("SMTP_FROM : " + run.smtpFrom);
+  run.Log(Format("SMTP_PORT : %d", run.smtpPort));
+  return true;
+}
+
+void TerminateShori(TressikRun& run, const std::string& message) {
+  if (run.glOnline) return;
+  if (run.hasResultFile) run.resultFile.Close();
+  StatusOut(run, "TerminateShori " + message);
+  run.log.LogClose();
+  // Only the body file named by the program's own arguments is the caller's to lose: a path
+  // from a parameter file line is never deleted.
+  if (!run.ownBodyFile.empty()) platform::RemoveFile(run.ownBodyFile);
+  run.exitTimerMs = 500;
+  if (run.setExitTimer) run.setExitTimer(500);
+}
+
+void MainShori(TressikRun& run) {
+  run.exitTimerMs = 30000;
+  if (run.setExitTimer) run.setExitTimer(30000);
+  std::string message;
+  ReadSystemSetup(run, 1, "Tressik.log", message);
+  run.Log("   Start Tressik.exe  " + run.root);
+
+  if (run.ParamCount() < 2) {
+    run.Log(" glOnline");
+    run.glOnline = true;
+    return;
+  }
+  bool transfer = run.Param(3) == ".tmp";
+  for (size_t i = 1; i <= run.ParamCount(); ++i)
+    run.Log(Format("Param[%d]:%s", static_cast<int>(i),
+                   (!transfer && i == 6) ? "" : run.Param(i).c_str()));
+
+  std::string command, parmFile;
+  if (transfer) {
+    run.Log("メール転送");
+    run.gamenLevel = foundation::StrToIntDef(run.Param(7), 9);
+    run.kyokafld = foundation::StrToIntDef(run.Param(5), 0);
+    if (run.kyokafld != 0) run.Log("許可フィールド： " + run.Param(5));
+    run.arMailField.clear();
+    if (!run.Param(6).empty()) {
+      std::string fields = run.Param(6) + ";";
+      run.Log("ＭＡＩＬフィールド： " + fields);
+      while (!fields.empty()) {
+        std::string piece = foundation::NextField(fields, ";");
+        if (piece.empty() || piece == "0") continue;
+        run.arMailField.push_back(piece);
+        run.Log(Format("arMailField[%d]:%s", run.ctMailField() - 1, piece.c_str()));
+      }
+    }
+    std::string folder = CallerPath(run.Param(1));
+    if (run.Param(5) != ".htm") {
+      std::string body;
+      if (!folder.empty() && platform::ResolveCallerPath(folder, run.Param(2) + run.Param(3), body)) {
+        run.arSMTP[10] = body;
+        run.ownBodyFile = body;
+      }
+      run.Log("送信内容:" + run.arSMTP[10]);
+    } else {
+      run.Log("HTMLファイル送信");
+    }
+    if (!folder.empty()) platform::ResolveCallerPath(folder, run.Param(2) + run.Param(4), parmFile);
+    run.Log("parmfile :" + parmFile);
+    if (run.Param(8).find("#ALL") != std::string::npos) {
+      run.Log("一斉連絡:" + run.Param(8));
+      command = "#ALL";
+    } else {
+      command = "SEND";
+    }
+  } else {
+    run.Log("取次メール");
+    run.resultPath = CallerPath(run.Param(1));
+    parmFile = CallerPath(run.Param(2));
+    run.siteUser = run.Param(3);
+    command = run.Param(4);
+  }
+  run.glCommand = command;
+  run.Log("glCommand: " + command);
+  if (command == "PASSWORD" && !run.Param(6).empty()) {
+    run.siteUser = run.Param(6);
+    run.Log("sys_user =>" + run.siteUser);
+  }
+  bool batchCommand = command == "SEND" || command == "#ALL";
+  if (!batchCommand) {
+    if (run.resultPath.empty() ||
+        !run.resultFile.Open(run.resultPath, platform::OpenMode::Rewrite)) {
+      run.Log("Cannot Create " + run.resultPath);
+      return;  // no answer can be given; the job is abandoned
+    }
+    run.hasResultFile = true;
+  }
+
+  if (!ReadParm(run, parmFile, message)) run.Log(message);
+
+  std::string recipient;
+  if (batchCommand) {
+    recipient = run.arSMTP[8];
+    run.Log("maillist:" + recipient);
+    run.siteUser = run.arSMTP[1];
+    run.Log("sys_user:" + run.siteUser);
+    std::string bodyMessage;
+    if (!GetSoushinFile(run, run.arSMTP[10], bodyMessage)) run.Log(bodyMessage);
+    GetKanrishaFile(run, run.arSMTP[10]);
+  } else {
+    bool ok = CheckDataBase(run, command, recipient, message);
+    // A relay mail goes to exactly one member address, never to a list or a file.
+    if (ok && !IsOneMailAddress(recipient)) {
+      message = "Invalid To アドレス";
+      ok = false;
+    }
+    if (!ok) {
+      run.Log(message);
+      WriteResult(run, message);
+      TerminateShori(run, message);
+      return;
+    }
+    run.Log("ok(checkdatabase");
+  }
+  run.glOnline = false;
+
+  if (run.arSMTP[17] == "ORG") {
+    run.Log("ORG指定 MbSiteは参照しない");
+  } else {
+    std::string mbMessage;
+    if (!ReadMbSettei(run, run.siteUser, mbMessage)) run.Log(mbMessage);
+  }
+
+  bool raised = false;
+  bool ok = SoushinShori(run, recipient, message, raised);
+  if (raised) {
+    run.Log("★ERROR(SoushinShori)");
+    WriteResult(run, "ERROR（メール送信）");
+    std::string logMessage;
+    if (!MakeSoushinLog(run, false, 0, 1, logMessage, "", run.glCommand)) run.Log(logMessage);
+  } else if (ok) {
+    run.Log(" OK 送信処理");
+    WriteResult(run, "OK(PGM)");
+  } else {
+    run.Log("Error SoushinShori");
+    WriteResult(run, message);
+  }
+  run.Log("終了。。。。");
+  TerminateShori(run, message);
+}
+
+int RunBatch(int argc, char** argv) {
+  TressikRun run;
+  SetArguments(run, argc, argv);
+  MainShori(run);
+  // Relay and transfer runs end as soon as their job is done; the window's half-second exit
+  // timer has nothing to wait for here.
+  if (run.hasResultFile) run.resultFile.Close();
+  run.log.LogClose();
+  return 0;
+}
+
+}  // namespace mail_sender

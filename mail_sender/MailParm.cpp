@@ -1,0 +1,376 @@
+#include "mail_sender/MailParm.h"
+
+#include "foundation/jString.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace mail_sender {
+namespace {
+
+constexpr const char* kRelaySystemName = "取次メールシステム";
+constexpr const char* kInviteName = "ファーンキャッスル";
+constexpr const char* kCrLf = "\r\n";
+
+bool IsRelayBodyLine(int number) { return number == 8 || number == -1; }
+
+}  // namespace
+
+bool SiteDataPath(const TressikRun& run, const std::string& site, const std::string& file,
+                  std::string& path) {
+  path = run.root + "/User/" + site + "/Data/" + file;
+  return platform::IsPlainName(site);
+}
+
+bool ReadParm(TressikRun& run, const std::string& path, std::string& message) {
+  run.Log("○○○.ReadParm :" + path);
+  platform::TextFile file;
+  if (path.empty() || !file.Open(path, platform::OpenMode::Read)) {
+    message = "Cannot Open : " + path;
+    return false;
+  }
+  bool batch = run.glCommand == "SEND" || run.glCommand == "#ALL";
+  int defaultNumber = 0;
+  bool inBody = false;
+  std::string line;
+  while (file.ReadLine(line)) {
+    std::string rest = line, numberPart;
+    foundation::SplitAt("\t", rest, numberPart);
+    bool hasTab = line.find('\t') != std::string::npos;
+    int n = foundation::StrToIntDef(numberPart, defaultNumber);
+    // Once the body has begun, a line without a TAB is always a body line, also one of digits
+    // only (a telephone number must not vanish from a member's message).
+    if (!batch && inBody && !hasTab) n = -1;
+    if (!batch && IsRelayBodyLine(n))
+      run.Log(Format("%s\t(%d bytes)", n == 8 ? "8" : "-", static_cast<int>(line.size())));
+    else
+      run.Log(line);
+    if (batch) {
+      if (n >= 0 && n < kSmtpSlotCount) run.arSMTP[n] = rest;
+      continue;
+    }
+    switch (n) {
+      case 5: run.replyKey = rest; break;
+      case 7: run.arSMTP[15] = rest; break;
+      case 8:
+        run.glHonbun += rest + kCrLf;
+        defaultNumber = -1;
+        inBody = true;
+        break;
+      case 9:
+        if (run.glCommand == "Shoutai") run.arSMTP[15] = rest;
+        break;
+      case 18: run.copyToSender = rest; break;
+      case -1: run.glHonbun += line + kCrLf; break;
+      default: break;
+    }
+  }
+  file.Close();
+  for (int i = 1; i <= 18; ++i) run.Log(Format("arSMTP[%d]:%s", i, run.arSMTP[i].c_str()));
+  return true;
+}
+
+namespace {
+
+// Reads every line of a body file, each followed by CR LF.
+bool ReadBodyFile(const std::string& path, std::string& body) {
+  platform::TextFile file;
+  if (path.empty() || !file.Open(path, platform::OpenMode::Read)) return false;
+  body.clear();
+  std::string line;
+  while (file.ReadLine(line)) body += line + kCrLf;
+  file.Close();
+  return true;
+}
+
+}  // namespace
+
+bool GetSoushinFile(TressikRun& run, const std::string& path, std::string& message) {
+  run.Log(".GetSoushinFile : " + path);
+  run.glHonbun.clear();
+  if (!ReadBodyFile(path, run.glHonbun)) {
+    message = "Cannot Read " + path;
+    run.Log(message);
+    return false;
+  }
+  // The body may hold anything the sender wrote, passwords included: only its size is traced.
+  run.Log(Format("glHonbun:(%d bytes)", static_cast<int>(run.glHonbun.size())));
+  return true;
+}
+
+bool GetKanrishaFile(TressikRun& run, const std::string& path) {
+  std::string txt = path;
+  size_t slash = txt.find_last_of('/');
+  size_t dot = txt.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) txt.erase(dot);
+  txt += ".txt";
+  run.Log(".GetKanrishaFile : " + txt);
+  run.kanribuf.clear();
+  run.kanriRead = !path.empty() && ReadBodyFile(txt, run.kanribuf);
+  if (!run.kanriRead) {
+    run.Log("Cannot Read " + txt);
+    return false;
+  }
+  run.Log(Format("kanribuf:(%d bytes)", static_cast<int>(run.kanribuf.size())));
+  return true;
+}
+
+bool MemberInit(TressikRun& run, const std::string& site, std::string& message) {
+  std::string path;
+  bool plain = SiteDataPath(run, site, "Members.dat", path);
+  run.Log(".MemberInit : " + site);
+  run.Log(path);
+  platform::TextFile file;
+  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  run.glMemCt = 0;
+  run.members.assign(2, {});
+  int lines = 0;
+  std::string line;
+  while (file.ReadLine(line)) {
+    ++lines;
+    std::string rest = line;
+    std::string first = foundation::NextField(rest);
+    int n = foundation::StrToIntDef(first, 0);
+    if (n < 1 || n > 32767) continue;
+    if (n > run.glMemCt) {
+      run.glMemCt = n;
+      run.members.resize(static_cast<size_t>(run.glMemCt) + 2);
+    }
+    auto& row = run.members[n];
+    row[0] = first;
+    for (int slot = 1; slot <= 10 && !rest.empty(); ++slot) row[slot] = foundation::NextField(rest);
+    run.Log(Format(" ID:%s", row[1].c_str()));
+  }
+  file.Close();
+  message = Format("読込完了: ct:%d   glMemCt:%d", lines, run.glMemCt);
+  return true;
+}
+
+bool GetMeber(TressikRun& run, int slot, const std::string& value, int& row) {
+  run.Log(".GetMeber ");
+  if (value.empty() || slot < 0 || slot >= kMemberSlots) return false;
+  std::string wanted = jLowerCase(value);
+  for (int i = 1; i <= run.glMemCt && i < static_cast<int>(run.members.size()); ++i) {
+    if (jLowerCase(run.members[i][slot]) == wanted) {
+      row = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CheckDataBase(TressikRun& run, const std::string& command, std::string& recipient,
+                   std::string& message) {
+  run.Log(".CheckDataBase : " + command);
+  std::string sender, password;
+  if (command == "TRANS") {
+    sender = run.Param(5);
+    password = run.Param(6);
+    run.receiverLabel = run.Param(7);
+    run.senderLabel = run.Param(5);
+    run.Log("転送指定");
+    run.Log(Format("送信者:%s  相手:%s", run.Param(5).c_str(), run.Param(7).c_str()));
+  } else if (command == "PASSWORD") {
+    recipient = run.Param(5);
+  } else if (command == "Shoutai") {
+    sender = run.Param(5);
+    password = run.Param(6);
+    run.receiverLabel = run.Param(7);
+    recipient = run.Param(7);
+    run.glPGM = run.Param(8);
+    run.glFooter = run.Param(9);
+    run.senderLabel = run.Param(5);
+  } else if (command == "KANRI") {
+    run.Log("管理者連絡メール");
+    run.receiverLabel = run.Param(7);
+    recipient = run.Param(7);
+    run.senderLabel = run.Param(5);
+    return true;
+  } else {
+    message = "コマンドエラー : " + command;
+    return false;
+  }
+  std::string memberMessage;
+  if (!MemberInit(run, run.siteUser, memberMessage)) {
+    run.Log(memberMessage);
+    message = memberMessage;
+    return false;
+  }
+  if (command == "PASSWORD") return Toiawase(run, recipient, message);
+  return TransMail(run, command, sender, password, message, recipient);
+}
+
+bool TransMail(TressikRun& run, const std::string& command, const std::string& sender,
+               const std::string& password, std::string& message, std::string& recipient) {
+  run.Log(".TransMail " + sender + " " + recipient);
+  int row = 0;
+  if (!GetMeber(run, 1, sender, row)) {
+    message = "発信元 ニックネーム該当なし :" + sender;
+    return false;
+  }
+  run.Log("送信者はメンバー");
+  const auto& me = run.members[row];
+  if (me[3].find('@') != std::string::npos) {
+    run.senderHasAddress = true;
+  } else if (run.copyToSender == "on") {
+    message = "発信者：メールアドレス未設定、送信不可";
+    return false;
+  }
+  if (password.empty() ||
+      (me[2] != password && me[2] != XorString(run.passwordKey, password))) {
+    message = "パスワード　アンマッチ";
+    return false;
+  }
+  run.Log("取次VALID:" + me[9]);
+  if (me[9] == "0") {
+    message = Format("メール取次サービス未設定　【 %s 】", sender.c_str());
+    return false;
+  }
+  if (run.copyToSender == "on") {
+    run.senderOwnAddress = me[3];
+    run.Log(" 送信元にも送信する:" + run.senderOwnAddress);
+  }
+  if (command == "TRANS") {
+    run.Log("取次メール");
+    run.arSMTP[6] = kRelaySystemName;
+    int other = 0;
+    if (!GetMeber(run, 1, run.receiverLabel, other)) {
+      message = "送信先 ニックネーム該当なし : " + run.receiverLabel;
+      return false;
+    }
+    const auto& you = run.members[other];
+    run.Log("取次VALID（相手）:" + you[9]);
+    std::string checkMessage;
+    if (!CheckToritsugi(run, sender, run.receiverLabel, me[9], you[9], you[10], checkMessage)) {
+      message = Format("メール取次サービス利用不可　【 %s 】", checkMessage.c_str());
+      return false;
+    }
+    recipient = you[3];
+  } else {
+    run.Log("招待メール :" + recipient);
+    run.arSMTP[6] = kInviteName;
+  }
+  run.Log("OK TransMail : " + recipient);
+  return true;
+}
+
+bool CheckToritsugi(TressikRun& run, const std::string&, const std::string&,
+                    const std::string& senderValid, const std::string& receiverValid,
+                    const std::string& receiverList, std::string& message) {
+  run.Log(Format(".CheckToritsugi Valid:%s List:%s 相手:%s List:%s", senderValid.c_str(), "",
+                 receiverValid.c_str(), receiverList.c_str()));
+  if (senderValid != "0" && receiverValid != "0") {
+    run.Log("チェックＯＫ");
+    return true;
+  }
+  message = "取次不可";
+  return false;
+}
+
+bool Toiawase(TressikRun& run, const std::string& address, std::string& message) {
+  run.Log(".Toiawase " + address);
+  int row = 0;
+  if (!GetMeber(run, 3, address, row)) {
+    message = "メールアドレス該当なし :" + address;
+    return false;
+  }
+  const auto& m = run.members[row];
+  run.arSMTP[6] = kRelaySystemName;
+  run.senderLabel = kRelaySystemName;
+  run.receiverLabel = m[3];
+  run.glHonbun = Format("ユーザーNo　　:%s%sニックネーム  :%s%sパスワード　  ：%s", m[0].c_str(),
+                        kCrLf, m[1].c_str(), kCrLf, m[2].c_str()) +
+                 kCrLf + kCrLf + "(パスワード問合せ）";
+  run.arSMTP[15] = "ニックネーム、パスワード送信";
+  return true;
+}
+
+bool ReadMbSettei(TressikRun& run, const std::string& site, std::string& message) {
+  std::string path;
+  bool plain = SiteDataPath(run, site, "MbSite.dat", path);
+  run.Log("▼.ReadMbSettei:" + site);
+  run.Log(path);
+  if (plain && !platform::FileExists(path)) {
+    message = "メール転送指定(MbSite)なし";
+    run.Log(message);
+    return true;
+  }
+  platform::TextFile file;
+  std::string line;
+  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  file.ReadLine(line);
+  file.Close();
+  for (auto& f : run.arData) f.clear();
+  for (int i = 1; i <= kMbSiteFields && !line.empty(); ++i) {
+    run.arData[i] = foundation::NextField(line);
+    run.Log(Format("arData[%d]:%s", i, run.arData[i].c_str()));
+  }
+  if (run.arData[17] != "on" && run.arData[17] != "行う") {
+    message = "メール転送不可指定";
+    return false;
+  }
+  run.cgiHost = run.arData[12];
+  run.Log("cgihost:" + run.cgiHost);
+  if (run.arSMTP[18] != "MailList") {
+    run.arSMTP[3] = run.arData[18];
+    run.arSMTP[1] = run.arData[19];
+    run.arSMTP[5] = run.arData[20];
+    run.arSMTP[6] = run.arData[21];
+    run.host = run.arData[12];
+  }
+  run.Log("smtp_host :" + run.arSMTP[3]);
+  run.Log("smtp_user :" + run.arSMTP[1]);
+  run.Log("smtp_from :" + run.arSMTP[6]);
+  message = "サイト運営属性 読込完了 :" + site;
+  return true;
+}
+
+std::string XorString(unsigned char key, const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ key);
+  return out;
+}
+
+size_t jCaseChar(std::string& text, size_t pos, bool upper, bool dbcs) {
+  size_t step = foundation::NextChar(text, pos);
+  if (step == 1) {
+    char& c = text[pos];
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  } else if (step == 2 && dbcs) {
+    // Full-width Latin letters: upper 82 60..82 79, lower 82 81..82 9A.
+    unsigned code = foundation::CharCodeAt(text, pos);
+    if (upper && code >= 0x8281 && code <= 0x829A) text[pos + 1] = static_cast<char>(code - 0x8281 + 0x60);
+    if (!upper && code >= 0x8260 && code <= 0x8279) text[pos + 1] = static_cast<char>(code - 0x8260 + 0x81);
+  }
+  return step;
+}
+
+void jCaseString(std::string& text, bool dbcs) {
+  for (size_t pos = 0, step; (step = jCaseChar(text, pos, false, dbcs)) != 0; pos += step) {
+  }
+}
+
+std::string jLowerCase(const std::string& text) {
+  std::string out = foundation::VisibleText(text);
+  jCaseString(out, false);
+  return out;
+}
+
+bool IsOneMailAddress(const std::string& text) {
+  size_t at = text.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 == text.size()) return false;
+  if (text.find('@', at + 1) != std::string::npos) return false;
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c == 0x7F) return false;
+    if (std::string(",;<>()[]\\\"").find(static_cast<char>(c)) != std::string::npos) return false;
+  }
+  return !platform::PathExists(text);
+}
+
+}  // namespace mail_sender

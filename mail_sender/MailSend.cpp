@@ -1,0 +1,406 @@
+#include "mail_sender/MailSend.h"
+
+#include <unistd.h>
+
+#include "foundation/jString.h"
+#include "mail_sender/MailCompose.h"
+#include "mail_sender/MailMain.h"
+#include "mail_sender/MailParm.h"
+#include "mail_sender/SendLog.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/SmtpClient.h"
+
+namespace mail_sender {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kMailer = "Ferncastle(Server)";
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// The addresses of a header text: comma-separated, blanks around each dropped.
+void AppendAddresses(const std::string& text, std::vector<std::string>& out) {
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    std::string a = text.substr(pos, comma - pos);
+    size_t b = a.find_first_not_of(" \t"), e = a.find_last_not_of(" \t");
+    if (b != std::string::npos) out.push_back(a.substr(b, e - b + 1));
+    pos = comma + 1;
+  }
+}
+
+std::string DomainOf(const std::string& address) {
+  size_t at = address.rfind('@');
+  std::string d = at == std::string::npos ? std::string() : address.substr(at + 1);
+  return d.empty() ? "localhost" : d;
+}
+
+// Base64 of the body in lines of 76 characters.
+std::string Base64Lines(const std::string& bytes) {
+  std::string b64 = Base64Encode(bytes), out;
+  for (size_t i = 0; i < b64.size(); i += 76) out += b64.substr(i, 76) + kCrLf;
+  return out;
+}
+
+// X-Priority values of the priority list (Normal adds no header).
+constexpr const char* kPriorityHeader[5] = {"1 (Highest)", "2 (High)", "", "4 (Low)", "5 (Lowest)"};
+
+bool IsListCandidate(const std::string& slot) { return !slot.empty() && platform::FileExists(slot); }
+
+void Count(TressikRun& run, SendOutcome outcome) {
+  if (outcome == SendOutcome::Sent)
+    ++run.okCount;
+  else
+    ++run.ngCount;
+  run.lastSendOk = outcome == SendOutcome::Sent;
+}
+
+}  // namespace
+
+std::string TraceListLine(const std::string& line) {
+  std::string rest = line, out;
+  for (int n = 1; !rest.empty(); ++n) {
+    std::string field = foundation::NextField(rest);
+    if (n > 1) out += "\t";
+    if (n != 3) out += field;
+  }
+  return out;
+}
+
+bool CheckMailSoushin(TressikRun& run, std::string&) {
+  run.Log("CheckMailSoushin");
+  if (run.arSMTP[3].empty()) {
+    run.Log("Error Host =>");
+    run.arSMTP[3] = run.smtpHost;
+    run.arSMTP[1] = run.smtpUser;
+    run.arSMTP[5] = run.smtpFrom;
+  } else if (run.arSMTP[1].empty()) {
+    run.Log("Error UserID");
+    run.arSMTP[1] = run.smtpUser;
+  } else if (run.arSMTP[5].empty()) {
+    run.Log("Error From");
+    run.arSMTP[5] = run.smtpFrom;
+  }
+  run.Log(" OK");
+  return true;
+}
+
+bool CheckMailList(TressikRun& run, const std::string& path, std::string& listPath) {
+  run.Log(".CheckMailList:" + path);
+  if (!IsListCandidate(path)) return false;
+  listPath = path;
+  run.Log(" toList(From Toフィールド):" + path);
+  return true;
+}
+
+bool SoushinShori(TressikRun& run, const std::string& recipient, std::string& message,
+                  bool& raised) {
+  StatusOut(run, "SoushinShori");
+  CheckMailSoushin(run, message);
+  run.Log("送信開始");
+  bool ok = MailSend(run, recipient, message, raised);
+  run.Log("end(soushinshori)");
+  return ok;
+}
+
+std::string BuildMessage(TressikRun& run, const std::string& to, const std::string& cc,
+                         const std::string& replyTo, const std::string& body) {
+  static unsigned serial = 0;
+  const std::string& from = run.arSMTP[5];
+  std::string m;
+  m += "Date: " + platform::MailDateNow() + kCrLf;
+  m += "From: " + EncodedWord(run.arSMTP[6] + " ") + " <" + from + ">" + kCrLf;
+  if (!to.empty()) m += "To: " + to + kCrLf;
+  if (!cc.empty()) m += "Cc: " + cc + kCrLf;
+  if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
+  m += "Subject: " + EncodedWord(run.arSMTP[15]) + kCrLf;
+  m += Format("Message-ID: <%lld.%d.%u@%s>", static_cast<long long>(platform::NowEpoch()),
+              static_cast<int>(getpid()), ++serial, DomainOf(from).c_str()) +
+       kCrLf;
+  m += std::string("MIME-Version: 1.0") + kCrLf;
+  m += std::string("Content-Type: text/plain; charset=Shift_JIS") + kCrLf;
+  m += std::string("Content-Transfer-Encoding: base64") + kCrLf;
+  m += std::string("X-Mailer: ") + kMailer + kCrLf;
+  int p = run.priority;
+  if (p >= 0 && p < 5 && p != kPriorityNormal)
+    m += std::string("X-Priority: ") + kPriorityHeader[p] + kCrLf;
+  if (run.readReceipt && !from.empty()) m += "Disposition-Notification-To: " + from + kCrLf;
+  m += kCrLf;
+  m += Base64Lines(body + kCrLf);
+  return m;
+}
+
+SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& cc,
+                     const std::string& replyTo, const std::string& bcc) {
+  if (run.showStatus && run.glOnline) run.showStatus("送信開始... " + run.glCommand);
+  run.Log("■ExecSMTP----------- " + run.glCommand);
+  run.Log(Format(" to:%s cc:%s Bcc:%s", to.c_str(), cc.c_str(), bcc.c_str()));
+  run.recipients += to + " ";
+  std::string body = ComposeBody(run);
+  run.Log("From      : " + run.arSMTP[5]);
+  run.Log("Name      : " + run.arSMTP[6]);
+  // No header may be injected: a line break in an address, the display name or the subject
+  // makes this message fail, and nothing is sent for it.
+  for (const std::string* field : std::initializer_list<const std::string*>{&to, &cc, &replyTo, &bcc, &run.arSMTP[5], &run.arSMTP[6],
+                                   &run.arSMTP[15]}) {
+    if (HasLineBreak(*field)) {
+      run.Log(" ERROR HEADER");
+      return SendOutcome::Failed;
+    }
+  }
+  platform::SmtpEnvelope envelope;
+  envelope.host = run.arSMTP[3];
+  envelope.port = run.smtpPort;
+  envelope.mailFrom = run.arSMTP[5];
+  AppendAddresses(to, envelope.recipients);
+  AppendAddresses(cc, envelope.recipients);
+  AppendAddresses(bcc, envelope.recipients);
+  run.Log("SMTP.Host: " + envelope.host);
+  run.Log("SMTP.User: " + run.arSMTP[1]);
+  std::string message = BuildMessage(run, to, cc, replyTo, body);
+  platform::SmtpTimeouts timeouts;
+  timeouts.connectMs = run.smtpTimeoutMs;
+  timeouts.readMs = run.smtpTimeoutMs;
+  std::string error;
+  platform::SmtpOutcome outcome = envelope.host.empty()
+                                      ? platform::SmtpOutcome::NotConnected
+                                      : platform::SmtpSend(envelope, message, timeouts, error);
+  switch (outcome) {
+    case platform::SmtpOutcome::NotConnected:
+      run.Log(" ERROR CONNECT " + error);
+      return SendOutcome::Failed;
+    case platform::SmtpOutcome::TimedOut:
+      run.Log(" ERROR TIMEOUT " + error);
+      run.Log("smtp.disconnect(ExecSMTP)");
+      return SendOutcome::Failed;
+    case platform::SmtpOutcome::Refused:
+      run.Log("connect ok");
+      run.Log(" ERROR SEND " + error);
+      run.Log("smtp.disconnect(ExecSMTP)");
+      return SendOutcome::Refused;
+    case platform::SmtpOutcome::Sent:
+      break;
+  }
+  run.Log("connect ok");
+  run.Log("送信完了 :" + to);
+  run.Log("smtp.disconnect(ExecSMTP)");
+  run.Log("ok.....");
+  platform::LocalTime t = platform::Now();
+  run.Log(Format("%04d/%02d/%02d %02d:%02d  %s", t.year, t.month, t.day, t.hour, t.minute,
+                 to.c_str()));
+  run.Log("end(ExecSMTP)........................");
+  return SendOutcome::Sent;
+}
+
+SendOutcome Button4Click(TressikRun& run) {
+  return ExecSMTP(run, run.arSMTP[8], run.arSMTP[7], run.arSMTP[14], run.arSMTP[2]);
+}
+
+bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::string& address) {
+  bool result = false;
+  id.clear();
+  address.clear();
+  run.adminLine = false;
+  std::string firstAddress;
+  const int K = run.kyokafld, m = run.ctMailField(), G = run.gamenLevel;
+  std::string traced = TraceListLine(line);
+  run.Log(".GetAddress : " + foundation::jCopy(traced, 1, 50));
+  run.Log(Format(" ctMailField:%d  kyokafld:%d", m, K));
+  bool all = run.glCommand.find("#ALL") != std::string::npos;
+  std::string rest = line;
+  for (int n = 1; !rest.empty(); ++n) {
+    std::string field = foundation::NextField(rest);
+    if (!field.empty() && n != 3)
+      run.Log(Format("str[%d]:%s", n, foundation::jCopy(field, 1, 20).c_str()));
+    if (n == 6) {
+      run.Log("FIELD_USER_LEVEL:" + field);
+      int level = foundation::StrToIntDef(field, 0);
+      if (level == 1) {
+        run.adminLine = true;
+        run.Log("★ 管理者");
+      }
+      run.Log(Format("userLevel:%d  gamenLevel:%d", level, G));
+      if (level > G) {
+        run.Log("ユーザーレベル不足 ");
+        return false;
+      }
+    }
+    if (n == 1 && field.find('@') != std::string::npos) {
+      address = field;
+      run.Log("メールアップロード固定リスト:" + field);
+      return true;
+    }
+    // The next field, looked at without taking it.
+    std::string peekRest = rest;
+    std::string next = foundation::NextField(peekRest);
+    if (K != 0 && n == K) {
+      run.Log("★許可フィールド : " + field);
+      if (!field.empty()) {
+        result = true;
+        if (address.empty()) address = firstAddress;
+        run.Log("★address:" + firstAddress);
+      }
+      if (address.empty()) result = false;
+      if (m == 0) break;
+    }
+    if (m > 0) {
+      for (const std::string& entry : run.arMailField) {
+        if (entry != std::to_string(n)) continue;
+        run.Log("mailFld : " + field);
+        if (firstAddress.empty()) firstAddress = field;
+        if (all || (!next.empty() && next != "0")) {
+          address += (address.empty() ? "" : ",") + field;
+          run.Log("★ : " + address);
+        } else {
+          run.Log("不許可(on)");
+          field.clear();
+          firstAddress.clear();
+        }
+      }
+    } else {
+      size_t at = field.find('@');
+      if (at == std::string::npos || at == 0 || !address.empty()) {
+        if (n != 3) id = field;
+      } else if (K != 0) {
+        address = field;
+      } else if (!all && (next == "on" || next == "0")) {
+        run.Log("False(メール転送不可指定):" + next);
+        return false;
+      } else {
+        result = true;
+        address = field;
+      }
+    }
+  }
+  if (address.empty()) result = false;
+  return result;
+}
+
+namespace {
+
+// One message of the run, counted; a refusal is passed on only when refusalEnds.
+bool SendCounted(TressikRun& run, const std::string& to, const std::string& cc,
+                 const std::string& replyTo, const std::string& bcc, bool refusalEnds) {
+  SendOutcome outcome = ExecSMTP(run, to, cc, replyTo, bcc);
+  if (outcome == SendOutcome::Refused && refusalEnds) return false;
+  Count(run, outcome);
+  return true;
+}
+
+}  // namespace
+
+bool MailSend(TressikRun& run, const std::string& recipient, std::string& message, bool& raised) {
+  raised = false;
+  run.Log("●MailSend :" + recipient);
+  auto& s = run.arSMTP;
+  s[8] = recipient;
+  run.okCount = run.ngCount = 0;
+  run.lastSendOk = false;
+  run.listPosition = ListPosition::None;
+  std::string listPath;
+  if (IsListCandidate(s[8])) {
+    listPath = s[8];
+    s[4] = listPath;
+    s[8].clear();
+    run.listPosition = ListPosition::To;
+  } else if (s[8].find('@') == std::string::npos) {
+    run.Log(" Invalid To アドレス");
+    s[8].clear();
+    if (listPath.empty()) {
+      run.Log(" ★FALSE");
+      message = "Invalid To アドレス";
+    }
+  }
+  if (listPath.empty() && IsListCandidate(s[7])) {
+    listPath = s[7];
+    s[4] = listPath;
+    s[7].clear();
+    run.listPosition = ListPosition::Cc;
+  }
+  if (listPath.empty() && IsListCandidate(s[2])) {
+    listPath = s[2];
+    s[4] = listPath;
+    s[2].clear();
+    run.listPosition = ListPosition::Bcc;
+  }
+  run.Log(" toList:" + listPath);
+
+  bool success;
+  if (listPath.empty()) {
+    run.Log("  Direct " + s[8]);
+    if (s[8].empty()) {
+      run.Log(" To:指定無し ");
+      if (!s[7].empty()) {
+        s[8] = s[7];
+        run.Log(" 代替(CC) " + s[8]);
+      } else if (!s[2].empty()) {
+        s[8] = s[2];
+        run.Log(" 代替(BCC) " + s[8]);
+      } else {
+        return false;
+      }
+    }
+    // A refusal of a direct message ends the sending step (the caller answers with its error).
+    if (!SendCounted(run, s[8], s[7], s[14], s[2], true)) {
+      raised = true;
+      return false;
+    }
+    message = Format("  # Direct 送信完了 %d 件", run.okCount);
+    run.Log(message);
+    if (run.copyToSender == "on") {
+      if (!IsOneMailAddress(run.senderOwnAddress)) {
+        Count(run, SendOutcome::Failed);
+      } else if (!SendCounted(run, run.senderOwnAddress, "", "", "", true)) {
+        raised = true;
+        return false;
+      }
+      message = Format("  # Direct 送信完了 %d 件", run.okCount);
+      run.Log(message);
+    }
+    run.Log("end(mailsend)");
+    success = run.lastSendOk;
+  } else {
+    run.Log("MailList送信？:(WaitOpen):" + listPath);
+    if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
+    run.Log("☆open(OK)maillist..");
+    std::string line, id, address;
+    while (run.files[2].ReadLine(line)) {
+      run.Log("line:" + TraceListLine(line));
+      if (GetAddress(run, line, id, address)) {
+        run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
+        const std::string none;
+        // A refused list message counts as failed and the list goes on: one bad address must
+        // not stop a broadcast half-way or lose the counts of what already went out.
+        switch (run.listPosition) {
+          case ListPosition::Cc: SendCounted(run, none, address, s[14], none, false); break;
+          case ListPosition::Bcc: SendCounted(run, none, none, s[14], address, false); break;
+          default: SendCounted(run, address, none, s[14], none, false); break;
+        }
+      } else {
+        run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
+      }
+    }
+    run.files[2].Close();
+    run.adminLine = false;
+    if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "", false);
+    if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "", false);
+    if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2], false);
+    if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
+      SendCounted(run, run.senderOwnAddress, "", s[14], "", false);
+    success = run.okCount > 0;
+  }
+  if (run.okCount + run.ngCount > 0) {
+    std::string logMessage;
+    if (!MakeSoushinLog(run, success, run.okCount, run.ngCount, logMessage, run.siteUser,
+                        run.glCommand))
+      run.Log(logMessage);
+  }
+  message = Format("# 送信完了 OK:%d 件  NG:%d 件", run.okCount, run.ngCount);
+  StatusOut(run, message);
+  return true;
+}
+
+}  // namespace mail_sender

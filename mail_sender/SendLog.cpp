@@ -1,0 +1,145 @@
+#include "mail_sender/SendLog.h"
+
+#include <algorithm>
+
+#include "foundation/pgTextDB.h"
+#include "mail_sender/MailParm.h"
+#include "platform/Clock.h"
+#include "platform/LockFile.h"
+#include "platform/Paths.h"
+
+namespace mail_sender {
+namespace {
+
+constexpr int kDayDb = 5, kHistoryDb = 4;
+constexpr int kLockAttempts = 40;
+constexpr unsigned kLockPause = 500;
+
+struct CommandLabel {
+  const char* command;
+  const char* label;
+};
+constexpr CommandLabel kLabels[] = {
+    {"KANRI", "管理用"}, {"TRANS", "転送"},   {"PASSWORD", "パスワード"}, {"Shoutai", "招待"},
+    {"SEND", "送信"},    {"#ALL", "一斉連絡"},
+};
+
+// A record field never holds a TAB or a line break, which would break the register's lines.
+std::string FieldText(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+// The send-log lock of a site's Data folder: held while the numbers are drawn and both records
+// are added, so two runs cannot draw the same number. A lock left by a dead run is removed.
+bool TakeSendLogLock(platform::LockFile& lock, const std::string& path) {
+  platform::RemoveStaleLock(path);
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    if (lock.TryAcquire(path)) return true;
+    platform::SleepMs(kLockPause);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string GetCommand(TressikRun& run, const std::string& command) {
+  run.Log(".GetCommand " + command);
+  for (const CommandLabel& l : kLabels)
+    if (command == l.command) return l.label;
+  return "汎用";
+}
+
+bool GetNextNumber(TressikRun& run, const std::string& path, int wanted, int& number,
+                   bool& found) {
+  found = false;
+  number = 1;
+  if (!platform::FileExists(path)) return true;
+  std::string message;
+  if (!run.files.OpenTextFileRetry(0, 1, path, message)) return false;
+  long long highest = 0;
+  std::string line;
+  while (run.files[0].ReadLine(line)) {
+    std::string rest = line;
+    int n = foundation::StrToIntDef(foundation::NextField(rest), -1);
+    if (n < 0) continue;
+    highest = std::max<long long>(highest, n);
+    if (wanted > 0 && n == wanted) found = true;
+  }
+  run.files[0].Close();
+  number = static_cast<int>(std::min<long long>(highest + 1, 0x7FFFFFFF));
+  return true;
+}
+
+bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::string& message,
+                    const std::string& site, const std::string& command) {
+  std::string user = site.empty() ? run.siteUser : site;
+  run.Log(".MakeSoushinLog:" + user);
+  platform::LocalTime t = platform::Now();
+  std::string date = Format("%04d%02d%02d", t.year, t.month, t.day);
+  std::string dayPath, historyPath, lockPath;
+  bool plain = SiteDataPath(run, user, (success ? "S_" : "E_") + date + ".dat", dayPath);
+  SiteDataPath(run, user, success ? "S_Rireki.dat" : "E_SendError.dat", historyPath);
+  SiteDataPath(run, user, "SendLog.lck", lockPath);
+  run.Log(dayPath);
+  run.Log(historyPath);
+  if (!plain) {
+    message = "Cannot Write " + dayPath;
+    return false;
+  }
+  foundation::TextDB db(run.files);
+  run.Log("InitDBCount");
+  db.SetTextDBCount(5);
+  run.Log("InitTextDB");
+  std::string bindMessage;
+  bool dayBound = db.InitialTextDB(kDayDb, 1, 1, dayPath, bindMessage);
+  if (!dayBound) run.Log(bindMessage);
+  bool historyBound = db.InitialTextDB(kHistoryDb, 1, 1, historyPath, bindMessage);
+  if (!historyBound) run.Log(bindMessage);
+  std::string label = GetCommand(run, command);
+
+  platform::LockFile lock;
+  if (!TakeSendLogLock(lock, lockPath)) {
+    message = "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ ";
+    return false;
+  }
+  auto record = [&](int number) {
+    return Format("%4.4d", number) + "\t" +
+           Format("%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute) + "\t" + label +
+           "\t" + FieldText(run.arSMTP[6]) + "\t" + FieldText(run.arSMTP[15]) + "\t" +
+           FieldText(run.recipients) + "\t" + FieldText(run.arSMTP[5]) + "\t" +
+           std::to_string(sent) + "\t" + std::to_string(failed);
+  };
+  bool ok = true;
+  int dayNumber = 0;
+  bool found = false;
+  if (dayBound) {
+    if (!GetNextNumber(run, dayPath, 0, dayNumber, found)) {
+      run.Log("  *** ERROR *** Cannot GetNextNumber");
+      dayNumber = 1;
+    }
+    std::string line = record(dayNumber);
+    run.Log("line:" + line);
+    if (!db.UpdateTextDB(kDayDb, foundation::kDbAdd, 0, Format("%4.4d", dayNumber), line,
+                         message))
+      ok = false;
+  }
+  if (historyBound) {
+    int number = 0;
+    if (!GetNextNumber(run, historyPath, 0, number, found)) {
+      run.Log("  *** ERROR *** Cannot GetNextNumber");
+      number = 1;
+    }
+    number = std::max(number, dayNumber);
+    std::string line = record(number);
+    run.Log("line:" + line);
+    if (!db.UpdateTextDB(kHistoryDb, foundation::kDbAdd, 0, Format("%4.4d", number), line,
+                         message))
+      ok = false;
+  }
+  lock.Release();
+  return ok;
+}
+
+}  // namespace mail_sender

@@ -1,0 +1,124 @@
+// TressikRun: the state of one mail job of Tressik, owned by its main (or its window) and passed
+// to every routine of the mail sender. It holds the job's settings and addresses (arSMTP), the
+// member table, the counters of the sending step, the text-file slots and the trace log.
+// The window reaches into the job only through the hooks at the end (status bar, exit timer).
+#pragma once
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/LogCommon.h"
+#include "foundation/pgCommon.h"
+#include "platform/TextFile.h"
+
+namespace mail_sender {
+
+constexpr int kSmtpSlotCount = 21;  // arSMTP slots 0 to 20
+constexpr int kMemberSlots = 12;    // member table slots 0 to 11
+constexpr int kMbSiteFields = 41;   // fields of the site's operation options
+
+// Priorities of the window's list, in its order; Normal is the default.
+constexpr const char* kPriorityNames[5] = {"Highest", "High", "Normal", "Low", "Lowest"};
+constexpr int kPriorityNormal = 2;
+
+// List position: the header that named the mail-list file.
+enum class ListPosition { None = 0, To = 1, Cc = 2, Bcc = 3 };
+
+// How one message went: sent, failed (counted NG, the run goes on), or refused by the server.
+enum class SendOutcome { Sent, Failed, Refused };
+
+struct TressikRun {
+  // Arguments 1..n of the command line (index 0 holds the program path).
+  std::vector<std::string> params;
+  std::string Param(size_t n) const { return n < params.size() ? params[n] : std::string(); }
+  size_t ParamCount() const { return params.empty() ? 0 : params.size() - 1; }
+
+  std::string programFolder;  // where SetupX.dat is read
+  std::string root;
+  std::string siteUser;
+  std::string glCommand;
+  bool glOnline = false;
+
+  std::array<std::string, kSmtpSlotCount> arSMTP;
+  std::vector<std::string> arMailField;
+  int ctMailField() const { return static_cast<int>(arMailField.size()); }
+  int kyokafld = 0;
+  int gamenLevel = 9;
+
+  std::string glHonbun;
+  std::string kanribuf;
+  bool kanriRead = false;
+
+  std::string host;     // host of the reply link
+  std::string cgiHost;  // host of the front end (site's operation options)
+  std::string smtpHost, smtpUser, smtpFrom;  // defaults from the settings file
+  std::string cgiPath, sysUser, pgmEntry;    // logged only
+
+  // Settings of our own (SetupX.dat keys, see ReadSystemSetup).
+  int smtpPort = 25;
+  long smtpTimeoutMs = 30000;
+  unsigned char passwordKey = 0;
+
+  std::string senderLabel, receiverLabel;
+  std::string replyKey;
+  std::string copyToSender;       // "on": a relay mail also goes to the sender
+  std::string senderOwnAddress;
+  bool senderHasAddress = false;  // the relay footer offers the reply link only then
+  std::string glPGM, glFooter;
+  std::string footer;
+  std::string recipients;  // every To of the run, each followed by one blank
+
+  // Result file of relay mode.
+  bool hasResultFile = false;
+  std::string resultPath;
+  platform::TextFile resultFile;
+
+  // The transfer body file named by the program's own arguments: the only file a batch run
+  // deletes at its end.
+  std::string ownBodyFile;
+
+  // Member table: row n holds slots 0..11 of member number n; glMemCt the highest number read.
+  std::vector<std::array<std::string, kMemberSlots>> members;
+  int glMemCt = 0;
+
+  // Site operation options, fields 1..41 (index 0 unused).
+  std::array<std::string, kMbSiteFields + 1> arData;
+
+  // Sending step.
+  ListPosition listPosition = ListPosition::None;
+  bool adminLine = false;  // the current mail-list line belongs to an administrator
+  int okCount = 0, ngCount = 0;
+  bool lastSendOk = false;
+
+  // Window choices (interactive runs only change them).
+  int priority = kPriorityNormal;
+  bool readReceipt = false;
+
+  foundation::TextSlots files;  // (not "slots": a word Qt reserves)
+  foundation::TraceLog log;
+
+  // Hooks of the window: the status bar and the exit timer (interval in ms, 0 stops it).
+  std::function<void(const std::string&)> showStatus;
+  std::function<void(int)> setExitTimer;
+  int exitTimerMs = 0;  // the interval last asked for
+
+  void Log(const std::string& text) { log.LogOut(text); }
+};
+
+// printf-style formatting of Shift-JIS texts (the format strings of the trace lines).
+inline std::string Format(const char* format, ...) {
+  va_list ap, copy;
+  va_start(ap, format);
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(&out[0], out.size() + 1, format, ap);
+  va_end(ap);
+  return out;
+}
+
+}  // namespace mail_sender

@@ -1,0 +1,56 @@
+// FormMail: Tressik's window "メール送信処理" for an interactive run (fewer than two arguments).
+// Creating it runs the job's start (MainShori) and arms the 30-second exit timer; the send button
+// sends one message from the job's slots. Its position and size are kept in the per-user INI
+// store (key SoftWare/ZEK/Common, section Window) when the user closes it, not when the timer does.
+#pragma once
+#include <QMainWindow>
+#include <functional>
+
+#include "mail_sender/TressikRun.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace mail_sender {
+
+class FormMail : public QMainWindow {
+  Q_OBJECT
+ public:
+  // The run must outlive the window. quit ends the application (tests replace it).
+  explicit FormMail(TressikRun& run, std::function<void()> quit = {}, QWidget* parent = nullptr);
+  ~FormMail() override;
+
+  QTabWidget* pages() const { return pages_; }
+  QPushButton* sendButton() const { return sendButton_; }
+  QComboBox* priorityList() const { return priority_; }
+  QCheckBox* receiptBox() const { return receipt_; }
+  QTimer* exitTimer() const { return timerExit_; }
+
+ public slots:
+  void TimerExitTimer();
+  void Close1Click();
+  void Button4Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TressikRun& run_;
+  std::function<void()> quit_;
+  QTabWidget* pages_ = nullptr;
+  QPushButton* sendButton_ = nullptr;
+  QComboBox* priority_ = nullptr;
+  QCheckBox* receipt_ = nullptr;
+  QTimer* timerExit_ = nullptr;
+};
+
+// The per-user INI store of the window values (QSettings, INI format, user scope).
+QString WindowSettingsFile();
+
+// An interactive run from start to end: the window, minimized, until the user or the timer ends it.
+int RunInteractive(int argc, char** argv);
+
+}  // namespace mail_sender
