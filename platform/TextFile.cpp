@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -136,6 +138,26 @@ bool TextFile::ReadLine(std::string& line) {
     for (size_t i = inPos_; i < end; ++i)
       if (in_[i] != '\r') line += in_[i];
     if (end < in_.size() && in_[end] == '\n') ++end;
+    consumed_ += static_cast<long long>(end - inPos_);
+    inPos_ = end;
+    return true;
+  }
+}
+
+bool TextFile::SkipLine() {
+  if (AtEnd()) return false;
+  for (;;) {
+    const char* start = in_.data() + inPos_;
+    size_t avail = in_.size() - inPos_;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+    size_t len = nl ? static_cast<size_t>(nl - start) : avail;
+    const char* eofMark = static_cast<const char*>(std::memchr(start, '\x1A', len));
+    if (eofMark) {
+      len = static_cast<size_t>(eofMark - start);
+      nl = nullptr;
+    }
+    if (!nl && !eofMark && FillBuffer()) continue;  // the line goes on in the next block
+    size_t end = inPos_ + len + (nl ? 1 : 0);
     consumed_ += static_cast<long long>(end - inPos_);
     inPos_ = end;
     return true;

@@ -33,6 +33,8 @@ class TextFile {
 
   // Reads the next line without its end; false at the end of the file (or at 0x1A).
   bool ReadLine(std::string& line);
+  // Passes over the next line without copying it (same line ends as ReadLine); false at the end.
+  bool SkipLine();
   // The unread rest of the file as raw bytes (no line conventions applied).
   bool ReadRest(std::string& bytes);
   // True when no further line can be read.
