@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/LogCommon.h"
@@ -127,6 +128,15 @@ struct LantrelRun {
   std::string titleText;
 
   // ---- record-list state: kept by the record engine's units ----
+  std::string recordKey;             // key of the record being written ($RECKEY, $TEXTKEY4)
+  bool timeReferenceItem = false;    // the entry has a time-reference item
+  std::array<std::string, 4> tblColor;  // " bgcolor=..." of header, two record rows, footer
+  // Table attributes per table number, in the order of the table-tag attribute names.
+  std::array<std::array<std::string, 16>, MaxTables + 1> FmTBL;
+  std::array<bool, MaxTables + 1> glDone{};  // table produced for the current record
+  int produceCount = 0;              // tables produced for the current record
+  std::vector<std::pair<int, std::string>> nestedDone;  // nested-table items shown, old FM_HIDE
+  std::string glSelData;             // the choice of the selection item being written
   // ---- end of record-list state ----
 
   // The argument n of the command line; empty when there is none.

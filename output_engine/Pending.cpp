@@ -1,7 +1,8 @@
-// Pending: the record-list routines that the main sequence calls and that are not built yet.
+// Pending: the routines of later units that the record engine already calls (see Pending.h).
 // Each does nothing and leaves one trace line saying so, so that a run's log shows which step
-// was skipped. Their units replace them one by one.
-#include "output_engine/LantrelRun.h"
+// was skipped. Their units replace them one by one. FormatAttr is already the real routine:
+// the grid table's attributes need it.
+#include "output_engine/Pending.h"
 
 namespace output_engine {
 
@@ -11,40 +12,78 @@ void NotBuilt(LantrelRun& run, const char* name) {
 }
 }  // namespace
 
-void SetParmVariable(LantrelRun& run, int) { NotBuilt(run, "SetParmVariable"); }
-
-int GetKinshiTagLevel(LantrelRun& run, int, const TArForm&) {
-  NotBuilt(run, "GetKinshiTagLevel");
-  return 4;
+void SetTableColor(LantrelRun& run, const TArForm&, int, int, int&, std::string&, std::string&,
+                   std::string&, std::string&) {
+  NotBuilt(run, "SetTableColor");
 }
 
-bool ReadRecordFile(LantrelRun& run, const std::string&, std::string&) {
-  NotBuilt(run, "ReadRecordFile");
-  return true;
+void ShowTableHeader(LantrelRun& run, const TArForm&, int, std::string&, bool&, short&,
+                     std::string&) {
+  NotBuilt(run, "ShowTableHeader");
 }
 
-void SetKeyword(LantrelRun& run, const std::string&, int&, std::array<std::string, MaxKeywords>&,
-                int) {
-  NotBuilt(run, "SetKeyword");
-}
-
-void SetHihyoujiItem(LantrelRun& run, const std::string&) { NotBuilt(run, "SetHihyoujiItem"); }
-
-bool ReadEntryText(LantrelRun& run, const std::string&, std::string&) {
-  NotBuilt(run, "ReadEntryText");
-  return true;
-}
-
-void KaisekiEntryData(LantrelRun& run) { NotBuilt(run, "KaisekiEntryData"); }
-
-bool YobidashiDataFile(LantrelRun& run, const std::string&, std::string&, std::string&) {
-  NotBuilt(run, "YobidashiDataFile");
+bool SetTableFormat(LantrelRun& run, int, const std::string&, const std::string&) {
+  NotBuilt(run, "SetTableFormat");
   return false;
 }
 
-bool ReadDataFile(LantrelRun& run, const std::string&, std::string&) {
-  NotBuilt(run, "ReadDataFile");
+void TsuginoPageOut(LantrelRun& run, int, const std::string&) { NotBuilt(run, "TsuginoPageOut"); }
+
+void FormatAttr(const std::string& name, const std::string& value, std::string& result) {
+  result = value.empty() ? std::string() : " " + name + "=\"" + value + "\"";
+}
+
+bool DealCheck(LantrelRun& run, TArForm&, int, std::string&) {
+  NotBuilt(run, "DealCheck");
   return true;
+}
+
+// Until the calculations exist, an item keeps its defined value.
+bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int, int index, const std::string&,
+                     std::string& value, std::string&) {
+  NotBuilt(run, "EnzanCheckEntry");
+  if (index >= 1 && index < static_cast<int>(table.size())) value = table[index][FM_VALUE];
+  return true;
+}
+
+void ShuukeiShori(LantrelRun& run) { NotBuilt(run, "ShuukeiShori"); }
+void ShowTableFooter(LantrelRun& run) { NotBuilt(run, "ShowTableFooter"); }
+
+bool GetRecordFooter(LantrelRun& run) {
+  NotBuilt(run, "GetRecordFooter");
+  return false;
+}
+
+void AddPageFooter(LantrelRun& run, int, std::string&) { NotBuilt(run, "AddPageFooter"); }
+void SetKeyMax(LantrelRun& run, int, int, const std::string&) { NotBuilt(run, "SetKeyMax"); }
+
+bool WriteOutput(LantrelRun& run, int) {
+  NotBuilt(run, "WriteOutput");
+  return false;
+}
+bool WriteLabel(LantrelRun& run, int, const std::string&) {
+  NotBuilt(run, "WriteLabel");
+  return false;
+}
+bool WriteMemo(LantrelRun& run, int) {
+  NotBuilt(run, "WriteMemo");
+  return false;
+}
+bool WriteImage(LantrelRun& run, int) {
+  NotBuilt(run, "WriteImage");
+  return false;
+}
+bool WriteSelect(LantrelRun& run, int, const std::string&) {
+  NotBuilt(run, "WriteSelect");
+  return false;
+}
+bool WriteRdGrp(LantrelRun& run, int, const std::string&) {
+  NotBuilt(run, "WriteRdGrp");
+  return false;
+}
+bool WriteCheckBox(LantrelRun& run, int) {
+  NotBuilt(run, "WriteCheckBox");
+  return false;
 }
 
 }  // namespace output_engine

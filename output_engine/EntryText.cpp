@@ -1,0 +1,264 @@
+// EntryText: record variables, page texts and expansion data of an entry (see EntryText.h).
+#include "output_engine/EntryText.h"
+
+#include <array>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/Pending.h"
+#include "output_engine/Settings.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/TextUtil.h"
+#include "platform/Paths.h"
+
+namespace output_engine {
+
+using foundation::jFind;
+using foundation::SplitAt;
+using foundation::StrToIntDef;
+
+namespace {
+
+// Fields 1 to 18 of a definition line (index 0 unused).
+std::array<std::string, 19> SplitFields(const std::string& line) {
+  std::array<std::string, 19> f;
+  std::string rest = line;
+  for (int k = 1; k <= 18 && !rest.empty(); ++k) {
+    size_t tab = rest.find('\t');
+    if (tab == std::string::npos) {
+      f[k] = rest;
+      break;
+    }
+    f[k] = rest.substr(0, tab);
+    rest.erase(0, tab + 1);
+  }
+  return f;
+}
+
+bool DefinesVariableType(const std::string& type) {
+  static constexpr const char* kTypes[] = {"Text",   "RdGrp",  "Check",    "Memo",
+                                           "Select", "Output", "Password", "Submit"};
+  for (const char* t : kTypes)
+    if (type == t) return true;
+  return false;
+}
+
+}  // namespace
+
+void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference) {
+  if (reference.find('%') == std::string::npos) reference = Fmt("%%%3.3d", lineNumber);
+  int last = std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+  for (int k = 1; k <= last; ++k) {
+    if (jFind(reference, run.arForm[k][ColRelated]) != std::string::npos) {
+      run.arForm[k][FM_NUMBER] = std::to_string(lineNumber);
+      run.log.LogOut(Fmt("   arForm[%d][FM_NUMBER]:%d", k, lineNumber));
+      break;
+    }
+  }
+}
+
+bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& message) {
+  run.log.LogOut("ReadEntryText " + path);
+  std::string slotMessage;
+  if (!run.slots.OpenTextFileRetry(3, 1, path, slotMessage)) {
+    message = "ReadEntryText:" + slotMessage;
+    return false;
+  }
+  run.ValCnt = 0;
+  int lineNumber = 0;
+  bool callFlag = false;
+  run.KinshiTagLevel = 4;
+  run.log.LogOut(Fmt("  fileNo:%s;", run.fileNoFilter.c_str()));
+  run.etKeyNumber = 0;
+  std::string line;
+  try {
+    while (run.slots[3].ReadLine(line)) {
+      try {
+        ++lineNumber;
+        auto f = SplitFields(line);
+        if ((f[3] == "#AUTO" || f[3] == "#KEY") && run.etKeyNumber == 0)
+          run.etKeyNumber = lineNumber;
+        if (f[7] == "260") {
+          run.KinshiTagLevel = StrToIntDef(f[4], 4);
+          run.log.LogOut(Fmt("禁止タグレベル %d", run.KinshiTagLevel));
+        }
+        if (f[11] == "%CALL") callFlag = true;
+        if (f[7] == "800") {
+          std::string name;
+          HenkanLine(run, f[4], name);
+          if (run.masterfile.empty()) {
+            run.masterfile = name;
+            run.log.LogOut("★MasterFile:" + name);
+          } else {
+            run.entryfile = name;
+          }
+          run.log.LogOut("  masterfile:" + run.masterfile);
+          run.log.LogOut("  entryfile:" + run.entryfile);
+        }
+        if (!DefinesVariableType(f[2])) continue;
+        SetItemNumber(run, lineNumber, f[11]);
+        if (run.fileNoFilter == "1" && !f[14].empty() && f[14].find('1') == std::string::npos) {
+          run.log.LogOut("     NG");
+          continue;
+        }
+        if (f[11].find('%') != std::string::npos && jFind("%\"", f[11]) == std::string::npos &&
+            f[2] != "Submit" && f[14] != "2" && f[14] != "3") {
+          // Variables beyond the 800th are not taken.
+          if (run.ValCnt >= MaxRecordVars) continue;
+          ++run.ValCnt;
+          SplitPercentVar(f[11], run.arValue[run.ValCnt]);
+          run.arIndex[run.ValCnt] = lineNumber;
+          run.log.LogOut(Fmt("◆ arValue[%d]:%s; arIndex[Oix:%d]:【%d】  ◆", run.ValCnt,
+                             run.arValue[run.ValCnt].c_str(), run.ValCnt, lineNumber));
+        }
+      } catch (...) {
+        run.log.LogOut(Fmt("■error(readentrytext)num:%d", lineNumber));
+      }
+    }
+  } catch (...) {
+    message = Fmt(" ERROR ReadEntryText(%d) %s", run.ValCnt, "");
+    OutLineBR(run, message);
+    run.slots[3].Close();
+    return false;
+  }
+  run.log.LogOut(Fmt("...ValCnt:%d", run.ValCnt));
+  if (!callFlag) run.etKeyNumber = 0;
+  run.log.LogOut(Fmt("  etKeyNumber:%d", run.etKeyNumber));
+  run.slots[3].Close();
+  return true;
+}
+
+bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber) {
+  run.log.LogOut(".ExtractVariable " + text);
+  if (text.find('%') == std::string::npos) return false;
+  std::string name;
+  SplitPercentVar(text, name);
+  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
+    if (run.arValue[k] == name) {
+      itemNumber = run.arIndex[k];
+      run.log.LogOut(Fmt("   Exists:%d", itemNumber));
+      return true;
+    }
+  }
+  return false;
+}
+
+void KaisekiEntryData(LantrelRun& run) {
+  run.log.LogOut("○　KaisekiEntryData");
+  int passed = 0;
+  try {
+    int last = std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+    for (int i = 1; i <= last; ++i) {
+      TArFormRow& item = run.arForm[i];
+      const std::string& attr = item[ColAttr];
+      SetTableFormat(run, i, attr, item[FM_VALUE]);
+      if (attr == "820") {
+        run.PageBreak = StrToIntDef(item[FM_VALUE], 30);
+        run.log.LogOut(Fmt("pageBreak:%d ", run.PageBreak));
+      }
+      if (item[FM_TYPE] == "System" && attr == "291" && item[FM_VALUE] == "時刻参照型") {
+        run.timeReferenceItem = true;
+        run.log.LogOut(" ▲▲　時刻参照型");
+      }
+      if (attr == "370") run.pageHeader = item[FM_VALUE];
+      if (attr == "373") run.pageFooter = item[FM_VALUE];
+      if (attr == "380") run.recHeader = item[FM_VALUE];
+      if (attr == "381") AddPageFooter(run, i, run.recFooter);
+      int number = 0;
+      if (!item[ColRelated].empty() && ExtractVariable(run, item[ColRelated], number))
+        run.log.LogOut(Fmt(" ※※※　arForm[%d][FM_NUMBER]:%s", i, item[FM_NUMBER].c_str()));
+      ++passed;
+    }
+  } catch (...) {
+  }
+  run.log.LogOut("   recHeader  : " + run.recHeader);
+  run.log.LogOut("   recFooter  : " + run.recFooter);
+  if (!run.glPageKensuu.empty()) {
+    run.PageBreak = StrToIntDef(run.glPageKensuu, run.PageBreak);
+    run.log.LogOut(Fmt("pageBreak:%d ", run.PageBreak));
+  }
+  run.log.LogOut(Fmt("   End KaisekiEntryData %d件", passed));
+}
+
+bool YobidashiDataFile(LantrelRun& run, const std::string& folder, std::string& fileName,
+                       std::string& message) {
+  run.log.LogOut(run.glRecord + " " + folder + "YobidashiDataFile(RecCommon) ");
+  fileName = run.entryfile;
+  bool found = ReadTenkaiData(run, folder, fileName, message);
+  if (found) run.log.LogOut("    End of YobidashiDataFile");
+  return found;
+}
+
+bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::string& fileName,
+                    std::string& message) {
+  run.log.LogOut("  ReadTenkaiData(RecCommon) " + fileName);
+  // The folder is the caller's (below the root unless absolute); the file name comes from the
+  // definition and must stay a plain name inside it.
+  std::string base, path;
+  bool safe = platform::IsPlainName(fileName) && !folder.empty() &&
+              platform::ResolveCallerPath(run.ROOT, folder, base);
+  if (safe) GetFormMasterName(run.ROOT, base, fileName, ".dat", path);
+  if (!safe || !platform::FileExists(path)) {
+    message = "Not Exists " + fileName;
+    run.log.LogOut(message);
+    return false;
+  }
+  std::string slotMessage;
+  if (!run.slots.OpenTextFileRetry(4, 1, path, slotMessage)) {
+    message = slotMessage;
+    return false;
+  }
+  bool found = false;
+  std::string line;
+  while (run.slots[4].ReadLine(line)) {
+    run.log.LogOut("        " + line);
+    std::string rest = line, key;
+    SplitAt("\t", rest, key);
+    if (key == run.glRecord) {
+      run.log.LogOut("   FOUND! " + line);
+      TenkaiRecord(run, rest);
+      found = true;
+      break;
+    }
+    if (run.glRecord == "ALL") {
+      TenkaiRecord(run, rest);
+      found = true;
+    }
+  }
+  run.slots[4].Close();
+  OutLine(run, "</TBODY></TABLE>");
+  if (!found) {
+    OutLineBR(run, " <p><font color=Red><b>データが見つかりません : </b></font> " + run.glRecord);
+    run.log.LogOut(" <p><font color=Red><b>データが見つかりません(Read Tenkai Data) : </b></font> " +
+                   run.glRecord);
+    return false;
+  }
+  return true;
+}
+
+void TenkaiStub(int, int, const std::string& c) { (void)StrToIntDef(c, 0); }
+
+void TenkaiRecord(LantrelRun& run, const std::string& text) {
+  run.log.LogOut("   .TenkaiRecord " + text);
+  size_t mark = jFind("@#", text);
+  if (mark == std::string::npos) return;
+  std::string rest = text.substr(mark + 2), cell;
+  while (!rest.empty()) {
+    SplitAt("\t", rest, cell);
+    if (cell.empty()) continue;
+    std::string a, b, c = cell;
+    SplitAt("|", c, a);
+    SplitAt("`", c, b);
+    int ia = 0, ib = 0;
+    if (!IsIntegerText(a, ia) || !IsIntegerText(b, ib)) {
+      OutLineBR(run, "  ★ERROR " + c);
+      run.log.LogOut("  ★ERROR " + c + "<br>");
+      continue;
+    }
+    TenkaiStub(ia, ib, c);
+  }
+}
+
+}  // namespace output_engine

@@ -1,0 +1,121 @@
+// InputItems: text input and button items (see InputItems.h).
+#include "output_engine/InputItems.h"
+
+#include "foundation/pgCommon.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/RecCommon.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/TextUtil.h"
+#include "output_engine/WbPreview.h"
+
+namespace output_engine {
+
+using foundation::StrToIntDef;
+
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+
+bool InTable(const LantrelRun& run, int i) {
+  return i >= 1 && i <= std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+}
+
+}  // namespace
+
+bool IsVisibleOnItem(LantrelRun& run, int i) {
+  if (!InTable(run, i)) return false;
+  return run.arForm[i][ColAttr] == "204" && run.arForm[i][FM_HIDE] != "on";
+}
+
+bool WriteInput(LantrelRun& run, int i) {
+  if (!InTable(run, i) || IsVisibleOnItem(run, i)) return false;
+  const TArFormRow& item = run.arForm[i];
+  const bool secret = IsSecretItem(run, i);
+  run.log.LogOut("WriteInput " + (secret ? std::string("***") : item[FM_REQ]));
+  std::string sizeText;
+  int width = 0;
+  if (IsIntegerText(item[FM_LEN], width)) {
+    if (width == 0) return false;
+    SizeAttr(width, sizeText);
+  }
+  int maxLength = 0;
+  std::string maxText =
+      IsIntegerText(item[ColSize2], maxLength) ? "maxlength=\"" + item[ColSize2] + "\"" : std::string();
+  const std::string& attr = item[ColAttr];
+  std::string passwordText = attr == "53" ? "type=password" : "";
+  int code = StrToIntDef(attr, 0);
+  std::string typeText = code == 52 ? "type=Hidden" : code == 901 ? "type=file" : "";
+
+  std::string value = GetItemValue(run, run.arForm, i);
+  if (attr != "902") {
+    std::string converted;
+    SystemHensuu(run, value, item[ColRelated], converted);
+    value = converted;
+  }
+  run.log.LogOut("InputValue :" + (secret ? std::string("***") : value));
+  size_t percent = item[ColRelated].find('%');
+  std::string variable =
+      percent == std::string::npos ? std::string() : item[ColRelated].substr(percent + 1);
+  run.log.LogOut(Fmt("value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
+                     item[FM_COOKIE].c_str(), variable.c_str()));
+  std::string html;
+  if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
+    html += Fmt("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCRLF, variable.c_str(),
+                value.c_str());
+  std::string name;
+  GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
+  if (attr == "51") {
+    html += Fmt("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCRLF, name.c_str(),
+                value.c_str());
+    std::string shown = value.empty() ? std::string() : "＊＊＊";
+    html += Fmt("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCRLF, "HDN", name.c_str(),
+                shown.c_str(), sizeText.c_str(), maxText.c_str());
+    AddItemText(run, html);
+    return true;
+  }
+  if (value.find('"') != std::string::npos) {
+    std::string quoted = value;
+    foundation::ReplaceAll("'", "&#39;", quoted);
+    html += Fmt("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCRLF, typeText.c_str(),
+                passwordText.c_str(), name.c_str(), "'", quoted.c_str(), "'", sizeText.c_str(),
+                maxText.c_str(), "", "");
+  } else {
+    html += Fmt("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, typeText.c_str(),
+                passwordText.c_str(), name.c_str(), value.c_str(), sizeText.c_str(),
+                maxText.c_str(), "", "");
+  }
+  if (attr == "901") {
+    std::string fileName = name;
+    foundation::ReplaceAll("Text", "File", fileName);
+    html += Fmt("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, "type=Hidden",
+                passwordText.c_str(), fileName.c_str(), value.c_str(), sizeText.c_str(),
+                maxText.c_str(), "", "");
+  }
+  if (!secret) run.log.LogOut(html);
+  AddItemText(run, html);
+  return true;
+}
+
+bool WriteSubmit(LantrelRun& run, int i) {
+  if (!InTable(run, i)) return false;
+  const TArFormRow& item = run.arForm[i];
+  const std::string& attr = item[ColAttr];
+  if (attr == "381" || attr == "204") return false;
+  const std::string& value = item[FM_VALUE];
+  if (value.empty()) {
+    run.log.LogOut("ValueBlank");
+    return false;
+  }
+  std::string button;
+  if (attr == "6") {
+    button = Fmt("<Input type=reset %s>", Fmt("value=\"%s\"", value.c_str()).c_str());
+  } else {
+    button = Fmt("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
+                 ChangeMotoNumber(run, i), run.curKey.c_str(), value.c_str(), "");
+  }
+  AddItemText(run, button);
+  return true;
+}
+
+}  // namespace output_engine

@@ -1,0 +1,359 @@
+// RecCommon: the record engine (see RecCommon.h).
+#include "output_engine/RecCommon.h"
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/Pending.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/TableLayout.h"
+#include "output_engine/Tag.h"
+#include "output_engine/TextUtil.h"
+#include "output_engine/WbPreview.h"
+#include "platform/Paths.h"
+
+namespace output_engine {
+
+using foundation::jCopy;
+using foundation::StrToIntDef;
+
+namespace {
+
+int LastItem(const LantrelRun& run) {
+  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+}
+
+std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t')); }
+
+}  // namespace
+
+bool IsAttr380or381(const std::string& code) { return code == "380" || code == "381"; }
+
+bool IsSecretItem(const LantrelRun& run, int index) {
+  if (index < 1 || index > LastItem(run)) return false;
+  const TArFormRow& item = run.arForm[index];
+  return item[FM_TYPE] == "Password" || item[ColAttr] == "51" || item[ColAttr] == "53";
+}
+
+bool ExistKeyword(const LantrelRun& run, const std::string& line) {
+  if (run.keywordCount <= 0) return true;
+  for (int k = 0; k < run.keywordCount && k < MaxKeywords; ++k)
+    if (foundation::jPos(run.keywords[k], line) > 0) return true;
+  return false;
+}
+
+bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message) {
+  foundation::TraceLog& log = run.log;
+  log.LogOut("●.ReadDataFile(%s) number " + path);
+  if (!platform::FileExists(path)) {
+    message = " No Data " + path;
+    return false;
+  }
+  int largest = 0, smallest = 999999;
+  std::string slotMessage;
+  if (!run.slots.OpenTextFileRetry(2, 1, path, slotMessage)) {
+    message = " ReadDataFile: " + slotMessage;
+    return false;
+  }
+  platform::TextFile& file = run.slots[2];
+  if (run.PageBreak < 1) {
+    message = "Error Break件数";
+    log.LogOut(message);
+    run.PageBreak = 20;
+  }
+  const int last = LastItem(run);
+  for (int i = 1; i <= last; ++i) {
+    TArFormRow& item = run.arForm[i];
+    item[ColValueTpl] = item[FM_VALUE];
+    item[ColTable] = item[FM_OPTION];
+    item[ColItemNo] = item[FM_LINK];
+  }
+  OutLine(run, run.pageHeader);
+  if (run.TableLayoutValid) {
+    int colourItem = 0;
+    std::string background, headerOption, rowTag;
+    bool footerFlag = false;
+    short headerCells = 0;
+    SetTableColor(run, run.arForm, run.glCount, 0, colourItem, background, run.tblColor[0],
+                  run.tblColor[1], run.tblColor[2]);
+    ShowTableHeader(run, run.arForm, run.glCount, headerOption, footerFlag, headerCells, rowTag);
+    ShowTableFooter(run);
+  }
+  // lineNumber counts every line read, passed over or not: the next page starts after the last.
+  int lineNumber = 0, written = 0;
+  bool tableOpen = false;
+  std::string line, lastKey;
+  for (;;) {
+    if (run.recSkip > 1) {
+      // Lines that earlier pages showed are passed over unread (no keyword test).
+      if (log.LogEnabled()) {
+        if (!file.ReadLine(line)) break;
+        log.LogOut(KeyOf(line) + Fmt(" recskip:%d ", run.recSkip));
+      } else if (!file.SkipLine()) {
+        break;
+      }
+      ++lineNumber;
+      --run.recSkip;
+      continue;
+    }
+    if (!file.ReadLine(line)) break;
+    ++lineNumber;
+    if (log.LogEnabled()) log.LogOut(KeyOf(line) + Fmt(" recskip:%d ", run.recSkip));
+    if (!ExistKeyword(run, line)) continue;
+    ++written;
+    line = FilterTagsByLevel(run.KinshiTagLevel, line);
+    std::string key = KeyOf(line);
+    largest = std::max(largest, StrToIntDef(key, 0));
+    smallest = std::min(smallest, StrToIntDef(key, 999999));
+    lastKey = key;
+    DealRec(run, key, std::string(), line, tableOpen);
+    if (written == run.PageBreak) {
+      log.LogOut(" PageBreak??");
+      TsuginoPageOut(run, lineNumber + 1, key);
+      GetRecordFooter(run);
+      if (!run.recFooter.empty()) {
+        log.LogOut("WriteRecFooter:" + run.recFooter);
+        OutLine(run, run.recFooter);
+      }
+      break;
+    }
+  }
+  file.Close();
+  log.LogOut(Fmt(" PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1));
+  OutLine(run, "</TBODY></TABLE>");
+  SetKeyMax(run, largest, smallest, lastKey);
+  OutLine(run, run.pageFooter);
+  log.LogOut("PageFooter:" + run.pageFooter);
+  log.LogOut("End ReadDatafile");
+  return true;
+}
+
+void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey,
+             const std::string& line, bool& tableOpen) {
+  foundation::TraceLog& log = run.log;
+  if (log.LogEnabled())
+    log.LogOut(Fmt("■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
+                   nextKey.c_str(), key.c_str()));
+  if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "203");
+  const int last = LastItem(run);
+  try {
+    std::string oldNext = run.glNextKey;
+    run.curKey = "-" + KeyOf(line);
+    log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
+    run.glNextKey = "-" + nextKey;
+    run.recordKey = key;
+    for (int i = 1; i <= last; ++i) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
+    MoveDataToOutput(run, line);
+    EnzanShori(run);
+    if (run.SumEnabled) ShuukeiShori(run);
+    std::string message;
+    CheckRecordValid(run, message);
+    OutLine(run, run.recHeader);
+    NonTableItem(run, "TOP");
+    if (!run.glNoTable && run.TableLayoutValid && !tableOpen) {
+      if (run.tblColor[1] == run.tblColor[2]) {
+        std::string attributes;
+        SetTableParm(run, 1, attributes);
+        OutLine(run, "<TABLE " + attributes + "><TBODY ALIGN=LEFT>");
+      } else {
+        OutLine(run, "<TABLE Border=1><TBODY ALIGN=LEFT>");
+      }
+    }
+    if (run.TBL_ALL_VALID) tableOpen = true;
+    TableDealItemHyouji(run);
+    if (!run.TBL_ALL_VALID) OutLine(run, "</TBODY></table>");
+    NonTableItem(run, "0");
+    for (int i = 1; i <= last; ++i) {
+      run.arForm[i][FM_VALUE] = run.arForm[i][ColValueTpl];
+      run.arForm[i][FM_REQ].clear();
+    }
+    if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "204");
+  } catch (...) {
+    OutLine(run, " Error DealRecord " + key + ":" + line);
+    log.LogOut("**************************** Error DealRecord " + key);
+  }
+  run.prevKey = run.curKey;
+}
+
+void MoveDataToOutput(LantrelRun& run, const std::string& line) {
+  foundation::TraceLog& log = run.log;
+  const bool tracing = log.LogEnabled();
+  if (tracing) log.LogOut(Fmt("★.MoveDataToOutput(RecCommon) %d ", run.ValCnt) + KeyOf(line));
+  const int count = std::min(run.ValCnt, MaxRecordVars);
+  for (int k = 1; k <= count; ++k) run.arData[k].clear();
+  size_t pos = 0;
+  for (int k = 1; k <= count && pos < line.size(); ++k) {
+    size_t tab = line.find('\t', pos);
+    if (tab == std::string::npos) tab = line.size();
+    run.arData[k].assign(line, pos, tab - pos);
+    pos = tab + 1;
+  }
+  if (tracing) {
+    for (int k = 1; k <= count; ++k) {
+      const std::string shown =
+          IsSecretItem(run, run.arIndex[k]) ? std::string("***") : jCopy(run.arData[k], 1, 30);
+      log.LogOut(Fmt("arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
+                     static_cast<int>(run.arData[k].size()), k, shown.c_str()));
+    }
+  }
+  const int last = LastItem(run);
+  for (int i = 1; i <= last; ++i) {
+    TArFormRow& item = run.arForm[i];
+    const std::string& type = item[FM_TYPE];
+    if (IsAttr380or381(item[ColAttr]) || type == "System") continue;
+    item[FM_LINK] = item[ColItemNo];
+    const std::string source =
+        (run.glRecord == "SYSSUB" && type != "Option") ? item[ColRelated] : item[ColValueTpl];
+    if (source.find('%') != std::string::npos) {
+      if (ConvPercentVar(run, source, item[FM_REQ])) {
+        if (type != "Label" && type != "Image") item[FM_LINK].clear();
+      } else if (GetNarabijun(run, source, item[FM_REQ])) {
+        if (tracing) log.LogOut(Fmt("  △△ arForm[%d][FM_REQ]:%s", i,
+                                    IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str()));
+      } else {
+        item[FM_REQ].clear();
+        item[FM_VALUE].clear();
+        if (tracing) log.LogOut("  ◆NO INPUT DATA " + source);
+      }
+      if (tracing) {
+        bool secret = IsSecretItem(run, i);
+        log.LogOut(Fmt("■arForm[%d][FM_REQ]:%s value:%s", i, secret ? "***" : item[FM_REQ].c_str(),
+                       secret ? "***" : item[FM_VALUE].c_str()));
+      }
+    }
+    if (item[ColTable].find('%') != std::string::npos &&
+        ConvPercentVar(run, item[ColTable], item[FM_OPTION]) && tracing)
+      log.LogOut(Fmt("  ▼arForm[%d][FM_OPTION] = %s", i, item[FM_OPTION].c_str()));
+    if (item[FM_LINK].find('%') != std::string::npos) {
+      if (ConvPercentVar(run, item[FM_LINK], item[FM_LINK])) {
+        if (tracing) log.LogOut(Fmt("  ★ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
+      } else if (GetNarabijun(run, item[FM_LINK], item[FM_LINK]) && tracing) {
+        log.LogOut(Fmt("  △ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
+      }
+    }
+  }
+  for (int i = 1; i <= last; ++i)
+    if (CheckZokuseiValueClear(run, i)) run.arForm[i][FM_REQ].clear();
+}
+
+bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result) {
+  run.log.LogOut(".GetNarabijun : " + text);
+  size_t percent = text.find('%');
+  if (percent == std::string::npos) return false;
+  const std::string prefix = text.substr(0, percent), rest = text.substr(percent + 1);
+  // A field number is read from the first two characters, else from the first one; numbers
+  // below 1 name no field, numbers beyond the record's fields give the empty text.
+  int n = 0;
+  size_t used = 0;
+  if (rest.size() >= 2 && IsIntegerText(rest.substr(0, 2), n))
+    used = 2;
+  else if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9')
+    n = rest[0] - '0', used = 1;
+  if (used == 0 || n < 1 || n > MaxRecordVars) return false;
+  result = prefix + run.arData[n] + rest.substr(used);
+  run.log.LogOut(" value2:" + result);
+  return true;
+}
+
+bool CheckZokuseiValueClear(LantrelRun& run, int index) {
+  if (index < 1 || index > LastItem(run)) return false;
+  int k = StrToIntDef(run.arForm[index][ColRelated], 0);
+  if (k < 1 || k > LastItem(run)) return false;
+  const std::string& v = run.arForm[k][FM_REQ];
+  const std::string& attr = run.arForm[k][ColAttr];
+  run.log.LogOut(Fmt("CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
+                     run.arForm[index][ColRelated].c_str(), k,
+                     IsSecretItem(run, k) ? "***" : v.c_str()));
+  if ((attr == "886" && (v == "on" || v == "mail")) || (attr == "887" && v.empty())) {
+    run.arForm[index][FM_REQ].clear();
+    run.log.LogOut(" ○●●　blErase:True");
+    return true;
+  }
+  return false;
+}
+
+void EnzanShori(LantrelRun& run) {
+  run.log.LogOut("●● 演算処理？");
+  const int last = LastItem(run);
+  for (int i = 1; i <= last; ++i) {
+    const TArFormRow& item = run.arForm[i];
+    const std::string& type = item[FM_TYPE];
+    const std::string& attr = item[ColAttr];
+    bool calculated = ((type == "Label" || type == "Text") && attr == "300") ||
+                      (type == "Output" && attr != "383" && attr != "384" && attr != "200" &&
+                       attr != "840");
+    if (!calculated) continue;
+    run.log.LogOut(Fmt(" 演算許可？ %d", i));
+    std::string message, value;
+    if (EnzanCheckEntry(run, run.arForm, run.glCount, i, std::string(), value, message))
+      run.arForm[i][FM_VALUE] = value;
+    else
+      OutLineBR(run, "演算エラー " + message);
+  }
+}
+
+bool CheckRecordValid(LantrelRun& run, std::string& message) {
+  run.log.LogOut(".CheckRecordValid (RecCommon)");
+  DealCheck(run, run.arForm, run.glCount, message);
+  return true;
+}
+
+void OutItemsByAttr(LantrelRun& run, const std::string& code) {
+  const int last = LastItem(run);
+  for (int i = 1; i <= last; ++i) {
+    const TArFormRow& item = run.arForm[i];
+    if (item[ColAttr] == code && item[FM_HIDE] != "on") OutLine(run, item[FM_VALUE]);
+  }
+}
+
+void NonTableItem(LantrelRun& run, const std::string& rowText) {
+  run.log.LogOut("................NonTableItem................. " + rowText);
+  if (rowText.empty()) return;
+  run.glItemText.clear();
+  const int last = LastItem(run);
+  for (int i = 1; i <= last; ++i) {
+    const TArFormRow& item = run.arForm[i];
+    if (item[ColRow] == rowText && !IsAttr380or381(item[ColAttr])) WriteWebItem(run, i);
+  }
+  if (!run.glItemText.empty()) {
+    OutLine(run, run.glItemText);
+    run.glItemText.clear();
+  }
+}
+
+bool WriteWebItem(LantrelRun& run, int index) {
+  if (index < 1 || index > LastItem(run)) return false;
+  const TArFormRow& item = run.arForm[index];
+  std::string value = GetItemValue(run, run.arForm, index);
+  if (run.log.LogEnabled()) {
+    run.log.LogOut(Fmt("★.WriteWebItem(RecCommon)  ix:%d  type:%s", index, item[FM_TYPE].c_str()));
+    run.log.LogOut(Fmt("value:%s  属性:%s",
+                       IsSecretItem(run, index) ? "***" : jCopy(value, 1, 30).c_str(),
+                       item[ColAttr].c_str()));
+    run.log.LogOut(Fmt(" curkey:%s; glNextKey:%s; FM_CONT:%s; Op:%s", run.curKey.c_str(),
+                       run.glNextKey.c_str(), foundation::jTrim(item[FM_CONT]).c_str(),
+                       item[ColSize2].c_str()));
+  }
+  if (item[FM_TYPE] == "System") return false;
+  if (item[ColAttr] == "452") {
+    run.log.LogOut(" Dynamic Module ");
+    if (value.empty()) return false;
+    run.log.LogOut("value:" + value);
+    return WriteSelect(run, index, value);
+  }
+  return WriteItemData(run, index, std::string());
+}
+
+void TableDealItemHyouji(LantrelRun& run) {
+  run.log.LogOut(Fmt("============.TableDealItemHyouji TableNumber============= :%d",
+                     run.KsTBLNumber));
+  const int tables = std::min(run.KsTBLNumber, MaxTables);
+  for (int t = 1; t <= tables; ++t) run.glDone[t] = false;
+  // The guard against a runaway layout counts the tables of one record.
+  run.produceCount = 0;
+  for (int t = 1; t <= tables; ++t) ProduceTABLE(run, t);
+  RestoreNestedTables(run);
+}
+
+}  // namespace output_engine

@@ -1,0 +1,400 @@
+// SysVars: system variables and placeholder substitution (see SysVars.h).
+#include "output_engine/SysVars.h"
+
+#include <cstdint>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/EnvVar.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/TextUtil.h"
+#include "platform/Clock.h"
+
+namespace output_engine {
+
+using foundation::jCopy;
+using foundation::jFind;
+using foundation::StrToIntDef;
+
+namespace {
+
+// The product banner of "$VER".
+constexpr const char* kVersionBanner =
+    "<i><big><a href=\"https://www.quorvane.example/\">Quorvane</a></big></i>";
+
+bool Contains(const std::string& text, const std::string& sub) {
+  return jFind(sub, text) != std::string::npos;
+}
+
+std::string D2(int n) { return Fmt("%02d", n); }
+std::string D4(int n) { return Fmt("%04d", n); }
+
+// Text from outside that goes into a page: the characters that would end an attribute or open
+// a tag become character references.
+std::string EscapeMarkup(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A forwarded-for list holds addresses only: digits, hexadecimal letters, ".", ":", "," and blanks.
+bool LooksLikeAddressList(const std::string& text) {
+  for (unsigned char c : text) {
+    bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+              c == '.' || c == ':' || c == ',' || c == ' ';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string RecordKeyText(const LantrelRun& run) {
+  // curKey is "-" followed by the key of the record being written.
+  if (!run.curKey.empty() && run.curKey[0] == '-') return run.curKey.substr(1);
+  return run.curKey;
+}
+
+}  // namespace
+
+bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text) {
+  size_t pos = jFind(name, text);
+  if (pos == std::string::npos) return false;
+  text.replace(pos, name.size(), value);
+  return true;
+}
+
+void GetPublicValue(LantrelRun& run, int number, std::string& value) {
+  value.clear();
+  if (number < 1 || number > static_cast<int>(std::size(tblSystemVars))) return;
+  run.log.LogOut(Fmt("  .GetPublicValue[%d]:%s ", number, tblSystemVars[number - 1]));
+  platform::LocalTime now = platform::Now();
+  const std::string date = D4(now.year) + "/" + D2(now.month) + "/" + D2(now.day);
+  const std::string hms = D2(now.hour) + ":" + D2(now.minute) + ":" + D2(now.second);
+  switch (number) {
+    case 1: case 29: value = date + " " + hms; break;                       // $NOW, $TNOW
+    case 2: value = hms; break;                                              // $HHNNSS
+    case 3: value = D2(now.hour) + ":" + D2(now.minute); break;              // $HHNN
+    case 4:                                                                  // $MDHN
+      value = D2(now.month) + "/" + D2(now.day) + " " + D2(now.hour) + ":" + D2(now.minute);
+      break;
+    case 5: value = date; break;                                             // $TODAY
+    case 6: value = D4(now.year); break;                                     // $YEAR
+    case 7: value = D2(now.year % 100) + D2(now.month) + D2(now.day); break; // $YYMMDD
+    case 9: value = run.pgm_entry; break;                                    // $PGMENTRY
+    case 10: value = run.entryName; break;                                   // $ENTRY
+    case 11: value = run.siteUser; break;                                    // $USER
+    case 13: GetRefererDir(value); value = EscapeMarkup(value); break;       // $DIR
+    case 14: {                                                               // $PROXY
+      GetEnvVar("HTTP_X_FORWARDED_FOR", value);
+      if (!IPPart(value) || !LooksLikeAddressList(value)) value.clear();
+      break;
+    }
+    case 15: value = "Quorvane "; break;                                     // $VERSION
+    case 16: value = kVersionBanner; break;                                  // $VER
+    case 18: value = run.titleText; break;                                   // $TITLE
+    case 25: value = D2(now.month); break;                                   // $MM
+    case 26: value = D2(now.day); break;                                     // $DD
+    case 28: {                                                               // $RECKEY
+      const std::string& key = run.sys_key[run.curFileNo];
+      value = key.empty() ? RecordKeyText(run) : key;
+      break;
+    }
+    case 36: value = run.SMTP_FROM; break;                                   // $SYSMAIL
+    case 38: value = run.ROOT + "/Home/vk/Setup.dat"; break;                 // $SETUP
+    case 39: {                                                               // $TEXTKEY4
+      auto key16 = static_cast<std::uint16_t>(StrToIntDef(RecordKeyText(run), 0));
+      value = Fmt("%4.4d", static_cast<int>(key16));
+      break;
+    }
+    default: break;  // the variables that stand for nothing in this program
+  }
+  run.log.LogOut(" (GetPublicValue) Result:" + value);
+}
+
+void HenkanLine(LantrelRun& run, const std::string& line, std::string& result) {
+  run.log.LogOut("  .HenkanLine:" + jCopy(line, 1, 20));
+  std::string text = line;
+  if (text.find('$') != std::string::npos) {
+    for (int n = 1; n <= static_cast<int>(std::size(tblSystemVars)); ++n) {
+      const std::string name = tblSystemVars[n - 1];
+      if (!Contains(text, name)) continue;
+      std::string value;
+      GetPublicValue(run, n, value);
+      ReplaceFirst(name, value, text);
+      run.log.LogOut(" => " + text);
+    }
+  }
+  result = text;
+  run.log.LogOut("      End(HenkanLine):" + jCopy(result, 1, 20));
+}
+
+void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
+                      std::string& result) {
+  result = text;
+  if (Contains(text, "%\"")) {
+    run.log.LogOut(" 変換対象外(ConvSystemHensuu):" + text);
+    return;
+  }
+  if (text == "$COOKIE") {
+    result.clear();
+  } else if (text == "$HIDDEN") {
+    std::string rest = related, head;
+    foundation::SplitAt("%", rest, head);
+    run.log.LogOut("  SysHidden " + rest);
+  } else {
+    HenkanLine(run, text, result);
+  }
+}
+
+void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
+                   std::string& result) {
+  size_t dollar = jFind("$", text);
+  if (dollar == std::string::npos || jFind("<", text) == std::string::npos) {
+    ConvSystemHensuu(run, text, related, result);
+    return;
+  }
+  std::string head = text.substr(0, dollar);
+  size_t lt = jFind("<", text, dollar + 1);
+  std::string conv;
+  if (lt == std::string::npos) {
+    ConvSystemHensuu(run, text.substr(dollar), related, conv);
+    result = head + conv;
+  } else {
+    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv);
+    result = head + conv + "<" + text.substr(lt + 1);
+  }
+}
+
+void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
+                  std::string& result) {
+  run.log.LogOut("  .SystemHensuu :" + jCopy(text, 1, 30));
+  std::string rest = text;
+  while (!rest.empty()) {
+    std::string word, conv;
+    foundation::SplitAt(" ", rest, word);
+    ConvSystemTag(run, word, related, conv);
+    if (result.empty())
+      result = conv;
+    else
+      result += " " + conv;
+  }
+}
+
+bool SplitLeadingDigits(const std::string& text, std::string& digits, std::string& rest) {
+  size_t n = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  digits = text.substr(0, n);
+  rest = text.substr(n);
+  return n > 0;
+}
+
+void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
+                std::string& result) {
+  run.log.LogOut("  .ParmHenkan " + jCopy(text, 1, 30));
+  result = text;
+  if (!Contains(text, "$")) return;
+  std::string t;
+  HenkanLine(run, text, t);
+  result = t;
+  size_t dollar = jFind("$", t);
+  if (dollar == std::string::npos) return;
+  std::string head = t.substr(0, dollar), after = t.substr(dollar + 1), digits, remainder;
+  if (!SplitLeadingDigits(after, digits, remainder)) {
+    run.log.LogOut("      ERROR(ParmHenkan) " + after);
+    return;
+  }
+  run.log.LogOut(Fmt("   str:%s  res:%s  val:%s", after.c_str(), remainder.c_str(),
+                     digits.c_str()));
+  int n = StrToIntDef(digits, -1);
+  if (n < 0) return;
+  run.log.LogOut(Fmt("  num:%d", n));
+  std::string v = GetItemValue(run, table, n);
+  run.log.LogOut("str:" + v);
+  result = head + v + remainder;
+  run.log.LogOut(" (ParmHenkan) ==> " + result);
+}
+
+void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
+                   std::string& result) {
+  run.log.LogOut(".ParmhenkanAll:" + text);
+  size_t dollar = jFind("$", text);
+  if (dollar == std::string::npos) {
+    result = text;
+    return;
+  }
+  if (Contains(text, "\\$")) {
+    run.log.LogOut("変換対象外:" + text);
+    result = text;
+    return;
+  }
+  result = text.substr(0, dollar);
+  size_t pos = dollar + 1;
+  while (pos < text.size()) {
+    size_t next = jFind("$", text, pos);
+    std::string piece = text.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    std::string conv;
+    ParmHenkan(run, table, "$" + piece, conv);
+    result += conv;
+    if (next == std::string::npos) break;
+    pos = next + 1;
+  }
+}
+
+bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result) {
+  const std::string source = text;  // the result may be the text itself
+  result.clear();
+  if (source.empty()) return false;
+  if (Contains(source, "%\"")) {
+    run.log.LogOut("変換対象外:" + source);
+    result = source;
+    return true;
+  }
+  int best = 0;
+  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
+    const std::string& name = run.arValue[k];
+    if (name.empty() || !Contains(source, name)) continue;
+    if (best == 0 || name.size() > run.arValue[best].size()) best = k;
+  }
+  result = source;
+  if (best == 0 || run.arData[best].empty()) return false;
+  ReplaceFirst(run.arValue[best], run.arData[best], result);
+  return true;
+}
+
+bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
+  result = text;
+  bool any = false;
+  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
+    const std::string& name = run.arValue[k];
+    if (!name.empty() && ReplaceFirst(name, run.arData[k], result)) any = true;
+  }
+  return any;
+}
+
+void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
+                        std::string& result) {
+  if (!Contains(text, mark)) {
+    result = text;
+    return;
+  }
+  std::string conv;
+  if (ConvOneVar(run, text, conv)) {
+    result = conv;
+    run.log.LogOut(Fmt(" str:%s  value:%s", result.c_str(), result.c_str()));
+  } else {
+    result = text;
+  }
+  if (!result.empty() && result[0] == '%') result.erase(0, 1);
+  run.log.LogOut("  => " + result);
+}
+
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result) {
+  std::string t;
+  ReplacePercentVars(run, "%", text, t);
+  ReplacePercentVars(run, "$", t, result);
+  foundation::ReplaceAll("/vk//vk/", "/vk/", result);
+}
+
+void SplitPercentVar(const std::string& text, std::string& result) {
+  if (Contains(text, "%\"")) {
+    result = text;
+    return;
+  }
+  std::string rest = text, head;
+  if (Contains(rest, ";")) foundation::SplitAt(";", rest, head);
+  foundation::SplitAt("%", rest, head);
+  size_t semi = jFind(";", rest);
+  if (semi != std::string::npos) rest.erase(semi);
+  result = "%" + rest;
+}
+
+bool GetPercentKanren(LantrelRun& run, const TArForm& table, int count,
+                      const std::string& reference, int& number, std::string& value) {
+  if (!reference.empty() && reference[0] == '%') return false;
+  int n = StrToIntDef(reference, 0);
+  if (n != 0) {
+    number = n;
+    return false;
+  }
+  number = 0;
+  int last = std::min(count, static_cast<int>(table.size()) - 1);
+  for (int k = 1; k <= last; ++k) {
+    if (table[k][ColRelated] == "%" + reference) {
+      number = k;
+      value = GetItemValue(run, table, k);
+      return true;
+    }
+  }
+  return false;
+}
+
+void SetParmVariable(LantrelRun& run, int i) {
+  if (i < 1 || i >= static_cast<int>(run.arForm.size())) return;
+  TArFormRow& item = run.arForm[i];
+  const std::string& v = item[FM_VALUE];
+  if (v.empty() || v[0] != '&') return;
+  int n = 0;
+  if (!IsIntegerText(v.substr(1), n)) {
+    run.log.LogOut("Error パラメータ変数 " + v);
+    return;
+  }
+  // Arg gives the empty text for a number that names no argument (a negative one included).
+  std::string arg = run.Arg(n);
+  item[FM_VALUE] = arg;
+  item[FM_REQ] = arg;
+}
+
+int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {
+  (void)run;
+  int last = std::min(count, static_cast<int>(table.size()) - 1);
+  for (int k = 1; k <= last; ++k)
+    if (table[k][ColAttr] == "260") return StrToIntDef(table[k][FM_VALUE], 4);
+  return 4;
+}
+
+void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& result) {
+  run.log.LogOut(".ConvSpaceToNBSP");
+  std::string out;
+  bool inTag = false;
+  for (char c : text) {
+    if (c == '<') inTag = true;
+    if (c == '>') inTag = false;
+    if (c == ' ' && !inTag)
+      out += "&nbsp;";
+    else
+      out += c;
+  }
+  result = out;
+}
+
+void ConvForTerminal(const std::string& text, std::string& result) { result = text; }
+
+void GetRefererDir(std::string& result) {
+  std::string referer;
+  GetEnvVar("HTTP_REFERER", referer);
+  result.clear();
+  size_t last = referer.rfind('/');
+  if (last == std::string::npos) return;
+  std::string dir = referer.substr(0, last);
+  if (!dir.empty() && dir[0] == '/') dir.erase(0, 1);  // an empty first piece is dropped
+  result = dir;
+}
+
+bool IPPart(std::string& address) {
+  std::string head = address.substr(0, address.find('.'));
+  if (head.empty() || StrToIntDef(head, -1) < 0 ||
+      head.find_first_not_of("0123456789") != std::string::npos) {
+    address.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace output_engine

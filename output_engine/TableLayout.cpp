@@ -1,0 +1,250 @@
+// TableLayout: table-cell layout of a record (see TableLayout.h).
+#include "output_engine/TableLayout.h"
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/Pending.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/TextUtil.h"
+#include "output_engine/WbPreview.h"
+
+namespace output_engine {
+
+using foundation::StrToIntDef;
+
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+
+std::string FixedText(const char* field, size_t size) {
+  size_t n = 0;
+  while (n < size && field[n] != '\0') ++n;
+  return std::string(field, n);
+}
+
+int LastItem(const LantrelRun& run) {
+  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+}
+
+void FlushItemText(LantrelRun& run) {
+  if (run.glItemText.empty()) return;
+  OutLine(run, run.glItemText);
+  run.glItemText.clear();
+}
+
+}  // namespace
+
+void AddParmString(LantrelRun& run, std::string& text, const std::string& parameter) {
+  text += " " + parameter;
+  run.log.LogOut("  AddParmString:" + parameter);
+}
+
+void SetFormatTDParm(LantrelRun& run, TDParm cell, std::string& tag) {
+  run.log.LogOut(".SetFormatTDParm");
+  std::string text = cell.kind == 0 ? tblCellTags[0] : tblCellTags[1];
+  if (cell.rowspan > 1) AddParmString(run, text, Fmt("Rowspan=%d", cell.rowspan));
+  if (cell.colspan > 1) AddParmString(run, text, Fmt("Colspan=%d", cell.colspan));
+  if (cell.width > 0) AddParmString(run, text, Fmt("Width=%d", cell.width));
+  if (cell.height > 0) AddParmString(run, text, Fmt("Height=%d", cell.height));
+  // Alignment numbers beyond the tables give no attribute.
+  if (cell.align > 0 && cell.align <= 3) AddParmString(run, text, std::string("Align=") + tblAlign[cell.align]);
+  if (cell.valign > 0 && cell.valign <= 3)
+    AddParmString(run, text, std::string("VAlign=") + tblVAlign[cell.valign]);
+  if (cell.nowrap > 0) AddParmString(run, text, "NoWrap");
+  std::string colour = FixedText(cell.bgcolor, sizeof cell.bgcolor);
+  if (!colour.empty()) AddParmString(run, text, "BGColor=\"" + colour + "\"");
+  tag = "<" + text + ">";
+}
+
+bool CellToRowCol(LantrelRun& run, int t, int k, int& row, int& column) {
+  if (t < 1 || t > MaxTables || run.glRetsu[t] <= 0) {
+    run.log.LogOut(" Error行列 => 0");
+    row = column = 0;
+    return false;
+  }
+  int n = k - 4;
+  row = n / run.glRetsu[t] + 1;
+  column = n % run.glRetsu[t] + 1;
+  return true;
+}
+
+void GetItemColour(LantrelRun& run, const std::string& option, std::string& colour) {
+  colour.clear();
+  if (option.empty() || option[0] != '$') return;
+  int n = StrToIntDef(option.substr(1), 0);
+  if (n >= 1 && n <= LastItem(run)) colour = run.arForm[n][FM_REQ];
+  if (colour.empty()) colour = "BLACK";
+}
+
+void SetTableParm(LantrelRun& run, short t, std::string& attributes) {
+  static constexpr int kFields[8] = {0, 1, 6, 7, 8, 9, 10, 13};
+  static constexpr const char* kNames[8] = {"BORDER", "BORDERCOLOR", "CELLPADDING", "CELLSPACING",
+                                            "WIDTH",  "HEIGHT",      "ALIGN",       "BGCOLOR"};
+  attributes = " style='FONT-SIZE:100%' ";
+  if (t >= 1 && t <= MaxTables) {
+    for (int p = 0; p < 8; ++p) {
+      std::string piece;
+      FormatAttr(kNames[p], run.FmTBL[t][kFields[p]], piece);
+      attributes += piece;
+    }
+  }
+  run.log.LogOut(Fmt(".SetTableParm[%d]:%s", t, attributes.c_str()));
+}
+
+bool ProduceTABLE(LantrelRun& run, int t) {
+  foundation::TraceLog& log = run.log;
+  log.LogOut(Fmt("■■.ProduceTABLE / %d", t));
+  if (t < 1 || t > MaxTables) {
+    log.LogOut(Fmt("エラー 階層テーブルNo :%d", t));
+    return false;
+  }
+  if (run.glDone[t]) {
+    log.LogOut("glDone ))))))))))))))))))))))))))))))) ");
+    return false;
+  }
+  run.glDone[t] = true;
+  log.LogOut(Fmt("glDone[%d]:TRUE", t));
+  if (++run.produceCount > MaxTablesPerRecord) {
+    log.LogOut("Loop Over");
+    return false;
+  }
+  std::vector<TDParm>& cells = run.arTDParm[t];
+  // Cell numbers run from 4 to the count + 3; cells beyond the array are not there.
+  const int lastCell = std::min(run.curTDNumber[t] + 3, static_cast<int>(cells.size()) - 1);
+  for (int k = 4; k <= lastCell; ++k) {
+    int row = 0, column = 0;
+    if (!CellToRowCol(run, t, k, row, column)) {
+      log.LogOut("★重大エラー 終了============================================★");
+      return false;
+    }
+    cells[k].row = row;
+    cells[k].col = column;
+  }
+  bool answer = false;
+  int previousRow = -1;
+  for (int k = 4; k <= lastCell; ++k) {
+    const TDParm& cell = cells[k];
+    try {
+      if (log.LogEnabled())
+        log.LogOut(Fmt("%s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k, cell.row, cell.col,
+                       kCRLF));
+      if (cell.row == 0) continue;
+      if (cell.row != previousRow) {
+        if (previousRow == -1) log.LogOut(" *********** </TR><TR> ************");
+        if (previousRow != -1) AddItemText(run, run.glNoTable ? "<br>" : "</TR>");
+        previousRow = cell.row;
+        if (!run.glNoTable) AddItemText(run, "<TR>");
+      }
+      if (cell.span > 0) {
+        log.LogOut(Fmt(" Hidden by Span gNum:%d", k));
+        continue;
+      }
+      std::string member = FixedText(cell.member, sizeof cell.member);
+      std::string tag;
+      if (cell.span == -2 || member.empty()) {
+        log.LogOut(Fmt("No Data(gNum:%d) member:%s dairi:%d", k, member.c_str(), cell.span));
+        if (!run.glNoTable) {
+          SetFormatTDParm(run, cell, tag);
+          AddItemText(run, tag + tblCellEndTags[0]);
+        }
+        continue;
+      }
+      if (!run.glNoTable) {
+        SetFormatTDParm(run, cell, tag);
+        AddItemText(run, tag);
+      }
+      log.LogOut(Fmt("◇◇◇arTDParm[TBLNumber][%d]行:%d 列:%d  sMember:%s  ◆◆◆", k, cell.row,
+                     cell.col, member.c_str()));
+      HyoujiItem(run, member, t);
+      if (!run.glNoTable) AddItemText(run, cell.kind == 0 ? tblCellEndTags[1] : tblCellEndTags[2]);
+      answer = true;
+    } catch (...) {
+      log.LogOut(Fmt("syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k,
+                     cell.row, cell.col, kCRLF));
+    }
+  }
+  if (!run.glNoTable) AddItemText(run, "</TR>");
+  log.LogOut(" ****************** END OF TABLE *********");
+  FlushItemText(run);
+  log.LogOut(" End WriteTableProduce");
+  return answer;
+}
+
+bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
+  foundation::TraceLog& log = run.log;
+  log.LogOut(".HyoujiItem ********************** :" + members);
+  bool answer = false;
+  std::string rest = members, piece;
+  const int last = LastItem(run);
+  while (!rest.empty()) {
+    foundation::SplitAt(";", rest, piece);
+    try {
+      int ix = StrToIntDef(piece, 0);
+      log.LogOut(Fmt(" ix:%d", ix));
+      if (ix == 0) {
+        if (piece == "-") {
+          AddItemText(run, "<BR>");
+          answer = true;
+        }
+        continue;
+      }
+      // A member that names no item of the table writes nothing.
+      if (ix < 1 || ix > last) continue;
+      TArFormRow& item = run.arForm[ix];
+      std::string colour;
+      GetItemColour(run, item[FM_OPTION], colour);
+      log.LogOut(Fmt("%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str()));
+      if (item[ColAttr] == "204" && item[FM_HIDE] != "on") {
+        log.LogOut(Fmt("RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str()));
+        continue;
+      }
+      const std::string cont = foundation::jTrim(item[FM_CONT]);
+      if (cont == "0" && run.curKey == run.glNextKey) {
+        log.LogOut(Fmt(" [%d]▲▲ not キーBreak（RecordBreak）%s", ix, run.curKey.c_str()));
+        continue;
+      }
+      if (cont == "-1" && run.curKey == run.prevKey) {
+        log.LogOut(Fmt(" [%d]□□ 同一キー（SameKey）%s", ix, run.curKey.c_str()));
+        continue;
+      }
+      int itemTable = StrToIntDef(item[ColTable], 1);
+      if (colour.empty() && itemTable != t) {
+        log.LogOut(Fmt(" TableNumber:Unmatch:%d", itemTable));
+        continue;
+      }
+      if (item[ColAttr] == "397" && item[FM_HIDE] != "on" && item[ColRelated] != "0") {
+        log.LogOut(Fmt("階層Table指定 ix:%d  ", ix));
+        OutLine(run, std::string(kCRLF) + Fmt("<!----階層TABLE--  ix:%d  ----->", ix));
+        std::string attributes = item[FM_VALUE].empty() ? std::string() : " " + item[FM_VALUE];
+        if (!run.glNoTable) AddItemText(run, kCRLF + Fmt("<table%s><TBODY ALIGN=LEFT>", attributes.c_str()));
+        FlushItemText(run);
+        int nested = 0;
+        if (IsIntegerText(item[ColRelated], nested)) {
+          answer = ProduceTABLE(run, nested);
+          if (!run.glNoTable) AddItemText(run, "</TBODY></table>");
+        } else {
+          log.LogOut("エラー 階層テーブルNo :" + item[ColRelated]);
+        }
+        run.nestedDone.emplace_back(ix, item[FM_HIDE]);
+        item[FM_HIDE] = "on";
+        log.LogOut(Fmt("処理済:  arForm[%d][FM_HIDE]", ix));
+        continue;
+      }
+      if (WriteItemData(run, ix, colour)) answer = true;
+      AddItemText(run, kCRLF);
+    } catch (...) {
+      log.LogOut("syserror ***** (HyoujiItem)");
+    }
+  }
+  return answer;
+}
+
+void RestoreNestedTables(LantrelRun& run) {
+  for (const auto& done : run.nestedDone)
+    if (done.first >= 1 && done.first < static_cast<int>(run.arForm.size()))
+      run.arForm[done.first][FM_HIDE] = done.second;
+  run.nestedDone.clear();
+}
+
+}  // namespace output_engine

@@ -1,0 +1,210 @@
+// WbPreview: item dispatch and shared item routines (see WbPreview.h).
+#include "output_engine/WbPreview.h"
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/InputItems.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/Pending.h"
+#include "output_engine/RecCommon.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/TextUtil.h"
+#include "platform/Paths.h"
+
+namespace output_engine {
+
+using foundation::jCopy;
+
+namespace {
+
+int LastItem(const LantrelRun& run) {
+  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+}
+
+bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+// The choice of a selection item: its current value, else the option chosen by default.
+void ChooseSelection(LantrelRun& run, int i) {
+  TArFormRow& item = run.arForm[i];
+  if (!item[FM_REQ].empty())
+    run.glSelData = item[FM_REQ];
+  else
+    GetDefaultRadioValue(run, i, run.glSelData);
+  if (item[ColAttr] == "453" && !item[FM_REQ].empty()) run.glSelData = item[FM_VALUE];
+  if (item[ColAttr] == "255") ConvInputKanrenAlias(run, i, run.glSelData);
+  run.log.LogOut("  選択:" + run.glSelData);
+}
+
+}  // namespace
+
+bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
+  if (i < 1 || i > LastItem(run)) return false;
+  foundation::TraceLog& log = run.log;
+  TArFormRow& item = run.arForm[i];
+  const bool secret = IsSecretItem(run, i);
+  if (log.LogEnabled())
+    log.LogOut(Fmt("○.WriteItemData(WbPreview)[ix:%d]val:%s;Req:%s type:%s", i,
+                   secret ? "***" : jCopy(item[FM_VALUE], 1, 30).c_str(),
+                   secret ? "***" : jCopy(item[FM_REQ], 1, 30).c_str(), item[FM_TYPE].c_str()));
+  if (HihyoujiItem(run, i)) {
+    log.LogOut("( 非表示指定アイテム)");
+    return false;
+  }
+  if (item[ColRelated] == "-1") {
+    log.LogOut("(非表示)");
+    return false;
+  }
+  if (item[FM_HIDE] == "on") {
+    log.LogOut("(Hidden)");
+    return false;
+  }
+  if (item[FM_LINK] == "on") {
+    log.LogOut("( ????)");
+    return false;
+  }
+  const std::string attr = item[ColAttr];
+  if (attr != "453" && !item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
+  if (attr != "902") {
+    try {
+      std::string conv;
+      if (Has(item[FM_VALUE], '$')) {
+        ParmHenkan(run, run.arForm, item[FM_VALUE], conv);
+        item[FM_VALUE] = conv;
+        log.LogOut("  ParmHenkan " + (secret ? std::string("***") : jCopy(conv, 1, 30)));
+      }
+      for (int column : {FM_VALUE, FM_LINK, ColSize2}) {
+        if (!Has(item[column], '%')) continue;
+        ConvVkPath(run, item[column], conv);
+        item[column] = conv;
+      }
+      if (Has(item[ColSize2], '$')) {
+        std::string result;
+        SystemHensuu(run, item[ColSize2], item[ColRelated], result);
+        if (!result.empty()) item[ColSize2] = result;
+      }
+      log.LogOut(Fmt("Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
+    } catch (...) {
+      log.LogOut(Fmt("sysERROR ****** Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
+    }
+  }
+  const std::string type = item[FM_TYPE];
+  bool answer = false;
+  try {
+    if (type == "Label") {
+      answer = WriteLabel(run, i, colour);
+    } else if (type == "Text") {
+      answer = WriteInput(run, i);
+    } else if (type == "Output") {
+      answer = WriteOutput(run, i);
+    } else if (type == "Submit") {
+      answer = WriteSubmit(run, i);
+    } else if (type == "Radio" || type == "Option") {
+      answer = false;  // written by their group or selection item
+    } else if (type == "Check") {
+      answer = WriteCheckBox(run, i);
+    } else if (type == "Select") {
+      ChooseSelection(run, i);
+      answer = WriteSelect(run, i, run.arForm[i][ColValueTpl]);
+    } else if (type == "RdGrp") {
+      log.LogOut("RadioGroup");
+      log.LogOut("glSelData: " + run.glSelData);
+      ChooseSelection(run, i);
+      answer = WriteRdGrp(run, i, run.arForm[i][ColValueTpl]);
+    } else if (type == "Memo") {
+      answer = WriteMemo(run, i);
+    } else if (type == "Image") {
+      answer = WriteImage(run, i);
+    } else {
+      return false;  // "System", "Password" and the rest write nothing
+    }
+  } catch (...) {
+    std::string text = Fmt("Error アイテム毎の処理[%d][FM_TYPE]:%s ", i, type.c_str());
+    OutLineBR(run, text);
+    log.LogOut(text);
+    return false;
+  }
+  log.LogOut(" End  WriteItemData");
+  return answer;
+}
+
+void GetDefaultRadioValue(LantrelRun& run, int i, std::string& value) {
+  value = (i >= 1 && i <= LastItem(run)) ? run.arForm[i][FM_VALUE] : std::string();
+  run.log.LogOut(".GetDefaultRadioValue " + value);
+  if (!value.empty() || i < 1) return;
+  const std::string& attr = run.arForm[i][ColAttr];
+  for (int k = i + 1; k <= LastItem(run); ++k) {
+    const TArFormRow& option = run.arForm[k];
+    if (option[FM_TYPE] != "Radio") break;
+    if (option[FM_LEN] != "on") continue;
+    if (attr == "245")
+      value = option[FM_OPTION];
+    else if (attr == "255")
+      value = option[ColRelated];
+    else
+      value = option[FM_VALUE];
+    return;
+  }
+}
+
+void ConvInputKanrenAlias(LantrelRun& run, int i, std::string& value) {
+  run.log.LogOut(".ConvInputKanrenAlias " + value);
+  for (int k = std::max(i, 0) + 1; k <= LastItem(run); ++k) {
+    const TArFormRow& option = run.arForm[k];
+    if ((option[FM_TYPE] == "Option" || option[FM_TYPE] == "Radio") &&
+        option[ColRelated] == value) {
+      value = option[FM_VALUE];
+      run.log.LogOut("  ==> " + value);
+      return;
+    }
+  }
+}
+
+bool HihyoujiItem(LantrelRun& run, int i) {
+  run.log.LogOut(".HihyoujiItem");
+  if (i < 1 || i > LastItem(run)) return true;
+  const std::string& placement = run.arForm[i][FM_HAICHI];
+  if (placement.find("DISP") != std::string::npos) {
+    size_t eq = placement.find('=');
+    std::string name = eq == std::string::npos ? std::string() : placement.substr(eq + 1);
+    // The switch file is a plain name in the site's data folder; any other name is no file.
+    std::string path = run.dataDir + "/" + name + ".dat";
+    run.log.LogOut("NODISP指定あり:" + path);
+    if (!platform::IsPlainName(name) || !platform::FileExists(path)) return true;
+    return false;
+  }
+  for (int k = 0; k < run.HideCount && k < static_cast<int>(run.arHideItem.size()); ++k) {
+    if (run.arHideItem[k] == i) {
+      run.log.LogOut(" HIHYOUJI ");
+      return true;
+    }
+  }
+  return false;
+}
+
+int ChangeMotoNumber(LantrelRun& run, int i) {
+  if (i < 1 || i > LastItem(run)) return i;
+  const std::string& number = run.arForm[i][FM_NUMBER];
+  run.log.LogOut(Fmt(" ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str()));
+  int n = 0;
+  if (!IsIntegerText(number, n)) return i;
+  run.log.LogOut(Fmt(" Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str()));
+  return n;
+}
+
+void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string& number,
+                    const std::string& text, std::string& anchor) {
+  run.log.LogOut(".GetImodeNumber:" + number);
+  int n = 0;
+  // Keys 1 to 12 have a pictograph; any other number gives the plain anchor.
+  if (IsIntegerText(number, n) && n >= 1 && n <= 12) {
+    anchor = Fmt("<A HREF=\"%s%s\" ACCESSKEY=\"%d\">%s%s</A>", link.c_str(), "", n,
+                 tblKeyPictographs[n - 1], text.c_str());
+    run.log.LogOut(anchor);
+    return;
+  }
+  run.log.LogOut("Error num:" + number);
+  anchor = Fmt("<A HREF=\"%s%s\">%s</A>", link.c_str(), "", text.c_str());
+}
+
+}  // namespace output_engine
