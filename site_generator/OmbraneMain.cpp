@@ -1,0 +1,255 @@
+#include "site_generator/OmbraneMain.h"
+
+#include <exception>
+
+#include "foundation/jString.h"
+#include "platform/Paths.h"
+#include "site_generator/BBSSetup.h"
+#include "site_generator/EntryCommands.h"
+#include "site_generator/Renkei.h"
+#include "site_generator/SiteCommands.h"
+#include "site_generator/SiteConfirm.h"
+#include "site_generator/SiteGenerate.h"
+#include "site_generator/SiteRegisters.h"
+#include "site_generator/SiteSettei.h"
+#include "site_generator/SiteTables.h"
+#include "site_generator/TrackBack.h"
+
+namespace site_generator {
+namespace {
+
+constexpr const char* kOk = "OK(PGM)";
+constexpr const char* kNg = "<!----- NG(PGM) ----->";
+
+bool Holds(const std::string& text, const char* sub) {
+  return foundation::jFind(sub, text) != std::string::npos;
+}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool OneOf(const std::string& command, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (command == w) return true;
+  return false;
+}
+
+// Commands after which new items are reposted to linked sites.
+bool Reposts(const std::string& command) {
+  return command == "UpSite18" || command == "Whats" || Holds(command, "Column");
+}
+
+bool OpenResultFile(OmbraneRun& r) {
+  std::string path;
+  if (!platform::ResolveCallerPath(".", r.arg[1], path)) return false;
+  return r.resultFile.Open(path, platform::OpenMode::Rewrite);
+}
+
+void Finish(OmbraneRun& r) {
+  r.log.LogClose();
+  r.resultFile.Close();
+}
+
+// A site user from the arguments becomes a folder name: it must be a plain name.
+bool CheckSiteUserArgument(OmbraneRun& r, std::string& message) {
+  const std::string& name = r.arg[5].empty() ? r.arg[3] : r.arg[5];
+  if (platform::IsPlainName(name)) return true;
+  message = "サイトユーザー名が不正です : " + name;
+  r.Log(message);
+  return false;
+}
+
+}  // namespace
+
+bool PerformMain(OmbraneRun& r, const std::string& parameterFile, const std::string& command,
+                 const std::string& intext, const std::string& extra6, std::string& message) {
+  (void)parameterFile;  // not read by these commands
+  r.Log(".PerformMain :" + command);
+  r.Log("sitetype:" + extra6);
+  if (command != "CM_END" && command != "LIST" && command != "CM_GEN") return true;
+  try {
+    if (!KakuninList(r, command, "dm", intext, message)) return false;
+    if (command == "CM_END") return DisplayList(r, intext, message);
+    if (command == "LIST") return false;
+    // CM_GEN
+    if (!r.blKeyFound) {
+      // Never build a site from a record that is not there (it would have empty passwords).
+      message = "サイト生成不可 （該当なし）: " + intext;
+      r.Log(message);
+      return false;
+    }
+    r.Log("newip:" + extra6);
+    r.Log("oldip:" + r.ArSite[2]);
+    bool operatorTool = extra6 == "127.0.0.1";
+    if (extra6.empty() || (extra6 != r.ArSite[2] && !operatorTool)) {
+      message = "<Font color=red>エラー(端末属性アンマッチ）</font>";
+      AddPgmEntryLine(r, message);
+      std::string tableMessage;
+      DisplayList(r, intext, tableMessage);
+      message.clear();
+      return false;
+    }
+    r.ArSite[8] = r.ArSite[9];
+    r.Log("サイト名称コピー");
+    r.ArSite[72] = "上部";
+    return Generate(r, true, intext, message);
+  } catch (const std::exception&) {
+    r.Log("ERROR (PerformMain)");
+    return false;
+  }
+}
+
+bool DispatchCommand(OmbraneRun& r, bool& stop) {
+  const std::string& c = r.command;
+  std::string& m = r.message;
+  const std::string &P2 = r.arg[2], &P5 = r.arg[5], &P6 = r.arg[6], &P7 = r.arg[7];
+  stop = false;
+  if (c == "CM_12") return CheckSiteType(r, P6, r.intext, m);
+  if (OneOf(c, {"UpSite52", "UpDesign", "UpSiteJouhou", "Narabi", "PhotoMenu", "UpSite20",
+                "UpSite54"}) ||
+      StartsWith(c, "Mb"))
+    return UpdateSiteInfo(r, r.curUser, m);
+  static constexpr struct {
+    const char* command;
+    std::int16_t kind;
+  } kBBSCommands[] = {{"UpBBSSimple", 0}, {"UpBBSRes", 1},   {"UpBBSIcon", 2},
+                      {"UpBBSTree", 4},   {"UpBBSGazou", 3}, {"UpBBSMulti", 5}};
+  for (const auto& b : kBBSCommands)
+    if (c == b.command) return ChangeBBSSettei(r, b.kind, r.curUser, m);
+  if (c == "UpBBSSet") return AllBBSSet(r, true, r.curUser, m);
+  if (c == "UpMember") return MemberSet(r, true, r.curUser, m);
+  if (c == "UpCGI") return CGISetup(r, true, r.curUser, m);
+  if (c == "UpMemNew") return NewMemberShori(r, r.curUser, m);
+  if (c == "Gyouji" || Holds(c, "Column") || c == "Whats")
+    return GeneralMakeStartPage(r, r.curUser, m);
+  if (c == "BBSProtect") {
+    r.curbbsno = static_cast<std::int16_t>(ToNumber(P6, 1) - 1);
+    return ChangeBBSSettei(r, r.curbbsno, r.curUser, m);
+  }
+  if (c == "SiteType") return ModelSiteCopy(r, r.curUser, m);
+  if (c == "TopMenu") return AddTopMenu(r, r.curUser, m);
+  if (c == "About") {
+    r.curUser = r.sys_user;
+    r.intext = r.sys_user;
+    return AboutSiteInfo(r, r.curUser, P2, P5, m);
+  }
+  if (c == "CM_20") return SetKanrishaInfo(r, P6, P7, m);
+  std::vector<std::string> list;
+  if (c == "CM_30") return SetDefaultNinshou(r, P5, list, m);
+  if (c == "CM_40") return SetMemberInfo(r, P5, m);
+  if (c == "CM_50") {
+    SetDefaultNinshou(r, P5, list, m);
+    return SetStartControl(r, P2, P6, m);
+  }
+  if (c == "CM_54") return CheckStartBBS(r, P2, m);
+  if (c == "MkSite58") return YobidashiNinshou(r, P5, P6, m);
+  if (c == "MemNew") return MemberShinki(r, r.curUser, P5, m);
+  if (c == "CM_60") return SetBBSInit(r, m);
+  if (c == "CM_80") return CheckNinshouGroup(r, 2, P5, list, m);
+  if (c == "CM_84") return SetNinshouCGI(r, m);
+  if (c == "CM_START") {
+    if (!KakuninList(r, "CM_NOCHECK", "dm", r.intext, m)) {
+      stop = true;
+      return false;
+    }
+    return SiteNumberSetup(r, P5, "dm", m);
+  }
+  if (c == "RSS") {
+    if (!KakuninList(r, "RSS", P5, "0001", m)) stop = true;
+    return false;  // the feeds are the answer; the status line stays NG
+  }
+  return PerformMain(r, P2, c, P5, P6, m);
+}
+
+int OmbraneMain(int argc, char** argv) {
+  OmbraneRun r;
+  for (int i = 1; i <= 7; ++i) r.arg[i] = i < argc ? argv[i] : "";
+  r.arPath[0] = platform::RootFromResultFile(r.arg[1]);
+  r.log.LogOpen(1, r.Root() + "/Log/Ombrane.log");
+  for (int i = 1; i < argc; ++i) {
+    if (i == 7 && r.arg[4] == "CM_20") continue;  // the group password
+    r.Log(Fmt("Param[%d]:%s", i, argv[i]));
+  }
+
+  if (!CheckSiteUserArgument(r, r.message)) {
+    // Nothing is built from a name that could leave its folder; the caller gets the reason.
+    if (OpenResultFile(r)) {
+      r.ResultWriteLine(kNg);
+      r.ResultWriteLine(r.message);
+    }
+    Finish(r);
+    return 0;
+  }
+
+  std::string stepMessage;
+  if (!GetSiteuserLevel(r, r.arg[5], stepMessage)) r.Log(stepMessage);
+  r.sys_user = "dm";
+  try {
+    stepMessage.clear();
+    if (!ReadSetteiFile(r, r.arg[5], stepMessage)) {
+      r.Log(stepMessage);
+      r.user_protext = "ns";
+    }
+    r.Log(Fmt("intext:%s sys_user:%s", r.arg[5].c_str(), r.sys_user.c_str()));
+    if (r.arg[5] == "ns0011" || r.arg[6] == "ns0011") {
+      r.user_protext = "Fc";
+      r.Log("user_protect: " + r.user_protext);
+    }
+    if (!r.arg[5].empty()) {
+      r.curUser = r.arg[5];
+    } else {
+      r.curUser = r.arg[3];
+      r.sys_user = r.arg[3];
+    }
+    r.intext = r.arg[5];
+    r.command = r.arg[4];
+    r.Log(Fmt("command:%s; curUser:%s; intext:%s", r.command.c_str(), r.curUser.c_str(),
+              r.intext.c_str()));
+    if (!OpenResultFile(r)) {
+      r.log.LogClose();
+      return 0;
+    }
+    stepMessage.clear();
+    ReadKakuchousettei(r, r.arg[5], stepMessage);
+    r.Log(stepMessage);
+    if (r.command == "MbMemNew") r.command = "UpMemNew";
+    else if (r.command == "UpContents") r.command = "UpCGI";
+    stepMessage.clear();
+    if (!GetMbSiteInfo(r, stepMessage)) r.Log(stepMessage);
+    if (StartsWith(r.command, "Mb")) {
+      if (r.command == "MbSiteKihon") {
+        r.Log("サイト基本情報");
+        r.glSiteKihon = true;
+      } else if (r.command == "MbTrackBack") {
+        stepMessage.clear();
+        if (!MakeTrackBackEntry(r, stepMessage)) r.Log(stepMessage);
+      }
+      r.command = "UpDesign";
+    }
+    r.Log("command =====> " + r.command);
+    bool stop = false;
+    bool result = DispatchCommand(r, stop);
+    if (stop) {
+      Finish(r);
+      return 0;
+    }
+    r.Log(r.message);
+    if (result) {
+      r.Log("command:" + r.command);
+      if (Reposts(r.command)) {
+        std::string repostMessage;
+        if (!RenkeiShori(r, r.arg[2], r.command, r.curUser, repostMessage)) r.Log(repostMessage);
+      }
+      r.ResultWriteLine(kOk);
+      r.Log(kOk);
+    } else {
+      r.ResultWriteLine(kNg);
+      r.Log("FALSE(main)");
+    }
+    r.ResultWriteLine(r.message);
+  } catch (const std::exception&) {
+    r.Log("MainERROR(TRY)");
+  }
+  Finish(r);
+  return 0;
+}
+
+}  // namespace site_generator

@@ -1,0 +1,108 @@
+#include "site_generator/OmbraneRun.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+namespace site_generator {
+
+OmbraneRun::OmbraneRun() : ArPrivate(22), ArSite(kSiteFields) {
+  for (int& n : arListCount) n = 3;
+  arUserLevel[9].enabled = true;
+}
+
+std::string OmbraneRun::UserDir(const std::string& site) const {
+  return Root() + "/User/" + site;
+}
+
+std::string OmbraneRun::DataPath(const std::string& site, const std::string& name) const {
+  return UserDir(site) + "/Data/" + name;
+}
+
+bool OmbraneRun::ResultWriteLine(const std::string& line) {
+  if (!resultFile.IsOpen()) return false;
+  return resultFile.WriteLine(line);
+}
+
+std::string Fmt(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(&out[0], out.size(), format, ap);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(ap);
+  return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    if (tab == std::string::npos) {
+      fields.push_back(line.substr(start));
+      return fields;
+    }
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+}
+
+std::string FieldOf(const std::vector<std::string>& fields, size_t n) {
+  return (n >= 1 && n <= fields.size()) ? fields[n - 1] : std::string();
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+  platform::TextFile file;
+  if (!file.Open(path, platform::OpenMode::Read)) return false;
+  std::string line;
+  while (file.ReadLine(line)) lines.push_back(line);
+  return true;
+}
+
+std::string JoinCrlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+int ToNumber(const std::string& text, int def) {
+  int v = foundation::StrToIntDef(text, def);
+  if (v != def && (v < -32768 || v > 32767)) return def;
+  return v;
+}
+
+bool IsNumber(const std::string& text) {
+  return foundation::StrToIntDef(text, -1) != -1 || text == "-1";
+}
+
+std::string FixedField(const std::string& text, int n) {
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  foundation::StrToBuf(text, buf.data(), n - 1);
+  size_t len = 0;
+  while (len < static_cast<size_t>(n) && buf[len] != '\0') ++len;
+  return std::string(buf.data(), len);
+}
+
+std::string TodayText() {
+  platform::LocalTime t = platform::Now();
+  return Fmt("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
+}
+
+std::string NotAvailable(const char* routine) {
+  return std::string("この機能はまだ利用できません（") + routine + "）";
+}
+
+}  // namespace site_generator

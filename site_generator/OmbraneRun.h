@@ -1,0 +1,137 @@
+// OmbraneRun: the state of one Ombrane run, shared by every handler of the site generator.
+// It owns the arguments, the site settings record ArSite, the parameter values ArPrivate, the
+// tables read from the model site, the page-generation state, the text-file slots, the trace
+// log and the open result file. Built once by the main sequence; tests build a fresh one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/LogCommon.h"
+#include "foundation/pgCommon.h"
+#include "platform/TextFile.h"
+
+namespace site_generator {
+
+// One member level of UserLevel.dat.
+struct UserLevelEntry {
+  bool enabled = false;
+  std::string name;  // kept to 21 bytes
+  std::string text;  // kept to 21 bytes
+};
+
+// One row of SiteType.dat.
+struct SiteTypeEntry {
+  std::string name, text, model;
+};
+
+// One CGI of CGIAll.dat / CGISet.dat.
+struct CGIRecord {
+  std::string name, description, entry, outputEntry, field5;
+  std::int16_t field6 = 0;
+  std::string authentication;
+};
+
+constexpr int kSiteFields = 298;   // ArSite[0..297]; fields 1 to 295 are stored
+constexpr int kLastSiteField = 295;
+
+struct OmbraneRun {
+  OmbraneRun();
+
+  foundation::TextSlots slots;
+  foundation::TraceLog log;
+
+  // The result file, open from before dispatch to the end of the run.
+  platform::TextFile resultFile;
+
+  // Arguments 1 to 7 (arg[0] unused); a missing argument is empty.
+  std::string arg[8];
+
+  // Installation paths: [0] root, [2] SSL mode, [3] front-end program.
+  std::string arPath[5];
+  std::string curUser, sys_user = "dm", intext, command;
+  std::string user_protext = "dm", user_ns;
+  bool glSiteKihon = false;
+  std::int16_t curbbsno = 0;
+  std::string message;
+
+  // Settings of SetupX.dat.
+  std::string host, html_start, pgmExec, glRecNoFormat = "%4.4d";
+  bool setupRead = false;
+  std::string groupPassword, memberPassword;  // built-in passwords, now settings
+
+  std::vector<std::string> ArPrivate;
+  using SiteRecord = std::vector<std::string>;
+  SiteRecord ArSite;
+  bool blKeyFound = false;  // the last KakuninList found its key
+
+  // Operation options (MbSite.dat).
+  std::string name_start, arHTML[11];
+  bool blMobilePages = false, blRightMenu = false, blSSLAll = false;
+  std::string mbSiteRSS, mbSitePos, glFromName, mbHTMLArea, glBlacklist, glToMail;
+  int arListCount[21] = {};
+  int glTitleLength = 10;
+  int curExec = 9;
+
+  // Tables of the model site.
+  UserLevelEntry arUserLevel[11];
+  std::vector<SiteTypeEntry> arSiteType;
+  int siteTypeCount = 0;
+  std::vector<std::string> arErrorHTML;
+  std::string glKanriMenu = "MenuX";
+  std::vector<CGIRecord> arCGI;
+  int glCGICount = 0;
+  int sErrorHTML = 0;
+
+  // Settings confirmation table.
+  std::string glListPage;
+
+  // Page generation.
+  std::int16_t curLayout = 0, curLevel = 9;
+  bool blMobile = false;
+  std::string glNoMenuPage;
+  std::string glScriptText;
+  int glPopupNo = 1;
+  bool blJavaHeader = false, blJavaMouse = false, blJavaFirst = false, blJavaMenu = false;
+  std::vector<std::string> topMenuList, photoMenuList;
+  std::string SozaiFile;  // text of the page being written; goes to disk as a whole
+
+  // Helpers.
+  void Log(const std::string& text) { log.LogOut(text); }
+  const std::string& Root() const { return arPath[0]; }
+  std::string UserDir(const std::string& site) const;                  // <root>/User/<site>
+  std::string DataPath(const std::string& site, const std::string& name) const;  // .../Data/name
+  bool ResultWriteLine(const std::string& line);
+};
+
+// printf into a std::string (formats are the suite's CP932 literals).
+std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The TAB-separated fields of a line (at least one).
+std::vector<std::string> SplitFields(const std::string& line);
+// Field n (from 1) of a split line, empty when missing.
+std::string FieldOf(const std::vector<std::string>& fields, size_t n);
+
+// Reads every line of a text file (opened once); false when it cannot be opened.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// Joins lines, each followed by CR LF.
+std::string JoinCrlf(const std::vector<std::string>& lines);
+
+// Whole-number text in 16-bit range, as the Parts convert their numbers; def otherwise.
+int ToNumber(const std::string& text, int def);
+bool IsNumber(const std::string& text);
+
+// At most n bytes of text, never cutting a double-byte character (a fixed character field).
+std::string FixedField(const std::string& text, int n);
+
+// Today's date as "yyyy/mm/dd".
+std::string TodayText();
+
+// Names of the colour patterns 1 to 8 (0 and 9 have none).
+inline constexpr const char* kPatternNames[10] = {"",   "青", "赤", "茶", "緑",
+                                                  "黄", "紫", "黒", "白", ""};
+
+// The message of a routine whose issue has not been built yet (never reported as success).
+std::string NotAvailable(const char* routine);
+
+}  // namespace site_generator

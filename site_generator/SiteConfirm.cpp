@@ -1,0 +1,116 @@
+#include "site_generator/SiteConfirm.h"
+
+#include <exception>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "site_generator/SiteRegisters.h"
+#include "site_generator/SiteTables.h"
+
+namespace site_generator {
+namespace {
+
+constexpr const char* kMask = "********";
+
+std::string Link(const OmbraneRun& r, int page, const std::string& siteKey) {
+  return Fmt("<a href=\"%s?Parm=%s!%s&Val=SiteNo!%s\">", r.pgmExec.c_str(), "dm",
+             Fmt("MkSite%d", page).c_str(), siteKey.c_str());
+}
+
+std::string Cell(const std::string& value) {
+  return Fmt("<td bgcolor=\"%s\" colspan=2>%s</td></tr>", "white", value.c_str());
+}
+
+void AddRows(OmbraneRun& r, const std::string& siteKey) {
+  auto& A = r.ArSite;
+  AddPgmEntryLine(r, "</Font>");
+  AddPgmEntryLine(r, "<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">");
+
+  int type = ToNumber(A[6], 0);
+  std::string typeName = A[6];
+  if (type > 0 && type < static_cast<int>(r.arSiteType.size())) typeName = r.arSiteType[type].name;
+  AddPgmEntryLine(r, Fmt("<tr><th rowspan=3 width=90>%sサイトのタイプ</a></th>",
+                         Link(r, 12, siteKey).c_str()));
+  AddPgmEntryLine(r, "<td width=100>サイトタイプ</td>");
+  AddPgmEntryLine(r, Cell(typeName));
+
+  if (A[38].empty()) A[38] = A[9];
+  if (A[8].empty()) A[8] = A[9];
+  AddPgmEntryLine(r, "<tr><td>サイト名称</td>");
+  AddPgmEntryLine(r, Cell(A[8]));
+  AddPgmEntryLine(r, Fmt("<tr><td>%s</td>", "サイト説明"));
+  AddPgmEntryLine(r, Cell(A[10]));
+
+  AddPgmEntryLine(r, Fmt("<tr><th rowspan=5>%s管理者情報</a></th>", Link(r, 20, siteKey).c_str()));
+  AddPgmEntryLine(r, "<td>管理者名</td>");
+  AddPgmEntryLine(r, Cell(A[11]));
+  AddPgmEntryLine(r, "<tr><td>パスワード</td>");
+  AddPgmEntryLine(r, Cell(kMask));
+  AddPgmEntryLine(r, "<tr><td>メールアドレス</td>");
+  AddPgmEntryLine(r, Fmt("<td bgcolor=\"%s\"  colspan=2>%s</td></tr>", "white", A[13].c_str()));
+  AddPgmEntryLine(r, "<tr><td>ホームページ</td>");
+  AddPgmEntryLine(r, Cell(""));
+  AddPgmEntryLine(r, "<tr><td>プロファイル</td>");
+  AddPgmEntryLine(r, Cell(""));
+
+  AddPgmEntryLine(r, Fmt("<tr><th rowspan=3>%s開始ページ</a></th><td>デザイン</td><td bgcolor=white "
+                         "colspan=2>",
+                         Link(r, 50, siteKey).c_str()));
+  r.Log("modelsite:" + A[57]);
+  r.Log("pattern  :" + A[37]);
+  std::string design;
+  if (foundation::jLength(A[57]) >= 3 || !IsNumber(A[37])) {
+    design = "配色は、モデルサイトをコピー";
+  } else {
+    int n = ToNumber(A[37], 0);
+    design = Fmt("配色パターン: %s<br>", (n >= 1 && n <= 8) ? kPatternNames[n] : "");
+  }
+  r.Log("haishoku : val:" + design);
+  AddPgmEntryLine(r, Fmt("%s</td></tr>", design.c_str()));
+  AddPgmEntryLine(r, "<tr><td>トップメニュー</td>");
+  AddPgmEntryLine(r, Fmt("<td colspan=2 bgcolor=white>%s</td></tr>",
+                         A[167] == "1" ? "表示する" : "表示しない"));
+  AddPgmEntryLine(r, "<tr><td>左側メニュー</td>");
+  AddPgmEntryLine(r, Fmt("<td colspan=2 bgcolor=white>%s</td></tr>",
+                         A[168] == "1" ? "表示する" : "表示しない"));
+
+  std::vector<std::string> keys;
+  std::string keyMessage;
+  if (!CheckNinshouGroup(r, 1, siteKey, keys, keyMessage)) {
+    r.Log("False : " + keyMessage);
+    return;
+  }
+  r.Log("OK(CheckNinshouGroup)");
+  AddPgmEntryLine(r, Fmt("<tr><th rowspan=1>%sグループ認証</a></th><td>キー、パスワード</td><td "
+                         "bgcolor=white colspan=2>",
+                         Link(r, 60, siteKey).c_str()));
+  std::string text;
+  for (const std::string& line : keys)
+    text = Fmt("%s<Font color=red>%s</Font>&nbsp;&nbsp;%s<BR>", text.c_str(),
+               SplitFields(line)[0].c_str(), kMask);
+  AddPgmEntryLine(r, text);
+  AddPgmEntryLine(r, "</td></tr>");
+}
+
+}  // namespace
+
+void AddPgmEntryLine(OmbraneRun& r, std::string text) {
+  foundation::ReplaceAll("$PGMENTRY", r.arPath[3], text);
+  r.glListPage += text;
+}
+
+bool DisplayList(OmbraneRun& r, const std::string& siteKey, std::string& message) {
+  r.Log(".DisplayList ");
+  if (!ReadSampleSite(r, message)) return false;
+  try {
+    AddRows(r, siteKey);
+  } catch (const std::exception&) {
+    r.Log("error");
+  }
+  AddPgmEntryLine(r, "</table>");
+  r.ResultWriteLine(r.glListPage);
+  r.Log("End(TABLE)");
+  return true;
+}
+
+}  // namespace site_generator

@@ -1,0 +1,14 @@
+// SiteConfirm: the settings confirmation table that CM_END (and a refused CM_GEN) answers with:
+// the new site's record as the administrator will check it, each group of rows linked to the
+// front-end page where it is edited. Passwords show as asterisks. Written as one line.
+#pragma once
+#include <string>
+
+#include "site_generator/OmbraneRun.h"
+
+namespace site_generator {
+
+void AddPgmEntryLine(OmbraneRun& r, std::string text);
+bool DisplayList(OmbraneRun& r, const std::string& siteKey, std::string& message);
+
+}  // namespace site_generator

@@ -1,0 +1,206 @@
+#include "site_generator/SiteSettei.h"
+
+#include "foundation/SetupFile.h"
+#include "foundation/jString.h"
+#include "foundation/pgTextDB.h"
+#include "platform/Paths.h"
+#include "site_generator/RssFeed.h"
+#include "site_generator/SiteRegisters.h"
+
+namespace site_generator {
+
+bool IsPasswordField(int n) { return n == 12 || n == 23; }
+
+std::string SiteRecordLine(const OmbraneRun& r, const std::string& key) {
+  std::string line = key;
+  for (int n = 2; n <= kLastSiteField; ++n) {
+    line += '\t';
+    line += r.ArSite[n];
+  }
+  return line;
+}
+
+bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message) {
+  r.Log(".ReadSetteiFile:" + site);
+  std::string path = r.DataPath(site, "SetupX.dat");
+  if (site.empty() || !platform::FileExists(path)) {
+    r.Log("Not Found ... " + path);
+    path = r.Root() + "/Home/vk/SetupX.dat";
+  }
+  r.Log(path);
+  // Defaults first, so a run without settings goes on with them.
+  r.arPath[3] = "Ulvard.exe";
+  r.groupPassword = kGroupPassDefault;
+  r.memberPassword = kMemberPassDefault;
+  std::vector<std::string> lines;
+  bool ok = ReadTextLines(path, lines);
+  if (!ok) {
+    message = "Cannot Read : " + path;
+    r.Log(message);
+  }
+  std::string key, value;
+  for (const std::string& line : lines) {
+    bool parsed = foundation::SetupValues::ParseLine(line, foundation::SetupParse::SecondField,
+                                                     key, value);
+    bool secret = parsed && (key == "KANRI_PASS" || key == kGroupPassKey || key == kMemberPassKey);
+    if (!secret) r.Log(line);
+    if (!parsed) continue;
+    if (key == "HOST") r.host = value;
+    else if (key == "DEFAULT") r.html_start = value;
+    else if (key == "PGM") r.arPath[3] = value;
+    else if (key == kGroupPassKey) r.groupPassword = value;
+    else if (key == kMemberPassKey) r.memberPassword = value;
+  }
+  if (ok) r.Log("name_pgm: " + r.arPath[3]);
+  r.pgmExec = "/vk/" + r.arPath[3];
+  r.glRecNoFormat = r.arPath[3] == "Kelm.exe" ? "%5.5d" : "%4.4d";
+  bool fromNs = !r.user_ns.empty();
+  r.user_protext = fromNs ? r.user_ns : "dm";
+  r.setupRead = ok;
+  if (!ok) return false;
+  r.Log("pgmExec:" + r.pgmExec);
+  r.Log("user_dn:dm");
+  r.Log("user_protext:" + std::string("dm"));
+  r.Log("html_start  :" + r.html_start);
+  if (fromNs) r.Log("->user_protext:" + r.user_protext);
+  return true;
+}
+
+bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) {
+  r.Log(".ReadParmFile : " + path);
+  std::string real;
+  std::vector<std::string> lines;
+  if (!platform::ResolveCallerPath(".", path, real) || !ReadTextLines(real, lines)) {
+    message = "Cannot Read :" + path;
+    return false;
+  }
+  r.ArPrivate.assign(22, std::string());
+  for (const std::string& line : lines) {
+    // Form values may carry passwords: the log gets their numbers and sizes only.
+    if (foundation::jTrim(line).empty()) continue;
+    size_t tab = line.find('\t');
+    std::string head = tab == std::string::npos ? line : line.substr(0, tab);
+    std::string value = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    long n = foundation::StrToIntDef(head, 0);
+    if (n < 0 || n > 32767) continue;
+    if (n > 20 && static_cast<size_t>(n) + 2 > r.ArPrivate.size())
+      r.ArPrivate.resize(static_cast<size_t>(n) + 2);
+    r.ArPrivate[n] = value;
+    r.Log(Fmt("ArPrivate[%2.2ld]:(%zu bytes)", n, value.size()));
+  }
+  r.Log("End(ReadParmFile)");
+  return true;
+}
+
+bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::string& user,
+                 const std::string& key, std::string& message) {
+  r.Log(Fmt(".KakuninList : command:%s user:%s intext:%s", loadCommand.c_str(), user.c_str(),
+            key.c_str()));
+  std::string path = loadCommand == "SetStartPage" ? r.DataPath("dm", user + ".dat")
+                                                   : r.DataPath(user, "MkSite.dat");
+  r.Log(path);
+  platform::TextFile file;
+  if (!file.Open(path, platform::OpenMode::Read)) {
+    message = "Cannot Read: " + path;
+    r.Log(message);
+    return false;
+  }
+  bool list = loadCommand == "LIST";
+  if (list) r.ResultWriteLine("<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">");
+  r.blKeyFound = false;
+  std::string line;
+  while (file.ReadLine(line)) {
+    std::vector<std::string> f = SplitFields(line);
+    r.ArSite[1] = f[0];
+    if (f[0] != key) continue;
+    r.blKeyFound = true;
+    for (size_t i = 1; i < f.size() && i < static_cast<size_t>(kLastSiteField); ++i) {
+      int n = static_cast<int>(i) + 1;
+      r.ArSite[n] = f[i];
+      if (!f[i].empty() && !IsPasswordField(n))
+        r.Log(Fmt("[%2.2d]:%s", n, FixedField(f[i], 20).c_str()));
+      if (list) {
+        std::string shown = IsPasswordField(n) ? std::string("********") : f[i];
+        r.ResultWriteLine(Fmt("<tr><td>%2.2d</td><td>%s</td></tr>", n, shown.c_str()));
+      }
+    }
+    break;
+  }
+  file.Close();
+  if (list) r.ResultWriteLine("</table>");
+  r.Log(" readend");
+  r.user_ns = r.ArSite[55].empty() ? "ns" : r.ArSite[55];
+  r.Log("user_ns:" + r.user_ns);
+  if (r.mbSitePos != "表示しない") {
+    message = "RSS(XML) OK";
+    r.Log(message);
+    if (loadCommand != "CM_GEN") {
+      std::string rssMessage;
+      MakeRSSXML(r, rssMessage);
+    }
+  }
+  message.clear();
+  if (r.glSiteKihon) {
+    std::string sslMessage;
+    if (SSLSettei(r, sslMessage)) {
+      message = sslMessage;
+      r.Log(sslMessage);
+    }
+  }
+  r.Log("end(kakuninlist)");
+  return true;
+}
+
+namespace {
+
+bool ChangeRecord(OmbraneRun& r, int dbCount, int db, const std::string& path,
+                  const std::string& key, std::string& message) {
+  foundation::TextDB textDB(r.slots);
+  textDB.SetTextDBCount(dbCount);
+  if (!textDB.InitialTextDB(db, 1, 1, path, message)) return false;
+  return textDB.UpdateTextDB(db, foundation::kDbChange, 0, key, SiteRecordLine(r, key), message);
+}
+
+}  // namespace
+
+bool SaveSetfile(OmbraneRun& r, const std::string& user, const std::string& key,
+                 std::string& message) {
+  std::string path = r.DataPath(user, "MkSite.dat");
+  r.Log(".SaveSetfile" + path);
+  return ChangeRecord(r, 9, 0, path, key, message);
+}
+
+bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+  std::string path = r.DataPath(siteUser, "MkSite.dat");
+  r.Log(".MoveSettei " + path);
+  std::string line = "0001\t";
+  for (int n = 2; n <= kLastSiteField; ++n) {
+    line += r.ArSite[n];
+    line += '\t';
+  }
+  std::string error;
+  if (!platform::WriteFileAtomic(path, line + "\r\n", error, 0640)) {
+    message = "Cannot Write: " + path;
+    return false;
+  }
+  return true;
+}
+
+bool SiteNumberSetup(OmbraneRun& r, const std::string& siteNumber, const std::string& user,
+                     std::string& message) {
+  r.Log(".SiteNumberSetup:" + siteNumber);
+  r.ArSite[55] += siteNumber;
+  r.Log("サイトＩＤ: " + r.ArSite[55]);
+  std::string path = r.DataPath(user, "MkSite.dat");
+  r.Log(path);
+  OmbraneRun::SiteRecord shown = r.ArSite;
+  for (int n = 1; n <= kLastSiteField; ++n)
+    if (IsPasswordField(n)) r.ArSite[n].clear();
+  r.Log(SiteRecordLine(r, siteNumber));
+  r.ArSite.swap(shown);
+  if (!ChangeRecord(r, 5, 5, path, siteNumber, message)) return false;
+  r.Log("更新ＯＫ");
+  return true;
+}
+
+}  // namespace site_generator

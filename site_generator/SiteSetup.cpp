@@ -1,0 +1,175 @@
+#include "site_generator/SiteSetup.h"
+
+#include <cstring>
+
+#include "foundation/pgCommon.h"
+#include "platform/Paths.h"
+#include "site_generator/SiteRegisters.h"
+
+namespace site_generator {
+namespace {
+
+struct SubFolder {
+  const char* name;
+  const char* existsLog;
+};
+constexpr SubFolder kSubFolders[7] = {
+    {"Entry", nullptr},         {"Data", "exists :data"},  {"HTML", "exists :html"},
+    {"Images", "exists :images"}, {"LOG", "exists :log   "}, {"DB", "exists :DB    "},
+    {"Doc", "exists :DOC   "},
+};
+
+}  // namespace
+
+bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+  std::string userDir = r.UserDir(siteUser);
+  r.Log(".SetupUserDir   " + siteUser);
+  r.Log("userdir:" + userDir);
+  if (!platform::DirExists(userDir) && !platform::MakeDir(userDir)) {
+    message = "Cannot Create : " + userDir;
+    return false;
+  }
+  for (const SubFolder& sub : kSubFolders) {
+    std::string dir = userDir + "/" + sub.name;
+    if (sub.existsLog == nullptr) r.Log("dir:" + dir);
+    if (platform::DirExists(dir)) {
+      r.Log(sub.existsLog ? std::string(sub.existsLog) : "exists :" + dir);
+      continue;
+    }
+    if (!platform::MakeDir(dir) && std::strcmp(sub.name, "Data") == 0) {
+      message = "Cannot Create : " + dir;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+  r.Log(".SetupWebProtection ");
+  bool result = true;
+  for (int row = 0; row < 21; ++row) {
+    const ProtectionFile& p = kProtectionFiles[row];
+    if (std::strcmp(p.kind, "M") != 0) {
+      r.Log(Fmt(" 指定外:%d:%s ", row, p.kind));
+      continue;
+    }
+    std::string from = r.UserDir(p.source) + "/" + p.folder + "/" + p.file;
+    std::string to = r.UserDir(siteUser) + "/" + p.folder + "/" + p.file;
+    // The registers a site keeps in Data (levels, address lists, blacklist, BBS protection)
+    // belong to the site once it has them.
+    bool siteOwned = std::strcmp(p.folder, "Data") == 0;
+    if (siteOwned && platform::FileExists(to)) {
+      r.Log("keep:" + to);
+      continue;
+    }
+    if (platform::CopyFile(from, to, false)) {
+      r.Log(to);
+    } else {
+      message = Fmt("Copy不可[%d] :%s -> %s ", row, from.c_str(), to.c_str());
+      r.Log(message);
+      result = false;
+    }
+  }
+  message.clear();
+  r.Log("end(WebProtectiton)");
+  return result;
+}
+
+bool UserSetup(OmbraneRun& r, const std::string& siteUser, const std::string& nickname,
+               std::string& message) {
+  r.Log(".UserSetup : " + siteUser);
+  if (!SetupUserDir(r, siteUser, message)) return false;
+  r.Log("end(SetupUserDir");
+  std::string stepMessage;
+  if (!SetupWebProtection(r, siteUser, stepMessage)) r.Log(stepMessage);
+  r.curUser = siteUser;
+  std::string siteFolder = r.UserDir(siteUser);
+  if (!WriteNinshouLogin(r, siteFolder)) r.Log("False(WriteNinshouLogin)");
+  if (!WriteMemberList(r, siteFolder, nickname, message)) {
+    r.Log(message);
+    return false;
+  }
+  stepMessage.clear();
+  if (!AddUserList(r, siteUser, nickname, stepMessage)) r.Log(stepMessage);
+  if (!CopyMbSiteFile(r, siteUser)) r.Log("False(CopyMbSiteFile)");
+  return true;
+}
+
+bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& message) {
+  std::string path = r.DataPath(user, all ? "CGIAll.dat" : "CGISet.dat");
+  r.Log(".ReadCGISet" + path);
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    message = "Cannot Read:" + path;
+    return false;
+  }
+  r.glCGICount = 0;
+  r.arCGI.clear();
+  for (const std::string& line : lines) {
+    std::vector<std::string> f = SplitFields(line);
+    CGIRecord c;
+    c.name = FixedField(FieldOf(f, 1), 41);
+    c.description = FixedField(FieldOf(f, 2), 41);
+    c.entry = FixedField(FieldOf(f, 3), 21);
+    c.outputEntry = FixedField(FieldOf(f, 4), 21);
+    c.field5 = FixedField(FieldOf(f, 5), 21);
+    c.field6 = static_cast<std::int16_t>(ToNumber(FieldOf(f, 6), 0));
+    c.authentication = FixedField(FieldOf(f, 7), 21);
+    r.arCGI.push_back(c);
+    ++r.glCGICount;
+  }
+  r.arCGI.emplace_back();  // the spare record
+  return true;
+}
+
+void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text) {
+  r.Log(".GetSetupData:" + fileName);
+  std::string path = r.DataPath("dm", fileName);
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    r.Log("Cannot Read: " + path);
+    return;
+  }
+  std::string joined;
+  for (std::string line : lines) {
+    foundation::ReplaceAll("$SITENAME", r.ArSite[9], line);
+    foundation::ReplaceAll("$SITEID", r.curUser, line);
+    joined += line + "<br>";
+  }
+  text = joined;
+}
+
+bool SaveAbout(OmbraneRun& r, std::string& message) {
+  std::string path = r.DataPath(r.curUser, "U-About.dat");
+  r.Log(".SaveAbout" + path);
+  if (platform::FileExists(path)) {
+    r.Log("作成済み");
+    return true;
+  }
+  std::string invitation;
+  GetSetupData(r, "Shoutai.txt", invitation);
+  std::vector<std::string> lines = {
+      "0001\t" + r.ArSite[15],
+      "0002\tメンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です",
+      "0003\tようこそ！ 　" + r.ArSite[9] + " へ",
+      "0004\tお疲れさまでした",
+      "0005\t" + invitation,
+  };
+  std::string error;
+  if (!platform::WriteFileAtomic(path, JoinCrlf(lines), error, 0640)) {
+    message = "Cannot Write: " + path;
+    return false;
+  }
+  return true;
+}
+
+bool CopyResColumn(OmbraneRun& r, const std::string& siteUser) {
+  std::string path = r.DataPath(siteUser, "TrSetup.dat");
+  r.Log(".CopyResColumn:" + siteUser + " " + path);
+  if (platform::FileExists(path)) return true;
+  std::string model = r.DataPath("dm", "TrSetup.dat");
+  r.Log(model);
+  return platform::CopyFile(model, path, false);
+}
+
+}  // namespace site_generator

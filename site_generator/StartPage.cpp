@@ -1,0 +1,454 @@
+#include "site_generator/StartPage.h"
+
+#include <exception>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "site_generator/Counter.h"
+#include "site_generator/EntryCopy.h"
+#include "site_generator/SideMenu.h"
+#include "site_generator/SiteSetup.h"
+#include "site_generator/TopMenu.h"
+
+namespace site_generator {
+namespace {
+
+using foundation::ReplaceAll;
+
+bool Holds(const std::string& text, const std::string& sub) {
+  return foundation::jFind(sub, text) != std::string::npos;
+}
+
+bool IsSet(const std::string& setting) { return !setting.empty(); }
+
+// The text before the first occurrence of mark (all of it when there is none).
+std::string Before(const std::string& text, const std::string& mark) {
+  size_t pos = foundation::jFind(mark, text);
+  return pos == std::string::npos ? text : text.substr(0, pos);
+}
+
+// What one page's lines share while the template is copied.
+struct PageState {
+  std::string site, page, title;
+  bool topPage = false;
+  bool skipping = false;
+  bool headDone = false;
+};
+
+bool IsPublicPage(const OmbraneRun& r, const std::string& page) {
+  return page == r.html_start || page == r.arHTML[9];
+}
+
+// The site number of a site user: the number after the site-user prefix. Once a site is
+// numbered, its record's prefix field holds the whole site user ("ns0012"); the prefix is then
+// its part before the trailing digits.
+int SiteNumber(const OmbraneRun& r, const std::string& site) {
+  std::string prefix = r.user_ns;
+  while (!prefix.empty() && prefix.back() >= '0' && prefix.back() <= '9') prefix.pop_back();
+  if (prefix.empty()) return 0;
+  // SplitAt finds the prefix without regard to case and leaves nothing when it is absent.
+  std::string rest = site, head;
+  foundation::SplitAt(prefix, rest, head);
+  return ToNumber(rest, 0);
+}
+
+// Whether a MsgLine.dat range covers the site number.
+bool RangeCovers(const std::string& range, int number) {
+  if (range.find(',') != std::string::npos) {
+    std::string rest = range;
+    while (!rest.empty()) {
+      std::string item = foundation::NextField(rest, ",");
+      if (IsNumber(item) && ToNumber(item, -1) == number) return true;
+    }
+    return false;
+  }
+  int from, to;
+  size_t dash = range.find('-');
+  if (dash != std::string::npos) {
+    from = ToNumber(range.substr(0, dash), 0);
+    std::string after = range.substr(dash + 1);
+    to = ToNumber(after.substr(0, after.find('-')), 0);
+  } else {
+    from = to = ToNumber(range, 0);
+  }
+  return from <= number && number <= to;
+}
+
+// Rule 11.1: the head text (menu scripts) before the first closing head tag.
+void WriteHeadText(OmbraneRun& r, PageState& s) {
+  std::string head;
+  try {
+    WriteSideMenu(r, true, s.site, s.page, head);
+    if (head.empty()) {
+      try {
+        WriteTopMenu(r, true, s.site, s.page, head);
+      } catch (const std::exception&) {
+        r.Log("error(WriteTopMenu)");
+        head.clear();
+      }
+    }
+    head += r.glScriptText;
+  } catch (const std::exception&) {
+    r.Log("ERROR(blTopPage)********************************");
+    return;
+  }
+  if (!head.empty()) WriteSozaiLine(r, head);
+  s.headDone = true;
+}
+
+// The heading of rule 4.
+std::string Midashi(OmbraneRun& r) {
+  if (r.ArSite[271] == "0") return std::string();
+  std::string heading = Fmt("<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
+                            r.ArSite[14].c_str(), r.ArSite[32].c_str(), r.ArSite[8].c_str());
+  std::string text = Fmt("%s　<small>%s</small>", heading.c_str(), r.ArSite[169].c_str());
+  if (r.ArSite[170] == "1") {
+    std::string tag;
+    MakeCounter(r, r.curUser, tag);
+    text += tag;
+  }
+  return text;
+}
+
+std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
+  return IsSet(image) ? Fmt("BACKGROUND-IMAGE:url(/Usr/%s/Images/%s)", r.curUser.c_str(),
+                            image.c_str())
+                      : std::string();
+}
+
+// Applies the line rules to one template line; false when the line is dropped or already
+// written. body tells whether it is a body line.
+bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) {
+  body = false;
+  const auto& A = r.ArSite;
+  if (Holds(line, "$MSGLINE")) ReplaceMessage(r, s.site, line);
+  ReplaceAll("$USER", s.site, line);
+  if (Holds(line, "$TITLE")) {
+    std::string piece = s.title;
+    size_t nb = foundation::jFind("&nbsp;", s.title);
+    if (nb != std::string::npos) {
+      piece = s.title.substr(0, nb);
+      s.title = s.title.substr(nb + 6);
+    }
+    ReplaceAll("$TITLE", piece, line);
+  }
+  if (Holds(line, "$MIDASHI")) ReplaceAll("$MIDASHI", Midashi(r), line);
+  if (Holds(line, "$LOGIN") && A[167] == "0") return false;
+  bool rightMenu = r.mbSitePos == "右側メニュー" || r.blRightMenu;
+  if (Holds(line, "<!-- _RMENU")) line = rightMenu ? "<!-- _RMENU_OK -->" : "<!-- _RMENU_NG -->";
+  if (Holds(line, "class=frame")) {
+    if (rightMenu) ReplaceAll("class=frameall", "class=frame", line);
+    else ReplaceAll("class=frame", "class=frameall", line);
+  }
+  if (Holds(line, "class=main")) {
+    if (rightMenu) ReplaceAll("class=mainall", "class=main", line);
+    if (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))) return false;
+  }
+  if (Holds(line, "class=content") &&
+      (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))))
+    return false;
+  if (Holds(line, "class=column")) ReplaceAll("side", "bottom", line);
+  if (!s.topPage) return true;
+
+  if (!s.headDone && (Holds(line, "</HEAD>") || Holds(line, "</head>"))) WriteHeadText(r, s);
+  if (Holds(line, "$BACKGROUND")) {
+    std::string bg;
+    if (r.blMobile) bg = Fmt(" bgcolor=\"%s\"", A[30].c_str());
+    else if (IsSet(A[278]))
+      bg = Fmt("BackGround=\"/Usr/%s/Images/%s\"", r.curUser.c_str(), A[278].c_str());
+    ReplaceAll("$BACKGROUND", bg, line);
+  }
+  ReplaceAll("$HAIKEI-TITLE", ImageStyle(r, A[278]), line);
+  ReplaceAll("$HAIKEI-SIDE", ImageStyle(r, A[280]), line);
+  ReplaceAll("$HAIKEI-HONTAI", ImageStyle(r, A[281]), line);
+  if (Holds(line, "class=com")) ChangeTopMenuDesign(r, line);
+  if (Holds(line, "$LOGIN") && A[274] == "1") return false;
+  ReplaceAll("$BGCOLOR-TITLE", IsSet(A[278]) ? std::string() : A[30], line);
+  ReplaceAll("$BGCOLOR-MENU", IsSet(A[279]) ? std::string() : A[33], line);
+  ReplaceAll("$BGCOLOR-HONBUN", IsSet(A[281]) ? std::string() : A[34], line);
+  if (Holds(line, "$FONT-TITLE")) {
+    ReplaceAll("$FONT-TITLE", A[32], line);
+    if (IsSet(A[31]) && A[271] != "0") {
+      std::string size =
+          IsSet(A[276]) ? Fmt("width=\"%s\" height=\"%s\"", A[276].c_str(), A[277].c_str()) : "";
+      line = Fmt("<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>%s", A[14].c_str(),
+                 A[31].c_str(), size.c_str(), line.c_str());
+      if (Holds(line, "<br>")) ChangeToTableFormat(line);
+    }
+  }
+  ReplaceAll("$FONT-MENU", A[35], line);
+  ReplaceAll("$FONT-HONBUN", A[36], line);
+  if (Holds(line, "$FTSIZE")) ReplaceAll("$FTSIZE", Holds(A[77], "%") ? A[77] : "90%", line);
+  if (Holds(line, "$HONBUN")) {
+    ReplaceAll("$HONBUN", A[10], line);
+    body = true;
+  }
+  if (Holds(line, "$DATE")) ReplaceAll("$DATE", TodayText(), line);
+  if (Holds(line, "DATE_BEGIN")) {
+    s.skipping = true;
+    return false;
+  }
+  if (Holds(line, "DATE_END")) {
+    s.skipping = false;
+    return false;
+  }
+  if (Holds(line, "$HEADER_BEGIN")) {
+    s.skipping = true;
+    std::string menu;
+    try {
+      WriteTopMenu(r, false, s.site, s.page, menu);
+      if (!menu.empty()) WriteSozaiLine(r, menu);
+    } catch (const std::exception&) {
+      r.Log("ERROR(WriteTopMenu)**********************************");
+      WriteSozaiLine(r, line);
+    }
+    return false;
+  }
+  if (Holds(line, "$HEADER_END")) {
+    s.skipping = false;
+    return false;
+  }
+  if (Holds(line, "$KANRI_END")) {
+    std::string menu;
+    try {
+      WriteSideMenu(r, false, s.site, s.page, menu);
+      if (!menu.empty()) WriteSozaiLine(r, menu);
+    } catch (const std::exception&) {
+      r.Log("ERROR (kanri_end)");
+    }
+    return false;
+  }
+  if (Holds(line, "$RMENU")) {
+    std::string box;
+    try {
+      RightSideMenu(r, s.site, s.page, box);
+      if (!box.empty()) WriteSozaiLine(r, box);
+    } catch (const std::exception&) {
+      r.Log("ERROR RMENU");
+    }
+    return false;
+  }
+  return !s.skipping;
+}
+
+}  // namespace
+
+bool HasNoBlockTag(const std::string& text) {
+  for (const char* tag : {"<LINK", "<DIV", "</DIV", "<H1", "<span"})
+    if (Holds(text, tag)) return false;
+  return true;
+}
+
+void WriteSozaiLine(OmbraneRun& r, std::string text) {
+  if (r.blMobile) {
+    ReplaceAll("</DIV>", "<br>", text);
+    ReplaceAll("|", "<br>", text);
+    if (!HasNoBlockTag(text)) return;
+  }
+  r.SozaiFile += text;
+  r.SozaiFile += "\r\n";
+}
+
+bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text,
+                       std::string& msg) {
+  std::string path = r.Root() + "/user/dm/Doc/" + name + ".txt";
+  std::vector<std::string> lines;
+  if (!platform::IsPlainName(name) || !ReadTextLines(path, lines)) {
+    msg = "Cannot Read : " + path;
+    r.Log(msg);
+    return false;
+  }
+  text = JoinCrlf(lines);
+  return true;
+}
+
+void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
+  int number = SiteNumber(r, site);
+  std::string path = r.Root() + "/user/dm/Data/MsgLine.dat";
+  std::vector<std::string> entries;
+  if (!ReadTextLines(path, entries)) {
+    r.Log("Cannot Read : " + path);
+    return;
+  }
+  for (const std::string& entry : entries) {
+    r.Log(entry);
+    std::vector<std::string> f = SplitFields(entry);
+    if (!RangeCovers(FieldOf(f, 2), number)) continue;
+    r.Log("found!");
+    std::string text, msg;
+    if (GetOutMessageLine(r, f[0], text, msg)) line = text;
+    return;
+  }
+}
+
+bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
+  const auto& A = r.ArSite;
+  if (!IsSet(A[272]) && !IsSet(A[279])) return false;
+  std::string colour = IsSet(A[272]) ? Fmt(" BACKGROUND-COLOR:%s;", A[272].c_str()) : "";
+  std::string image = IsSet(A[279]) ? " " + ImageStyle(r, A[279]) : "";
+  line = Fmt("%s style=\"%s%s\">", Before(line, ">").c_str(), colour.c_str(), image.c_str());
+  return true;
+}
+
+void ChangeToTableFormat(std::string& line) {
+  line = "<TABLE><TR><TD>" + Before(line, "</H1>") + "</TD></TABLE></H1>";
+}
+
+bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std::string& site,
+                  const std::string& title, const std::string& folder, const std::string& page,
+                  std::string& msg) {
+  std::string pageFolder = level == 9 ? std::string() : folder;
+  r.Log(Fmt(".FukuseiSozai : level:%d model:%s site:%s folder:%s page:%s", level, model.c_str(),
+            site.c_str(), pageFolder.c_str(), page.c_str()));
+  r.blJavaHeader = r.blJavaMouse = r.blJavaFirst = r.blJavaMenu = false;
+  r.glPopupNo = 1;
+  r.glScriptText.clear();
+
+  PageState s;
+  s.site = site;
+  s.page = page;
+  s.title = title;
+  s.topPage = !r.name_start.empty() && Holds(page, r.name_start);
+  std::string templateName = s.topPage ? "StartO.htm" : page;
+  auto in = [](const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
+  };
+  std::string modelDir = r.UserDir(model);
+  std::string candidates[3] = {r.UserDir(site) + "/HTML/StartO.htm",
+                               in(modelDir + (pageFolder.empty() ? "" : "/" + pageFolder),
+                                  templateName),
+                               modelDir + "/HTML/StartO.htm"};
+  std::string templatePath = candidates[2];
+  for (const std::string& c : candidates)
+    if (platform::FileExists(c)) {
+      templatePath = c;
+      break;
+    }
+  std::string pagePath = in(r.UserDir(site) + (pageFolder.empty() ? "" : "/" + pageFolder), page);
+  r.Log(pagePath + "->" + templatePath);
+
+  std::vector<std::string> lines;
+  if (!ReadTextLines(templatePath, lines)) {
+    msg = "Cannot Read : " + templatePath;
+    return false;
+  }
+  r.Log("READ BEGIN");
+  r.SozaiFile.clear();
+  try {
+    for (std::string line : lines) {
+      bool body = false;
+      if (!ApplyLineRules(r, s, line, body)) continue;
+      if (s.topPage && !body) {
+        WriteSozaiLine(r, line);
+      } else if (page == r.html_start) {
+        r.Log("WRITESozai:" + page);
+        WriteSozaiLine(r, line);
+      } else {
+        r.Log(" (FukuseiSozai)not write: " + r.html_start + " " + page);
+      }
+    }
+  } catch (const std::exception&) {
+    r.Log("ERROR(Fukuseisozai)&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&");
+    msg = "ERROR(Fukuseisozai) : " + pagePath;
+    r.SozaiFile.clear();
+    return false;
+  }
+  std::string error;
+  bool written = platform::WriteFileAtomic(pagePath, r.SozaiFile, error);
+  r.SozaiFile.clear();
+  if (!written) {
+    msg = "Cannot Write: " + pagePath;
+    r.Log(msg);
+    return false;
+  }
+  r.Log(" end(Fukuseisozai)");
+  return true;
+}
+
+bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg) {
+  std::string path = r.DataPath(site, "Narabi.dat");
+  if (!platform::FileExists(path)) {
+    std::string model = r.DataPath("dm", "Narabi.dat");
+    r.Log("コピーファイル " + model);
+    platform::CopyFile(model, path, true);
+  }
+  platform::TextFile file;
+  if (!file.Open(path, platform::OpenMode::Read)) msg = "Cannot Read: " + path;
+  return false;
+}
+
+bool MakeStartPage(OmbraneRun& r, const std::string& site, std::string& msg) {
+  r.Log(".MakeStartPage : " + site);
+  std::string stepMsg;
+  if (!GetNarabijun(r, site, stepMsg)) r.Log(stepMsg);
+  stepMsg.clear();
+  if (!SaveAbout(r, stepMsg)) r.Log(stepMsg);
+  stepMsg.clear();
+  if (!TopMenuTsuika(r, site, stepMsg)) r.Log(stepMsg);
+
+  r.curLayout = 0;
+  for (int i = 0; i <= 10; ++i) {
+    if (i >= 1 && !r.arUserLevel[i].enabled) continue;
+    r.curLevel = static_cast<std::int16_t>(i);
+    if (i == 0) r.glNoMenuPage = r.arHTML[0];
+    bool ok = FukuseiSozai(r, i, "dm", site, r.ArSite[38], "HTML", r.arHTML[i], msg);
+    if (ok && r.blMobilePages) {
+      r.blMobile = true;
+      std::string mobilePage = r.arHTML[i];
+      ReplaceAll(r.name_start, r.name_start + "i", mobilePage);
+      ok = FukuseiSozai(r, i, "dm", site, r.ArSite[38], "HTML", mobilePage, msg);
+    }
+    r.blMobile = false;
+    r.glNoMenuPage.clear();
+    if (!ok) return false;
+  }
+  if (!r.topMenuList.empty()) r.topMenuList.clear();
+  if (!r.photoMenuList.empty()) {
+    stepMsg.clear();
+    if (!CopyEntry(r, "km", stepMsg)) r.Log(stepMsg);
+    stepMsg.clear();
+    if (!CopyShashinEntry(r, stepMsg)) r.Log(stepMsg);
+    r.photoMenuList.clear();
+  }
+  r.Log("end(MakeStartPage)");
+  return true;
+}
+
+bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg) {
+  auto& A = r.ArSite;
+  r.Log(".SetStartDesign : " + pattern);
+  r.Log("モデルサイト:" + A[57]);
+  if (foundation::jLength(A[57]) >= 4) {
+    r.Log("★ 既存サイトのコピー　処理不可");
+    return false;
+  }
+  int n = ToNumber(pattern, 1);
+  if (n > 9 || n < 0) return false;
+  r.Log(kPatternNames[n]);
+  A[38] = A[9];
+  A[8] = A[9];
+  std::string path = r.DataPath("dm", "Haishoku.dat");
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    msg = "Cannot Read : " + path;
+    return false;
+  }
+  std::vector<std::string> arColor[10];
+  for (auto& row : arColor) row.assign(10, std::string());
+  for (size_t k = 1; k <= lines.size() && k <= 9; ++k) {
+    std::vector<std::string> f = SplitFields(lines[k - 1]);
+    for (size_t c = 0; c < f.size() && c < 10; ++c) {
+      arColor[k][c] = f[c];
+      r.Log(Fmt("arColor[%zu][%zu]:%s", k, c, f[c].c_str()));
+    }
+  }
+  constexpr int kTargets[8] = {30, 32, 166, 74, 33, 35, 34, 36};
+  for (int c = 2; c <= 9; ++c) A[kTargets[c - 2]] = arColor[n][c];
+  r.Log("配色: " + arColor[n][1]);
+  return true;
+}
+
+}  // namespace site_generator
