@@ -1,0 +1,241 @@
+// FmForm: form definitions into the item table and cell records (see FmForm.h).
+#include "output_engine/FmForm.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/Tag.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace output_engine {
+
+using foundation::StrToIntDef;
+
+namespace {
+
+bool BeginsWithGNUM(const std::string& line) { return line.compare(0, 4, "GNUM") == 0; }
+
+// Blanks and control characters off both ends (the full-width blank stays).
+std::string TrimBlanks(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
+    // A byte up to 0x20 is never the second byte of a double-byte character.
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+int CellNumberOrZero(const std::string& text) { return StrToIntDef(text, 0); }
+int CellNumberOrOne(const std::string& text) { return StrToIntDef(text, 1); }
+int CellRowCol(const std::string& text) { return std::max(0, StrToIntDef(text, 1)); }
+
+}  // namespace
+
+bool IsIntegerText(const std::string& text, int& number) {
+  int a = StrToIntDef(text, 0);
+  int b = StrToIntDef(text, 1);
+  if (a != b) return false;
+  number = a;
+  return true;
+}
+
+int CountEntryLines(const std::string& path) {
+  platform::TextFile file;
+  if (!file.Open(path, platform::OpenMode::Read)) return 800;
+  int count = 0;
+  std::string line;
+  while (file.ReadLine(line) && !BeginsWithGNUM(line)) ++count;
+  file.Close();
+  return count;
+}
+
+bool ExtractFormData(TArForm& table, int index, const std::string& line) {
+  if (index < 1 || index >= static_cast<int>(table.size())) return false;
+  TArFormRow& row = table[index];
+  row = TArFormRow{};
+  std::string rest = line;
+  foundation::NextField(rest);  // the item number as written; items are numbered by position
+  for (int col = 2; col <= 17; ++col) row[col] = foundation::NextField(rest);
+  char number[16];
+  std::snprintf(number, sizeof number, "%3.3d", index);
+  row[ColItemNo] = number;
+  return true;
+}
+
+void SetTDGroup(LantrelRun& run, const std::string& line) {
+  std::string rest = line;
+  if (foundation::NextField(rest) != "GNUM") return;
+  run.curTDNumber[1] = CellNumberOrZero(foundation::NextField(rest));
+  int rows = CellNumberOrZero(foundation::NextField(rest));
+  int cols = CellNumberOrZero(foundation::NextField(rest));
+  if (rows != 0 && cols != 0) {
+    run.glGyou[1] = rows;
+    run.glRetsu[1] = cols;
+  }
+  run.curTDNumber[1] = std::min(std::max(run.curTDNumber[1], run.glGyou[1] * run.glRetsu[1]),
+                                MaxCells);
+  // The grid uses the cell numbers 4 to count + 3: the array holds all of them.
+  int marked = run.curTDNumber[1] + 3;
+  run.arTDParm[1].assign(std::max(MaxCells, marked + 1), TDParm{});
+  for (int cell = 0; cell <= marked; ++cell) run.arTDParm[1][cell].span = -2;
+}
+
+void SetParmTDValue(LantrelRun& run, int position, int cellNumber, const std::string& value) {
+  std::vector<TDParm>& cells = run.arTDParm[1];
+  if (cellNumber < 0 || cellNumber >= MaxCells || cellNumber >= static_cast<int>(cells.size()))
+    return;
+  TDParm& cell = cells[cellNumber];
+  switch (position) {
+    case 1: cell.number = CellNumberOrOne(value); break;
+    case 2: cell.row = CellRowCol(value); break;
+    case 3: cell.col = CellRowCol(value); break;
+    case 4: cell.kind = CellNumberOrOne(value); break;
+    case 5: cell.rowspan = CellNumberOrOne(value); break;
+    case 6: cell.colspan = CellNumberOrOne(value); break;
+    case 7: cell.span = CellNumberOrZero(value); break;
+    case 8: foundation::StrToBuf(value, cell.text, 16); break;
+    case 9: cell.align = CellNumberOrZero(value); break;
+    case 10: cell.valign = CellNumberOrZero(value); break;
+    case 11: cell.nowrap = CellNumberOrZero(value); break;
+    case 12: foundation::StrToBuf(value, cell.member, 50); break;
+    case 13: foundation::StrToBuf(value, cell.bgcolor, 16); break;
+    case 14: cell.width = CellNumberOrZero(value); break;
+    case 15: cell.height = CellNumberOrZero(value); break;
+    default: break;  // position 0 and those above 15 are not taken
+  }
+}
+
+bool ReadTDParm(LantrelRun& run, int groupIndex, const std::string& line) {
+  if (groupIndex == 0) {
+    SetTDGroup(run, line);
+    return true;
+  }
+  std::string rest = line;
+  int cellNumber = CellNumberOrZero(foundation::NextField(rest));
+  if (run.curTDNumber[1] <= 0) return false;
+  for (int position = 0; !rest.empty(); ++position) {
+    std::string field = foundation::NextField(rest);
+    if (!field.empty()) SetParmTDValue(run, position, cellNumber, field);
+  }
+  return true;
+}
+
+bool ReadFormEntry(LantrelRun& run, int& count, TArForm& table, const std::string& name,
+                   std::string& message) {
+  std::string path = run.entryDir + "/" + name + ".ext";
+  // A name that is no plain file name is treated as a definition that does not exist.
+  if (!platform::IsPlainName(name) || !platform::FileExists(path)) {
+    message = std::string("エントリが見つかりません ") + "  " + name + "  [Quorvane " + "Ver 2.40" + "]";
+    return false;
+  }
+  count = CountEntryLines(path);
+  table.assign(count + 1, TArFormRow{});
+  if (!run.slots.OpenTextFileRetry(3, 1, path, message)) {
+    message = "ERROR ReadFormEntry " + message;
+    return false;
+  }
+  platform::TextFile& file = run.slots[3];
+  run.glGyou.fill(0);
+  run.glRetsu.fill(0);
+  int i = 0, g = 0;
+  std::string line;
+  count = 0;
+  while (file.ReadLine(line)) {
+    if (BeginsWithGNUM(line) || g > 0) {
+      if (ReadTDParm(run, g, line)) ++g;
+      continue;
+    }
+    ++i;
+    if (i >= MaxItems + 1) {
+      message = "MAX Item Over";
+      file.Close();
+      return false;
+    }
+    if (!ExtractFormData(table, i, line)) {
+      message = "配列不足(ExtractForm)";
+      file.Close();
+      return false;
+    }
+    const TArFormRow& row = table[i];
+    int t = std::min(std::max(StrToIntDef(row[ColTable], 1), 1), MaxTables);
+    run.KsTBLNumber = std::max(run.KsTBLNumber, t);
+    bool hidden = row[FM_HIDE] == "on";
+    int r = 0;
+    if (IsIntegerText(row[ColRow], r) && r > run.glGyou[t] && r < 300 && !hidden)
+      run.glGyou[t] = r;
+    if (row[FM_TYPE] != "System") {
+      int c = 0;
+      if (!IsIntegerText(row[ColCol], c)) continue;
+      if (c > run.glRetsu[t] && !hidden) run.glRetsu[t] = c;
+    }
+    count = i;
+  }
+  bool anyTable = false;
+  for (int t = 1; t <= run.KsTBLNumber; ++t)
+    if (run.glGyou[t] > 0 && run.glRetsu[t] > 0) anyTable = true;
+  if (!anyTable) run.TableLayoutValid = false;
+  file.Close();
+  return true;
+}
+
+void GetItemValue(const LantrelRun& run, const TArForm& table, int index, std::string& value) {
+  value.clear();
+  if (index < 1 || index > run.glCount || index >= static_cast<int>(table.size())) return;
+  const TArFormRow& row = table[index];
+  bool check = row[FM_TYPE] == "Check";
+  if (!row[FM_REQ].empty()) {
+    if (check) {
+      int n = 0;
+      if (row[FM_HAICHI].empty())
+        value = row[FM_VALUE];
+      else if (IsIntegerText(row[FM_HAICHI], n))
+        value = row[FM_REQ];
+      else
+        value = row[FM_HAICHI];
+    } else {
+      value = row[FM_REQ];
+    }
+  } else if (!check) {
+    value = row[FM_VALUE];
+  }
+  value = TrimBlanks(FilterTagsByLevel(run.KinshiTagLevel, value));
+}
+
+std::string GetItemValue(const LantrelRun& run, const TArForm& table, int index) {
+  std::string value;
+  GetItemValue(run, table, index, value);
+  return value;
+}
+
+void GetNameField(int number, const std::string& key, const std::string& typeWord,
+                  std::string& name) {
+  name = (key.empty() ? typeWord : std::string("REC")) + ":" + std::to_string(number) + key;
+}
+
+int GetKanrenNumbers(const TArForm& table, int index) {
+  if (index < 0 || index >= static_cast<int>(table.size())) return index;
+  std::string related = table[index][ColRelated];
+  std::string first = foundation::NextField(related, ";");
+  int n = 0;
+  return IsIntegerText(first, n) ? n : index;
+}
+
+bool IsNonInputType(const std::string& typeWord) {
+  static constexpr const char* kInputTypes[] = {"Text",   "RdGrp",  "Radio",  "Check",
+                                                "Memo",   "Select", "Output", "Password"};
+  for (const char* type : kInputTypes)
+    if (typeWord == type) return false;
+  return true;
+}
+
+bool IsOptionOrRadio(const std::string& typeWord, const std::string& text,
+                     const std::string& value) {
+  if (text.empty() && typeWord != "Option" && typeWord != "Radio") return true;
+  return !value.empty() && foundation::jFind(value, text) != std::string::npos;
+}
+
+}  // namespace output_engine

@@ -1,0 +1,331 @@
+// MainSequence: the main block and RunOutput (see MainSequence.h).
+// Names from the command line that become path components (site user, definition, entry) must
+// be plain names, and the output and data files must stay below their folders when relative:
+// anything else is answered like a missing entry, definition or data file, and nothing outside
+// the installation is opened. Texts from the command line are escaped where they reach the page.
+#include "output_engine/MainSequence.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/Settings.h"
+#include "platform/Paths.h"
+
+namespace output_engine {
+
+namespace {
+
+constexpr int kArgCount = 18;
+constexpr const char* kEntryExt = ".ext";
+
+void Log(LantrelRun& run, const std::string& text) { run.log.LogOut(text); }
+
+// The text after the first "=" (empty when there is none).
+std::string AfterFirstEqual(const std::string& text) {
+  size_t eq = text.find('=');
+  return eq == std::string::npos ? std::string() : text.substr(eq + 1);
+}
+
+// Writes one line (with CR LF) into the output file and closes it.
+bool WriteOutLineAndClose(LantrelRun& run, const std::string& line) {
+  bool written = run.slots[1].WriteLine(line);
+  return run.slots[1].Close() && written;
+}
+
+// A failing step after the output file was opened: log, close the log, one line, close.
+bool FailWithLine(LantrelRun& run, const std::string& logText, const std::string& line) {
+  Log(run, logText);
+  run.log.LogClose();
+  WriteOutLineAndClose(run, line);
+  return false;
+}
+
+const std::string& Column(const TArForm& table, int i, int col) { return table[i][col]; }
+
+int ItemCount(const LantrelRun& run) {
+  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+}
+
+}  // namespace
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& message) {
+  return run.slots.OpenTextFileRetry(1, 2, fileName, message);
+}
+
+bool FindUsrItem(const LantrelRun& run, std::string& message) {
+  for (int i = 1; i <= ItemCount(run); ++i) {
+    const std::string& value = Column(run.arForm, i, FM_VALUE);
+    if (Column(run.arForm, i, ColAttr) == "334" && value.compare(0, 4, "/Usr") != 0) {
+      message = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ExistsTblValid(const LantrelRun& run, bool& flag) {
+  for (int i = 1; i <= ItemCount(run); ++i) {
+    if (Column(run.arForm, i, ColAttr) == "382" && Column(run.arForm, i, ColRelated) == "on") {
+      flag = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void GetTarget(int count, const TArForm& table, std::string& result) {
+  result.clear();
+  int last = std::min(count, static_cast<int>(table.size()) - 1);
+  for (int i = 1; i <= last; ++i) {
+    if (table[i][ColAttr] != "813") continue;
+    std::string target = table[i][FM_VALUE];
+    if (target == "SELF") target = "_self";
+    else if (target == "BLANK") target = "_blank";
+    else if (target == "TOP") target = "_top";
+    else if (target == "PARENT") target = "_parent";
+    if (!target.empty()) result = " tarGet=\"" + target + "\"";
+    return;
+  }
+}
+
+bool GetCommandParams(LantrelRun& run, std::string& siteUser, std::string& expandFolder,
+                      std::string& formName, std::string& outFile, std::string& dataFile,
+                      std::string& entryName, std::string& fileNoFilter, std::string& message) {
+  std::vector<std::string> a(kArgCount + 1);
+  for (int n = 1; n <= kArgCount; ++n) {
+    a[n] = run.Arg(n);
+    char head[32];
+    std::snprintf(head, sizeof head, "Parm[%d]:", n);
+    Log(run, head + a[n]);
+  }
+  run.curFileNo = 1;
+
+  run.glCGI = a[1];
+  run.pgm_entry = a[1];
+  siteUser = a[2];
+  expandFolder = a[3];
+  formName = a[4];
+  outFile = a[5];
+  dataFile = a[6];
+  entryName = a[7];
+  fileNoFilter = a[9];
+  run.sys_key[run.curFileNo] = a[10];
+  run.curkey = a[11];
+  run.recSkip = foundation::StrToIntDef(a[12], 0);
+  Log(run, "recSkip:" + std::to_string(run.recSkip));
+  Log(run, "curkey:" + run.curkey);
+  run.recOrder = a[13];
+  run.recfile = a[15];
+
+  if (foundation::jFind("KS=", a[18]) != std::string::npos) {
+    run.glPageKensuu = a[18];
+    a[18].clear();
+  }
+  a[16] = AfterFirstEqual(a[16]);
+  a[17] = AfterFirstEqual(a[17]);
+  run.glPageKensuu = AfterFirstEqual(run.glPageKensuu);
+  run.uxKey = a[16];
+  Log(run, "uxKey: " + run.uxKey);
+  Log(run, "recOrder:" + run.recOrder);
+  Log(run, "glPageKensuu:" + run.glPageKensuu);
+
+  if (!a[18].empty()) SetHihyoujiItem(run, a[18]);
+  if (a[14] == "-0") a[14].clear();
+
+  std::string& key = run.sys_key[run.curFileNo];
+  if (key == "-1" && run.recOrder == "880") key = "99999";
+  Log(run, "sys_key[curFileNo]:" + key);
+
+  size_t semicolon = foundation::jFind(";", formName);
+  size_t at = foundation::jFind("@", formName);
+  if (semicolon != std::string::npos) {
+    run.glRecord = formName.substr(semicolon + 1);
+    formName.erase(semicolon);
+    key = "99999";
+    Log(run, "  レコード展開 glRecord:" + run.glRecord);
+  } else if (at != std::string::npos) {
+    run.glRecord = "SYSSUB";
+    formName.erase(at);
+    key = "99999";
+    Log(run, "  サブマスター処理 glRecord :" + run.glRecord);
+  }
+
+  run.systemkey = foundation::StrToIntDef(key, -1);
+  Log(run, "recfile:" + run.recfile + "  systemkey:" + std::to_string(run.systemkey));
+
+  if (run.recfile != "-0" && !run.recfile.empty()) {
+    std::string recMessage;
+    if (!ReadRecordFile(run, run.recfile, recMessage)) Log(run, " ERROR ReadRecordFile");
+  }
+  SetKeyword(run, a[14], run.keywordCount, run.keywords, 7);
+
+  if (outFile.empty()) {
+    message = "パラメータが指定されていません";
+    return false;
+  }
+  return true;
+}
+
+bool RunOutput(LantrelRun& run, std::string& message) {
+  ReadSystemSetup(run, 1, "Lantrel.log", message);
+  Log(run, "******* Lantrel **************************************");
+  run.pgm_entry = run.Arg(1);
+  run.glCGI = run.Arg(1);
+  Log(run, "pgm_entry:" + run.pgm_entry);
+  Log(run, "glCGI    :" + run.glCGI);
+  run.PageBreak = 30;
+  run.gwPGM = "Brevant.com";
+  run.TableLayoutValid = true;
+
+  if (!GetCommandParams(run, run.siteUser, run.expandFolder, run.formName, run.outFile,
+                        run.dataFile, run.entryName, run.fileNoFilter, message)) {
+    Log(run, message);
+    run.log.LogClose();
+    return false;
+  }
+
+  char user[64];
+  std::snprintf(user, sizeof user, "%-8s", run.siteUser.c_str());
+  Log(run, std::string("User:") + (run.siteUser.size() < 8 ? std::string(user) : run.siteUser) +
+               " 【" + run.formName + "】 ＜" + run.entryName + "＞ outfile:" + run.outFile);
+
+  SetUpEntryDir(run, run.siteUser, run.entryDir, run.dataDir);
+
+  // The output file: a relative name lies below the root and may not leave it.
+  std::string outPath;
+  bool outOk = (run.ROOT.empty() && !platform::IsAbsolutePath(run.outFile))
+                   ? false
+                   : platform::ResolveCallerPath(run.ROOT, run.outFile, outPath);
+  if (!outOk) outPath = run.ROOT + "/" + run.outFile;
+  Log(run, "OpenOutFile :" + outPath);
+  if (!outOk) {
+    message = "ERROR OpenOutFile:Cannot Create : " + run.outFile;
+    Log(run, message);
+    run.log.LogClose();
+    return false;
+  }
+  if (!OpenOutFile(run, outPath, message)) {
+    message = "ERROR OpenOutFile:" + message;
+    Log(run, message);
+    run.log.LogClose();
+    return false;
+  }
+
+  Log(run, "エントリ読込");
+  std::string entryFile = run.entryDir + "/" + run.entryName + kEntryExt;
+  Log(run, "EntryFile:" + entryFile);
+  bool namesOk = platform::IsPlainName(run.siteUser) && platform::IsPlainName(run.entryName);
+  if (!namesOk || !platform::FileExists(entryFile)) {
+    return FailWithLine(run, message,
+                        "<br><font color=red><b>エントリが指定されていません</b></font> :" +
+                            EscapeHtml(entryFile));
+  }
+
+  run.arForm.assign(800 + 1, TArFormRow{});
+  Log(run, "ReadFormEntry");
+  if (!ReadFormEntry(run, run.glCount, run.arForm, run.formName, message)) {
+    message = "(Brevant)" + run.formName + message;
+    return FailWithLine(run, message, EscapeHtml(message));
+  }
+  Log(run, "glCount=" + std::to_string(run.glCount));
+
+  if (ExistsTblValid(run, run.TBL_ALL_VALID)) Log(run, " Exists TBLValid");
+  Log(run, run.TBL_ALL_VALID ? "TBL_ALL_VALID:True" : "TBL_ALL_VALID:False");
+
+  // The data file: a relative name lies in the data folder and may not leave it.
+  std::string dataPath = run.dataFile;
+  bool dataOk = true;
+  if (!platform::IsAbsolutePath(run.dataFile)) {
+    run.dtname = run.dataFile.substr(0, run.dataFile.find('.'));
+    dataOk = platform::ResolveCallerPath(run.dataDir, run.dataFile, dataPath);
+    if (!dataOk) dataPath = run.dataDir + "/" + run.dataFile;
+    Log(run, "dtname:" + run.dtname);
+  }
+  Log(run, "DataFile:" + dataPath);
+  if (!dataOk || !platform::FileExists(dataPath)) {
+    Log(run, "Not Found " + dataPath);
+    if (!FindUsrItem(run, message)) message = "<font color=red><b>データが存在しません</b></font>";
+    if (!WriteOutLineAndClose(run, message)) Log(run, " error");
+    run.log.LogClose();
+    return false;
+  }
+
+  Log(run, " End DataFile");
+  for (int i = 1; i <= ItemCount(run); ++i) {
+    SetParmVariable(run, i);
+    if (run.arForm[i][ColAttr] == "730" && run.arForm[i][FM_VALUE] == "FNUM") {
+      Log(run, "************FNUM指定");
+      break;
+    }
+  }
+
+  GetTarget(run.glCount, run.arForm, run.glTgOption);
+  Log(run, std::string(" extent:") + kEntryExt + " etfile:" + entryFile);
+  Log(run, " glTgOption:" + run.glTgOption);
+
+  Log(run, "ReadEntryTextFile:" + entryFile);
+  if (!ReadEntryText(run, entryFile, message)) return FailWithLine(run, message, message);
+
+  Log(run, "KaisekiEntryData");
+  try {
+    KaisekiEntryData(run);
+    run.OutBuf.clear();
+    if (!run.glRecord.empty() && run.glRecord != "SYSSUB") {
+      std::string fileName;
+      YobidashiDataFile(run, run.expandFolder, fileName, message);
+    }
+    run.KinshiTagLevel = GetKinshiTagLevel(run, run.glCount, run.arForm);
+    if (!ReadDataFile(run, dataPath, message)) Log(run, " No Record:" + message);
+  } catch (...) {
+    OutLineBR(run, "Error ReadDataFile(Brevant)");
+  }
+  return true;
+}
+
+void RunMainBlock(LantrelRun& run) {
+  try {
+    std::string message;
+    if (!RunOutput(run, message)) return;
+    run.slots[1].Write(run.OutBuf + "\r\n");
+    run.log.LogLine("  Normal End");
+    try {
+      run.log.LogClose();
+      run.slots[1].Close();
+    } catch (...) {
+    }
+  } catch (...) {
+    // Whatever escapes ends the run silently.
+  }
+}
+
+int LantrelMain(int argc, char** argv) {
+  try {
+    LantrelRun run;
+    run.args.assign(argv, argv + argc);
+    if (run.args.empty()) run.args.emplace_back();
+    if (run.args.size() < kArgCount + 1) run.args.resize(kArgCount + 1);
+    RunMainBlock(run);
+  } catch (...) {
+  }
+  return 0;
+}
+
+}  // namespace output_engine

@@ -1,0 +1,21 @@
+// PageBuffer: the fragment is collected in memory and written to the output file in one piece
+// at the end of the run. Lines in the buffer end in a lone CR; no writer adds an LF.
+// glItemText holds the HTML of the item or row being built until the layout moves it over.
+#pragma once
+#include <string>
+
+#include "output_engine/LantrelRun.h"
+
+namespace output_engine {
+
+void OutLine(LantrelRun& run, const std::string& text);    // text + CR
+void OutLineBR(LantrelRun& run, const std::string& text);  // text + "<br>" + CR
+// One table cell as one line: kind 1 a header cell, any other a data cell. An empty text
+// becomes one full-width blank; the text is emptied.
+void OutCell(LantrelRun& run, int kind, std::string& text);
+void AddItemText(LantrelRun& run, const std::string& text);
+void FontSizeText(int size, std::string& result);
+// ' size="N" ' with the size rounded to a whole number (halves away from zero).
+void SizeAttr(double size, std::string& result);
+
+}  // namespace output_engine

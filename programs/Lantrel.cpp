@@ -1,0 +1,5 @@
+// Lantrel: turns a form definition and a file of records into an HTML fragment in the output
+// file that the calling front end names. Started once per request; always exits with 0.
+#include "output_engine/MainSequence.h"
+
+int main(int argc, char** argv) { return output_engine::LantrelMain(argc, argv); }
