@@ -4,16 +4,18 @@
 #include <array>
 
 #include "foundation/jString.h"
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/PageBuffer.h"
 #include "output_engine/Pending.h"
 #include "output_engine/Settings.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/TextUtil.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::jFind;
 using foundation::SplitAt;
@@ -48,12 +50,12 @@ bool DefinesVariableType(const std::string& type) {
 }  // namespace
 
 void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference) {
-  if (reference.find('%') == std::string::npos) reference = Fmt("%%%3.3d", lineNumber);
+  if (reference.find('%') == std::string::npos) reference = Format("%%%3.3d", lineNumber);
   int last = std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
   for (int k = 1; k <= last; ++k) {
     if (jFind(reference, run.arForm[k][ColRelated]) != std::string::npos) {
       run.arForm[k][FM_NUMBER] = std::to_string(lineNumber);
-      run.log.LogOut(Fmt("   arForm[%d][FM_NUMBER]:%d", k, lineNumber));
+      run.log.LogOut(Format("   arForm[%d][FM_NUMBER]:%d", k, lineNumber));
       break;
     }
   }
@@ -70,7 +72,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   int lineNumber = 0;
   bool callFlag = false;
   run.KinshiTagLevel = 4;
-  run.log.LogOut(Fmt("  fileNo:%s;", run.fileNoFilter.c_str()));
+  run.log.LogOut(Format("  fileNo:%s;", run.fileNoFilter.c_str()));
   run.etKeyNumber = 0;
   std::string line;
   try {
@@ -82,7 +84,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
           run.etKeyNumber = lineNumber;
         if (f[7] == "260") {
           run.KinshiTagLevel = StrToIntDef(f[4], 4);
-          run.log.LogOut(Fmt("禁止タグレベル %d", run.KinshiTagLevel));
+          run.log.LogOut(Format("禁止タグレベル %d", run.KinshiTagLevel));
         }
         if (f[11] == "%CALL") callFlag = true;
         if (f[7] == "800") {
@@ -110,22 +112,22 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
           ++run.ValCnt;
           SplitPercentVar(f[11], run.arValue[run.ValCnt]);
           run.arIndex[run.ValCnt] = lineNumber;
-          run.log.LogOut(Fmt("◆ arValue[%d]:%s; arIndex[Oix:%d]:【%d】  ◆", run.ValCnt,
+          run.log.LogOut(Format("◆ arValue[%d]:%s; arIndex[Oix:%d]:【%d】  ◆", run.ValCnt,
                              run.arValue[run.ValCnt].c_str(), run.ValCnt, lineNumber));
         }
       } catch (...) {
-        run.log.LogOut(Fmt("■error(readentrytext)num:%d", lineNumber));
+        run.log.LogOut(Format("■error(readentrytext)num:%d", lineNumber));
       }
     }
   } catch (...) {
-    message = Fmt(" ERROR ReadEntryText(%d) %s", run.ValCnt, "");
+    message = Format(" ERROR ReadEntryText(%d) %s", run.ValCnt, "");
     OutLineBR(run, message);
     run.slots[3].Close();
     return false;
   }
-  run.log.LogOut(Fmt("...ValCnt:%d", run.ValCnt));
+  run.log.LogOut(Format("...ValCnt:%d", run.ValCnt));
   if (!callFlag) run.etKeyNumber = 0;
-  run.log.LogOut(Fmt("  etKeyNumber:%d", run.etKeyNumber));
+  run.log.LogOut(Format("  etKeyNumber:%d", run.etKeyNumber));
   run.slots[3].Close();
   return true;
 }
@@ -138,7 +140,7 @@ bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber) 
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     if (run.arValue[k] == name) {
       itemNumber = run.arIndex[k];
-      run.log.LogOut(Fmt("   Exists:%d", itemNumber));
+      run.log.LogOut(Format("   Exists:%d", itemNumber));
       return true;
     }
   }
@@ -156,7 +158,7 @@ void KaisekiEntryData(LantrelRun& run) {
       SetTableFormat(run, i, attr, item[FM_VALUE]);
       if (attr == "820") {
         run.PageBreak = StrToIntDef(item[FM_VALUE], 30);
-        run.log.LogOut(Fmt("pageBreak:%d ", run.PageBreak));
+        run.log.LogOut(Format("pageBreak:%d ", run.PageBreak));
       }
       if (item[FM_TYPE] == "System" && attr == "291" && item[FM_VALUE] == "時刻参照型") {
         run.timeReferenceItem = true;
@@ -168,7 +170,7 @@ void KaisekiEntryData(LantrelRun& run) {
       if (attr == "381") AddPageFooter(run, i, run.recFooter);
       int number = 0;
       if (!item[ColRelated].empty() && ExtractVariable(run, item[ColRelated], number))
-        run.log.LogOut(Fmt(" ※※※　arForm[%d][FM_NUMBER]:%s", i, item[FM_NUMBER].c_str()));
+        run.log.LogOut(Format(" ※※※　arForm[%d][FM_NUMBER]:%s", i, item[FM_NUMBER].c_str()));
       ++passed;
     }
   } catch (...) {
@@ -177,9 +179,9 @@ void KaisekiEntryData(LantrelRun& run) {
   run.log.LogOut("   recFooter  : " + run.recFooter);
   if (!run.glPageKensuu.empty()) {
     run.PageBreak = StrToIntDef(run.glPageKensuu, run.PageBreak);
-    run.log.LogOut(Fmt("pageBreak:%d ", run.PageBreak));
+    run.log.LogOut(Format("pageBreak:%d ", run.PageBreak));
   }
-  run.log.LogOut(Fmt("   End KaisekiEntryData %d件", passed));
+  run.log.LogOut(Format("   End KaisekiEntryData %d件", passed));
 }
 
 bool YobidashiDataFile(LantrelRun& run, const std::string& folder, std::string& fileName,

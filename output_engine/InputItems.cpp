@@ -1,15 +1,17 @@
 // InputItems: text input and button items (see InputItems.h).
 #include "output_engine/InputItems.h"
 
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
 #include "output_engine/RecCommon.h"
 #include "output_engine/SysVars.h"
-#include "output_engine/TextUtil.h"
 #include "output_engine/WbPreview.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::StrToIntDef;
 
@@ -57,19 +59,19 @@ bool WriteInput(LantrelRun& run, int i) {
   size_t percent = item[ColRelated].find('%');
   std::string variable =
       percent == std::string::npos ? std::string() : item[ColRelated].substr(percent + 1);
-  run.log.LogOut(Fmt("value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
+  run.log.LogOut(Format("value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
                      item[FM_COOKIE].c_str(), variable.c_str()));
   std::string html;
   if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
-    html += Fmt("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCRLF, variable.c_str(),
+    html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCRLF, variable.c_str(),
                 value.c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   if (attr == "51") {
-    html += Fmt("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCRLF, name.c_str(),
+    html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCRLF, name.c_str(),
                 value.c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
-    html += Fmt("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCRLF, "HDN", name.c_str(),
+    html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCRLF, "HDN", name.c_str(),
                 shown.c_str(), sizeText.c_str(), maxText.c_str());
     AddItemText(run, html);
     return true;
@@ -77,18 +79,18 @@ bool WriteInput(LantrelRun& run, int i) {
   if (value.find('"') != std::string::npos) {
     std::string quoted = value;
     foundation::ReplaceAll("'", "&#39;", quoted);
-    html += Fmt("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCRLF, typeText.c_str(),
+    html += Format("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCRLF, typeText.c_str(),
                 passwordText.c_str(), name.c_str(), "'", quoted.c_str(), "'", sizeText.c_str(),
                 maxText.c_str(), "", "");
   } else {
-    html += Fmt("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, typeText.c_str(),
+    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, typeText.c_str(),
                 passwordText.c_str(), name.c_str(), value.c_str(), sizeText.c_str(),
                 maxText.c_str(), "", "");
   }
   if (attr == "901") {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
-    html += Fmt("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, "type=Hidden",
+    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, "type=Hidden",
                 passwordText.c_str(), fileName.c_str(), value.c_str(), sizeText.c_str(),
                 maxText.c_str(), "", "");
   }
@@ -109,9 +111,9 @@ bool WriteSubmit(LantrelRun& run, int i) {
   }
   std::string button;
   if (attr == "6") {
-    button = Fmt("<Input type=reset %s>", Fmt("value=\"%s\"", value.c_str()).c_str());
+    button = Format("<Input type=reset %s>", Format("value=\"%s\"", value.c_str()).c_str());
   } else {
-    button = Fmt("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
+    button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
                  ChangeMotoNumber(run, i), run.curKey.c_str(), value.c_str(), "");
   }
   AddItemText(run, button);

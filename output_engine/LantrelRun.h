@@ -137,6 +137,7 @@ struct LantrelRun {
   int produceCount = 0;              // tables produced for the current record
   std::vector<std::pair<int, std::string>> nestedDone;  // nested-table items shown, old FM_HIDE
   std::string glSelData;             // the choice of the selection item being written
+  int nextPageSkip = 0;              // the next page's first line; 0 when the file ended
   // ---- end of record-list state ----
 
   // The argument n of the command line; empty when there is none.

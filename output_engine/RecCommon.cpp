@@ -2,6 +2,7 @@
 #include "output_engine/RecCommon.h"
 
 #include "foundation/jString.h"
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
@@ -9,11 +10,12 @@
 #include "output_engine/SysVars.h"
 #include "output_engine/TableLayout.h"
 #include "output_engine/Tag.h"
-#include "output_engine/TextUtil.h"
 #include "output_engine/WbPreview.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::jCopy;
 using foundation::StrToIntDef;
@@ -84,12 +86,13 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   int lineNumber = 0, written = 0;
   bool tableOpen = false;
   std::string line, lastKey;
+  run.nextPageSkip = 0;
   for (;;) {
     if (run.recSkip > 1) {
       // Lines that earlier pages showed are passed over unread (no keyword test).
       if (log.LogEnabled()) {
         if (!file.ReadLine(line)) break;
-        log.LogOut(KeyOf(line) + Fmt(" recskip:%d ", run.recSkip));
+        log.LogOut(KeyOf(line) + Format(" recskip:%d ", run.recSkip));
       } else if (!file.SkipLine()) {
         break;
       }
@@ -99,7 +102,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     }
     if (!file.ReadLine(line)) break;
     ++lineNumber;
-    if (log.LogEnabled()) log.LogOut(KeyOf(line) + Fmt(" recskip:%d ", run.recSkip));
+    if (log.LogEnabled()) log.LogOut(KeyOf(line) + Format(" recskip:%d ", run.recSkip));
     if (!ExistKeyword(run, line)) continue;
     ++written;
     line = FilterTagsByLevel(run.KinshiTagLevel, line);
@@ -110,7 +113,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     DealRec(run, key, std::string(), line, tableOpen);
     if (written == run.PageBreak) {
       log.LogOut(" PageBreak??");
-      TsuginoPageOut(run, lineNumber + 1, key);
+      run.nextPageSkip = lineNumber + 1;
+      TsuginoPageOut(run, run.nextPageSkip, key);
       GetRecordFooter(run);
       if (!run.recFooter.empty()) {
         log.LogOut("WriteRecFooter:" + run.recFooter);
@@ -120,7 +124,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     }
   }
   file.Close();
-  log.LogOut(Fmt(" PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1));
+  log.LogOut(Format(" PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1));
   OutLine(run, "</TBODY></TABLE>");
   SetKeyMax(run, largest, smallest, lastKey);
   OutLine(run, run.pageFooter);
@@ -133,7 +137,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
              const std::string& line, bool& tableOpen) {
   foundation::TraceLog& log = run.log;
   if (log.LogEnabled())
-    log.LogOut(Fmt("■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
+    log.LogOut(Format("■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
                    nextKey.c_str(), key.c_str()));
   if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "203");
   const int last = LastItem(run);
@@ -179,7 +183,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
 void MoveDataToOutput(LantrelRun& run, const std::string& line) {
   foundation::TraceLog& log = run.log;
   const bool tracing = log.LogEnabled();
-  if (tracing) log.LogOut(Fmt("★.MoveDataToOutput(RecCommon) %d ", run.ValCnt) + KeyOf(line));
+  if (tracing) log.LogOut(Format("★.MoveDataToOutput(RecCommon) %d ", run.ValCnt) + KeyOf(line));
   const int count = std::min(run.ValCnt, MaxRecordVars);
   for (int k = 1; k <= count; ++k) run.arData[k].clear();
   size_t pos = 0;
@@ -193,7 +197,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     for (int k = 1; k <= count; ++k) {
       const std::string shown =
           IsSecretItem(run, run.arIndex[k]) ? std::string("***") : jCopy(run.arData[k], 1, 30);
-      log.LogOut(Fmt("arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
+      log.LogOut(Format("arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
                      static_cast<int>(run.arData[k].size()), k, shown.c_str()));
     }
   }
@@ -209,7 +213,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
       if (ConvPercentVar(run, source, item[FM_REQ])) {
         if (type != "Label" && type != "Image") item[FM_LINK].clear();
       } else if (GetNarabijun(run, source, item[FM_REQ])) {
-        if (tracing) log.LogOut(Fmt("  △△ arForm[%d][FM_REQ]:%s", i,
+        if (tracing) log.LogOut(Format("  △△ arForm[%d][FM_REQ]:%s", i,
                                     IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str()));
       } else {
         item[FM_REQ].clear();
@@ -218,18 +222,18 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
       }
       if (tracing) {
         bool secret = IsSecretItem(run, i);
-        log.LogOut(Fmt("■arForm[%d][FM_REQ]:%s value:%s", i, secret ? "***" : item[FM_REQ].c_str(),
+        log.LogOut(Format("■arForm[%d][FM_REQ]:%s value:%s", i, secret ? "***" : item[FM_REQ].c_str(),
                        secret ? "***" : item[FM_VALUE].c_str()));
       }
     }
     if (item[ColTable].find('%') != std::string::npos &&
         ConvPercentVar(run, item[ColTable], item[FM_OPTION]) && tracing)
-      log.LogOut(Fmt("  ▼arForm[%d][FM_OPTION] = %s", i, item[FM_OPTION].c_str()));
+      log.LogOut(Format("  ▼arForm[%d][FM_OPTION] = %s", i, item[FM_OPTION].c_str()));
     if (item[FM_LINK].find('%') != std::string::npos) {
       if (ConvPercentVar(run, item[FM_LINK], item[FM_LINK])) {
-        if (tracing) log.LogOut(Fmt("  ★ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
+        if (tracing) log.LogOut(Format("  ★ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
       } else if (GetNarabijun(run, item[FM_LINK], item[FM_LINK]) && tracing) {
-        log.LogOut(Fmt("  △ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
+        log.LogOut(Format("  △ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
       }
     }
   }
@@ -262,7 +266,7 @@ bool CheckZokuseiValueClear(LantrelRun& run, int index) {
   if (k < 1 || k > LastItem(run)) return false;
   const std::string& v = run.arForm[k][FM_REQ];
   const std::string& attr = run.arForm[k][ColAttr];
-  run.log.LogOut(Fmt("CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
+  run.log.LogOut(Format("CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
                      run.arForm[index][ColRelated].c_str(), k,
                      IsSecretItem(run, k) ? "***" : v.c_str()));
   if ((attr == "886" && (v == "on" || v == "mail")) || (attr == "887" && v.empty())) {
@@ -284,7 +288,7 @@ void EnzanShori(LantrelRun& run) {
                       (type == "Output" && attr != "383" && attr != "384" && attr != "200" &&
                        attr != "840");
     if (!calculated) continue;
-    run.log.LogOut(Fmt(" 演算許可？ %d", i));
+    run.log.LogOut(Format(" 演算許可？ %d", i));
     std::string message, value;
     if (EnzanCheckEntry(run, run.arForm, run.glCount, i, std::string(), value, message))
       run.arForm[i][FM_VALUE] = value;
@@ -327,11 +331,11 @@ bool WriteWebItem(LantrelRun& run, int index) {
   const TArFormRow& item = run.arForm[index];
   std::string value = GetItemValue(run, run.arForm, index);
   if (run.log.LogEnabled()) {
-    run.log.LogOut(Fmt("★.WriteWebItem(RecCommon)  ix:%d  type:%s", index, item[FM_TYPE].c_str()));
-    run.log.LogOut(Fmt("value:%s  属性:%s",
+    run.log.LogOut(Format("★.WriteWebItem(RecCommon)  ix:%d  type:%s", index, item[FM_TYPE].c_str()));
+    run.log.LogOut(Format("value:%s  属性:%s",
                        IsSecretItem(run, index) ? "***" : jCopy(value, 1, 30).c_str(),
                        item[ColAttr].c_str()));
-    run.log.LogOut(Fmt(" curkey:%s; glNextKey:%s; FM_CONT:%s; Op:%s", run.curKey.c_str(),
+    run.log.LogOut(Format(" curkey:%s; glNextKey:%s; FM_CONT:%s; Op:%s", run.curKey.c_str(),
                        run.glNextKey.c_str(), foundation::jTrim(item[FM_CONT]).c_str(),
                        item[ColSize2].c_str()));
   }
@@ -346,7 +350,7 @@ bool WriteWebItem(LantrelRun& run, int index) {
 }
 
 void TableDealItemHyouji(LantrelRun& run) {
-  run.log.LogOut(Fmt("============.TableDealItemHyouji TableNumber============= :%d",
+  run.log.LogOut(Format("============.TableDealItemHyouji TableNumber============= :%d",
                      run.KsTBLNumber));
   const int tables = std::min(run.KsTBLNumber, MaxTables);
   for (int t = 1; t <= tables; ++t) run.glDone[t] = false;

@@ -3,13 +3,15 @@
 
 #include <vector>
 
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/TextUtil.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::SplitAt;
 using foundation::StrToIntDef;
@@ -88,7 +90,7 @@ void SetHihyoujiItem(LantrelRun& run, const std::string& text) {
     run.arHideItem[position] = static_cast<short>(n);
     run.arHideItem[position + 1] = 0;
     ++run.HideCount;
-    run.log.LogOut(Fmt("arHideItem[%d]:%d", position, n));
+    run.log.LogOut(Format("arHideItem[%d]:%d", position, n));
   }
 }
 

@@ -4,13 +4,15 @@
 #include <cstdint>
 
 #include "foundation/jString.h"
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/EnvVar.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/TextUtil.h"
 #include "platform/Clock.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::jCopy;
 using foundation::jFind;
@@ -26,8 +28,8 @@ bool Contains(const std::string& text, const std::string& sub) {
   return jFind(sub, text) != std::string::npos;
 }
 
-std::string D2(int n) { return Fmt("%02d", n); }
-std::string D4(int n) { return Fmt("%04d", n); }
+std::string D2(int n) { return Format("%02d", n); }
+std::string D4(int n) { return Format("%04d", n); }
 
 // Text from outside that goes into a page: the characters that would end an attribute or open
 // a tag become character references.
@@ -73,7 +75,7 @@ bool ReplaceFirst(const std::string& name, const std::string& value, std::string
 void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   value.clear();
   if (number < 1 || number > static_cast<int>(std::size(tblSystemVars))) return;
-  run.log.LogOut(Fmt("  .GetPublicValue[%d]:%s ", number, tblSystemVars[number - 1]));
+  run.log.LogOut(Format("  .GetPublicValue[%d]:%s ", number, tblSystemVars[number - 1]));
   platform::LocalTime now = platform::Now();
   const std::string date = D4(now.year) + "/" + D2(now.month) + "/" + D2(now.day);
   const std::string hms = D2(now.hour) + ":" + D2(now.minute) + ":" + D2(now.second);
@@ -110,7 +112,7 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
     case 38: value = run.ROOT + "/Home/vk/Setup.dat"; break;                 // $SETUP
     case 39: {                                                               // $TEXTKEY4
       auto key16 = static_cast<std::uint16_t>(StrToIntDef(RecordKeyText(run), 0));
-      value = Fmt("%4.4d", static_cast<int>(key16));
+      value = Format("%4.4d", static_cast<int>(key16));
       break;
     }
     default: break;  // the variables that stand for nothing in this program
@@ -210,11 +212,11 @@ void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
     run.log.LogOut("      ERROR(ParmHenkan) " + after);
     return;
   }
-  run.log.LogOut(Fmt("   str:%s  res:%s  val:%s", after.c_str(), remainder.c_str(),
+  run.log.LogOut(Format("   str:%s  res:%s  val:%s", after.c_str(), remainder.c_str(),
                      digits.c_str()));
   int n = StrToIntDef(digits, -1);
   if (n < 0) return;
-  run.log.LogOut(Fmt("  num:%d", n));
+  run.log.LogOut(Format("  num:%d", n));
   std::string v = GetItemValue(run, table, n);
   run.log.LogOut("str:" + v);
   result = head + v + remainder;
@@ -287,7 +289,7 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   std::string conv;
   if (ConvOneVar(run, text, conv)) {
     result = conv;
-    run.log.LogOut(Fmt(" str:%s  value:%s", result.c_str(), result.c_str()));
+    run.log.LogOut(Format(" str:%s  value:%s", result.c_str(), result.c_str()));
   } else {
     result = text;
   }

@@ -2,14 +2,16 @@
 #include "output_engine/TableLayout.h"
 
 #include "foundation/jString.h"
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/PageBuffer.h"
 #include "output_engine/Pending.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/TextUtil.h"
 #include "output_engine/WbPreview.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::StrToIntDef;
 
@@ -43,10 +45,10 @@ void AddParmString(LantrelRun& run, std::string& text, const std::string& parame
 void SetFormatTDParm(LantrelRun& run, TDParm cell, std::string& tag) {
   run.log.LogOut(".SetFormatTDParm");
   std::string text = cell.kind == 0 ? tblCellTags[0] : tblCellTags[1];
-  if (cell.rowspan > 1) AddParmString(run, text, Fmt("Rowspan=%d", cell.rowspan));
-  if (cell.colspan > 1) AddParmString(run, text, Fmt("Colspan=%d", cell.colspan));
-  if (cell.width > 0) AddParmString(run, text, Fmt("Width=%d", cell.width));
-  if (cell.height > 0) AddParmString(run, text, Fmt("Height=%d", cell.height));
+  if (cell.rowspan > 1) AddParmString(run, text, Format("Rowspan=%d", cell.rowspan));
+  if (cell.colspan > 1) AddParmString(run, text, Format("Colspan=%d", cell.colspan));
+  if (cell.width > 0) AddParmString(run, text, Format("Width=%d", cell.width));
+  if (cell.height > 0) AddParmString(run, text, Format("Height=%d", cell.height));
   // Alignment numbers beyond the tables give no attribute.
   if (cell.align > 0 && cell.align <= 3) AddParmString(run, text, std::string("Align=") + tblAlign[cell.align]);
   if (cell.valign > 0 && cell.valign <= 3)
@@ -89,14 +91,14 @@ void SetTableParm(LantrelRun& run, short t, std::string& attributes) {
       attributes += piece;
     }
   }
-  run.log.LogOut(Fmt(".SetTableParm[%d]:%s", t, attributes.c_str()));
+  run.log.LogOut(Format(".SetTableParm[%d]:%s", t, attributes.c_str()));
 }
 
 bool ProduceTABLE(LantrelRun& run, int t) {
   foundation::TraceLog& log = run.log;
-  log.LogOut(Fmt("■■.ProduceTABLE / %d", t));
+  log.LogOut(Format("■■.ProduceTABLE / %d", t));
   if (t < 1 || t > MaxTables) {
-    log.LogOut(Fmt("エラー 階層テーブルNo :%d", t));
+    log.LogOut(Format("エラー 階層テーブルNo :%d", t));
     return false;
   }
   if (run.glDone[t]) {
@@ -104,7 +106,7 @@ bool ProduceTABLE(LantrelRun& run, int t) {
     return false;
   }
   run.glDone[t] = true;
-  log.LogOut(Fmt("glDone[%d]:TRUE", t));
+  log.LogOut(Format("glDone[%d]:TRUE", t));
   if (++run.produceCount > MaxTablesPerRecord) {
     log.LogOut("Loop Over");
     return false;
@@ -127,7 +129,7 @@ bool ProduceTABLE(LantrelRun& run, int t) {
     const TDParm& cell = cells[k];
     try {
       if (log.LogEnabled())
-        log.LogOut(Fmt("%s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k, cell.row, cell.col,
+        log.LogOut(Format("%s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k, cell.row, cell.col,
                        kCRLF));
       if (cell.row == 0) continue;
       if (cell.row != previousRow) {
@@ -137,13 +139,13 @@ bool ProduceTABLE(LantrelRun& run, int t) {
         if (!run.glNoTable) AddItemText(run, "<TR>");
       }
       if (cell.span > 0) {
-        log.LogOut(Fmt(" Hidden by Span gNum:%d", k));
+        log.LogOut(Format(" Hidden by Span gNum:%d", k));
         continue;
       }
       std::string member = FixedText(cell.member, sizeof cell.member);
       std::string tag;
       if (cell.span == -2 || member.empty()) {
-        log.LogOut(Fmt("No Data(gNum:%d) member:%s dairi:%d", k, member.c_str(), cell.span));
+        log.LogOut(Format("No Data(gNum:%d) member:%s dairi:%d", k, member.c_str(), cell.span));
         if (!run.glNoTable) {
           SetFormatTDParm(run, cell, tag);
           AddItemText(run, tag + tblCellEndTags[0]);
@@ -154,13 +156,13 @@ bool ProduceTABLE(LantrelRun& run, int t) {
         SetFormatTDParm(run, cell, tag);
         AddItemText(run, tag);
       }
-      log.LogOut(Fmt("◇◇◇arTDParm[TBLNumber][%d]行:%d 列:%d  sMember:%s  ◆◆◆", k, cell.row,
+      log.LogOut(Format("◇◇◇arTDParm[TBLNumber][%d]行:%d 列:%d  sMember:%s  ◆◆◆", k, cell.row,
                      cell.col, member.c_str()));
       HyoujiItem(run, member, t);
       if (!run.glNoTable) AddItemText(run, cell.kind == 0 ? tblCellEndTags[1] : tblCellEndTags[2]);
       answer = true;
     } catch (...) {
-      log.LogOut(Fmt("syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k,
+      log.LogOut(Format("syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k,
                      cell.row, cell.col, kCRLF));
     }
   }
@@ -181,7 +183,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
     foundation::SplitAt(";", rest, piece);
     try {
       int ix = StrToIntDef(piece, 0);
-      log.LogOut(Fmt(" ix:%d", ix));
+      log.LogOut(Format(" ix:%d", ix));
       if (ix == 0) {
         if (piece == "-") {
           AddItemText(run, "<BR>");
@@ -194,30 +196,30 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
       TArFormRow& item = run.arForm[ix];
       std::string colour;
       GetItemColour(run, item[FM_OPTION], colour);
-      log.LogOut(Fmt("%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str()));
+      log.LogOut(Format("%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str()));
       if (item[ColAttr] == "204" && item[FM_HIDE] != "on") {
-        log.LogOut(Fmt("RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str()));
+        log.LogOut(Format("RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str()));
         continue;
       }
       const std::string cont = foundation::jTrim(item[FM_CONT]);
       if (cont == "0" && run.curKey == run.glNextKey) {
-        log.LogOut(Fmt(" [%d]▲▲ not キーBreak（RecordBreak）%s", ix, run.curKey.c_str()));
+        log.LogOut(Format(" [%d]▲▲ not キーBreak（RecordBreak）%s", ix, run.curKey.c_str()));
         continue;
       }
       if (cont == "-1" && run.curKey == run.prevKey) {
-        log.LogOut(Fmt(" [%d]□□ 同一キー（SameKey）%s", ix, run.curKey.c_str()));
+        log.LogOut(Format(" [%d]□□ 同一キー（SameKey）%s", ix, run.curKey.c_str()));
         continue;
       }
       int itemTable = StrToIntDef(item[ColTable], 1);
       if (colour.empty() && itemTable != t) {
-        log.LogOut(Fmt(" TableNumber:Unmatch:%d", itemTable));
+        log.LogOut(Format(" TableNumber:Unmatch:%d", itemTable));
         continue;
       }
       if (item[ColAttr] == "397" && item[FM_HIDE] != "on" && item[ColRelated] != "0") {
-        log.LogOut(Fmt("階層Table指定 ix:%d  ", ix));
-        OutLine(run, std::string(kCRLF) + Fmt("<!----階層TABLE--  ix:%d  ----->", ix));
+        log.LogOut(Format("階層Table指定 ix:%d  ", ix));
+        OutLine(run, std::string(kCRLF) + Format("<!----階層TABLE--  ix:%d  ----->", ix));
         std::string attributes = item[FM_VALUE].empty() ? std::string() : " " + item[FM_VALUE];
-        if (!run.glNoTable) AddItemText(run, kCRLF + Fmt("<table%s><TBODY ALIGN=LEFT>", attributes.c_str()));
+        if (!run.glNoTable) AddItemText(run, kCRLF + Format("<table%s><TBODY ALIGN=LEFT>", attributes.c_str()));
         FlushItemText(run);
         int nested = 0;
         if (IsIntegerText(item[ColRelated], nested)) {
@@ -228,7 +230,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
         }
         run.nestedDone.emplace_back(ix, item[FM_HIDE]);
         item[FM_HIDE] = "on";
-        log.LogOut(Fmt("処理済:  arForm[%d][FM_HIDE]", ix));
+        log.LogOut(Format("処理済:  arForm[%d][FM_HIDE]", ix));
         continue;
       }
       if (WriteItemData(run, ix, colour)) answer = true;

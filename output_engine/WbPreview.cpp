@@ -2,6 +2,7 @@
 #include "output_engine/WbPreview.h"
 
 #include "foundation/jString.h"
+#include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/InputItems.h"
 #include "output_engine/PageBuffer.h"
@@ -9,10 +10,11 @@
 #include "output_engine/RecCommon.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/TextUtil.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
+
+using foundation::Format;
 
 using foundation::jCopy;
 
@@ -44,7 +46,7 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
   TArFormRow& item = run.arForm[i];
   const bool secret = IsSecretItem(run, i);
   if (log.LogEnabled())
-    log.LogOut(Fmt("○.WriteItemData(WbPreview)[ix:%d]val:%s;Req:%s type:%s", i,
+    log.LogOut(Format("○.WriteItemData(WbPreview)[ix:%d]val:%s;Req:%s type:%s", i,
                    secret ? "***" : jCopy(item[FM_VALUE], 1, 30).c_str(),
                    secret ? "***" : jCopy(item[FM_REQ], 1, 30).c_str(), item[FM_TYPE].c_str()));
   if (HihyoujiItem(run, i)) {
@@ -60,7 +62,7 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
     return false;
   }
   if (item[FM_LINK] == "on") {
-    log.LogOut("( ????)");
+    log.LogOut("( ?\?\?\?)");
     return false;
   }
   const std::string attr = item[ColAttr];
@@ -83,9 +85,9 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
         SystemHensuu(run, item[ColSize2], item[ColRelated], result);
         if (!result.empty()) item[ColSize2] = result;
       }
-      log.LogOut(Fmt("Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
+      log.LogOut(Format("Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
     } catch (...) {
-      log.LogOut(Fmt("sysERROR ****** Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
+      log.LogOut(Format("sysERROR ****** Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
     }
   }
   const std::string type = item[FM_TYPE];
@@ -119,7 +121,7 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
       return false;  // "System", "Password" and the rest write nothing
     }
   } catch (...) {
-    std::string text = Fmt("Error アイテム毎の処理[%d][FM_TYPE]:%s ", i, type.c_str());
+    std::string text = Format("Error アイテム毎の処理[%d][FM_TYPE]:%s ", i, type.c_str());
     OutLineBR(run, text);
     log.LogOut(text);
     return false;
@@ -185,10 +187,10 @@ bool HihyoujiItem(LantrelRun& run, int i) {
 int ChangeMotoNumber(LantrelRun& run, int i) {
   if (i < 1 || i > LastItem(run)) return i;
   const std::string& number = run.arForm[i][FM_NUMBER];
-  run.log.LogOut(Fmt(" ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str()));
+  run.log.LogOut(Format(" ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str()));
   int n = 0;
   if (!IsIntegerText(number, n)) return i;
-  run.log.LogOut(Fmt(" Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str()));
+  run.log.LogOut(Format(" Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str()));
   return n;
 }
 
@@ -198,13 +200,13 @@ void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string&
   int n = 0;
   // Keys 1 to 12 have a pictograph; any other number gives the plain anchor.
   if (IsIntegerText(number, n) && n >= 1 && n <= 12) {
-    anchor = Fmt("<A HREF=\"%s%s\" ACCESSKEY=\"%d\">%s%s</A>", link.c_str(), "", n,
+    anchor = Format("<A HREF=\"%s%s\" ACCESSKEY=\"%d\">%s%s</A>", link.c_str(), "", n,
                  tblKeyPictographs[n - 1], text.c_str());
     run.log.LogOut(anchor);
     return;
   }
   run.log.LogOut("Error num:" + number);
-  anchor = Fmt("<A HREF=\"%s%s\">%s</A>", link.c_str(), "", text.c_str());
+  anchor = Format("<A HREF=\"%s%s\">%s</A>", link.c_str(), "", text.c_str());
 }
 
 }  // namespace output_engine
