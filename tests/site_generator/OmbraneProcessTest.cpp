@@ -1,0 +1,246 @@
+// Ombrane run as a process, as the settings tool and the front ends start it: CM_GEN on the
+// sample model site in a scratch installation, compared byte for byte with expected files, and
+// the answers of the other commands and of bad input.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+
+using testsupport::ReadFile;
+
+namespace {
+
+std::string Expected(const std::string& name) {
+  std::string bytes = ReadFile(testsupport::SourcePath("tests/site_generator/expected/" + name));
+  // Dates of the run are written as @TODAY@ in the expected files.
+  platform::LocalTime t = platform::Now();
+  char today[16];
+  std::snprintf(today, sizeof today, "%04d/%02d/%02d", t.year, t.month, t.day);
+  for (size_t p; (p = bytes.find("@TODAY@")) != std::string::npos;) bytes.replace(p, 7, today);
+  return bytes;
+}
+
+// Every path below dir, folders ending in "/", sorted, one a line.
+std::string Tree(const std::string& dir) {
+  std::vector<std::string> names;
+  std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& path,
+                                                                         const std::string& rel) {
+    DIR* d = opendir(path.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      struct stat st;
+      std::string full = path + "/" + n;
+      stat(full.c_str(), &st);
+      if (S_ISDIR(st.st_mode)) {
+        names.push_back(rel + n + "/");
+        walk(full, rel + n + "/");
+      } else {
+        names.push_back(rel + n);
+      }
+    }
+    closedir(d);
+  };
+  walk(dir, "");
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const auto& n : names) out += n + "\n";
+  return out;
+}
+
+class OmbraneProcess : public ::testing::Test {
+ protected:
+  testsupport::ScratchDir dir{"ombrane"};
+  std::string root = testsupport::MakeInstallation(dir);
+
+  std::string Result() const { return ReadFile(root + "/tmp/Dummy.sys"); }
+  std::string Site(const std::string& rel) const { return ReadFile(root + "/User/ns0012/" + rel); }
+
+  testsupport::RunResult Run(const std::string& command, const std::string& key,
+                             const std::string& extra6 = "127.0.0.1",
+                             const std::string& extra7 = "") {
+    std::vector<std::string> args = {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm",
+                                     command, key, extra6};
+    if (!extra7.empty()) args.push_back(extra7);
+    return testsupport::RunProgram(testsupport::ProgramPath("Ombrane"), args);
+  }
+};
+
+TEST_F(OmbraneProcess, GeneratesTheSampleSite) {
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  EXPECT_BYTES_EQ(Expected("gen_tree.txt"), Tree(root + "/User/ns0012"));
+  for (const char* f : {"Data/Members.dat", "Data/MkSite.dat", "Data/U-About.dat",
+                        "Data/NsData.dat", "index.htm", "HTML/index0.png", "HTML/index1.png"}) {
+    const char* slash = std::strrchr(f, '/');
+    std::string name = std::string("gen_") + (slash ? slash + 1 : f);
+    EXPECT_BYTES_EQ(Expected(name), Site(f)) << f;
+  }
+  EXPECT_BYTES_EQ(Expected("gen_NsMember.dat"), ReadFile(root + "/User/dm/Data/NsMember.dat"));
+  // Copies of the model site's files arrive unchanged.
+  EXPECT_EQ(ReadFile(root + "/User/dm/Entry/UpBBSRes.ext"), Site("Entry/UpBBSRes.ext"));
+  EXPECT_EQ(ReadFile(root + "/User/dm/Data/MbSite.dat"), Site("Data/MbSite.dat"));
+  // No password reaches the log.
+  std::string log = ReadFile(root + "/Log/Ombrane.log");
+  EXPECT_NE(log.find("Param[5]:ns0012"), std::string::npos);
+  EXPECT_EQ(log.find("pw-sakura1"), std::string::npos);
+  EXPECT_EQ(log.find("pw-invite9"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat((root + "/User/ns0012/Data/Members.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(OmbraneProcess, GeneratingAgainKeepsWhatTheSiteOwns) {
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  std::string members = Site("Data/Members.dat") + "0002\tmember1\tpw-m1\tm1@example.jp\t\t1\r\n";
+  ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/Members.dat", members));
+  ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/IP.dat", "10.1.1.1\tmine\r\n"));
+  ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/index.htm", "old page\r\n"));
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  EXPECT_BYTES_EQ(members, Site("Data/Members.dat"));
+  EXPECT_EQ("10.1.1.1\tmine\r\n", Site("Data/IP.dat"));
+  EXPECT_BYTES_EQ(Expected("gen_index.htm"), Site("index.htm"));  // pages are replaced
+  EXPECT_BYTES_EQ(Expected("gen_NsMember.dat"), ReadFile(root + "/User/dm/Data/NsMember.dat"));
+}
+
+TEST_F(OmbraneProcess, AdministratorLineIsRenewedWhenTheRecordChanged) {
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  std::string members = Site("Data/Members.dat");
+  testsupport::WriteFile(root + "/User/ns0012/Data/Members.dat",
+                         "0002\tmember1\tpw-m1\r\n0001\told\told-pw\r\n");
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ("0002\tmember1\tpw-m1\r\n" + members, Site("Data/Members.dat"));
+}
+
+TEST_F(OmbraneProcess, UnknownKeyBuildsNothing) {
+  ASSERT_EQ(Run("CM_GEN", "ns0099").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nサイト生成不可 （該当なし）: ns0099\r\n", Result());
+  EXPECT_FALSE(testsupport::Exists(root + "/User/ns0099"));
+  EXPECT_FALSE(testsupport::Exists(root + "/User/dm/Data/NsMember.dat"));
+}
+
+TEST_F(OmbraneProcess, SiteUserThatLeavesItsFolderIsRefused) {
+  for (std::string bad : {"../dm", "a/b", "..", "a:b"}) {
+    ASSERT_EQ(Run("CM_GEN", bad).exitCode, 0);
+    EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nサイトユーザー名が不正です : " + bad + "\r\n",
+                    Result())
+        << bad;
+  }
+  EXPECT_BYTES_EQ("dm/\n", Tree(root + "/User").substr(0, 4));
+  EXPECT_FALSE(testsupport::Exists(root + "/User/dm/Data/NsMember.dat"));
+  EXPECT_FALSE(testsupport::Exists(root + "/User/a"));
+}
+
+TEST_F(OmbraneProcess, ListAnswersTheRecordWithPasswordsMasked) {
+  ASSERT_EQ(Run("LIST", "ns0012", "").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("list_result.sys"), Result());
+}
+
+TEST_F(OmbraneProcess, OtherClientAddressGetsTheConfirmationTable) {
+  ASSERT_EQ(Run("CM_GEN", "ns0012", "10.9.9.9").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("refused_result.sys"), Result());
+  EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012"));
+  // An empty address never passes, even against an empty recorded one.
+  ASSERT_EQ(Run("CM_GEN", "ns0012", "").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("refused_result.sys"), Result());
+  EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012"));
+}
+
+TEST_F(OmbraneProcess, RecordedClientAddressGenerates) {
+  ASSERT_EQ(Run("CM_GEN", "ns0012", "192.168.10.21").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+}
+
+TEST_F(OmbraneProcess, CommandsAnswerTruthfully) {
+  struct Case {
+    const char* command;
+    const char* answer;
+  } cases[] = {
+      {"NoSuchCommand", "OK(PGM)\r\n\r\n"},
+      {"UpSite18", "OK(PGM)\r\n\r\n"},
+      {"UpDesign", "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（UpdateSiteInfo）\r\n"},
+      {"MbSiteKihon",
+       "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（UpdateSiteInfo）\r\n"},
+      {"UpContents", "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（CGISetup）\r\n"},
+      {"MbMemNew",
+       "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（NewMemberShori）\r\n"},
+      {"UpColumnX",
+       "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（GeneralMakeStartPage）\r\n"},
+      {"CM_80", "OK(PGM)\r\n\r\n"},
+      {"RSS", ""},  // the site has no record of its own yet: no answer at all
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.command, "ns0012").exitCode, 0);
+    EXPECT_BYTES_EQ(std::string(c.answer), Result()) << c.command;
+  }
+  ASSERT_EQ(Run("CM_START", "0012").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\n変更失敗 （該当なし）: 0012\r\n", Result());
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  ASSERT_EQ(Run("RSS", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\n\r\n", Result());
+}
+
+TEST_F(OmbraneProcess, GroupKeyCommands) {
+  ASSERT_EQ(Run("CM_30", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ("OK(PGM)\r\n\r\n", Result());
+  EXPECT_BYTES_EQ("ファーンキャッスル\tpw-sakura1\r\n管理用\tpw-sakura1\r\n一般用\tそらのしずく\r\n",
+                  ReadFile(root + "/User/dm/Data/ns0012NsData.dat"));
+  // CM_20 replaces every key by the one given; its password stays out of the log.
+  ASSERT_EQ(Run("CM_20", "ns0012", "サイト管理者", "secret-20").exitCode, 0);
+  EXPECT_BYTES_EQ("OK(PGM)\r\n\r\n", Result());
+  EXPECT_BYTES_EQ("サイト管理者\tsecret-20\r\n", ReadFile(root + "/User/dm/Data/ns0012NsData.dat"));
+  EXPECT_EQ(ReadFile(root + "/Log/Ombrane.log").find("secret-20"), std::string::npos);
+  ASSERT_EQ(Run("CM_20", "ns0012", "a\tb", "pw").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nグループキーまたはパスワードが不正です\r\n", Result());
+  // CM_30 refuses a key that the register does not hold.
+  ASSERT_EQ(Run("CM_30", "ns0077").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nグループ認証作成不可 （該当なし）: ns0077\r\n", Result());
+  EXPECT_FALSE(testsupport::Exists(root + "/User/dm/Data/ns0077NsData.dat"));
+  ASSERT_EQ(Run("CM_80", "ns0077").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nグループ認証未設定\r\n", Result());
+}
+
+TEST_F(OmbraneProcess, MissingTmpFolderGetsNoAnswer) {
+  testsupport::RunResult r = testsupport::RunProgram(
+      testsupport::ProgramPath("Ombrane"),
+      {root + "/gone/tmp/Dummy.sys", root + "/gone/tmp/FOut.sys", "dm", "CM_GEN", "ns0012",
+       "127.0.0.1"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(testsupport::Exists(root + "/gone"));
+  std::system(("rm -rf '" + root + "/tmp'").c_str());
+  EXPECT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_FALSE(testsupport::Exists(root + "/tmp"));
+}
+
+// The root is the result file's path before its last "/tmp/", letters in any case.
+TEST_F(OmbraneProcess, RootComesFromTheResultFile) {
+  // The scratch root itself lies below /tmp.
+  ASSERT_EQ(root.rfind("/tmp/", 0), 0u);
+  testsupport::RunResult r = testsupport::RunProgram(
+      testsupport::ProgramPath("Ombrane"),
+      {root + "/TMP/Dummy.sys", "", "dm", "CM_GEN", "ns0012", "127.0.0.1"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());  // TMP is the tmp folder
+  EXPECT_TRUE(testsupport::Exists(root + "/User/ns0012/index.htm"));
+
+  // Without any "tmp" the whole argument is the root: no register there.
+  r = testsupport::RunProgram(testsupport::ProgramPath("Ombrane"),
+                              {"answer.sys", "", "dm", "CM_GEN", "ns0012", "127.0.0.1"},
+                              dir.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nCannot Read: answer.sys/User/dm/Data/MkSite.dat\r\n",
+                  ReadFile(dir / "answer.sys"));
+}
+
+}  // namespace
