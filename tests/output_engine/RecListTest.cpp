@@ -1,0 +1,93 @@
+// The record-list file (read, then deleted), the keyword list and the hidden-item list.
+#include <gtest/gtest.h>
+
+#include "output_engine/RecList.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace output_engine;
+
+TEST(RecList, RecordListFileIsReadAndDeleted) {
+  testsupport::ScratchDir dir("reclist");
+  LantrelRun run;
+  run.ROOT = dir.path();
+  testsupport::MakeDirs(dir / "tmp");
+  testsupport::WriteFile(dir / "tmp/rec.sys", "REC:3-0012\ton\r\nno mark here\r\nREC:x-5\tt\r\n"
+                                              "REC:12-ab\t\x83\x5c\r\n");
+  std::string message;
+  ASSERT_TRUE(ReadRecordFile(run, "tmp/rec.sys", message));
+  EXPECT_FALSE(testsupport::Exists(dir / "tmp/rec.sys"));
+  ASSERT_EQ(4, run.RecCount);
+  ASSERT_EQ(5u, run.arRecItem.size());
+  EXPECT_EQ(3, run.arRecItem[0]);
+  EXPECT_EQ(12, run.arRecNum[0]);
+  EXPECT_EQ("on", run.arRecText[0]);
+  EXPECT_EQ(0, run.arRecItem[1]);
+  EXPECT_EQ(0, run.arRecNum[1]);
+  EXPECT_EQ("", run.arRecText[1]);
+  EXPECT_EQ(0, run.arRecItem[2]);  // a failed item number leaves the key number 0 too
+  EXPECT_EQ(0, run.arRecNum[2]);
+  EXPECT_EQ(12, run.arRecItem[3]);
+  EXPECT_EQ(0, run.arRecNum[3]);
+  EXPECT_EQ("\x83\x5c", run.arRecText[3]);
+  EXPECT_EQ(0, run.arRecItem[4]);
+  EXPECT_EQ("", run.arRecText[4]);
+}
+
+TEST(RecList, RecordListFileMissingOrOutsideTheRoot) {
+  testsupport::ScratchDir dir("reclist");
+  LantrelRun run;
+  run.ROOT = dir.path() + "/root";
+  testsupport::MakeDirs(run.ROOT);
+  testsupport::WriteFile(dir / "outside.sys", "REC:1-1\ton\r\n");
+  std::string message;
+  EXPECT_FALSE(ReadRecordFile(run, "missing.sys", message));
+  EXPECT_FALSE(ReadRecordFile(run, "../outside.sys", message));
+  EXPECT_EQ("", message);
+  EXPECT_TRUE(testsupport::Exists(dir / "outside.sys"));
+  EXPECT_TRUE(ReadRecordFile(run, dir / "outside.sys", message));  // absolute: the caller's
+  EXPECT_FALSE(testsupport::Exists(dir / "outside.sys"));
+}
+
+TEST(RecList, Keywords) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"a,b,,c", {"a", "b"}},
+      {"single", {"single"}},
+      {"1,2,3,4,5,6,7,8,9", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+      {"x,", {"x"}},
+      {"", {}},
+      {"ソ,表", {"ソ", "表"}},
+  };
+  for (const Case& c : cases) {
+    LantrelRun run;
+    SetKeyword(run, c.text, run.keywordCount, run.keywords, 7);
+    ASSERT_EQ(static_cast<int>(c.words.size()), run.keywordCount) << c.text;
+    for (size_t k = 0; k < c.words.size(); ++k) EXPECT_EQ(c.words[k], run.keywords[k]) << c.text;
+  }
+}
+
+TEST(RecList, HiddenItems) {
+  struct Case {
+    const char* text;
+    std::vector<short> items;
+  };
+  const Case cases[] = {
+      {"x=3;5;7", {3, 5, 7}}, {"x=3;;7", {3}},  {"3;5", {}},
+      {"x=", {}},             {"h=4;a;5", {4}}, {"h=99999;1", {}},
+  };
+  for (const Case& c : cases) {
+    LantrelRun run;
+    SetHihyoujiItem(run, c.text);
+    ASSERT_EQ(static_cast<int>(c.items.size()), run.HideCount) << c.text;
+    ASSERT_EQ(c.items.size() + 1, run.arHideItem.size()) << c.text;
+    for (size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(c.items[k], run.arHideItem[k]);
+    EXPECT_EQ(0, run.arHideItem.back());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Helpers for the record-list tests: a run whose item table is built from definition lines
+// (fields 2 to 17, TAB-separated, as an entry file holds them after the item number), a fixed
+// clock, and the keys of the records a page wrote.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "output_engine/FmForm.h"
+#include "output_engine/LantrelRun.h"
+#include "platform/Clock.h"
+
+namespace recordkit {
+
+inline void SetItems(output_engine::LantrelRun& run, const std::vector<std::string>& lines) {
+  run.arForm.assign(lines.size() + 1, output_engine::TArFormRow{});
+  for (size_t i = 0; i < lines.size(); ++i)
+    output_engine::ExtractFormData(run.arForm, static_cast<int>(i + 1), "000\t" + lines[i]);
+  run.glCount = static_cast<int>(lines.size());
+}
+
+// Record variables named as given ("%code", "%name", ...), variable k from line k.
+inline void SetVariables(output_engine::LantrelRun& run, const std::vector<std::string>& names) {
+  run.ValCnt = static_cast<int>(names.size());
+  for (size_t k = 0; k < names.size(); ++k) {
+    run.arValue[k + 1] = names[k];
+    run.arIndex[k + 1] = static_cast<int>(k + 1);
+  }
+}
+
+// 2024-03-05 09:07:02, a Tuesday, for as long as the object lives.
+class FixedClock {
+ public:
+  FixedClock() {
+    platform::SetNowHook([] {
+      platform::LocalTime t;
+      t.year = 2024, t.month = 3, t.day = 5, t.hour = 9, t.minute = 7, t.second = 2;
+      t.weekday = 2;
+      return t;
+    });
+  }
+  ~FixedClock() { platform::SetNowHook(nullptr); }
+};
+
+// The record keys of the controls named "REC:<item>-<key>" in the text, in order.
+inline std::vector<std::string> KeysOf(const std::string& text, int item) {
+  std::vector<std::string> keys;
+  const std::string mark = "Name=\"REC:" + std::to_string(item) + "-";
+  for (size_t pos = text.find(mark); pos != std::string::npos; pos = text.find(mark, pos + 1)) {
+    size_t start = pos + mark.size(), end = text.find('"', start);
+    keys.push_back(text.substr(start, end - start));
+  }
+  return keys;
+}
+
+}  // namespace recordkit
