@@ -4,12 +4,11 @@
 // The window reaches into the job only through the hooks at the end (status bar, exit timer).
 #pragma once
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
 #include "platform/TextFile.h"
@@ -108,17 +107,7 @@ struct TressikRun {
   void Log(const std::string& text) { log.LogOut(text); }
 };
 
-// printf-style formatting of Shift-JIS texts (the format strings of the trace lines).
-inline std::string Format(const char* format, ...) {
-  va_list ap, copy;
-  va_start(ap, format);
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(&out[0], out.size() + 1, format, ap);
-  va_end(ap);
-  return out;
-}
+// Trace lines and messages are built with the suite's Format.
+using foundation::Format;
 
 }  // namespace mail_sender
