@@ -106,6 +106,16 @@ void GetTarget(int count, const TArForm& table, std::string& result) {
   }
 }
 
+void ReplaceArgumentReferences(LantrelRun& run) {
+  for (int i = 1; i <= ItemCount(run); ++i) {
+    SetParmVariable(run, i);
+    if (run.arForm[i][ColAttr] == "730" && run.arForm[i][FM_VALUE] == "FNUM") {
+      Log(run, "************FNUM指定");
+      break;
+    }
+  }
+}
+
 bool GetCommandParams(LantrelRun& run, std::string& siteUser, std::string& expandFolder,
                       std::string& formName, std::string& outFile, std::string& dataFile,
                       std::string& entryName, std::string& fileNoFilter, std::string& message) {
@@ -269,13 +279,7 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   }
 
   Log(run, " End DataFile");
-  for (int i = 1; i <= ItemCount(run); ++i) {
-    SetParmVariable(run, i);
-    if (run.arForm[i][ColAttr] == "730" && run.arForm[i][FM_VALUE] == "FNUM") {
-      Log(run, "************FNUM指定");
-      break;
-    }
-  }
+  ReplaceArgumentReferences(run);
 
   GetTarget(run.glCount, run.arForm, run.glTgOption);
   Log(run, std::string(" extent:") + kEntryExt + " etfile:" + entryFile);

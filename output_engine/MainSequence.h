@@ -24,6 +24,9 @@ bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& mess
 bool FindUsrItem(const LantrelRun& run, std::string& message);
 bool ExistsTblValid(const LantrelRun& run, bool& flag);
 void GetTarget(int count, const TArForm& table, std::string& result);
+// The "&n" argument references of the items, up to and including an attribute-730 item whose
+// value is "FNUM"; the items after it keep theirs.
+void ReplaceArgumentReferences(LantrelRun& run);
 
 // Text made safe to stand in a page: "&", "<", ">" and '"' as character references.
 std::string EscapeHtml(const std::string& text);
