@@ -286,7 +286,8 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   Log(run, " glTgOption:" + run.glTgOption);
 
   Log(run, "ReadEntryTextFile:" + entryFile);
-  if (!ReadEntryText(run, entryFile, message)) return FailWithLine(run, message, message);
+  if (!ReadEntryText(run, entryFile, message))
+    return FailWithLine(run, message, EscapeHtml(message));
 
   Log(run, "KaisekiEntryData");
   try {

@@ -141,6 +141,21 @@ TEST(LantrelRun, BusyFilesAreWaitedForThenReported) {
     EXPECT_BYTES_EQ(Expected("lantrel_definition_busy.htm", in.root),
                     ReadFile(in.root + "/tmp/Kokuchi.htm"));
   }
+  {  // The entry file (argument 7) is busy while the definition (argument 4) can be read.
+    Installation in;
+    std::string entry = in.root + "/User/dm/Entry/Kokuchi.ext";
+    testsupport::WriteFile(in.root + "/User/dm/Entry/Plain.ext", DefinitionOf(3));
+    std::string bytes = ReadFile(entry);
+    platform::TextFile holder;
+    ASSERT_TRUE(holder.Open(entry, platform::OpenMode::Rewrite));
+    holder.Write(bytes);
+    holder.Flush();
+    std::vector<std::string> args = SampleArgs();
+    args[3] = "Plain";
+    in.Run(args);
+    EXPECT_BYTES_EQ(Expected("lantrel_entry_text_busy.htm", in.root),
+                    ReadFile(in.root + "/tmp/Kokuchi.htm"));
+  }
 }
 
 TEST(LantrelRun, SuccessfulFragmentEndsInOneCrLf) {
