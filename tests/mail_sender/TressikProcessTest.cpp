@@ -1,0 +1,239 @@
+// Tressik run as a front end runs it, against a real SMTP server on loopback: relay commands with
+// their result file, a transfer to a mail list, failures of the server, and the send logs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "MailTestSupport.h"
+#include "mail_sender/MailCompose.h"
+#include "platform/Encoding.h"
+
+namespace {
+
+std::string U8(const std::string& sjis) { return platform::Cp932ToUtf8(sjis); }
+
+class TressikProcess : public ::testing::Test {
+ protected:
+  static std::unique_ptr<mailtest::SmtpTestServer> server;
+  static void SetUpTestSuite() { server = std::make_unique<mailtest::SmtpTestServer>(); }
+  static void TearDownTestSuite() { server.reset(); }
+
+  std::unique_ptr<mailtest::Install> install;
+  size_t mark = 0;
+
+  void Use(int port, const std::string& extraSetup = std::string()) {
+    install = std::make_unique<mailtest::Install>(port, extraSetup);
+    mark = server->Messages().size();
+  }
+  void SetUp() override {
+    ASSERT_GT(server->port(), 0);
+    Use(server->port());
+  }
+  std::vector<mailtest::Received> Fresh() {
+    auto all = server->Messages();
+    return std::vector<mailtest::Received>(all.begin() + static_cast<long>(mark), all.end());
+  }
+  // A relay run: result file, parameter file, site dm, then the command's arguments.
+  std::string Relay(const std::string& parm, std::vector<std::string> args) {
+    std::string result = install->Tmp("result.sys"), parmFile = install->Tmp("parm.sys");
+    testsupport::WriteFile(parmFile, parm);
+    std::vector<std::string> all{result, parmFile, "dm"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto r = testsupport::RunProgram(install->Program(), all);
+    EXPECT_EQ(0, r.exitCode) << r.out;
+    return testsupport::ReadFile(result);
+  }
+  std::string Register(const std::string& name) { return testsupport::ReadFile(install->Data(name)); }
+  std::string Day(bool success) { return Register((success ? "S_" : "E_") + mailtest::Today() + ".dat"); }
+  std::string Log() { return testsupport::ReadFile(install->root + "/Log/Tressik.log"); }
+};
+std::unique_ptr<mailtest::SmtpTestServer> TressikProcess::server;
+
+TEST_F(TressikProcess, RelayMailWithCopyToTheSender) {
+  std::string result = Relay("5\tKEY1\r\n7\t件名テスト\r\n8\tこんにちは\r\n二行目\r\n18\ton\r\n",
+                             {"TRANS", "yamada", "pw1", "suzuki"});
+  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), result);
+  auto got = Fresh();
+  ASSERT_EQ(2u, got.size());
+  const auto& m = got[0];
+  EXPECT_EQ((std::vector<std::string>{"admin@localhost", "suzuki@example.jp"}), m.EnvelopeLines());
+  EXPECT_EQ(mail_sender::EncodedWord("取次メールシステム ") + " <admin@localhost>", m.Header("From"));
+  EXPECT_EQ(mail_sender::EncodedWord("件名テスト"), m.Header("Subject"));
+  EXPECT_EQ("suzuki@example.jp", m.Header("To"));
+  EXPECT_EQ(U8("取次メールシステム"), m.ParsedField("FromName").substr(0, U8("取次メールシステム").size()));
+  EXPECT_EQ(U8("件名テスト"), m.ParsedField("Subject"));
+  EXPECT_EQ(U8("【発信者: yamada】- 【送信先: suzuki】\r\n (当メールに返信しても送信者には届きません)\r\n\r\n"
+               "こんにちは\r\n二行目\r\n\r\n---\r\n  送信者に返信する場合は、下記のリンクをクリック！\r\n"
+               "http://localhost/vk/Orvo.exe?Parm=dm$TrMail&Init=CALL&Val=KEY!KEY1\r\n\r\n"),
+            m.ParsedBody());
+  EXPECT_EQ((std::vector<std::string>{"admin@localhost", "yamada@example.jp"}), got[1].EnvelopeLines());
+  std::string tail = "\t転送\t取次メールシステム\t件名テスト\tsuzuki@example.jp yamada@example.jp \tadmin@localhost\t2\t0\r\n";
+  EXPECT_NE(std::string::npos, Day(true).find(tail)) << U8(Day(true));
+  EXPECT_EQ(0u, Day(true).find("0001\t"));
+  EXPECT_NE(std::string::npos, Register("S_Rireki.dat").find(tail));
+  // The sender's password is never logged, not even as an argument.
+  std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("Param[6]:\r\n"));
+  EXPECT_EQ(std::string::npos, log.find("pw1"));
+  EXPECT_EQ(std::string::npos, log.find("こんにちは"));
+}
+
+TEST_F(TressikProcess, InvitationAndReminder) {
+  testsupport::WriteFile(install->Data("NsData.dat"), "新規入会\tshin\r\n");
+  std::string result = Relay("7\tignored\r\n9\t招待状\r\n8\tどうぞ\r\n",
+                             {"Shoutai", "yamada", "pw1", "friend@example.jp", "/vk/Join", "CGI?k=$SHINKI&u=$USER"});
+  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), result);
+  result = Relay("", {"PASSWORD", "suzuki@example.jp"});
+  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), result);
+  auto got = Fresh();
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(U8("招待状"), got[0].ParsedField("Subject"));
+  EXPECT_EQ(U8("ファーンキャッスル"), got[0].ParsedField("FromName").substr(0, U8("ファーンキャッスル").size()));
+  EXPECT_EQ(U8("\r\n\r\nどうぞ\r\n\r\nhttp:///vk/Join?k=shin&u=dm\r\n"), got[0].ParsedBody());
+  EXPECT_EQ("suzuki@example.jp", got[1].Header("To"));
+  EXPECT_EQ(U8("ニックネーム、パスワード送信"), got[1].ParsedField("Subject"));
+  EXPECT_NE(std::string::npos, got[1].ParsedBody().find(U8("パスワード　  ：pw2")));
+  EXPECT_EQ(std::string::npos, Log().find("pw2"));
+  EXPECT_NE(std::string::npos, Day(true).find("\tパスワード\t"));
+}
+
+TEST_F(TressikProcess, RelayRecipientMustBeOneAddress) {
+  std::string list = install->Tmp("x@example.jp");
+  testsupport::WriteFile(list, "a@example.jp\r\n");
+  for (const std::string& to : {std::string("a@example.jp,b@example.jp"), list, std::string("a@x\r\nBcc: b@x")}) {
+    EXPECT_BYTES_EQ(std::string("Invalid To アドレス\r\n"), Relay("8\tbody\r\n", {"KANRI", "管理人", "", to}));
+  }
+  EXPECT_BYTES_EQ(std::string("コマンドエラー : XYZ\r\n"), Relay("", {"XYZ"}));
+  EXPECT_BYTES_EQ(std::string("パスワード　アンマッチ\r\n"), Relay("", {"TRANS", "yamada", "bad", "suzuki"}));
+  EXPECT_TRUE(Fresh().empty());
+}
+
+TEST_F(TressikProcess, ThirdArgumentInCapitalsIsRelayMode) {
+  std::string result = install->Tmp("r.sys");
+  auto r = testsupport::RunProgram(install->Program(), {result, install->Tmp("p"), ".TMP", ".prm", "0"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_BYTES_EQ(std::string("コマンドエラー : .prm\r\n"), testsupport::ReadFile(result));
+}
+
+TEST_F(TressikProcess, RefusedRelayMessage) {
+  std::string result = Relay("8\tbody\r\n", {"TRANS", "yamada", "pw1", "bad"});
+  EXPECT_BYTES_EQ(std::string("ERROR（メール送信）\r\n"), result);
+  EXPECT_TRUE(Fresh().empty());
+  EXPECT_NE(std::string::npos, Day(false).find("\t0\t1\r\n"));
+  EXPECT_NE(std::string::npos, Register("E_SendError.dat").find("\t0\t1\r\n"));
+}
+
+TEST_F(TressikProcess, UnreachableServer) {
+  Use(mailtest::ClosedPort());
+  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
+  EXPECT_NE(std::string::npos, Day(false).find("\t管理用\t"));
+  EXPECT_NE(std::string::npos, Day(false).find("\t0\t1\r\n"));
+}
+
+TEST_F(TressikProcess, StalledServerEndsWithinTheTimeout) {
+  Use(server->silentPort());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_NE(std::string::npos, Day(false).find("\t0\t1\r\n"));
+}
+
+TEST_F(TressikProcess, TransferToAMailList) {
+  std::string tmp = install->root + "/tmp";
+  std::string list = install->Tmp("Members.lst");
+  testsupport::WriteFile(list,
+                         "0001\ta\tzqPass\ta@example.jp\t\t3\r\n"   // sent
+                         "0002\tb\tzqPass\tb@example.jp\ton\t3\r\n"  // forwarding refused
+                         "0003\tc\tzqPass\tc@example.jp\t\t5\r\n"    // level above 3
+                         "0004\td\tzqPass\td@example.jp\t\t1\r\n"    // administrator
+                         "x@example.jp\tfixed\r\n");                 // a fixed address
+  testsupport::WriteFile(install->Tmp("Job1.prm"),
+                         "1\tdm\r\n8\t" + list + "\r\n6\t運営事務局\r\n15\t一斉のお知らせ\r\n9\t--\tフッター\r\n");
+  testsupport::WriteFile(install->Tmp("Job1.tmp"), "会員の皆様へ\r\n");
+  testsupport::WriteFile(install->Tmp("Job1.txt"), "管理者の方へ\r\n");
+  auto r = testsupport::RunProgram(install->Program(), {tmp, "Job1", ".tmp", ".prm", "0", "", "3", ""});
+  EXPECT_EQ(0, r.exitCode);
+  auto got = Fresh();
+  ASSERT_EQ(3u, got.size());
+  EXPECT_EQ("a@example.jp", got[0].Header("To"));
+  EXPECT_EQ(U8("会員の皆様へ\r\n\r\n--\r\nフッター\r\n"), got[0].ParsedBody());
+  EXPECT_EQ("d@example.jp", got[1].Header("To"));
+  EXPECT_EQ(U8("管理者の方へ\r\n\r\n--\r\nフッター\r\n"), got[1].ParsedBody());
+  EXPECT_EQ("x@example.jp", got[2].Header("To"));
+  EXPECT_EQ(U8("運営事務局"), got[2].ParsedField("FromName").substr(0, U8("運営事務局").size()));
+  EXPECT_EQ(U8("一斉のお知らせ"), got[2].ParsedField("Subject"));
+  EXPECT_EQ((std::vector<std::string>{"admin@localhost", "x@example.jp"}), got[2].EnvelopeLines());
+  // The body file of the arguments is gone; everything else stays.
+  EXPECT_FALSE(testsupport::Exists(install->Tmp("Job1.tmp")));
+  EXPECT_TRUE(testsupport::Exists(install->Tmp("Job1.txt")));
+  EXPECT_TRUE(testsupport::Exists(install->Tmp("Job1.prm")));
+  EXPECT_TRUE(testsupport::Exists(list));
+  EXPECT_FALSE(testsupport::Exists(install->Tmp("result.sys")));
+  EXPECT_NE(std::string::npos, Day(true).find("\t送信\t運営事務局\t一斉のお知らせ\ta@example.jp d@example.jp x@example.jp \tadmin@localhost\t3\t0\r\n"))
+      << U8(Day(true));
+  EXPECT_EQ(std::string::npos, Log().find("zqPass"));
+}
+
+TEST_F(TressikProcess, BroadcastAndABodyPathFromTheParameterFile) {
+  std::string tmp = install->root + "/tmp";
+  std::string other = install->Tmp("Other.tmp");
+  testsupport::WriteFile(other, "別の本文\r\n");
+  testsupport::WriteFile(install->Tmp("Job2.prm"),
+                         "1\tdm\r\n8\t" + install->Tmp("L.lst") + "\r\n10\t" + other + "\r\n15\tall\r\n");
+  testsupport::WriteFile(install->Tmp("L.lst"), "0001\ta\tzqPass\ta@example.jp\ton\t3\r\n");
+  testsupport::WriteFile(install->Tmp("Job2.tmp"), "本文\r\n");
+  auto r = testsupport::RunProgram(install->Program(), {tmp, "Job2", ".tmp", ".prm", "x", "3;0;;4", "y", "A#ALLB"});
+  EXPECT_EQ(0, r.exitCode);
+  auto got = Fresh();
+  ASSERT_EQ(0u, got.size());  // address columns without a permission column: no line is taken
+  std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("arMailField[0]:3"));
+  EXPECT_NE(std::string::npos, log.find("arMailField[1]:4"));
+  EXPECT_EQ(std::string::npos, log.find("arMailField[2]"));
+  EXPECT_NE(std::string::npos, log.find("glCommand: #ALL"));
+  // The parameter file's body path was read, but only the arguments' body file is deleted.
+  EXPECT_TRUE(testsupport::Exists(other));
+  EXPECT_FALSE(testsupport::Exists(install->Tmp("Job2.tmp")));
+
+  testsupport::WriteFile(install->Tmp("Job3.prm"), "1\tdm\r\n8\t" + install->Tmp("L.lst") + "\r\n");
+  r = testsupport::RunProgram(install->Program(), {tmp, "Job3", ".tmp", ".prm", "0", "", "9", "#ALL"});
+  got = Fresh();
+  ASSERT_EQ(1u, got.size());  // a broadcast passes over the forwarding switch
+  EXPECT_NE(std::string::npos, Day(true).find("\t一斉連絡\t"));
+}
+
+TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
+  constexpr int kRuns = 6;
+  std::vector<int> pids;
+  for (int i = 0; i < kRuns; ++i) {
+    std::string n = std::to_string(i);
+    testsupport::WriteFile(install->Tmp("p" + n), "8\tbody\r\n");
+    pids.push_back(testsupport::StartProgram(install->Program(),
+                                             {install->Tmp("r" + n), install->Tmp("p" + n), "dm", "KANRI",
+                                              "管理人", "", "m" + n + "@example.jp"},
+                                             "", {"SUITE_TIME_SCALE=0.02"}));
+  }
+  for (int pid : pids) testsupport::WaitProgram(pid);
+  for (int i = 0; i < kRuns; ++i)
+    EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install->Tmp("r" + std::to_string(i))));
+  for (const std::string& reg : {Day(true), Register("S_Rireki.dat")}) {
+    for (int i = 1; i <= kRuns; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%04d\t", i);
+      EXPECT_NE(std::string::npos, reg.find(key)) << i << "\n" << U8(reg);
+    }
+    for (int i = 0; i < kRuns; ++i)
+      EXPECT_NE(std::string::npos, reg.find("\tm" + std::to_string(i) + "@example.jp \t"));
+  }
+}
+
+TEST_F(TressikProcess, ResultFileThatCannotBeCreated) {
+  auto r = testsupport::RunProgram(install->Program(),
+                                   {install->root + "/nofolder/r.sys", install->Tmp("p"), "dm", "KANRI", "a", "",
+                                    "m@example.jp"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_TRUE(Fresh().empty());
+}
+
+}  // namespace
