@@ -1,0 +1,82 @@
+// Lantrel run as a process on the sample's product list (Shohin): pages from the start, the
+// middle and the end of the data file, a keyword filter, hidden items, a record-list file (read
+// and deleted) and an expansion record, each compared byte for byte with its expected CP932 file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::ReadFile;
+
+// Arguments 1 to 18 of a first page of the product list.
+std::vector<std::string> ListArgs() {
+  return {"/cgi/front", "dm", "", "Shohin", "tmp/Shohin.htm", "Shohin.dat", "Shohin", "", "",
+          "", "", "0", "", "-0", "-0", "", "", ""};
+}
+
+struct Page {
+  const char* name;
+  std::map<int, std::string> args;  // changes to the first page's arguments
+  const char* expected;
+};
+
+TEST(RecordListRun, PagesOfTheSampleList) {
+  const Page pages[] = {
+      {"first page", {}, "shohin_first.htm"},
+      {"middle page", {{12, "141"}}, "shohin_middle.htm"},
+      {"last page", {{12, "291"}}, "shohin_last.htm"},
+      {"keyword", {{14, "ソフト版"}}, "shohin_keyword.htm"},
+      {"hidden items", {{18, "h=9;10"}}, "shohin_hidden.htm"},
+      {"expansion record", {{3, "User/dm/Data"}, {4, "Shohin;0005"}}, "shohin_expand.htm"},
+  };
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  for (const Page& page : pages) {
+    std::vector<std::string> args = ListArgs();
+    for (const auto& change : page.args) args[change.first - 1] = change.second;
+    std::remove((root + "/tmp/Shohin.htm").c_str());
+    auto result =
+        testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+    EXPECT_EQ(0, result.exitCode) << page.name;
+    std::string expected =
+        ReadFile(testsupport::SourcePath(std::string("tests/output_engine/expected/") + page.expected));
+    EXPECT_BYTES_EQ(expected, ReadFile(root + "/tmp/Shohin.htm")) << page.name;
+  }
+}
+
+TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  testsupport::WriteFile(root + "/tmp/rec.sys", "REC:8-0003\ton\r\n");
+  std::vector<std::string> args = ListArgs();
+  args[14] = "tmp/rec.sys";
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode);
+  EXPECT_FALSE(testsupport::Exists(root + "/tmp/rec.sys"));
+  EXPECT_BYTES_EQ(ReadFile(testsupport::SourcePath("tests/output_engine/expected/shohin_first.htm")),
+                  ReadFile(root + "/tmp/Shohin.htm"));
+}
+
+TEST(RecordListRun, TracesNameRecordsByKey) {
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  // A member list whose second field is a password: the trace may show the key, not the line.
+  testsupport::WriteFile(root + "/User/dm/Entry/Pw.ext",
+                         "001\tText\t\t%id\t4\t\t\t1\t1\t\t%id\r\n"
+                         "002\tPassword\t\t%pw\t4\t\t53\t1\t2\t\t%pw\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Pw.dat", "0001\tsecret-word\r\n");
+  std::vector<std::string> args = ListArgs();
+  args[3] = "Pw", args[5] = "Pw.dat", args[6] = "Pw";
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode);
+  std::string log = ReadFile(root + "/Log/Lantrel.log");
+  EXPECT_NE(std::string::npos, log.find("0001"));
+  EXPECT_EQ(std::string::npos, log.find("secret-word"));
+}
+
+}  // namespace
