@@ -1,6 +1,8 @@
 // Tag: tag filter by level, HTML to plain text, and case-blind searching (see Tag.h).
 #include "output_engine/Tag.h"
 
+#include <algorithm>
+
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 
@@ -76,52 +78,60 @@ bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& ou
 
 std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
   if (allowedLevel >= 5) return text;
+  const size_t npos = std::string::npos;
   std::string result;
-  std::string rest = text;
+  result.reserve(text.size() + 16);
   bool ok = true;
-  while (!rest.empty()) {
-    size_t p = rest.find('<');
-    size_t q = rest.find('>');
-    if (p == std::string::npos && q == std::string::npos) {
-      result += rest;
+  size_t pos = 0;
+  // The next "<" and ">" at or after pos, found again only once pos has passed them.
+  size_t p = text.find('<'), q = text.find('>');
+  auto refresh = [&]() {
+    if (p != npos && p < pos) p = text.find('<', pos);
+    if (q != npos && q < pos) q = text.find('>', pos);
+  };
+  while (pos < text.size()) {
+    refresh();
+    if (p == npos && q == npos) {
+      result.append(text, pos, npos);
       break;
     }
-    if (q != std::string::npos && (p == std::string::npos || q < p)) {
-      result.append(rest, 0, q);
+    if (q != npos && (p == npos || q < p)) {
+      result.append(text, pos, q - pos);
       result += ok ? ">" : "&GT;";
-      rest.erase(0, q + 1);
+      pos = q + 1;
       continue;
     }
-    result.append(rest, 0, p);
-    std::string after = rest.substr(p + 1);
+    result.append(text, pos, p - pos);
+    size_t name = p + 1;
     std::string out;
-    if (q == std::string::npos) {
+    if (q == npos) {
       // No ">" follows: plain text unless a tag name follows, which is judged all the same.
-      if (!StartsTagName(after)) {
+      if (!StartsTagName(text.substr(name, 2))) {
         result += '<';
-        rest.swap(after);
+        pos = name;
         continue;
       }
-      size_t blank = after.find(' ');
-      ok = CheckTagLevel(allowedLevel, after.substr(0, blank), out);
+      size_t blank = text.find(' ', name);
+      size_t tagEnd = blank == npos ? text.size() : blank;
+      ok = CheckTagLevel(allowedLevel, text.substr(name, tagEnd - name), out);
       result += out;
-      if (blank == std::string::npos) break;
+      if (blank == npos) break;
       result += ' ';
-      rest = after.substr(blank + 1);
+      pos = blank + 1;
       continue;
     }
-    size_t close = q - p - 1;
-    size_t blank = after.find(' ');
-    if (blank != std::string::npos && blank < close) {
-      ok = CheckTagLevel(allowedLevel, after.substr(0, blank), out);
+    // Only a blank before the ">" matters, so the search ends there.
+    size_t blank = std::find(text.begin() + name, text.begin() + q, ' ') - text.begin();
+    if (blank < q) {
+      ok = CheckTagLevel(allowedLevel, text.substr(name, blank - name), out);
       result += out;
       result += ' ';
-      rest = after.substr(blank + 1);
+      pos = blank + 1;
     } else {
-      ok = CheckTagLevel(allowedLevel, after.substr(0, close), out);
+      ok = CheckTagLevel(allowedLevel, text.substr(name, q - name), out);
       result += out;
       result += ok ? ">" : "&GT;";
-      rest = after.substr(close + 1);
+      pos = q + 1;
     }
   }
   return result;
