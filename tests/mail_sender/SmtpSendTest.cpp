@@ -122,6 +122,18 @@ TEST_F(SmtpSend, ListThenCcAddressAlone) {
   EXPECT_NE(std::string::npos, DayLog(true).find("\t3\t1\r\n"));
 }
 
+TEST_F(SmtpSend, CopyToTheSenderThatFails) {
+  // The relay went out, the copy to the sender did not: the run goes to the failure registers.
+  run.copyToSender = "on";
+  run.senderOwnAddress = "no-address";
+  std::string message;
+  bool raised = false;
+  ASSERT_TRUE(MailSend(run, "member@example.jp", message, raised));
+  EXPECT_EQ("# 送信完了 OK:1 件  NG:1 件", message);
+  EXPECT_EQ(1u, Fresh().size());
+  EXPECT_NE(std::string::npos, DayLog(false).find("\t1\t1\r\n"));
+}
+
 TEST_F(SmtpSend, BccListKeepsAddressesOutOfTheHeaders) {
   run.glCommand = "SEND";
   run.arSMTP[2] = ListFile("x@example.jp\r\n");

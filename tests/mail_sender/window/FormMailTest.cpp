@@ -1,0 +1,112 @@
+// Tressik's window on the offscreen platform: its controls, the exit timer, and the window
+// values written to the per-user INI store when the user closes it (not when the timer does).
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+
+#include "mail_sender/window/FormMail.h"
+#include "support/TestSupport.h"
+
+using mail_sender::FormMail;
+using mail_sender::TressikRun;
+
+class FormMailTest : public QObject {
+  Q_OBJECT
+ public:
+  FormMailTest() {
+    setenv("XDG_CONFIG_HOME", (config_.path()).c_str(), 1);
+    root_ = testsupport::MakeInstallation(scratch_);
+  }
+
+ private:
+  testsupport::ScratchDir scratch_{"tressik-window"};
+  testsupport::ScratchDir config_{"tressik-config"};
+  std::string root_;
+
+  void Prepare(TressikRun& run) {
+    run.params = {root_ + "/Home/vk/Tressik"};
+    run.programFolder = root_ + "/Home/vk";
+  }
+  QString Store() { return QString::fromStdString(config_.path() + "/SoftWare/ZEK/Common.ini"); }
+
+ private slots:
+  void controls() {
+    TressikRun run;
+    Prepare(run);
+    FormMail w(run, [] {});
+    QCOMPARE(w.windowTitle(), QString::fromUtf8(u8"メール送信処理"));
+    QCOMPARE(w.size(), QSize(480, 373));
+    QCOMPARE(w.pos(), QPoint(82, 147));
+    QCOMPARE(w.pages()->count(), 2);
+    QCOMPARE(w.pages()->tabText(0), QString::fromUtf8(u8"送信条件設定"));
+    QVERIFY(w.pages()->isTabVisible(0));
+    QVERIFY(!w.pages()->isTabVisible(1));
+    QCOMPARE(w.sendButton()->text(), QString::fromUtf8(u8"メール送信(&S)"));
+    QStringList priorities;
+    for (int i = 0; i < w.priorityList()->count(); ++i) priorities << w.priorityList()->itemText(i);
+    QCOMPARE(priorities, (QStringList{"Highest", "High", "Normal", "Low", "Lowest"}));
+    QCOMPARE(w.priorityList()->currentText(), QString("Normal"));
+    QCOMPARE(w.receiptBox()->text(), QString::fromUtf8(u8"既読通知"));
+    QVERIFY(!w.receiptBox()->isChecked());
+    QList<QAction*> menu = w.menuBar()->actions();
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(menu[0]->text(), QString::fromUtf8(u8"閉じる(&C)"));
+    QVERIFY(run.glOnline);
+    QVERIFY(w.exitTimer()->isActive());
+    QCOMPARE(w.exitTimer()->interval(), 30000);
+  }
+
+  void exitTimerEndsWithoutStoringTheWindow() {
+    QFile::remove(Store());
+    TressikRun run;
+    Prepare(run);
+    int quits = 0;
+    FormMail w(run, [&] { ++quits; });
+    w.TimerExitTimer();
+    QCOMPARE(quits, 1);
+    QVERIFY(!w.exitTimer()->isActive());
+    QVERIFY(!QFile::exists(Store()));
+    run.log.LogClose();
+    std::string log = testsupport::ReadFile(root_ + "/Log/Tressik.log");
+    QVERIFY(log.find("作動 (ExitTimer)") != std::string::npos);
+    QVERIFY(log.find(" glOnline") != std::string::npos);
+  }
+
+  void closeStoresTheWindowAndTheNextOneComesBackThere() {
+    QFile::remove(Store());
+    {
+      TressikRun run;
+      Prepare(run);
+      int quits = 0;
+      FormMail w(run, [&] { ++quits; });
+      w.show();
+      w.move(100, 120);
+      w.resize(500, 400);
+      w.Close1Click();
+      QCOMPARE(quits, 1);
+    }
+    QVERIFY(QFile::exists(Store()));
+    QSettings ini(Store(), QSettings::IniFormat);
+    QCOMPARE(ini.value("Window/fmWinMail.Left").toString(), QString("100"));
+    QCOMPARE(ini.value("Window/fmWinMail.Top").toString(), QString("120"));
+    QCOMPARE(ini.value("Window/fmWinMail.Width").toString(), QString("500"));
+    QCOMPARE(ini.value("Window/fmWinMail.Height").toString(), QString("400"));
+    TressikRun run;
+    Prepare(run);
+    FormMail again(run, [] {});
+    QCOMPARE(again.pos(), QPoint(100, 120));
+    QCOMPARE(again.size(), QSize(480, 373));
+  }
+};
+
+QTEST_MAIN(FormMailTest)
+#include "FormMailTest.moc"
