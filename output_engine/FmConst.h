@@ -28,7 +28,7 @@ constexpr int FM_NUMBER = 17;
 constexpr int FM_COOKIE = 17;  // the text-input writer's name for the same column
 // Columns without a name of their own in the definitions' vocabulary.
 constexpr int ColItemNo = 1;     // "%3.3d" item number; later the link template
-constexpr int ColSize2 = 6;      // second size, field specification or tag list
+constexpr int ColSize2 = 6;      // second size, field description or tag list
 constexpr int ColAttr = 7;       // attribute code, a decimal text
 constexpr int ColRow = 8;        // grid row ("TOP" and "0": above and below the grid)
 constexpr int ColCol = 9;        // grid column
