@@ -144,24 +144,36 @@ bool TextFile::ReadLine(std::string& line) {
   }
 }
 
-bool TextFile::SkipLine() {
-  if (AtEnd()) return false;
-  for (;;) {
+long long TextFile::SkipLines(long long count) {
+  long long skipped = 0;
+  while (skipped < count && !AtEnd()) {
     const char* start = in_.data() + inPos_;
-    size_t avail = in_.size() - inPos_;
-    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-    size_t len = nl ? static_cast<size_t>(nl - start) : avail;
-    const char* eofMark = static_cast<const char*>(std::memchr(start, '\x1A', len));
-    if (eofMark) {
-      len = static_cast<size_t>(eofMark - start);
-      nl = nullptr;
+    const size_t avail = in_.size() - inPos_;
+    // 0x1A ends the file: look for it once per block, then count line ends before it.
+    const char* mark = static_cast<const char*>(std::memchr(start, '\x1A', avail));
+    const size_t scan = mark ? static_cast<size_t>(mark - start) : avail;
+    size_t pos = 0;
+    while (skipped < count) {
+      const char* nl = static_cast<const char*>(std::memchr(start + pos, '\n', scan - pos));
+      if (!nl) break;
+      pos = static_cast<size_t>(nl - start) + 1;
+      ++skipped;
     }
-    if (!nl && !eofMark && FillBuffer()) continue;  // the line goes on in the next block
-    size_t end = inPos_ + len + (nl ? 1 : 0);
-    consumed_ += static_cast<long long>(end - inPos_);
-    inPos_ = end;
-    return true;
+    inPos_ += pos;
+    consumed_ += static_cast<long long>(pos);
+    if (skipped == count) break;
+    if (mark || !FillBuffer()) {
+      // The end of the file: what is left before it is a last line without its end.
+      size_t rest = mark ? scan - pos : in_.size() - inPos_;
+      if (rest > 0) {
+        ++skipped;
+        inPos_ += rest;
+        consumed_ += static_cast<long long>(rest);
+      }
+      break;
+    }
   }
+  return skipped;
 }
 
 bool TextFile::Write(const std::string& bytes) {
@@ -221,7 +233,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode) {
+                     unsigned mode, bool sync) {
   std::string real = ResolvePath(path);
   std::string dir = DirName(real);
   std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(real) + ".XXXXXX");
@@ -235,7 +247,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   struct stat st;
   unsigned perm = (::stat(real.c_str(), &st) == 0) ? (st.st_mode & 07777) : mode;
   ::fchmod(fd, perm);
-  bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
+  bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && (!sync || ::fdatasync(fd) == 0);
   if (::close(fd) != 0) ok = false;
   if (ok && (SeamRenameFails() || ::rename(name.data(), real.c_str()) != 0)) ok = false;
   if (!ok) {

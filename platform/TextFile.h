@@ -33,8 +33,9 @@ class TextFile {
 
   // Reads the next line without its end; false at the end of the file (or at 0x1A).
   bool ReadLine(std::string& line);
-  // Passes over the next line without copying it (same line ends as ReadLine); false at the end.
-  bool SkipLine();
+  // Passes over up to count lines without copying them (the line ends of ReadLine); answers how
+  // many there were, fewer when the file ends first.
+  long long SkipLines(long long count);
   // The unread rest of the file as raw bytes (no line conventions applied).
   bool ReadRest(std::string& bytes);
   // True when no further line can be read.
@@ -70,8 +71,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // Replaces a file as a whole: writes a temporary file in the same folder, fsyncs it and renames
 // it over the target, so a failure at any point leaves the old file whole. mode is the new file's
 // permission (an existing file keeps its own). False with errorText on failure.
+// sync false skips the flush to disk for output that is generated again anyway (pages): the
+// rename still makes readers see the old or the new file whole.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode = 0644);
+                     unsigned mode = 0644, bool sync = true);
 
 // Test seam: makes the nth write() or rename() from now on fail (1 = the next one); 0 disarms.
 // Lets tests prove that a failed update leaves a register as it was.
