@@ -1,4 +1,5 @@
 // EntryText: record variables, page texts and expansion data of an entry (see EntryText.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/EntryText.h"
 
 #include <array>
@@ -55,7 +56,7 @@ void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference) {
   for (int k = 1; k <= last; ++k) {
     if (jFind(reference, run.arForm[k][ColRelated]) != std::string::npos) {
       run.arForm[k][FM_NUMBER] = std::to_string(lineNumber);
-      run.log.LogOut(Format("   arForm[%d][FM_NUMBER]:%d", k, lineNumber));
+      TraceF(run, "   arForm[%d][FM_NUMBER]:%d", k, lineNumber);
       break;
     }
   }
@@ -72,7 +73,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   int lineNumber = 0;
   bool callFlag = false;
   run.KinshiTagLevel = 4;
-  run.log.LogOut(Format("  fileNo:%s;", run.fileNoFilter.c_str()));
+  TraceF(run, "  fileNo:%s;", run.fileNoFilter.c_str());
   run.etKeyNumber = 0;
   std::string line;
   try {
@@ -84,7 +85,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
           run.etKeyNumber = lineNumber;
         if (f[7] == "260") {
           run.KinshiTagLevel = StrToIntDef(f[4], 4);
-          run.log.LogOut(Format("禁止タグレベル %d", run.KinshiTagLevel));
+          TraceF(run, "禁止タグレベル %d", run.KinshiTagLevel);
         }
         if (f[11] == "%CALL") callFlag = true;
         if (f[7] == "800") {
@@ -112,11 +113,11 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
           ++run.ValCnt;
           SplitPercentVar(f[11], run.arValue[run.ValCnt]);
           run.arIndex[run.ValCnt] = lineNumber;
-          run.log.LogOut(Format("◆ arValue[%d]:%s; arIndex[Oix:%d]:【%d】  ◆", run.ValCnt,
-                             run.arValue[run.ValCnt].c_str(), run.ValCnt, lineNumber));
+          TraceF(run, "◆ arValue[%d]:%s; arIndex[Oix:%d]:【%d】  ◆", run.ValCnt,
+                             run.arValue[run.ValCnt].c_str(), run.ValCnt, lineNumber);
         }
       } catch (...) {
-        run.log.LogOut(Format("■error(readentrytext)num:%d", lineNumber));
+        TraceF(run, "■error(readentrytext)num:%d", lineNumber);
       }
     }
   } catch (...) {
@@ -125,9 +126,9 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
     run.slots[3].Close();
     return false;
   }
-  run.log.LogOut(Format("...ValCnt:%d", run.ValCnt));
+  TraceF(run, "...ValCnt:%d", run.ValCnt);
   if (!callFlag) run.etKeyNumber = 0;
-  run.log.LogOut(Format("  etKeyNumber:%d", run.etKeyNumber));
+  TraceF(run, "  etKeyNumber:%d", run.etKeyNumber);
   run.slots[3].Close();
   return true;
 }
@@ -140,7 +141,7 @@ bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber) 
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     if (run.arValue[k] == name) {
       itemNumber = run.arIndex[k];
-      run.log.LogOut(Format("   Exists:%d", itemNumber));
+      TraceF(run, "   Exists:%d", itemNumber);
       return true;
     }
   }
@@ -158,7 +159,7 @@ void KaisekiEntryData(LantrelRun& run) {
       SetTableFormat(run, i, attr, item[FM_VALUE]);
       if (attr == "820") {
         run.PageBreak = StrToIntDef(item[FM_VALUE], 30);
-        run.log.LogOut(Format("pageBreak:%d ", run.PageBreak));
+        TraceF(run, "pageBreak:%d ", run.PageBreak);
       }
       if (item[FM_TYPE] == "System" && attr == "291" && item[FM_VALUE] == "時刻参照型") {
         run.timeReferenceItem = true;
@@ -170,7 +171,7 @@ void KaisekiEntryData(LantrelRun& run) {
       if (attr == "381") AddPageFooter(run, i, run.recFooter);
       int number = 0;
       if (!item[ColRelated].empty() && ExtractVariable(run, item[ColRelated], number))
-        run.log.LogOut(Format(" ※※※　arForm[%d][FM_NUMBER]:%s", i, item[FM_NUMBER].c_str()));
+        TraceF(run, " ※※※　arForm[%d][FM_NUMBER]:%s", i, item[FM_NUMBER].c_str());
       ++passed;
     }
   } catch (...) {
@@ -179,9 +180,9 @@ void KaisekiEntryData(LantrelRun& run) {
   run.log.LogOut("   recFooter  : " + run.recFooter);
   if (!run.glPageKensuu.empty()) {
     run.PageBreak = StrToIntDef(run.glPageKensuu, run.PageBreak);
-    run.log.LogOut(Format("pageBreak:%d ", run.PageBreak));
+    TraceF(run, "pageBreak:%d ", run.PageBreak);
   }
-  run.log.LogOut(Format("   End KaisekiEntryData %d件", passed));
+  TraceF(run, "   End KaisekiEntryData %d件", passed);
 }
 
 bool YobidashiDataFile(LantrelRun& run, const std::string& folder, std::string& fileName,

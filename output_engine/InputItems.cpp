@@ -1,4 +1,5 @@
 // InputItems: text input and button items (see InputItems.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/InputItems.h"
 
 #include "foundation/Format.h"
@@ -59,8 +60,8 @@ bool WriteInput(LantrelRun& run, int i) {
   size_t percent = item[ColRelated].find('%');
   std::string variable =
       percent == std::string::npos ? std::string() : item[ColRelated].substr(percent + 1);
-  run.log.LogOut(Format("value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
-                     item[FM_COOKIE].c_str(), variable.c_str()));
+  TraceF(run, "value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
+                     item[FM_COOKIE].c_str(), variable.c_str());
   std::string html;
   if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
     html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCRLF, variable.c_str(),

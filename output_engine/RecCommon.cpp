@@ -1,4 +1,5 @@
 // RecCommon: the record engine (see RecCommon.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/RecCommon.h"
 
 #include "foundation/jString.h"
@@ -89,13 +90,17 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   run.nextPageSkip = 0;
   for (;;) {
     if (run.recSkip > 1) {
-      // Lines that earlier pages showed are passed over unread (no keyword test).
-      if (log.LogEnabled()) {
-        if (!file.ReadLine(line)) break;
-        log.LogOut(KeyOf(line) + Format(" recskip:%d ", run.recSkip));
-      } else if (!file.SkipLine()) {
-        break;
+      // Lines that earlier pages showed are passed over unread (no keyword test); without a
+      // log they are passed over in one go.
+      if (!log.LogEnabled()) {
+        long long wanted = run.recSkip - 1, done = file.SkipLines(wanted);
+        lineNumber += static_cast<int>(done);
+        run.recSkip -= static_cast<int>(done);
+        if (done < wanted) break;
+        continue;
       }
+      if (!file.ReadLine(line)) break;
+      log.LogOut(KeyOf(line) + Format(" recskip:%d ", run.recSkip));
       ++lineNumber;
       --run.recSkip;
       continue;
@@ -124,7 +129,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     }
   }
   file.Close();
-  log.LogOut(Format(" PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1));
+  TraceF(run, " PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1);
   OutLine(run, "</TBODY></TABLE>");
   SetKeyMax(run, largest, smallest, lastKey);
   OutLine(run, run.pageFooter);
@@ -137,8 +142,8 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
              const std::string& line, bool& tableOpen) {
   foundation::TraceLog& log = run.log;
   if (log.LogEnabled())
-    log.LogOut(Format("■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
-                   nextKey.c_str(), key.c_str()));
+    TraceF(run, "■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
+                   nextKey.c_str(), key.c_str());
   if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "203");
   const int last = LastItem(run);
   try {
@@ -197,8 +202,8 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     for (int k = 1; k <= count; ++k) {
       const std::string shown =
           IsSecretItem(run, run.arIndex[k]) ? std::string("***") : jCopy(run.arData[k], 1, 30);
-      log.LogOut(Format("arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
-                     static_cast<int>(run.arData[k].size()), k, shown.c_str()));
+      TraceF(run, "arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
+                     static_cast<int>(run.arData[k].size()), k, shown.c_str());
     }
   }
   const int last = LastItem(run);
@@ -213,8 +218,8 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
       if (ConvPercentVar(run, source, item[FM_REQ])) {
         if (type != "Label" && type != "Image") item[FM_LINK].clear();
       } else if (GetNarabijun(run, source, item[FM_REQ])) {
-        if (tracing) log.LogOut(Format("  △△ arForm[%d][FM_REQ]:%s", i,
-                                    IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str()));
+        if (tracing) TraceF(run, "  △△ arForm[%d][FM_REQ]:%s", i,
+                                    IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str());
       } else {
         item[FM_REQ].clear();
         item[FM_VALUE].clear();
@@ -222,18 +227,18 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
       }
       if (tracing) {
         bool secret = IsSecretItem(run, i);
-        log.LogOut(Format("■arForm[%d][FM_REQ]:%s value:%s", i, secret ? "***" : item[FM_REQ].c_str(),
-                       secret ? "***" : item[FM_VALUE].c_str()));
+        TraceF(run, "■arForm[%d][FM_REQ]:%s value:%s", i, secret ? "***" : item[FM_REQ].c_str(),
+                       secret ? "***" : item[FM_VALUE].c_str());
       }
     }
     if (item[ColTable].find('%') != std::string::npos &&
         ConvPercentVar(run, item[ColTable], item[FM_OPTION]) && tracing)
-      log.LogOut(Format("  ▼arForm[%d][FM_OPTION] = %s", i, item[FM_OPTION].c_str()));
+      TraceF(run, "  ▼arForm[%d][FM_OPTION] = %s", i, item[FM_OPTION].c_str());
     if (item[FM_LINK].find('%') != std::string::npos) {
       if (ConvPercentVar(run, item[FM_LINK], item[FM_LINK])) {
-        if (tracing) log.LogOut(Format("  ★ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
+        if (tracing) TraceF(run, "  ★ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str());
       } else if (GetNarabijun(run, item[FM_LINK], item[FM_LINK]) && tracing) {
-        log.LogOut(Format("  △ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str()));
+        TraceF(run, "  △ arForm[%d][FM_LINK]:%s", i, item[FM_LINK].c_str());
       }
     }
   }
@@ -266,9 +271,9 @@ bool CheckZokuseiValueClear(LantrelRun& run, int index) {
   if (k < 1 || k > LastItem(run)) return false;
   const std::string& v = run.arForm[k][FM_REQ];
   const std::string& attr = run.arForm[k][ColAttr];
-  run.log.LogOut(Format("CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
+  TraceF(run, "CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
                      run.arForm[index][ColRelated].c_str(), k,
-                     IsSecretItem(run, k) ? "***" : v.c_str()));
+                     IsSecretItem(run, k) ? "***" : v.c_str());
   if ((attr == "886" && (v == "on" || v == "mail")) || (attr == "887" && v.empty())) {
     run.arForm[index][FM_REQ].clear();
     run.log.LogOut(" ○●●　blErase:True");
@@ -288,7 +293,7 @@ void EnzanShori(LantrelRun& run) {
                       (type == "Output" && attr != "383" && attr != "384" && attr != "200" &&
                        attr != "840");
     if (!calculated) continue;
-    run.log.LogOut(Format(" 演算許可？ %d", i));
+    TraceF(run, " 演算許可？ %d", i);
     std::string message, value;
     if (EnzanCheckEntry(run, run.arForm, run.glCount, i, std::string(), value, message))
       run.arForm[i][FM_VALUE] = value;
@@ -331,13 +336,13 @@ bool WriteWebItem(LantrelRun& run, int index) {
   const TArFormRow& item = run.arForm[index];
   std::string value = GetItemValue(run, run.arForm, index);
   if (run.log.LogEnabled()) {
-    run.log.LogOut(Format("★.WriteWebItem(RecCommon)  ix:%d  type:%s", index, item[FM_TYPE].c_str()));
-    run.log.LogOut(Format("value:%s  属性:%s",
+    TraceF(run, "★.WriteWebItem(RecCommon)  ix:%d  type:%s", index, item[FM_TYPE].c_str());
+    TraceF(run, "value:%s  属性:%s",
                        IsSecretItem(run, index) ? "***" : jCopy(value, 1, 30).c_str(),
-                       item[ColAttr].c_str()));
-    run.log.LogOut(Format(" curkey:%s; glNextKey:%s; FM_CONT:%s; Op:%s", run.curKey.c_str(),
+                       item[ColAttr].c_str());
+    TraceF(run, " curkey:%s; glNextKey:%s; FM_CONT:%s; Op:%s", run.curKey.c_str(),
                        run.glNextKey.c_str(), foundation::jTrim(item[FM_CONT]).c_str(),
-                       item[ColSize2].c_str()));
+                       item[ColSize2].c_str());
   }
   if (item[FM_TYPE] == "System") return false;
   if (item[ColAttr] == "452") {
@@ -350,8 +355,8 @@ bool WriteWebItem(LantrelRun& run, int index) {
 }
 
 void TableDealItemHyouji(LantrelRun& run) {
-  run.log.LogOut(Format("============.TableDealItemHyouji TableNumber============= :%d",
-                     run.KsTBLNumber));
+  TraceF(run, "============.TableDealItemHyouji TableNumber============= :%d",
+                     run.KsTBLNumber);
   const int tables = std::min(run.KsTBLNumber, MaxTables);
   for (int t = 1; t <= tables; ++t) run.glDone[t] = false;
   // The guard against a runaway layout counts the tables of one record.

@@ -1,4 +1,5 @@
 // RecList: record-list file, keywords and hidden items (see RecList.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/RecList.h"
 
 #include <vector>
@@ -90,7 +91,7 @@ void SetHihyoujiItem(LantrelRun& run, const std::string& text) {
     run.arHideItem[position] = static_cast<short>(n);
     run.arHideItem[position + 1] = 0;
     ++run.HideCount;
-    run.log.LogOut(Format("arHideItem[%d]:%d", position, n));
+    TraceF(run, "arHideItem[%d]:%d", position, n);
   }
 }
 

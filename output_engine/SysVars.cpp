@@ -1,4 +1,5 @@
 // SysVars: system variables and placeholder substitution (see SysVars.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ bool ReplaceFirst(const std::string& name, const std::string& value, std::string
 void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   value.clear();
   if (number < 1 || number > static_cast<int>(std::size(tblSystemVars))) return;
-  run.log.LogOut(Format("  .GetPublicValue[%d]:%s ", number, tblSystemVars[number - 1]));
+  TraceF(run, "  .GetPublicValue[%d]:%s ", number, tblSystemVars[number - 1]);
   platform::LocalTime now = platform::Now();
   const std::string date = D4(now.year) + "/" + D2(now.month) + "/" + D2(now.day);
   const std::string hms = D2(now.hour) + ":" + D2(now.minute) + ":" + D2(now.second);
@@ -212,11 +213,11 @@ void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
     run.log.LogOut("      ERROR(ParmHenkan) " + after);
     return;
   }
-  run.log.LogOut(Format("   str:%s  res:%s  val:%s", after.c_str(), remainder.c_str(),
-                     digits.c_str()));
+  TraceF(run, "   str:%s  res:%s  val:%s", after.c_str(), remainder.c_str(),
+                     digits.c_str());
   int n = StrToIntDef(digits, -1);
   if (n < 0) return;
-  run.log.LogOut(Format("  num:%d", n));
+  TraceF(run, "  num:%d", n);
   std::string v = GetItemValue(run, table, n);
   run.log.LogOut("str:" + v);
   result = head + v + remainder;
@@ -289,7 +290,7 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   std::string conv;
   if (ConvOneVar(run, text, conv)) {
     result = conv;
-    run.log.LogOut(Format(" str:%s  value:%s", result.c_str(), result.c_str()));
+    TraceF(run, " str:%s  value:%s", result.c_str(), result.c_str());
   } else {
     result = text;
   }

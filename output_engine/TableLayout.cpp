@@ -1,4 +1,5 @@
 // TableLayout: table-cell layout of a record (see TableLayout.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/TableLayout.h"
 
 #include "foundation/jString.h"
@@ -91,14 +92,14 @@ void SetTableParm(LantrelRun& run, short t, std::string& attributes) {
       attributes += piece;
     }
   }
-  run.log.LogOut(Format(".SetTableParm[%d]:%s", t, attributes.c_str()));
+  TraceF(run, ".SetTableParm[%d]:%s", t, attributes.c_str());
 }
 
 bool ProduceTABLE(LantrelRun& run, int t) {
   foundation::TraceLog& log = run.log;
-  log.LogOut(Format("■■.ProduceTABLE / %d", t));
+  TraceF(run, "■■.ProduceTABLE / %d", t);
   if (t < 1 || t > MaxTables) {
-    log.LogOut(Format("エラー 階層テーブルNo :%d", t));
+    TraceF(run, "エラー 階層テーブルNo :%d", t);
     return false;
   }
   if (run.glDone[t]) {
@@ -106,7 +107,7 @@ bool ProduceTABLE(LantrelRun& run, int t) {
     return false;
   }
   run.glDone[t] = true;
-  log.LogOut(Format("glDone[%d]:TRUE", t));
+  TraceF(run, "glDone[%d]:TRUE", t);
   if (++run.produceCount > MaxTablesPerRecord) {
     log.LogOut("Loop Over");
     return false;
@@ -129,8 +130,8 @@ bool ProduceTABLE(LantrelRun& run, int t) {
     const TDParm& cell = cells[k];
     try {
       if (log.LogEnabled())
-        log.LogOut(Format("%s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k, cell.row, cell.col,
-                       kCRLF));
+        TraceF(run, "%s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k, cell.row, cell.col,
+                       kCRLF);
       if (cell.row == 0) continue;
       if (cell.row != previousRow) {
         if (previousRow == -1) log.LogOut(" *********** </TR><TR> ************");
@@ -139,13 +140,13 @@ bool ProduceTABLE(LantrelRun& run, int t) {
         if (!run.glNoTable) AddItemText(run, "<TR>");
       }
       if (cell.span > 0) {
-        log.LogOut(Format(" Hidden by Span gNum:%d", k));
+        TraceF(run, " Hidden by Span gNum:%d", k);
         continue;
       }
       std::string member = FixedText(cell.member, sizeof cell.member);
       std::string tag;
       if (cell.span == -2 || member.empty()) {
-        log.LogOut(Format("No Data(gNum:%d) member:%s dairi:%d", k, member.c_str(), cell.span));
+        TraceF(run, "No Data(gNum:%d) member:%s dairi:%d", k, member.c_str(), cell.span);
         if (!run.glNoTable) {
           SetFormatTDParm(run, cell, tag);
           AddItemText(run, tag + tblCellEndTags[0]);
@@ -156,14 +157,14 @@ bool ProduceTABLE(LantrelRun& run, int t) {
         SetFormatTDParm(run, cell, tag);
         AddItemText(run, tag);
       }
-      log.LogOut(Format("◇◇◇arTDParm[TBLNumber][%d]行:%d 列:%d  sMember:%s  ◆◆◆", k, cell.row,
-                     cell.col, member.c_str()));
+      TraceF(run, "◇◇◇arTDParm[TBLNumber][%d]行:%d 列:%d  sMember:%s  ◆◆◆", k, cell.row,
+                     cell.col, member.c_str());
       HyoujiItem(run, member, t);
       if (!run.glNoTable) AddItemText(run, cell.kind == 0 ? tblCellEndTags[1] : tblCellEndTags[2]);
       answer = true;
     } catch (...) {
-      log.LogOut(Format("syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k,
-                     cell.row, cell.col, kCRLF));
+      TraceF(run, "syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k,
+                     cell.row, cell.col, kCRLF);
     }
   }
   if (!run.glNoTable) AddItemText(run, "</TR>");
@@ -183,7 +184,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
     foundation::SplitAt(";", rest, piece);
     try {
       int ix = StrToIntDef(piece, 0);
-      log.LogOut(Format(" ix:%d", ix));
+      TraceF(run, " ix:%d", ix);
       if (ix == 0) {
         if (piece == "-") {
           AddItemText(run, "<BR>");
@@ -196,27 +197,27 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
       TArFormRow& item = run.arForm[ix];
       std::string colour;
       GetItemColour(run, item[FM_OPTION], colour);
-      log.LogOut(Format("%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str()));
+      TraceF(run, "%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str());
       if (item[ColAttr] == "204" && item[FM_HIDE] != "on") {
-        log.LogOut(Format("RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str()));
+        TraceF(run, "RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str());
         continue;
       }
       const std::string cont = foundation::jTrim(item[FM_CONT]);
       if (cont == "0" && run.curKey == run.glNextKey) {
-        log.LogOut(Format(" [%d]▲▲ not キーBreak（RecordBreak）%s", ix, run.curKey.c_str()));
+        TraceF(run, " [%d]▲▲ not キーBreak（RecordBreak）%s", ix, run.curKey.c_str());
         continue;
       }
       if (cont == "-1" && run.curKey == run.prevKey) {
-        log.LogOut(Format(" [%d]□□ 同一キー（SameKey）%s", ix, run.curKey.c_str()));
+        TraceF(run, " [%d]□□ 同一キー（SameKey）%s", ix, run.curKey.c_str());
         continue;
       }
       int itemTable = StrToIntDef(item[ColTable], 1);
       if (colour.empty() && itemTable != t) {
-        log.LogOut(Format(" TableNumber:Unmatch:%d", itemTable));
+        TraceF(run, " TableNumber:Unmatch:%d", itemTable);
         continue;
       }
       if (item[ColAttr] == "397" && item[FM_HIDE] != "on" && item[ColRelated] != "0") {
-        log.LogOut(Format("階層Table指定 ix:%d  ", ix));
+        TraceF(run, "階層Table指定 ix:%d  ", ix);
         OutLine(run, std::string(kCRLF) + Format("<!----階層TABLE--  ix:%d  ----->", ix));
         std::string attributes = item[FM_VALUE].empty() ? std::string() : " " + item[FM_VALUE];
         if (!run.glNoTable) AddItemText(run, kCRLF + Format("<table%s><TBODY ALIGN=LEFT>", attributes.c_str()));
@@ -230,7 +231,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
         }
         run.nestedDone.emplace_back(ix, item[FM_HIDE]);
         item[FM_HIDE] = "on";
-        log.LogOut(Format("処理済:  arForm[%d][FM_HIDE]", ix));
+        TraceF(run, "処理済:  arForm[%d][FM_HIDE]", ix);
         continue;
       }
       if (WriteItemData(run, ix, colour)) answer = true;

@@ -1,4 +1,5 @@
 // WbPreview: item dispatch and shared item routines (see WbPreview.h).
+#include "output_engine/RecTrace.h"
 #include "output_engine/WbPreview.h"
 
 #include "foundation/jString.h"
@@ -46,9 +47,9 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
   TArFormRow& item = run.arForm[i];
   const bool secret = IsSecretItem(run, i);
   if (log.LogEnabled())
-    log.LogOut(Format("○.WriteItemData(WbPreview)[ix:%d]val:%s;Req:%s type:%s", i,
+    TraceF(run, "○.WriteItemData(WbPreview)[ix:%d]val:%s;Req:%s type:%s", i,
                    secret ? "***" : jCopy(item[FM_VALUE], 1, 30).c_str(),
-                   secret ? "***" : jCopy(item[FM_REQ], 1, 30).c_str(), item[FM_TYPE].c_str()));
+                   secret ? "***" : jCopy(item[FM_REQ], 1, 30).c_str(), item[FM_TYPE].c_str());
   if (HihyoujiItem(run, i)) {
     log.LogOut("( 非表示指定アイテム)");
     return false;
@@ -85,9 +86,9 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
         SystemHensuu(run, item[ColSize2], item[ColRelated], result);
         if (!result.empty()) item[ColSize2] = result;
       }
-      log.LogOut(Format("Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
+      TraceF(run, "Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp");
     } catch (...) {
-      log.LogOut(Format("sysERROR ****** Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp"));
+      TraceF(run, "sysERROR ****** Type:%s/%s;", item[FM_TYPE].c_str(), "RdGrp");
     }
   }
   const std::string type = item[FM_TYPE];
@@ -187,10 +188,10 @@ bool HihyoujiItem(LantrelRun& run, int i) {
 int ChangeMotoNumber(LantrelRun& run, int i) {
   if (i < 1 || i > LastItem(run)) return i;
   const std::string& number = run.arForm[i][FM_NUMBER];
-  run.log.LogOut(Format(" ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str()));
+  TraceF(run, " ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str());
   int n = 0;
   if (!IsIntegerText(number, n)) return i;
-  run.log.LogOut(Format(" Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str()));
+  TraceF(run, " Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str());
   return n;
 }
 
