@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 namespace site_generator {
 
@@ -59,6 +60,11 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 std::string FieldOf(const std::vector<std::string>& fields, size_t n) {
   return (n >= 1 && n <= fields.size()) ? fields[n - 1] : std::string();
+}
+
+bool WriteRegister(const std::string& path, const std::string& bytes, unsigned mode) {
+  std::string error;
+  return platform::WriteFileAtomic(path, bytes, error, mode, platform::FileExists(path));
 }
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {

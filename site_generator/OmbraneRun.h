@@ -112,6 +112,11 @@ std::vector<std::string> SplitFields(const std::string& line);
 // Field n (from 1) of a split line, empty when missing.
 std::string FieldOf(const std::vector<std::string>& fields, size_t n);
 
+// Rewrites a register as a whole through a temporary file and a rename. The flush to disk that
+// protects the old content runs only when there is old content: a register created anew (a
+// new site) has nothing to lose, and skipping it keeps site creation fast.
+bool WriteRegister(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+
 // Reads every line of a text file (opened once); false when it cannot be opened.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 // Joins lines, each followed by CR LF.

@@ -61,8 +61,7 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
     r.Log("MODE_CREATE");
     std::string text = "ファーンキャッスル\t" + r.ArSite[12] + "\r\n" + "管理用\t" + r.ArSite[12] +
                        "\r\n" + "一般用\t" + r.groupPassword + "\r\n";
-    std::string error;
-    if (!platform::WriteFileAtomic(path, text, error, 0640)) {
+    if (!WriteRegister(path, text, 0640)) {
       message = "Cannot Write : " + path;
       return false;
     }
@@ -85,8 +84,7 @@ bool SetKanrishaInfo(OmbraneRun& r, const std::string& key, const std::string& p
     return false;
   }
   std::string path = GroupKeyPath(r, r.intext);
-  std::string error;
-  if (!platform::WriteFileAtomic(path, key + "\t" + password + "\r\n", error, 0640)) {
+  if (!WriteRegister(path, key + "\t" + password + "\r\n", 0640)) {
     message = "Cannot Write : " + path;
     return false;
   }
@@ -127,8 +125,7 @@ bool SetNinshouCGI(OmbraneRun& r, std::string& message) {
     text += c.description + "\t" + c.description + "\t" + adminKey + "\t" + c.name + "\r\n";
     ++count;
   }
-  std::string error;
-  if (!platform::WriteFileAtomic(path, text, error)) {
+  if (!WriteRegister(path, text)) {
     message = "Cannot Write " + path;
     return false;
   }
@@ -171,8 +168,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
     break;
   }
   if (!replaced) lines.insert(lines.begin(), adminLine(r.ArSite[12]));
-  std::string error;
-  if (!platform::WriteFileAtomic(path, JoinCrlf(lines), error, 0640)) {
+  if (!WriteRegister(path, JoinCrlf(lines), 0640)) {
     message = "Cannot Write : " + path;
     return false;
   }
@@ -308,8 +304,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
     return true;
   }
   if (r.arPath[2] == "全体") {
-    std::string error;
-    if (!platform::WriteFileAtomic(site, "", error)) {
+    if (!WriteRegister(site, "")) {
       message = "ERROR: " + site;
       return true;
     }

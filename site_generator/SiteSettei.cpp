@@ -178,8 +178,7 @@ bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message
     line += r.ArSite[n];
     line += '\t';
   }
-  std::string error;
-  if (!platform::WriteFileAtomic(path, line + "\r\n", error, 0640)) {
+  if (!WriteRegister(path, line + "\r\n", 0640)) {
     message = "Cannot Write: " + path;
     return false;
   }

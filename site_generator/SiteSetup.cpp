@@ -155,8 +155,7 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
       "0004\tお疲れさまでした",
       "0005\t" + invitation,
   };
-  std::string error;
-  if (!platform::WriteFileAtomic(path, JoinCrlf(lines), error, 0640)) {
+  if (!WriteRegister(path, JoinCrlf(lines), 0640)) {
     message = "Cannot Write: " + path;
     return false;
   }

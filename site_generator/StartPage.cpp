@@ -16,10 +16,14 @@
 namespace site_generator {
 namespace {
 
-using foundation::ReplaceAll;
-
+// A byte search first: most lines hold none of the placeholders, and the character-wise
+// routines only need to run where the bytes occur.
 bool Holds(const std::string& text, const std::string& sub) {
-  return foundation::jFind(sub, text) != std::string::npos;
+  return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
+}
+
+void ReplaceAll(const std::string& from, const std::string& to, std::string& text) {
+  if (text.find(from) != std::string::npos) foundation::ReplaceAll(from, to, text);
 }
 
 bool IsSet(const std::string& setting) { return !setting.empty(); }
@@ -357,7 +361,7 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
     return false;
   }
   std::string error;
-  bool written = platform::WriteFileAtomic(pagePath, r.SozaiFile, error);
+  bool written = platform::WriteFileAtomic(pagePath, r.SozaiFile, error, 0644, false);
   r.SozaiFile.clear();
   if (!written) {
     msg = "Cannot Write: " + pagePath;
