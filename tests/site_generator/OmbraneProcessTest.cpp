@@ -123,6 +123,37 @@ TEST_F(OmbraneProcess, AdministratorLineIsRenewedWhenTheRecordChanged) {
   EXPECT_BYTES_EQ("0002\tmember1\tpw-m1\r\n" + members, Site("Data/Members.dat"));
 }
 
+TEST_F(OmbraneProcess, StepsTheSiteNeedsFailTheCommand) {
+  // The site folder cannot be made: a file stands in its place.
+  ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012", "x"));
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nサイト生成失敗（UserSetup）: Cannot Create : " + root +
+                      "/User/ns0012\r\n",
+                  Result());
+  std::system(("rm -f '" + root + "/User/ns0012'").c_str());
+  // The public page cannot replace a folder of the same name.
+  testsupport::MakeDirs(root + "/User/ns0012/index.htm/x");
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nサイト生成失敗（MakeStartPage）: Cannot Write: " + root +
+                      "/User/ns0012/index.htm\r\n",
+                  Result());
+  EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012/Data/MkSite.dat"));
+}
+
+TEST_F(OmbraneProcess, NumberedKeyMakesAPrefixedSiteUser) {
+  std::string reg = ReadFile(root + "/User/dm/Data/MkSite.dat");
+  size_t at = reg.find("ns0012\t");
+  std::string line = reg.substr(at, reg.find("\r\n", at) + 2 - at);
+  line.replace(0, 6, "0012");
+  for (size_t p; (p = line.find("\tns0012\t")) != std::string::npos;) line.replace(p, 8, "\t\t");
+  testsupport::WriteFile(root + "/User/dm/Data/MkSite.dat", reg + line);
+  ASSERT_EQ(Run("CM_GEN", "0012").exitCode, 0);
+  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  EXPECT_TRUE(testsupport::Exists(root + "/User/dm0012/index.htm"));
+  EXPECT_NE(ReadFile(root + "/User/dm0012/Data/MkSite.dat").find("http://localhost/Usr/dm0012/"),
+            std::string::npos);
+}
+
 TEST_F(OmbraneProcess, UnknownKeyBuildsNothing) {
   ASSERT_EQ(Run("CM_GEN", "ns0099").exitCode, 0);
   EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nサイト生成不可 （該当なし）: ns0099\r\n", Result());
