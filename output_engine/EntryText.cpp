@@ -52,7 +52,7 @@ bool DefinesVariableType(const std::string& type) {
 
 void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference) {
   if (reference.find('%') == std::string::npos) reference = Format("%%%3.3d", lineNumber);
-  int last = std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+  int last = run.LastItem();
   for (int k = 1; k <= last; ++k) {
     if (jFind(reference, run.arForm[k][ColRelated]) != std::string::npos) {
       run.arForm[k][FM_NUMBER] = std::to_string(lineNumber);
@@ -152,7 +152,7 @@ void KaisekiEntryData(LantrelRun& run) {
   run.log.LogOut("○　KaisekiEntryData");
   int passed = 0;
   try {
-    int last = std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
+    int last = run.LastItem();
     for (int i = 1; i <= last; ++i) {
       TArFormRow& item = run.arForm[i];
       const std::string& attr = item[ColAttr];

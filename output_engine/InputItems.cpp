@@ -20,9 +20,7 @@ namespace {
 
 constexpr const char* kCRLF = "\r\n";
 
-bool InTable(const LantrelRun& run, int i) {
-  return i >= 1 && i <= std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
-}
+bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(); }
 
 }  // namespace
 

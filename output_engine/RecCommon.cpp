@@ -23,9 +23,6 @@ using foundation::StrToIntDef;
 
 namespace {
 
-int LastItem(const LantrelRun& run) {
-  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
-}
 
 std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t')); }
 
@@ -34,7 +31,7 @@ std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t
 bool IsAttr380or381(const std::string& code) { return code == "380" || code == "381"; }
 
 bool IsSecretItem(const LantrelRun& run, int index) {
-  if (index < 1 || index > LastItem(run)) return false;
+  if (index < 1 || index > run.LastItem()) return false;
   const TArFormRow& item = run.arForm[index];
   return item[FM_TYPE] == "Password" || item[ColAttr] == "51" || item[ColAttr] == "53";
 }
@@ -65,7 +62,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     log.LogOut(message);
     run.PageBreak = 20;
   }
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     TArFormRow& item = run.arForm[i];
     item[ColValueTpl] = item[FM_VALUE];
@@ -145,7 +142,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
     TraceF(run, "■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
                    nextKey.c_str(), key.c_str());
   if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "203");
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   try {
     std::string oldNext = run.glNextKey;
     run.curKey = "-" + KeyOf(line);
@@ -206,7 +203,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
                      static_cast<int>(run.arData[k].size()), k, shown.c_str());
     }
   }
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     TArFormRow& item = run.arForm[i];
     const std::string& type = item[FM_TYPE];
@@ -266,9 +263,9 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
 }
 
 bool CheckZokuseiValueClear(LantrelRun& run, int index) {
-  if (index < 1 || index > LastItem(run)) return false;
+  if (index < 1 || index > run.LastItem()) return false;
   int k = StrToIntDef(run.arForm[index][ColRelated], 0);
-  if (k < 1 || k > LastItem(run)) return false;
+  if (k < 1 || k > run.LastItem()) return false;
   const std::string& v = run.arForm[k][FM_REQ];
   const std::string& attr = run.arForm[k][ColAttr];
   TraceF(run, "CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
@@ -284,7 +281,7 @@ bool CheckZokuseiValueClear(LantrelRun& run, int index) {
 
 void EnzanShori(LantrelRun& run) {
   run.log.LogOut("●● 演算処理？");
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     const std::string& type = item[FM_TYPE];
@@ -309,7 +306,7 @@ bool CheckRecordValid(LantrelRun& run, std::string& message) {
 }
 
 void OutItemsByAttr(LantrelRun& run, const std::string& code) {
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (item[ColAttr] == code && item[FM_HIDE] != "on") OutLine(run, item[FM_VALUE]);
@@ -320,7 +317,7 @@ void NonTableItem(LantrelRun& run, const std::string& rowText) {
   run.log.LogOut("................NonTableItem................. " + rowText);
   if (rowText.empty()) return;
   run.glItemText.clear();
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (item[ColRow] == rowText && !IsAttr380or381(item[ColAttr])) WriteWebItem(run, i);
@@ -332,7 +329,7 @@ void NonTableItem(LantrelRun& run, const std::string& rowText) {
 }
 
 bool WriteWebItem(LantrelRun& run, int index) {
-  if (index < 1 || index > LastItem(run)) return false;
+  if (index < 1 || index > run.LastItem()) return false;
   const TArFormRow& item = run.arForm[index];
   std::string value = GetItemValue(run, run.arForm, index);
   if (run.log.LogEnabled()) {

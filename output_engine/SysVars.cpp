@@ -9,6 +9,7 @@
 #include "foundation/pgCommon.h"
 #include "output_engine/EnvVar.h"
 #include "output_engine/FmForm.h"
+#include "output_engine/MainSequence.h"
 #include "platform/Clock.h"
 
 namespace output_engine {
@@ -31,22 +32,6 @@ bool Contains(const std::string& text, const std::string& sub) {
 
 std::string D2(int n) { return Format("%02d", n); }
 std::string D4(int n) { return Format("%04d", n); }
-
-// Text from outside that goes into a page: the characters that would end an attribute or open
-// a tag become character references.
-std::string EscapeMarkup(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // A forwarded-for list holds addresses only: digits, hexadecimal letters, ".", ":", "," and blanks.
 bool LooksLikeAddressList(const std::string& text) {
@@ -93,7 +78,7 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
     case 9: value = run.pgm_entry; break;                                    // $PGMENTRY
     case 10: value = run.entryName; break;                                   // $ENTRY
     case 11: value = run.siteUser; break;                                    // $USER
-    case 13: GetRefererDir(value); value = EscapeMarkup(value); break;       // $DIR
+    case 13: GetRefererDir(value); value = EscapeHtml(value); break;       // $DIR
     case 14: {                                                               // $PROXY
       GetEnvVar("HTTP_X_FORWARDED_FOR", value);
       if (!IPPart(value) || !LooksLikeAddressList(value)) value.clear();

@@ -26,9 +26,6 @@ std::string FixedText(const char* field, size_t size) {
   return std::string(field, n);
 }
 
-int LastItem(const LantrelRun& run) {
-  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
-}
 
 void FlushItemText(LantrelRun& run) {
   if (run.glItemText.empty()) return;
@@ -76,7 +73,7 @@ void GetItemColour(LantrelRun& run, const std::string& option, std::string& colo
   colour.clear();
   if (option.empty() || option[0] != '$') return;
   int n = StrToIntDef(option.substr(1), 0);
-  if (n >= 1 && n <= LastItem(run)) colour = run.arForm[n][FM_REQ];
+  if (n >= 1 && n <= run.LastItem()) colour = run.arForm[n][FM_REQ];
   if (colour.empty()) colour = "BLACK";
 }
 
@@ -179,7 +176,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
   log.LogOut(".HyoujiItem ********************** :" + members);
   bool answer = false;
   std::string rest = members, piece;
-  const int last = LastItem(run);
+  const int last = run.LastItem();
   while (!rest.empty()) {
     foundation::SplitAt(";", rest, piece);
     try {

@@ -21,9 +21,6 @@ using foundation::jCopy;
 
 namespace {
 
-int LastItem(const LantrelRun& run) {
-  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
-}
 
 bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
@@ -42,7 +39,7 @@ void ChooseSelection(LantrelRun& run, int i) {
 }  // namespace
 
 bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
-  if (i < 1 || i > LastItem(run)) return false;
+  if (i < 1 || i > run.LastItem()) return false;
   foundation::TraceLog& log = run.log;
   TArFormRow& item = run.arForm[i];
   const bool secret = IsSecretItem(run, i);
@@ -132,11 +129,11 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
 }
 
 void GetDefaultRadioValue(LantrelRun& run, int i, std::string& value) {
-  value = (i >= 1 && i <= LastItem(run)) ? run.arForm[i][FM_VALUE] : std::string();
+  value = (i >= 1 && i <= run.LastItem()) ? run.arForm[i][FM_VALUE] : std::string();
   run.log.LogOut(".GetDefaultRadioValue " + value);
   if (!value.empty() || i < 1) return;
   const std::string& attr = run.arForm[i][ColAttr];
-  for (int k = i + 1; k <= LastItem(run); ++k) {
+  for (int k = i + 1; k <= run.LastItem(); ++k) {
     const TArFormRow& option = run.arForm[k];
     if (option[FM_TYPE] != "Radio") break;
     if (option[FM_LEN] != "on") continue;
@@ -152,7 +149,7 @@ void GetDefaultRadioValue(LantrelRun& run, int i, std::string& value) {
 
 void ConvInputKanrenAlias(LantrelRun& run, int i, std::string& value) {
   run.log.LogOut(".ConvInputKanrenAlias " + value);
-  for (int k = std::max(i, 0) + 1; k <= LastItem(run); ++k) {
+  for (int k = std::max(i, 0) + 1; k <= run.LastItem(); ++k) {
     const TArFormRow& option = run.arForm[k];
     if ((option[FM_TYPE] == "Option" || option[FM_TYPE] == "Radio") &&
         option[ColRelated] == value) {
@@ -165,7 +162,7 @@ void ConvInputKanrenAlias(LantrelRun& run, int i, std::string& value) {
 
 bool HihyoujiItem(LantrelRun& run, int i) {
   run.log.LogOut(".HihyoujiItem");
-  if (i < 1 || i > LastItem(run)) return true;
+  if (i < 1 || i > run.LastItem()) return true;
   const std::string& placement = run.arForm[i][FM_HAICHI];
   if (placement.find("DISP") != std::string::npos) {
     size_t eq = placement.find('=');
@@ -186,7 +183,7 @@ bool HihyoujiItem(LantrelRun& run, int i) {
 }
 
 int ChangeMotoNumber(LantrelRun& run, int i) {
-  if (i < 1 || i > LastItem(run)) return i;
+  if (i < 1 || i > run.LastItem()) return i;
   const std::string& number = run.arForm[i][FM_NUMBER];
   TraceF(run, " ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str());
   int n = 0;
