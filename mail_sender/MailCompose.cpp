@@ -21,7 +21,11 @@ constexpr unsigned short kHankanaJis[63] = {
     0x2558, 0x255B, 0x255E, 0x255F, 0x2560, 0x2561, 0x2562, 0x2564, 0x2566, 0x2568, 0x2569,
     0x256A, 0x256B, 0x256C, 0x256D, 0x256F, 0x2573, 0x212B, 0x212C};
 
-void TabsToCrLf(std::string& text) { foundation::ReplaceAll("\t", kCrLf, text); }
+// The byte searches first: a body of thousands of characters is composed once per message, and
+// most bodies hold none of what is replaced.
+void TabsToCrLf(std::string& text) {
+  if (text.find('\t') != std::string::npos) foundation::ReplaceAll("\t", kCrLf, text);
+}
 
 // Replaces every exact-case token by rep, cutting with the suite's split routine.
 std::string UnescapeOne(const std::string& text, const std::string& token, const std::string& rep) {
@@ -78,7 +82,8 @@ bool GetReplaceShinki(TressikRun& run, std::string& text, std::string& message) 
 }
 
 std::string UnescapeLtGt(const std::string& text) {
-  if (foundation::jFind("&LT;", text) == std::string::npos) return text;
+  if (text.find("&LT;") == std::string::npos || foundation::jFind("&LT;", text) == std::string::npos)
+    return text;
   return UnescapeOne(UnescapeOne(text, "&LT;", "<"), "&GT;", ">");
 }
 
@@ -123,7 +128,8 @@ std::string ComposeBody(TressikRun& run) {
   }
   if (body.empty()) body = run.glHonbun;
   body = UnescapeLtGt(body);
-  for (const char* br : {"<BR>", "<Br>", "<br>", "<bR>"}) foundation::ReplaceAll(br, kCrLf, body);
+  if (body.find('<') != std::string::npos)
+    for (const char* br : {"<BR>", "<Br>", "<br>", "<bR>"}) foundation::ReplaceAll(br, kCrLf, body);
   // The body can carry a password (reminder, invitation key): only its size is traced.
   run.Log(Format("Honbun2:(%d bytes)", static_cast<int>(body.size())));
   return body;
