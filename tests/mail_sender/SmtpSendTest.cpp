@@ -49,6 +49,14 @@ class SmtpSend : public ::testing::Test {
     testsupport::WriteFile(path, lines);
     return path;
   }
+  // A sending step that runs through; its closing message.
+  std::string Send(const std::string& to) {
+    std::string message;
+    bool raised = false;
+    EXPECT_TRUE(MailSend(run, to, message, raised));
+    EXPECT_FALSE(raised);
+    return message;
+  }
   std::string DayLog(bool success) {
     return testsupport::ReadFile(install->Data((success ? "S_" : "E_") + mailtest::Today() + ".dat"));
   }
@@ -58,10 +66,7 @@ std::unique_ptr<mailtest::SmtpTestServer> SmtpSend::server;
 std::string U8(const std::string& sjis) { return platform::Cp932ToUtf8(sjis); }
 
 TEST_F(SmtpSend, DirectMessageAsReceived) {
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, "member@example.jp", message, raised));
-  EXPECT_FALSE(raised);
+  std::string message = Send("member@example.jp");
   EXPECT_EQ("# 送信完了 OK:1 件  NG:0 件", message);
   auto got = Fresh();
   ASSERT_EQ(1u, got.size());
@@ -88,9 +93,7 @@ TEST_F(SmtpSend, DirectMessageAsReceived) {
 
 TEST_F(SmtpSend, CcStandsInForAnEmptyTo) {
   run.arSMTP[7] = "cc@example.jp";
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, "", message, raised));
+  Send("");
   auto got = Fresh();
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ("cc@example.jp", got[0].Header("To"));
@@ -105,10 +108,7 @@ TEST_F(SmtpSend, ListThenCcAddressAlone) {
                               "0003\tc\tpw\trefuse-c@example.jp\t\t3\r\n0004\td\tpw\td@example.jp\t\t3\r\n");
   run.arSMTP[7] = "boss@example.jp";
   run.arSMTP[14] = "reply@example.jp";
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, list, message, raised));
-  EXPECT_FALSE(raised);
+  std::string message = Send(list);
   // The refused line counts as failed and the list goes on.
   EXPECT_EQ("# 送信完了 OK:3 件  NG:1 件", message);
   auto got = Fresh();
@@ -126,9 +126,7 @@ TEST_F(SmtpSend, CopyToTheSenderThatFails) {
   // The relay went out, the copy to the sender did not: the run goes to the failure registers.
   run.copyToSender = "on";
   run.senderOwnAddress = "no-address";
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, "member@example.jp", message, raised));
+  std::string message = Send("member@example.jp");
   EXPECT_EQ("# 送信完了 OK:1 件  NG:1 件", message);
   EXPECT_EQ(1u, Fresh().size());
   EXPECT_NE(std::string::npos, DayLog(false).find("\t1\t1\r\n"));
@@ -137,9 +135,7 @@ TEST_F(SmtpSend, CopyToTheSenderThatFails) {
 TEST_F(SmtpSend, BccListKeepsAddressesOutOfTheHeaders) {
   run.glCommand = "SEND";
   run.arSMTP[2] = ListFile("x@example.jp\r\n");
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, "", message, raised));
+  Send("");
   auto got = Fresh();
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ((std::vector<std::string>{"site@example.jp", "x@example.jp"}), got[0].EnvelopeLines());
@@ -158,10 +154,7 @@ TEST_F(SmtpSend, RefusedDirectMessageEndsTheStep) {
 
 TEST_F(SmtpSend, UnreachableServerCountsAFailure) {
   run.smtpPort = mailtest::ClosedPort();
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, "member@example.jp", message, raised));
-  EXPECT_FALSE(raised);
+  std::string message = Send("member@example.jp");
   EXPECT_EQ("# 送信完了 OK:0 件  NG:1 件", message);
   EXPECT_NE(std::string::npos, DayLog(false).find("\t0\t1\r\n"));
 }
@@ -203,9 +196,7 @@ TEST_F(SmtpSend, BodyBytesKeptWhateverTheyHold) {
   // A line holding only a full stop must reach the receiver as it was written.
   run.glCommand = "SEND";
   run.glHonbun = ".\r\n..\r\n半角ｶﾅ～①\r\n";
-  std::string message;
-  bool raised = false;
-  ASSERT_TRUE(MailSend(run, "member@example.jp", message, raised));
+  Send("member@example.jp");
   auto got = Fresh();
   ASSERT_EQ(1u, got.size());
   std::string body = got[0].raw.substr(got[0].raw.find("\r\n\r\n") + 4);
