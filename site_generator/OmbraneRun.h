@@ -122,7 +122,7 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 // Joins lines, each followed by CR LF.
 std::string JoinCrlf(const std::vector<std::string>& lines);
 
-// Whole-number text in 16-bit range, as the Parts convert their numbers; def otherwise.
+// Whole-number text in the 16-bit range, as the registers number things; def otherwise.
 int ToNumber(const std::string& text, int def);
 bool IsNumber(const std::string& text);
 

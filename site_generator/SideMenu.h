@@ -1,4 +1,4 @@
-// SideMenu: the side menu of the start pages, with its head script part, and the right side box.
+// SideMenu: the side menu of the start pages, with the script for the page head, and the right side box.
 #pragma once
 #include <cstdint>
 #include <string>

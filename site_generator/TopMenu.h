@@ -1,4 +1,4 @@
-// TopMenu: the top menu of the start pages, with its head script part, and the top-menu item
+// TopMenu: the top menu of the start pages, with the script for the page head, and the top-menu item
 // lists (TopMenu.dat and the photo menu).
 #pragma once
 #include <cstdint>
