@@ -188,6 +188,17 @@ TEST_F(OmbraneProcess, OtherClientAddressGetsTheConfirmationTable) {
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012"));
 }
 
+TEST_F(OmbraneProcess, EndAnswersTheConfirmationTable) {
+  ASSERT_EQ(Run("CM_END", "ns0012").exitCode, 0);
+  // The same table as a refused generation, without the red error text, and success.
+  std::string refused = Expected("refused_result.sys");
+  std::string table = refused.substr(refused.find("</font>") + 7);
+  table = table.substr(0, table.find("\r\n") + 2);
+  EXPECT_BYTES_EQ(table + "OK(PGM)\r\n\r\n", Result());
+  EXPECT_EQ(Result().find("pw-sakura1"), std::string::npos);
+  EXPECT_EQ(Result().find("そらのしずく"), std::string::npos);
+}
+
 TEST_F(OmbraneProcess, RecordedClientAddressGenerates) {
   ASSERT_EQ(Run("CM_GEN", "ns0012", "192.168.10.21").exitCode, 0);
   EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
