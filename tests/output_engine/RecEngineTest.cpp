@@ -6,6 +6,7 @@
 #include "RecordKit.h"
 #include "output_engine/EntryText.h"
 #include "output_engine/RecCommon.h"
+#include "foundation/Format.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -211,6 +212,40 @@ TEST_F(EngineTest, OneTableForAllRecords) {
   ASSERT_NE(std::string::npos, first);
   EXPECT_EQ(std::string::npos, out.find("<TABLE  style", first + 1));
   EXPECT_EQ(std::string::npos, out.find("</TBODY></table>"));
+}
+
+TEST_F(EngineTest, ItemsAboveAndBelowTheGridAndTheRecordFooter) {
+  recordkit::SetItems(run, {"Text\t\t%code\t4\t\t\tTOP\t\t\t%code",
+                            "Submit\t\tgo\t\t\t7\t0", "Label\t\t<hr>\t\t\t203",
+                            "Label\t\t</hr>\t\t\t204", "Label\t\tnot shown\t\t\t204\t\t\t\t\t\ton",
+                            "Text\t\tx\t\t\t\t1\t1", "System\t\tz"});
+  recordkit::SetVariables(run, {"%code"});
+  run.TableLayoutValid = false;
+  run.curTDNumber[1] = 0;  // a grid without cells adds only its row end
+  run.recHeader = "<!-- record -->";
+  run.recFooter = "<p>more</p>";
+  testsupport::WriteFile(dataPath, "0001\r\n0002\r\n");
+  int next = 0;
+  run.PageBreak = 2;
+  std::string message;
+  run.recSkip = 0;
+  ASSERT_TRUE(ReadDataFile(run, dataPath, message));
+  const std::string record = "<hr>\r<!-- record -->\r\r\n<Input   Name=\"REC:1-%s\" Value=\"%s\"  "
+                             "size=\"4\"  >\r</TR>\r</TBODY></table>\r<Input type=submit "
+                             "name=\"Submit:2-%s\" value=\"go\">\r</hr>\r";
+  auto rec = [&](const char* key) {
+    return foundation::Format(record.c_str(), key, key, key);
+  };
+  EXPECT_EQ("\r" + rec("0001") + rec("0002") + "<p>more</p>\r</TBODY></TABLE>\r\r", run.OutBuf);
+  EXPECT_EQ(3, run.nextPageSkip);
+  // A page that ends with the file writes no record footer.
+  run.OutBuf.clear();
+  run.PageBreak = 3;
+  for (int i = 1; i <= run.glCount; ++i) run.arForm[i][FM_VALUE] = run.arForm[i][ColValueTpl];
+  ASSERT_TRUE(ReadDataFile(run, dataPath, message));
+  EXPECT_EQ(std::string::npos, run.OutBuf.find("<p>more</p>"));
+  EXPECT_EQ(0, run.nextPageSkip);
+  (void)next;
 }
 
 // The entry text of a definition file.
