@@ -45,8 +45,10 @@ std::string ProgramFolderFor(const char* argv0) {
   if (slash == std::string::npos) return platform::ProgramFolder();
   std::string folder = slash == 0 ? "/" : a.substr(0, slash);
   if (folder[0] != '/') {
+    while (folder.compare(0, 2, "./") == 0) folder.erase(0, 2);
+    if (folder == ".") folder.clear();
     char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) folder = std::string(cwd) + "/" + folder;
+    if (getcwd(cwd, sizeof cwd)) folder = folder.empty() ? cwd : std::string(cwd) + "/" + folder;
   }
   return folder;
 }

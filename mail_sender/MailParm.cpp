@@ -13,6 +13,11 @@ constexpr const char* kCrLf = "\r\n";
 
 bool IsRelayBodyLine(int number) { return number == 8 || number == -1; }
 
+// Body text may hold anything the sender wrote, passwords included: traces show its size only.
+std::string SizeOnly(const std::string& text) {
+  return Format("(%d bytes)", static_cast<int>(text.size()));
+}
+
 }  // namespace
 
 bool SiteDataPath(const TressikRun& run, const std::string& site, const std::string& file,
@@ -41,7 +46,9 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message) {
     // only (a telephone number must not vanish from a member's message).
     if (!batch && inBody && !hasTab) n = -1;
     if (!batch && IsRelayBodyLine(n))
-      run.Log(Format("%s\t(%d bytes)", n == 8 ? "8" : "-", static_cast<int>(line.size())));
+      run.Log(std::string(n == 8 ? "8" : "-") + "\t" + SizeOnly(line));
+    else if (batch && n == 9)
+      run.Log("9\t" + SizeOnly(rest));
     else
       run.Log(line);
     if (batch) {
@@ -65,7 +72,8 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message) {
     }
   }
   file.Close();
-  for (int i = 1; i <= 18; ++i) run.Log(Format("arSMTP[%d]:%s", i, run.arSMTP[i].c_str()));
+  for (int i = 1; i <= 18; ++i)
+    run.Log(Format("arSMTP[%d]:%s", i, (i == 9 ? SizeOnly(run.arSMTP[i]) : run.arSMTP[i]).c_str()));
   return true;
 }
 
@@ -92,8 +100,7 @@ bool GetSoushinFile(TressikRun& run, const std::string& path, std::string& messa
     run.Log(message);
     return false;
   }
-  // The body may hold anything the sender wrote, passwords included: only its size is traced.
-  run.Log(Format("glHonbun:(%d bytes)", static_cast<int>(run.glHonbun.size())));
+  run.Log("glHonbun:" + SizeOnly(run.glHonbun));
   return true;
 }
 
@@ -110,7 +117,7 @@ bool GetKanrishaFile(TressikRun& run, const std::string& path) {
     run.Log("Cannot Read " + txt);
     return false;
   }
-  run.Log(Format("kanribuf:(%d bytes)", static_cast<int>(run.kanribuf.size())));
+  run.Log("kanribuf:" + SizeOnly(run.kanribuf));
   return true;
 }
 

@@ -172,7 +172,10 @@ TEST_F(TressikProcess, TransferToAMailList) {
   EXPECT_FALSE(testsupport::Exists(install->Tmp("result.sys")));
   EXPECT_NE(std::string::npos, Day(true).find("\t送信\t運営事務局\t一斉のお知らせ\ta@example.jp d@example.jp x@example.jp \tadmin@localhost\t3\t0\r\n"))
       << U8(Day(true));
-  EXPECT_EQ(std::string::npos, Log().find("zqPass"));
+  std::string log = Log();
+  EXPECT_EQ(std::string::npos, log.find("zqPass"));
+  EXPECT_EQ(std::string::npos, log.find("フッター"));
+  EXPECT_EQ(std::string::npos, log.find("皆様"));
 }
 
 TEST_F(TressikProcess, BroadcastAndABodyPathFromTheParameterFile) {
