@@ -216,11 +216,11 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
   bool found = false;
   std::string line;
   while (run.slots[4].ReadLine(line)) {
-    run.log.LogOut("        " + line);
     std::string rest = line, key;
     SplitAt("\t", rest, key);
+    run.log.LogOut("        " + key);  // expansion lines are traced by their key
     if (key == run.glRecord) {
-      run.log.LogOut("   FOUND! " + line);
+      run.log.LogOut("   FOUND! " + key);
       TenkaiRecord(run, rest);
       found = true;
       break;
@@ -244,7 +244,7 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
 void TenkaiStub(int, int, const std::string& c) { (void)StrToIntDef(c, 0); }
 
 void TenkaiRecord(LantrelRun& run, const std::string& text) {
-  run.log.LogOut("   .TenkaiRecord " + text);
+  run.log.LogOut(Format("   .TenkaiRecord (%d bytes)", static_cast<int>(text.size())));
   size_t mark = jFind("@#", text);
   if (mark == std::string::npos) return;
   std::string rest = text.substr(mark + 2), cell;
