@@ -40,12 +40,9 @@ std::array<std::string, 19> SplitFields(const std::string& line) {
   return f;
 }
 
+// Input lines and Submit lines go on to define variables; radio buttons do not (their group does).
 bool DefinesVariableType(const std::string& type) {
-  static constexpr const char* kTypes[] = {"Text",   "RdGrp",  "Check",    "Memo",
-                                           "Select", "Output", "Password", "Submit"};
-  for (const char* t : kTypes)
-    if (type == t) return true;
-  return false;
+  return type == "Submit" || (!IsNonInputType(type) && type != "Radio");
 }
 
 }  // namespace
