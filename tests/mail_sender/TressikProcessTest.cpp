@@ -206,6 +206,22 @@ TEST_F(TressikProcess, BroadcastAndABodyPathFromTheParameterFile) {
   EXPECT_NE(std::string::npos, Day(true).find("\t一斉連絡\t"));
 }
 
+TEST_F(TressikProcess, HtmlTransferTakesTheBodyFromTheParameterFile) {
+  std::string tmp = install->root + "/tmp";
+  std::string body = install->Tmp("Page.htm");
+  testsupport::WriteFile(body, "<p>ページ</p>\r\n");
+  testsupport::WriteFile(install->Tmp("Job4.prm"), "1\tdm\r\n8\tone@example.jp\r\n10\t" + body + "\r\n");
+  testsupport::WriteFile(install->Tmp("Job4.tmp"), "not this one\r\n");
+  auto r = testsupport::RunProgram(install->Program(), {tmp, "Job4", ".tmp", ".prm", ".htm", "", "9", ""});
+  EXPECT_EQ(0, r.exitCode);
+  auto got = Fresh();
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ(U8("<p>ページ</p>\r\n\r\n\r\n"), got[0].ParsedBody());
+  // No body file came from the arguments, so nothing is deleted.
+  EXPECT_TRUE(testsupport::Exists(body));
+  EXPECT_TRUE(testsupport::Exists(install->Tmp("Job4.tmp")));
+}
+
 TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
   constexpr int kRuns = 6;
   std::vector<int> pids;
