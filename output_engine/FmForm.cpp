@@ -76,8 +76,10 @@ void SetTDGroup(LantrelRun& run, const std::string& line) {
     run.glGyou[1] = rows;
     run.glRetsu[1] = cols;
   }
-  run.curTDNumber[1] = std::min(std::max(run.curTDNumber[1], run.glGyou[1] * run.glRetsu[1]),
-                                MaxCells);
+  // Rows and columns may be any whole numbers: their product is taken without overflow.
+  long long grid = static_cast<long long>(run.glGyou[1]) * run.glRetsu[1];
+  run.curTDNumber[1] = static_cast<int>(
+      std::min<long long>(std::max<long long>(run.curTDNumber[1], grid), MaxCells));
   // The grid uses the cell numbers 4 to count + 3: the array holds all of them.
   int marked = run.curTDNumber[1] + 3;
   run.arTDParm[1].assign(std::max(MaxCells, marked + 1), TDParm{});

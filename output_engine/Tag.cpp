@@ -91,11 +91,11 @@ std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
   };
   while (pos < text.size()) {
     refresh();
-    if (p == npos && q == npos) {
+    if (p == npos) {  // no "<" left: the rest as it stands, a lone ">" included
       result.append(text, pos, npos);
       break;
     }
-    if (q != npos && (p == npos || q < p)) {
+    if (q != npos && q < p) {
       result.append(text, pos, q - pos);
       result += ok ? ">" : "&GT;";
       pos = q + 1;
@@ -103,36 +103,34 @@ std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
     }
     result.append(text, pos, p - pos);
     size_t name = p + 1;
-    std::string out;
-    if (q == npos) {
-      // No ">" follows: plain text unless a tag name follows, which is judged all the same.
-      if (!StartsTagName(text.substr(name, 2))) {
-        result += '<';
-        pos = name;
-        continue;
-      }
-      size_t blank = text.find(' ', name);
-      size_t tagEnd = blank == npos ? text.size() : blank;
-      ok = CheckTagLevel(allowedLevel, text.substr(name, tagEnd - name), out);
-      result += out;
-      if (blank == npos) break;
-      result += ' ';
-      pos = blank + 1;
+    if (q == npos && !StartsTagName(text.substr(name, 2))) {
+      // No ">" follows and no tag name either: an ordinary "<".
+      result += '<';
+      pos = name;
       continue;
     }
-    // Only a blank before the ">" matters, so the search ends there.
-    size_t blank = std::find(text.begin() + name, text.begin() + q, ' ') - text.begin();
-    if (blank < q) {
+    // The tag text ends at a blank, at its ">", or at a further "<": a browser would read a
+    // tag there, so that "<" is judged on its own instead of riding inside this tag text.
+    size_t nextLt = text.find('<', name);
+    size_t end = std::min(std::min(q, nextLt), text.size());
+    size_t blank = std::find(text.begin() + name, text.begin() + end, ' ') - text.begin();
+    std::string out;
+    if (blank < end) {
       ok = CheckTagLevel(allowedLevel, text.substr(name, blank - name), out);
       result += out;
       result += ' ';
       pos = blank + 1;
     } else {
-      ok = CheckTagLevel(allowedLevel, text.substr(name, q - name), out);
+      ok = CheckTagLevel(allowedLevel, text.substr(name, end - name), out);
       result += out;
-      result += ok ? ">" : "&GT;";
-      pos = q + 1;
+      if (end == q) {
+        result += ok ? ">" : "&GT;";
+        pos = q + 1;
+      } else {
+        pos = end;  // the further "<", or the end of the text
+      }
     }
+    p = nextLt;
   }
   return result;
 }

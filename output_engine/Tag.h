@@ -1,8 +1,8 @@
 // Tag: HTML inside record values and texts. FilterTagsByLevel lets through the tags an entry
 // allows and escapes the others; TagDelete turns HTML into plain text (memo items here, feed
 // descriptions in the site generator, which links this unit too).
-// A "<" whose ">" never comes is still judged as a tag when a tag name follows it, so an
-// unclosed forbidden tag cannot reach the page and take a later ">" as its own.
+// A "<" is judged as a tag also when its ">" never comes (a tag name following) or another "<"
+// comes first, so no forbidden tag reaches the page unescaped to take a later ">" as its own.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -90,6 +90,8 @@ TEST(FmForm, CellBlock) {
 
   Reader more(items + "GNUM\t10\t2\t3\r\n");
   EXPECT_EQ(10, more.run.curTDNumber[1]);
+  Reader huge(items + "GNUM\t6\t65536\t32768\r\n");  // the grid is cut to 300 cells
+  EXPECT_EQ(300, huge.run.curTDNumber[1]);
 
   // Position 12 is the member text; empty fields leave the cell as it was.
   Reader cells(items + "GNUM\t6\t2\t3\r\n" +

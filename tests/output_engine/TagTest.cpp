@@ -25,8 +25,10 @@ TEST(TagFilter, LevelsAgainstTags) {
       {0, "a<BR>b", "a&LT;BR&GT;b"},
       {3, "<script>alert(1)</script>", "&LT;script&GT;alert(1)&LT;/script&GT;"},
       {4, "<script>x</script>", "<script>x</script>"},
-      {4, "<meta http-equiv=refresh>", "&LT;meta http-equiv=refresh&GT;"},
-      {4, "<iframe src=x>", "&LT;iframe src=x&GT;"},
+      {4, "<meta http-equiv=refresh>x</meta>", "&LT;meta http-equiv=refresh&GT;x&LT;/meta&GT;"},
+      {4, "<iframe src=x>", "&LT;iframe src=x>"},  // no "<" left: the rest as it stands
+      {2, "<table border=1>x", "&LT;table border=1>x"},
+      {2, "<b>a</b>>", "<b>a</b>>"},
       {4, "<TITLE>t</TITLE>", "&LT;TITLE&GT;t&LT;/TITLE&GT;"},
       {5, "<html><script>", "<html><script>"},
       {3, "a > b", "a > b"},
@@ -48,6 +50,10 @@ TEST(TagFilter, UnclosedForbiddenTagIsEscaped) {
       // An allowed tag without its ">" stays as written.
       {3, "<b", "<b"},
       {4, "<script src=x", "<script src=x"},
+      // A further "<" inside a tag text starts a tag of its own.
+      {3, "<x<script src=y", "&LT;x&LT;script src=y"},
+      {2, "<x<img src=x onerror=f()>", "&LT;x&LT;img src=x onerror=f()>"},
+      {3, "<b<i>", "<b<i>"},
   };
   for (const FilterCase& c : cases)
     EXPECT_EQ(c.expected, FilterTagsByLevel(c.level, c.text)) << c.level << " " << c.text;
