@@ -105,18 +105,28 @@ bool TextFile::FillBuffer() {
     inPos_ = 0;
   }
   size_t old = in_.size();
-  size_t chunk = std::max<size_t>(65536, in_.capacity() - old);
-  in_.resize(old + chunk);
   ssize_t n;
-  do {
-    n = ::read(fd_, &in_[old], chunk);
-  } while (n < 0 && errno == EINTR);
+  if (in_.capacity() - old > 65536) {
+    // Room reserved for a large read (a whole file): read straight into it.
+    size_t chunk = in_.capacity() - old;
+    in_.resize(old + chunk);
+    do {
+      n = ::read(fd_, &in_[old], chunk);
+    } while (n < 0 && errno == EINTR);
+    in_.resize(old + static_cast<size_t>(n > 0 ? n : 0));
+  } else {
+    // Line by line: read into a block of its own and append, since growing the string first
+    // would clear every byte of it.
+    char block[65536];
+    do {
+      n = ::read(fd_, block, sizeof block);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) in_.append(block, static_cast<size_t>(n));
+  }
   if (n <= 0) {
-    in_.resize(old);
     eof_ = true;
     return false;
   }
-  in_.resize(old + static_cast<size_t>(n));
   return true;
 }
 
