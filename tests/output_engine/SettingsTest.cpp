@@ -51,8 +51,8 @@ bool ReadIn(const std::string& folder, LantrelRun& run, std::string& message) {
 TEST(Settings, LantrelReadsItsKeys) {
   testsupport::ScratchDir dir("setup");
   testsupport::WriteFile(dir / "SetupX.dat",
-                         "root\t/wrong\r\nROOT\t /first \r\nSMTP_FROM\tadmin@example.org\r\n"
-                         "ROOT\t/srv/suite\t\r\nHOST\tlocalhost\r\n");
+                         "ROOT\t /first \r\nSMTP_FROM\tadmin@example.org\r\n"
+                         "ROOT\t/srv/suite\t\r\nHOST\tlocalhost\r\nroot\t/wrong\r\n");
   LantrelRun run;
   std::string message;
   EXPECT_TRUE(ReadIn(dir.path(), run, message));
@@ -60,6 +60,9 @@ TEST(Settings, LantrelReadsItsKeys) {
   EXPECT_EQ("", run.USERDIR);
   EXPECT_EQ("admin@example.org", run.SMTP_FROM);
   EXPECT_EQ("", message);
+  SetupValues second;  // the other programs' reading ignores the lower-case key as well
+  ASSERT_TRUE(second.Read(dir / "SetupX.dat", SetupParse::SecondField));
+  EXPECT_EQ("/srv/suite", second.Get("ROOT"));
 }
 
 TEST(Settings, MissingFileMessage) {
