@@ -1,5 +1,6 @@
 #include "site_generator/SiteRegisters.h"
 
+#include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "site_generator/SiteSettei.h"
@@ -111,7 +112,7 @@ bool SetNinshouCGI(OmbraneRun& r, std::string& message) {
   for (const std::string& line : keys) {
     std::string first = SplitFields(line)[0];
     adminKey = first;
-    if (first.find("管理") != std::string::npos) break;
+    if (foundation::jFind("管理", first) != std::string::npos) break;
   }
   r.Log("管理者用認証キーは　" + adminKey + "  とみなす");
   if (!ReadCGISet(r, false, "dm", message)) return false;

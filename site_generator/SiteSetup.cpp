@@ -32,13 +32,13 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   for (const SubFolder& sub : kSubFolders) {
     std::string dir = userDir + "/" + sub.name;
     if (sub.existsLog == nullptr) r.Log("dir:" + dir);
-    if (platform::DirExists(dir)) {
+    // A subfolder that is not made now (usually because it exists) is logged.
+    if (platform::DirExists(dir) || !platform::MakeDir(dir)) {
       r.Log(sub.existsLog ? std::string(sub.existsLog) : "exists :" + dir);
-      continue;
-    }
-    if (!platform::MakeDir(dir) && std::strcmp(sub.name, "Data") == 0) {
-      message = "Cannot Create : " + dir;
-      return false;
+      if (std::strcmp(sub.name, "Data") == 0 && !platform::DirExists(dir)) {
+        message = "Cannot Create : " + dir;
+        return false;
+      }
     }
   }
   return true;

@@ -106,8 +106,14 @@ TEST_F(OmbraneProcess, GeneratingAgainKeepsWhatTheSiteOwns) {
   ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/Members.dat", members));
   ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/IP.dat", "10.1.1.1\tmine\r\n"));
   ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/index.htm", "old page\r\n"));
+  // A subfolder that cannot be made is logged like an existing one; only Data is needed.
+  std::system(("rmdir '" + root + "/User/ns0012/Images'").c_str());
+  ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Images", "x"));
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
   EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  std::string log = ReadFile(root + "/Log/Ombrane.log");
+  for (const char* line : {"exists :data\r\n", "exists :images\r\n", "exists :DOC   \r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_BYTES_EQ(members, Site("Data/Members.dat"));
   EXPECT_EQ("10.1.1.1\tmine\r\n", Site("Data/IP.dat"));
   EXPECT_BYTES_EQ(Expected("gen_index.htm"), Site("index.htm"));  // pages are replaced

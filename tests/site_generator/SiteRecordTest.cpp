@@ -180,7 +180,8 @@ TEST_F(SiteRecord, OperationOptions) {
 
 TEST_F(SiteRecord, AdministratorKeyOfTheCgiList) {
   r.intext = "k1";
-  WriteFile(Data("dm", "k1NsData.dat"), "一般用\tp1\r\nサイト管理者\tp2\r\n");
+  // The bytes of "ｊﾇ理" hold those of "管理" across a character boundary: not a match.
+  WriteFile(Data("dm", "k1NsData.dat"), "ｊﾇ理\tp0\r\n一般用\tp1\r\nサイト管理者\tp2\r\n");
   WriteFile(Data("dm", "CGISet.dat"),
             "Cg1\t説明1\te1\t\t\t\tX\r\nCg2\t説明2\r\n" + std::string(60, 'N') + "\tD\t\t\t\tx\tX\r\n");
   ASSERT_TRUE(site_generator::SetNinshouCGI(r, msg));
