@@ -193,6 +193,11 @@ TEST_F(StartPage, LineRules) {
        [](OmbraneRun& s) { s.ArSite[10] = "本文"; },
        "index1.png",
        {"z"}},
+      {"no body on the mobile public page",
+       {"<p>$HONBUN</p>", "z"},
+       [](OmbraneRun& s) { s.ArSite[10] = "本文"; },
+       "indexi.htm",
+       {"z"}},
       {"no body when the start page is not name.htm",
        {"<p>$HONBUN</p>", "z"},
        [](OmbraneRun& s) { s.html_start = "index.html"; },
@@ -203,7 +208,8 @@ TEST_F(StartPage, LineRules) {
     OmbraneRun::SiteRecord saved = r.ArSite;
     std::string html = r.html_start, pos = r.mbSitePos;
     c.setup(r);
-    std::string page = Page(c.tmpl, c.page, c.page == "index.htm" ? 9 : 1, c.title);
+    bool publicPage = c.page == "index.htm" || c.page == "indexi.htm";
+    std::string page = Page(c.tmpl, c.page, publicPage ? 9 : 1, c.title);
     EXPECT_BYTES_EQ(Crlf(c.expected), page) << c.what;
     r.ArSite = saved;
     r.html_start = html;
