@@ -42,14 +42,12 @@ struct LayoutTest : ::testing::Test {
   }
 };
 
-const char* const kBtn = "<Input type=submit name=\"Submit:%d\" value=\"B%d\">";
 std::string Btn(int n) {
   return "<Input type=submit name=\"Submit:" + std::to_string(n) + "\" value=\"B" +
          std::to_string(n) + "\">\r\n";
 }
 
 TEST_F(LayoutTest, RowsFollowTheColumnCount) {
-  (void)kBtn;
   Items(7);
   Cells(3, {"1", "2", "3", "4", "5", "6", "7"});
   std::string expected = "<TR>";
