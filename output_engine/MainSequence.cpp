@@ -5,6 +5,7 @@
 // the installation is opened. Texts from the command line are escaped where they reach the page.
 #include "output_engine/MainSequence.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -46,10 +47,6 @@ bool FailWithLine(LantrelRun& run, const std::string& logText, const std::string
 
 const std::string& Column(const TArForm& table, int i, int col) { return table[i][col]; }
 
-int ItemCount(const LantrelRun& run) {
-  return std::min(run.glCount, static_cast<int>(run.arForm.size()) - 1);
-}
-
 }  // namespace
 
 std::string EscapeHtml(const std::string& text) {
@@ -71,7 +68,7 @@ bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& mess
 }
 
 bool FindUsrItem(const LantrelRun& run, std::string& message) {
-  for (int i = 1; i <= ItemCount(run); ++i) {
+  for (int i = 1; i <= run.LastItem(); ++i) {
     const std::string& value = Column(run.arForm, i, FM_VALUE);
     if (Column(run.arForm, i, ColAttr) == "334" && value.compare(0, 4, "/Usr") != 0) {
       message = value;
@@ -82,7 +79,7 @@ bool FindUsrItem(const LantrelRun& run, std::string& message) {
 }
 
 bool ExistsTblValid(const LantrelRun& run, bool& flag) {
-  for (int i = 1; i <= ItemCount(run); ++i) {
+  for (int i = 1; i <= run.LastItem(); ++i) {
     if (Column(run.arForm, i, ColAttr) == "382" && Column(run.arForm, i, ColRelated) == "on") {
       flag = true;
       return true;
@@ -107,7 +104,7 @@ void GetTarget(int count, const TArForm& table, std::string& result) {
 }
 
 void ReplaceArgumentReferences(LantrelRun& run) {
-  for (int i = 1; i <= ItemCount(run); ++i) {
+  for (int i = 1; i <= run.LastItem(); ++i) {
     SetParmVariable(run, i);
     if (run.arForm[i][ColAttr] == "730" && run.arForm[i][FM_VALUE] == "FNUM") {
       Log(run, "************FNUM指定");
