@@ -170,6 +170,19 @@ TEST(LantrelRun, SuccessfulFragmentEndsInOneCrLf) {
   EXPECT_NE(std::string::npos, log.find("  Normal End"));
 }
 
+TEST(LantrelRun, WithoutSettingsARelativeOutputFileIsNotWritten) {
+  // No settings: the root is empty, so a relative output file would land at the top of the
+  // file system. Nothing is written there, nor anywhere else.
+  Installation in;
+  ASSERT_TRUE(platform::RemoveFile(in.root + "/Home/vk/SetupX.dat"));
+  std::string name = "tmp/" + platform::BaseName(in.dir.path()) + ".htm";
+  std::vector<std::string> args = SampleArgs();
+  args[4] = name;
+  in.Run(args);
+  EXPECT_FALSE(testsupport::Exists("/" + name));
+  EXPECT_FALSE(testsupport::Exists(in.root + "/" + name));
+}
+
 TEST(LantrelRun, AbsoluteOutputFileIsUsedAsGiven) {
   Installation in;
   std::vector<std::string> args = SampleArgs();
