@@ -36,7 +36,9 @@ QString WindowSettingsFile() { return Store().fileName(); }
 
 FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
     : QMainWindow(parent), run_(run), quit_(std::move(quit)) {
-  if (!quit_) quit_ = [] { QApplication::quit(); };
+  // exit, not quit: quit closes the windows first, and a close would store the window values,
+  // which only a close by the user does.
+  if (!quit_) quit_ = [] { QCoreApplication::exit(0); };
   setWindowTitle(QString::fromUtf8(u8"メール送信処理"));
   resize(kDesignWidth, kDesignHeight);
 

@@ -79,6 +79,15 @@ class FormMailTest : public QObject {
     std::string log = testsupport::ReadFile(root_ + "/Log/Tressik.log");
     QVERIFY(log.find("作動 (ExitTimer)") != std::string::npos);
     QVERIFY(log.find(" glOnline") != std::string::npos);
+    // The same with the application's own ending, on a window that is shown.
+    TressikRun shown;
+    Prepare(shown);
+    FormMail real(shown);
+    real.showMinimized();
+    QTimer::singleShot(0, &real, [&real] { real.TimerExitTimer(); });
+    QTimer::singleShot(5000, &real, [] { QCoreApplication::exit(1); });  // in case nothing ends it
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!QFile::exists(Store()));
   }
 
   void closeStoresTheWindowAndTheNextOneComesBackThere() {
