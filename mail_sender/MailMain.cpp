@@ -12,8 +12,6 @@
 namespace mail_sender {
 namespace {
 
-constexpr int kDefaultPasswordKey = 0x5A;
-
 // Cuts the folder before its first "/Home/vk" (letters without regard to case).
 std::string RootOfFolder(const std::string& folder) {
   std::string folded = folder;

@@ -348,7 +348,7 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
       raised = true;
       return false;
     }
-    message = Format("  # Direct 送信完了 %d 件", run.okCount);
+    if (run.lastSendOk) message = Format("  # Direct 送信完了 %d 件", run.okCount);
     run.Log(message);
     if (run.copyToSender == "on") {
       if (!IsOneMailAddress(run.senderOwnAddress)) {

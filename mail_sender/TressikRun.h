@@ -18,6 +18,8 @@ namespace mail_sender {
 constexpr int kSmtpSlotCount = 21;  // arSMTP slots 0 to 20
 constexpr int kMemberSlots = 12;    // member table slots 0 to 11
 constexpr int kMbSiteFields = 41;   // fields of the site's operation options
+// Key of scrambled member passwords when the settings file names none (or cannot be read).
+constexpr unsigned char kDefaultPasswordKey = 0x5A;
 
 // Priorities of the window's list, in its order; Normal is the default.
 constexpr const char* kPriorityNames[5] = {"Highest", "High", "Normal", "Low", "Lowest"};
@@ -59,7 +61,7 @@ struct TressikRun {
   // Settings of our own (SetupX.dat keys, see ReadSystemSetup).
   int smtpPort = 25;
   long smtpTimeoutMs = 30000;
-  unsigned char passwordKey = 0;
+  unsigned char passwordKey = kDefaultPasswordKey;
 
   std::string senderLabel, receiverLabel;
   std::string replyKey;

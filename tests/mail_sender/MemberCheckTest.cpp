@@ -121,6 +121,7 @@ TEST_F(Members, RelayChecks) {
 TEST_F(Members, ScrambledPasswordAndDisplayNames) {
   std::string stored = XorString(run.passwordKey, "secret");
   ASSERT_NE("secret", stored);
+  EXPECT_EQ(run.passwordKey, TressikRun().passwordKey);  // the same key without a settings file
   testsupport::WriteFile(install.Data("Members.dat"),
                          "0001\tyamada\t" + stored + "\ty@example.jp\ton\t3\t\t\t\t1\r\n"
                          "0002\tsuzuki\tpw\ts@example.jp\ton\t3\t\t\t\t1\r\n");
