@@ -108,7 +108,6 @@ bool SoushinShori(TressikRun& run, const std::string& recipient, std::string& me
 
 std::string BuildMessage(TressikRun& run, const std::string& to, const std::string& cc,
                          const std::string& replyTo, const std::string& body) {
-  static unsigned serial = 0;
   const std::string& from = run.arSMTP[5];
   std::string m;
   m += "Date: " + platform::MailDateNow() + kCrLf;
@@ -118,7 +117,7 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
   if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
   m += "Subject: " + EncodedWord(run.arSMTP[15]) + kCrLf;
   m += Format("Message-ID: <%lld.%d.%u@%s>", static_cast<long long>(platform::NowEpoch()),
-              static_cast<int>(getpid()), ++serial, DomainOf(from).c_str()) +
+              static_cast<int>(getpid()), ++run.messageSerial, DomainOf(from).c_str()) +
        kCrLf;
   m += std::string("MIME-Version: 1.0") + kCrLf;
   m += std::string("Content-Type: text/plain; charset=Shift_JIS") + kCrLf;

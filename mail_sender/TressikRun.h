@@ -93,6 +93,7 @@ struct TressikRun {
   bool adminLine = false;  // the current mail-list line belongs to an administrator
   int okCount = 0, ngCount = 0;
   bool lastSendOk = false;
+  unsigned messageSerial = 0;  // makes each Message-ID of the run its own
 
   // Window choices (interactive runs only change them).
   int priority = kPriorityNormal;
