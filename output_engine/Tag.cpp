@@ -1,6 +1,8 @@
 // Tag: tag filter by level, HTML to plain text, and case-blind searching (see Tag.h).
 #include "output_engine/Tag.h"
 
+#include <cctype>
+
 #include <algorithm>
 
 #include "foundation/jString.h"
@@ -76,6 +78,32 @@ bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& ou
   return true;
 }
 
+// Whether the attribute text of an allowed tag can run script: an event handler ("on" and letters
+// before "=", as onerror=) or a script link ("javascript:", "vbscript:", blanks and control bytes
+// inside ignored). Below the level that allows script itself, such a tag is escaped like a
+// forbidden one, so a permitted <img> or <b> cannot carry script into the page.
+namespace {
+bool CarriesScript(const std::string& attributes) {
+  std::string folded;
+  folded.reserve(attributes.size());
+  for (char c : attributes) folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i + 2 < folded.size(); ++i) {
+    bool wordStart = i == 0 || !std::isalnum(static_cast<unsigned char>(folded[i - 1]));
+    if (!wordStart || folded.compare(i, 2, "on") != 0) continue;
+    size_t j = i + 2;
+    while (j < folded.size() && std::isalpha(static_cast<unsigned char>(folded[j]))) ++j;
+    if (j == i + 2) continue;
+    while (j < folded.size() && static_cast<unsigned char>(folded[j]) <= ' ') ++j;
+    if (j < folded.size() && folded[j] == '=') return true;
+  }
+  std::string squeezed;
+  for (char c : folded)
+    if (static_cast<unsigned char>(c) > ' ') squeezed += c;
+  return squeezed.find("javascript:") != std::string::npos ||
+         squeezed.find("vbscript:") != std::string::npos;
+}
+}  // namespace
+
 std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
   if (allowedLevel >= 5) return text;
   const size_t npos = std::string::npos;
@@ -116,7 +144,12 @@ std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
     size_t blank = std::find(text.begin() + name, text.begin() + end, ' ') - text.begin();
     std::string out;
     if (blank < end) {
-      ok = CheckTagLevel(allowedLevel, text.substr(name, blank - name), out);
+      std::string tagText = text.substr(name, blank - name);
+      ok = CheckTagLevel(allowedLevel, tagText, out);
+      if (ok && allowedLevel < TagLevelOf("SCRIPT") && CarriesScript(text.substr(blank, end - blank))) {
+        ok = false;
+        out = "&LT;" + tagText;
+      }
       result += out;
       result += ' ';
       pos = blank + 1;

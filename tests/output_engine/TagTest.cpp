@@ -40,6 +40,22 @@ TEST(TagFilter, LevelsAgainstTags) {
     EXPECT_EQ(c.expected, FilterTagsByLevel(c.level, c.text)) << c.level << " " << c.text;
 }
 
+TEST(TagFilter, AllowedTagCarryingScriptIsEscaped) {
+  const FilterCase cases[] = {
+      {3, "<img src=x onerror=alert(1)>", "&LT;img src=x onerror=alert(1)>"},  // no "<" after it
+      {2, "<b OnMouseOver = f()>x</b>", "&LT;b OnMouseOver = f()&GT;x</b>"},
+      {3, "<a href=\"java\tscript:f()\">x</a>", "&LT;a href=\"java\tscript:f()\"&GT;x</a>"},
+      {3, "<a href=vbscript:f>x</a>", "&LT;a href=vbscript:f&GT;x</a>"},
+      // Ordinary attributes stay, also those that merely contain "on".
+      {3, "<font color=red>x</font>", "<font color=red>x</font>"},
+      {3, "<a href=/on.htm title=\"on sale\">x</a>", "<a href=/on.htm title=\"on sale\">x</a>"},
+      // Where script itself is allowed, nothing changes.
+      {4, "<img src=x onerror=f()>", "<img src=x onerror=f()>"},
+  };
+  for (const FilterCase& c : cases)
+    EXPECT_EQ(c.expected, FilterTagsByLevel(c.level, c.text)) << c.level << " " << c.text;
+}
+
 TEST(TagFilter, UnclosedForbiddenTagIsEscaped) {
   const FilterCase cases[] = {
       {3, "x<script src=http://evil/a.js", "x&LT;script src=http://evil/a.js"},
