@@ -3,6 +3,8 @@
 // descriptions in the site generator, which links this unit too).
 // A "<" is judged as a tag also when its ">" never comes (a tag name following) or another "<"
 // comes first, so no forbidden tag reaches the page unescaped to take a later ">" as its own.
+// Below the level that allows script, an allowed tag whose attributes carry script (an event
+// handler, a javascript: link) is escaped like a forbidden one.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -31,7 +33,8 @@ inline constexpr TagLevel TagLevels[52] = {
 // The level of a tag name (upper case, no "/"); 5 for a name the table does not hold.
 int TagLevelOf(const std::string& upperName);
 
-// Escapes every tag whose level is above the allowed one ("<" as "&LT;", its ">" as "&GT;").
+// Escapes every tag whose level is above the allowed one ("<" as "&LT;", its ">" as "&GT;"),
+// and, below the script level, every allowed tag whose attributes carry script.
 std::string FilterTagsByLevel(int allowedLevel, const std::string& text);
 // Judges one tag text (what follows "<"); out is "<" or "&LT;" followed by the tag text.
 bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& out);
