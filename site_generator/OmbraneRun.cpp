@@ -1,6 +1,5 @@
 #include "site_generator/OmbraneRun.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -25,23 +24,6 @@ std::string OmbraneRun::DataPath(const std::string& site, const std::string& nam
 bool OmbraneRun::ResultWriteLine(const std::string& line) {
   if (!resultFile.IsOpen()) return false;
   return resultFile.WriteLine(line);
-}
-
-std::string Fmt(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(&out[0], out.size(), format, ap);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(ap);
-  return out;
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {
@@ -104,7 +86,7 @@ std::string FixedField(const std::string& text, int n) {
 
 std::string TodayText() {
   platform::LocalTime t = platform::Now();
-  return Fmt("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
+  return foundation::Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
 }
 
 std::string NotAvailable(const char* routine) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
 #include "platform/TextFile.h"
@@ -104,8 +105,6 @@ struct OmbraneRun {
   bool ResultWriteLine(const std::string& line);
 };
 
-// printf into a std::string (formats are the suite's CP932 literals).
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The TAB-separated fields of a line (at least one).
 std::vector<std::string> SplitFields(const std::string& line);

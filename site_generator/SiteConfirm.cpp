@@ -13,12 +13,12 @@ namespace {
 constexpr const char* kMask = "********";
 
 std::string Link(const OmbraneRun& r, int page, const std::string& siteKey) {
-  return Fmt("<a href=\"%s?Parm=%s!%s&Val=SiteNo!%s\">", r.pgmExec.c_str(), "dm",
-             Fmt("MkSite%d", page).c_str(), siteKey.c_str());
+  return foundation::Format("<a href=\"%s?Parm=%s!%s&Val=SiteNo!%s\">", r.pgmExec.c_str(), "dm",
+             foundation::Format("MkSite%d", page).c_str(), siteKey.c_str());
 }
 
 std::string Cell(const std::string& value) {
-  return Fmt("<td bgcolor=\"%s\" colspan=2>%s</td></tr>", "white", value.c_str());
+  return foundation::Format("<td bgcolor=\"%s\" colspan=2>%s</td></tr>", "white", value.c_str());
 }
 
 void AddRows(OmbraneRun& r, const std::string& siteKey) {
@@ -29,7 +29,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   int type = ToNumber(A[6], 0);
   std::string typeName = A[6];
   if (type > 0 && type < static_cast<int>(r.arSiteType.size())) typeName = r.arSiteType[type].name;
-  AddPgmEntryLine(r, Fmt("<tr><th rowspan=3 width=90>%sサイトのタイプ</a></th>",
+  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=3 width=90>%sサイトのタイプ</a></th>",
                          Link(r, 12, siteKey).c_str()));
   AddPgmEntryLine(r, "<td width=100>サイトタイプ</td>");
   AddPgmEntryLine(r, Cell(typeName));
@@ -38,22 +38,22 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   if (A[8].empty()) A[8] = A[9];
   AddPgmEntryLine(r, "<tr><td>サイト名称</td>");
   AddPgmEntryLine(r, Cell(A[8]));
-  AddPgmEntryLine(r, Fmt("<tr><td>%s</td>", "サイト説明"));
+  AddPgmEntryLine(r, foundation::Format("<tr><td>%s</td>", "サイト説明"));
   AddPgmEntryLine(r, Cell(A[10]));
 
-  AddPgmEntryLine(r, Fmt("<tr><th rowspan=5>%s管理者情報</a></th>", Link(r, 20, siteKey).c_str()));
+  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=5>%s管理者情報</a></th>", Link(r, 20, siteKey).c_str()));
   AddPgmEntryLine(r, "<td>管理者名</td>");
   AddPgmEntryLine(r, Cell(A[11]));
   AddPgmEntryLine(r, "<tr><td>パスワード</td>");
   AddPgmEntryLine(r, Cell(kMask));
   AddPgmEntryLine(r, "<tr><td>メールアドレス</td>");
-  AddPgmEntryLine(r, Fmt("<td bgcolor=\"%s\"  colspan=2>%s</td></tr>", "white", A[13].c_str()));
+  AddPgmEntryLine(r, foundation::Format("<td bgcolor=\"%s\"  colspan=2>%s</td></tr>", "white", A[13].c_str()));
   AddPgmEntryLine(r, "<tr><td>ホームページ</td>");
   AddPgmEntryLine(r, Cell(""));
   AddPgmEntryLine(r, "<tr><td>プロファイル</td>");
   AddPgmEntryLine(r, Cell(""));
 
-  AddPgmEntryLine(r, Fmt("<tr><th rowspan=3>%s開始ページ</a></th><td>デザイン</td><td bgcolor=white "
+  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=3>%s開始ページ</a></th><td>デザイン</td><td bgcolor=white "
                          "colspan=2>",
                          Link(r, 50, siteKey).c_str()));
   r.Log("modelsite:" + A[57]);
@@ -63,15 +63,15 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
     design = "配色は、モデルサイトをコピー";
   } else {
     int n = ToNumber(A[37], 0);
-    design = Fmt("配色パターン: %s<br>", (n >= 1 && n <= 8) ? kPatternNames[n] : "");
+    design = foundation::Format("配色パターン: %s<br>", (n >= 1 && n <= 8) ? kPatternNames[n] : "");
   }
   r.Log("haishoku : val:" + design);
-  AddPgmEntryLine(r, Fmt("%s</td></tr>", design.c_str()));
+  AddPgmEntryLine(r, foundation::Format("%s</td></tr>", design.c_str()));
   AddPgmEntryLine(r, "<tr><td>トップメニュー</td>");
-  AddPgmEntryLine(r, Fmt("<td colspan=2 bgcolor=white>%s</td></tr>",
+  AddPgmEntryLine(r, foundation::Format("<td colspan=2 bgcolor=white>%s</td></tr>",
                          A[167] == "1" ? "表示する" : "表示しない"));
   AddPgmEntryLine(r, "<tr><td>左側メニュー</td>");
-  AddPgmEntryLine(r, Fmt("<td colspan=2 bgcolor=white>%s</td></tr>",
+  AddPgmEntryLine(r, foundation::Format("<td colspan=2 bgcolor=white>%s</td></tr>",
                          A[168] == "1" ? "表示する" : "表示しない"));
 
   std::vector<std::string> keys;
@@ -81,12 +81,12 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
     return;
   }
   r.Log("OK(CheckNinshouGroup)");
-  AddPgmEntryLine(r, Fmt("<tr><th rowspan=1>%sグループ認証</a></th><td>キー、パスワード</td><td "
+  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=1>%sグループ認証</a></th><td>キー、パスワード</td><td "
                          "bgcolor=white colspan=2>",
                          Link(r, 60, siteKey).c_str()));
   std::string text;
   for (const std::string& line : keys)
-    text = Fmt("%s<Font color=red>%s</Font>&nbsp;&nbsp;%s<BR>", text.c_str(),
+    text = foundation::Format("%s<Font color=red>%s</Font>&nbsp;&nbsp;%s<BR>", text.c_str(),
                SplitFields(line)[0].c_str(), kMask);
   AddPgmEntryLine(r, text);
   AddPgmEntryLine(r, "</td></tr>");

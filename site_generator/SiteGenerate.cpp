@@ -40,7 +40,7 @@ bool Generate(OmbraneRun& r, bool reload, const std::string& siteKey, std::strin
   if (!ReadCGISet(r, true, "dm", stepMessage)) r.Log(stepMessage);
 
   if (r.ArSite[14].empty())
-    r.ArSite[14] = Fmt("http://%s/Usr/%s/", r.host.c_str(), r.curUser.c_str());
+    r.ArSite[14] = foundation::Format("http://%s/Usr/%s/", r.host.c_str(), r.curUser.c_str());
   if (r.ArSite[15].empty()) r.ArSite[15] = "サイト説明";
 
   stepMessage.clear();

@@ -36,7 +36,7 @@ bool CHeckUserLeverl(OmbraneRun& r, const std::string& siteUser, const std::stri
     std::vector<std::string> f = SplitFields(line);
     if (FieldOf(f, 2) != id || FieldOf(f, 3) != password) continue;
     int level = ToNumber(FieldOf(f, 6), 9);
-    r.Log(Fmt("lv:%d  level:%d", level, required));
+    r.Log(foundation::Format("lv:%d  level:%d", level, required));
     if (required == 0 || required >= level) {
       r.Log("level OK");
       return true;
@@ -130,7 +130,7 @@ bool SetNinshouCGI(OmbraneRun& r, std::string& message) {
     message = "Cannot Write " + path;
     return false;
   }
-  message = Fmt("作成完了 : %d 件", count);
+  message = foundation::Format("作成完了 : %d 件", count);
   return true;
 }
 
@@ -140,7 +140,7 @@ bool WriteNinshouLogin(OmbraneRun& r, const std::string& siteFolder) {
   for (const char* name : {"NsData", "NsURL", "NsCGI"}) {
     std::string from = r.DataPath("dm", r.intext + name + ".dat");
     std::string to = siteFolder + "/Data/" + name + ".dat";
-    r.Log(Fmt("%s -> %s", from.c_str(), to.c_str()));
+    r.Log(foundation::Format("%s -> %s", from.c_str(), to.c_str()));
     ok = platform::CopyFile(from, to, false);
   }
   r.Log("end(WriteNinshouLogin)");
@@ -212,8 +212,8 @@ void DeriveStartPages(OmbraneRun& r) {
   r.name_start = dot == std::string::npos ? r.html_start : r.html_start.substr(0, dot);
   r.Log("name_start  :" + r.name_start);
   for (int i = 0; i <= 10; ++i) {
-    r.arHTML[i] = i == 9 ? r.name_start + ".htm" : Fmt("%s%d.png", r.name_start.c_str(), i);
-    r.Log(Fmt("arHTML[%d]:%s", i, r.arHTML[i].c_str()));
+    r.arHTML[i] = i == 9 ? r.name_start + ".htm" : foundation::Format("%s%d.png", r.name_start.c_str(), i);
+    r.Log(foundation::Format("arHTML[%d]:%s", i, r.arHTML[i].c_str()));
   }
 }
 
@@ -224,7 +224,7 @@ void SetListCount(OmbraneRun& r, const std::string& rest) {
     int n = static_cast<int>(i) + 2;
     if (n > 19) break;
     r.arListCount[n] = ToNumber(f[i], 0);
-    r.Log(Fmt("arListCount[%d]:%d", n, r.arListCount[n]));
+    r.Log(foundation::Format("arListCount[%d]:%d", n, r.arListCount[n]));
     if (n == 15) r.glTitleLength = ToNumber(f[i], 10);
   }
 }
@@ -260,7 +260,7 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
       r.Log("KEY:0009");
       r.mbSiteRSS = FieldOf(f, 2);
       r.mbSitePos = FieldOf(f, 3);
-      r.Log(Fmt("mbSiteRSS:%s mbSitePos:%s", r.mbSiteRSS.c_str(), r.mbSitePos.c_str()));
+      r.Log(foundation::Format("mbSiteRSS:%s mbSitePos:%s", r.mbSiteRSS.c_str(), r.mbSitePos.c_str()));
     } else if (key == "0010") {
       r.Log("KEY:0010");
       size_t tab = line.find('\t');
@@ -274,7 +274,7 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
         r.ArSite[16] = std::to_string(level);
         r.curLevel = 4;
         r.curExec = level;
-        r.Log(Fmt("メンバークラス指定:%s -> curExec:%d ", memberClass.c_str(), level));
+        r.Log(foundation::Format("メンバークラス指定:%s -> curExec:%d ", memberClass.c_str(), level));
       }
       if (FieldOf(f, 12) == "on") {
         r.glBlacklist = "Blacklist";
@@ -301,7 +301,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
       r.Log("ERROR: " + model);
       return true;
     }
-    message = Fmt("メンバー新規 :%zu 件", lines.size());
+    message = foundation::Format("メンバー新規 :%zu 件", lines.size());
     return true;
   }
   if (r.arPath[2] == "全体") {

@@ -86,7 +86,7 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
     if (n > 20 && static_cast<size_t>(n) + 2 > r.ArPrivate.size())
       r.ArPrivate.resize(static_cast<size_t>(n) + 2);
     r.ArPrivate[n] = value;
-    r.Log(Fmt("ArPrivate[%2.2ld]:(%zu bytes)", n, value.size()));
+    r.Log(foundation::Format("ArPrivate[%2.2ld]:(%zu bytes)", n, value.size()));
   }
   r.Log("End(ReadParmFile)");
   return true;
@@ -94,7 +94,7 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
 
 bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::string& user,
                  const std::string& key, std::string& message) {
-  r.Log(Fmt(".KakuninList : command:%s user:%s intext:%s", loadCommand.c_str(), user.c_str(),
+  r.Log(foundation::Format(".KakuninList : command:%s user:%s intext:%s", loadCommand.c_str(), user.c_str(),
             key.c_str()));
   std::string path = loadCommand == "SetStartPage" ? r.DataPath("dm", user + ".dat")
                                                    : r.DataPath(user, "MkSite.dat");
@@ -118,10 +118,10 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
       int n = static_cast<int>(i) + 1;
       r.ArSite[n] = f[i];
       if (!f[i].empty() && !IsPasswordField(n))
-        r.Log(Fmt("[%2.2d]:%s", n, FixedField(f[i], 20).c_str()));
+        r.Log(foundation::Format("[%2.2d]:%s", n, FixedField(f[i], 20).c_str()));
       if (list) {
         std::string shown = IsPasswordField(n) ? std::string("********") : f[i];
-        r.ResultWriteLine(Fmt("<tr><td>%2.2d</td><td>%s</td></tr>", n, shown.c_str()));
+        r.ResultWriteLine(foundation::Format("<tr><td>%2.2d</td><td>%s</td></tr>", n, shown.c_str()));
       }
     }
     break;

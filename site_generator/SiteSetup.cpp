@@ -50,7 +50,7 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, std::string&
   for (int row = 0; row < 21; ++row) {
     const ProtectionFile& p = kProtectionFiles[row];
     if (std::strcmp(p.kind, "M") != 0) {
-      r.Log(Fmt(" 指定外:%d:%s ", row, p.kind));
+      r.Log(foundation::Format(" 指定外:%d:%s ", row, p.kind));
       continue;
     }
     std::string from = r.UserDir(p.source) + "/" + p.folder + "/" + p.file;
@@ -65,7 +65,7 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, std::string&
     if (platform::CopyFile(from, to, false)) {
       r.Log(to);
     } else {
-      message = Fmt("Copy不可[%d] :%s -> %s ", row, from.c_str(), to.c_str());
+      message = foundation::Format("Copy不可[%d] :%s -> %s ", row, from.c_str(), to.c_str());
       r.Log(message);
       result = false;
     }

@@ -44,7 +44,7 @@ bool ReadSampleSite(OmbraneRun& r, std::string& message) {
     int n = ToNumber(f[0], 0);
     if (n < 0) continue;
     if (n > kMaxSiteType) {
-      r.Log(Fmt("SiteType skipped:%d", n));
+      r.Log(foundation::Format("SiteType skipped:%d", n));
       continue;
     }
     if (n > r.siteTypeCount) {
@@ -76,7 +76,7 @@ bool GetSiteuserLevel(OmbraneRun& r, const std::string& siteUser, std::string& m
     e.name = FixedField(FieldOf(f, 2), 21);
     e.text = FixedField(FieldOf(f, 3), 21);
     e.enabled = FieldOf(f, 4) == "on";
-    r.Log(Fmt("arUserLevel[%d]:%s  %s", n, e.name.c_str(), e.text.c_str()));
+    r.Log(foundation::Format("arUserLevel[%d]:%s  %s", n, e.name.c_str(), e.text.c_str()));
   }
   r.arUserLevel[9].enabled = true;
   return true;
@@ -89,7 +89,7 @@ std::int16_t ChangeUserLevel(OmbraneRun& r, const std::string& level) {
   }
   for (int i = 0; i <= 10; ++i) {
     if (r.arUserLevel[i].name == level) {
-      r.Log(Fmt(" ChangeUserLevel(%s -> %d)", level.c_str(), i));
+      r.Log(foundation::Format(" ChangeUserLevel(%s -> %d)", level.c_str(), i));
       return static_cast<std::int16_t>(i);
     }
   }
@@ -116,7 +116,7 @@ bool ReadKakuchousettei(OmbraneRun& r, const std::string& siteUser, std::string&
     r.Log(line);
     std::vector<std::string> f = SplitFields(line);
     if (f[0] != siteUser) continue;
-    for (size_t i = 2; i <= 10 && i <= f.size(); ++i) r.Log(Fmt("ArLine[%zu]:%s", i, f[i - 1].c_str()));
+    for (size_t i = 2; i <= 10 && i <= f.size(); ++i) r.Log(foundation::Format("ArLine[%zu]:%s", i, f[i - 1].c_str()));
     if (f.size() >= 2) {
       r.glKanriMenu = FieldOf(f, 3) == "新メニュー" ? "MenuXX" : "MenuX";
       r.Log("entry_menux:" + r.glKanriMenu);

@@ -106,9 +106,9 @@ void WriteHeadText(OmbraneRun& r, PageState& s) {
 // The heading of rule 4.
 std::string Midashi(OmbraneRun& r) {
   if (r.ArSite[271] == "0") return std::string();
-  std::string heading = Fmt("<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
+  std::string heading = foundation::Format("<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
                             r.ArSite[14].c_str(), r.ArSite[32].c_str(), r.ArSite[8].c_str());
-  std::string text = Fmt("%s　<small>%s</small>", heading.c_str(), r.ArSite[169].c_str());
+  std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(), r.ArSite[169].c_str());
   if (r.ArSite[170] == "1") {
     std::string tag;
     MakeCounter(r, r.curUser, tag);
@@ -118,7 +118,7 @@ std::string Midashi(OmbraneRun& r) {
 }
 
 std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
-  return IsSet(image) ? Fmt("BACKGROUND-IMAGE:url(/Usr/%s/Images/%s)", r.curUser.c_str(),
+  return IsSet(image) ? foundation::Format("BACKGROUND-IMAGE:url(/Usr/%s/Images/%s)", r.curUser.c_str(),
                             image.c_str())
                       : std::string();
 }
@@ -160,9 +160,9 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
   if (!s.headDone && (Holds(line, "</HEAD>") || Holds(line, "</head>"))) WriteHeadText(r, s);
   if (Holds(line, "$BACKGROUND")) {
     std::string bg;
-    if (r.blMobile) bg = Fmt(" bgcolor=\"%s\"", A[30].c_str());
+    if (r.blMobile) bg = foundation::Format(" bgcolor=\"%s\"", A[30].c_str());
     else if (IsSet(A[278]))
-      bg = Fmt("BackGround=\"/Usr/%s/Images/%s\"", r.curUser.c_str(), A[278].c_str());
+      bg = foundation::Format("BackGround=\"/Usr/%s/Images/%s\"", r.curUser.c_str(), A[278].c_str());
     ReplaceAll("$BACKGROUND", bg, line);
   }
   ReplaceAll("$HAIKEI-TITLE", ImageStyle(r, A[278]), line);
@@ -177,8 +177,8 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
     ReplaceAll("$FONT-TITLE", A[32], line);
     if (IsSet(A[31]) && A[271] != "0") {
       std::string size =
-          IsSet(A[276]) ? Fmt("width=\"%s\" height=\"%s\"", A[276].c_str(), A[277].c_str()) : "";
-      line = Fmt("<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>%s", A[14].c_str(),
+          IsSet(A[276]) ? foundation::Format("width=\"%s\" height=\"%s\"", A[276].c_str(), A[277].c_str()) : "";
+      line = foundation::Format("<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>%s", A[14].c_str(),
                  A[31].c_str(), size.c_str(), line.c_str());
       if (Holds(line, "<br>")) ChangeToTableFormat(line);
     }
@@ -291,9 +291,9 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
 bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
   const auto& A = r.ArSite;
   if (!IsSet(A[272]) && !IsSet(A[279])) return false;
-  std::string colour = IsSet(A[272]) ? Fmt(" BACKGROUND-COLOR:%s;", A[272].c_str()) : "";
+  std::string colour = IsSet(A[272]) ? foundation::Format(" BACKGROUND-COLOR:%s;", A[272].c_str()) : "";
   std::string image = IsSet(A[279]) ? " " + ImageStyle(r, A[279]) : "";
-  line = Fmt("%s style=\"%s%s\">", Before(line, ">").c_str(), colour.c_str(), image.c_str());
+  line = foundation::Format("%s style=\"%s%s\">", Before(line, ">").c_str(), colour.c_str(), image.c_str());
   return true;
 }
 
@@ -305,7 +305,7 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
                   const std::string& title, const std::string& folder, const std::string& page,
                   std::string& msg) {
   std::string pageFolder = level == 9 ? std::string() : folder;
-  r.Log(Fmt(".FukuseiSozai : level:%d model:%s site:%s folder:%s page:%s", level, model.c_str(),
+  r.Log(foundation::Format(".FukuseiSozai : level:%d model:%s site:%s folder:%s page:%s", level, model.c_str(),
             site.c_str(), pageFolder.c_str(), page.c_str()));
   r.blJavaHeader = r.blJavaMouse = r.blJavaFirst = r.blJavaMenu = false;
   r.glPopupNo = 1;
@@ -446,7 +446,7 @@ bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg)
     std::vector<std::string> f = SplitFields(lines[k - 1]);
     for (size_t c = 0; c < f.size() && c < 10; ++c) {
       arColor[k][c] = f[c];
-      r.Log(Fmt("arColor[%zu][%zu]:%s", k, c, f[c].c_str()));
+      r.Log(foundation::Format("arColor[%zu][%zu]:%s", k, c, f[c].c_str()));
     }
   }
   constexpr int kTargets[8] = {30, 32, 166, 74, 33, 35, 34, 36};
