@@ -138,6 +138,7 @@ struct LantrelRun {
   std::vector<std::pair<int, std::string>> nestedDone;  // nested-table items shown, old FM_HIDE
   std::string glSelData;             // the choice of the selection item being written
   int nextPageSkip = 0;              // the next page's first line; 0 when the file ended
+  bool maskValues = false;           // a password item's value is handled: traces show "***"
   // The last item an index may name: the item count, within the table as it is sized.
   int LastItem() const {
     int rows = static_cast<int>(arForm.size()) - 1;

@@ -208,6 +208,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     TArFormRow& item = run.arForm[i];
     const std::string& type = item[FM_TYPE];
     if (IsAttr380or381(item[ColAttr]) || type == "System") continue;
+    MaskedTrace mask(run, IsSecretItem(run, i));
     item[FM_LINK] = item[ColItemNo];
     const std::string source =
         (run.glRecord == "SYSSUB" && type != "Option") ? item[ColRelated] : item[ColValueTpl];
@@ -258,7 +259,7 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
     n = rest[0] - '0', used = 1;
   if (used == 0 || n < 1 || n > MaxRecordVars) return false;
   result = prefix + run.arData[n] + rest.substr(used);
-  run.log.LogOut(" value2:" + result);
+  run.log.LogOut(" value2:" + Shown(run, result));
   return true;
 }
 

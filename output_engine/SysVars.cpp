@@ -10,6 +10,7 @@
 #include "output_engine/EnvVar.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/MainSequence.h"
+#include "output_engine/RecCommon.h"
 #include "platform/Clock.h"
 
 namespace output_engine {
@@ -107,7 +108,7 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
 }
 
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result) {
-  run.log.LogOut("  .HenkanLine:" + jCopy(line, 1, 20));
+  run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
   std::string text = line;
   if (text.find('$') != std::string::npos) {
     for (int n = 1; n <= static_cast<int>(std::size(tblSystemVars)); ++n) {
@@ -116,18 +117,18 @@ void HenkanLine(LantrelRun& run, const std::string& line, std::string& result) {
       std::string value;
       GetPublicValue(run, n, value);
       ReplaceFirst(name, value, text);
-      run.log.LogOut(" => " + text);
+      run.log.LogOut(" => " + Shown(run, text));
     }
   }
   result = text;
-  run.log.LogOut("      End(HenkanLine):" + jCopy(result, 1, 20));
+  run.log.LogOut("      End(HenkanLine):" + Shown(run, jCopy(result, 1, 20)));
 }
 
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
                       std::string& result) {
   result = text;
   if (Contains(text, "%\"")) {
-    run.log.LogOut(" 変換対象外(ConvSystemHensuu):" + text);
+    run.log.LogOut(" 変換対象外(ConvSystemHensuu):" + Shown(run, text));
     return;
   }
   if (text == "$COOKIE") {
@@ -162,7 +163,7 @@ void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& 
 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
                   std::string& result) {
-  run.log.LogOut("  .SystemHensuu :" + jCopy(text, 1, 30));
+  run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
   std::string rest = text;
   while (!rest.empty()) {
     std::string word, conv;
@@ -185,7 +186,7 @@ bool SplitLeadingDigits(const std::string& text, std::string& digits, std::strin
 
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
                 std::string& result) {
-  run.log.LogOut("  .ParmHenkan " + jCopy(text, 1, 30));
+  run.log.LogOut("  .ParmHenkan " + Shown(run, jCopy(text, 1, 30)));
   result = text;
   if (!Contains(text, "$")) return;
   std::string t;
@@ -195,30 +196,32 @@ void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
   if (dollar == std::string::npos) return;
   std::string head = t.substr(0, dollar), after = t.substr(dollar + 1), digits, remainder;
   if (!SplitLeadingDigits(after, digits, remainder)) {
-    run.log.LogOut("      ERROR(ParmHenkan) " + after);
+    run.log.LogOut("      ERROR(ParmHenkan) " + Shown(run, after));
     return;
   }
-  TraceF(run, "   str:%s  res:%s  val:%s", after.c_str(), remainder.c_str(),
-                     digits.c_str());
+  TraceF(run, "   str:%s  res:%s  val:%s", Shown(run, after).c_str(),
+         Shown(run, remainder).c_str(), digits.c_str());
   int n = StrToIntDef(digits, -1);
   if (n < 0) return;
   TraceF(run, "  num:%d", n);
   std::string v = GetItemValue(run, table, n);
-  run.log.LogOut("str:" + v);
+  // A reference to a password item brings its value along: trace neither.
+  MaskedTrace mask(run, IsSecretItem(run, n));
+  run.log.LogOut("str:" + Shown(run, v));
   result = head + v + remainder;
-  run.log.LogOut(" (ParmHenkan) ==> " + result);
+  run.log.LogOut(" (ParmHenkan) ==> " + Shown(run, result));
 }
 
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
                    std::string& result) {
-  run.log.LogOut(".ParmhenkanAll:" + text);
+  run.log.LogOut(".ParmhenkanAll:" + Shown(run, text));
   size_t dollar = jFind("$", text);
   if (dollar == std::string::npos) {
     result = text;
     return;
   }
   if (Contains(text, "\\$")) {
-    run.log.LogOut("変換対象外:" + text);
+    run.log.LogOut("変換対象外:" + Shown(run, text));
     result = text;
     return;
   }
@@ -240,7 +243,7 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   result.clear();
   if (source.empty()) return false;
   if (Contains(source, "%\"")) {
-    run.log.LogOut("変換対象外:" + source);
+    run.log.LogOut("変換対象外:" + Shown(run, source));
     result = source;
     return true;
   }
@@ -275,12 +278,12 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   std::string conv;
   if (ConvOneVar(run, text, conv)) {
     result = conv;
-    TraceF(run, " str:%s  value:%s", result.c_str(), result.c_str());
+    TraceF(run, " str:%s  value:%s", Shown(run, result).c_str(), Shown(run, result).c_str());
   } else {
     result = text;
   }
   if (!result.empty() && result[0] == '%') result.erase(0, 1);
-  run.log.LogOut("  => " + result);
+  run.log.LogOut("  => " + Shown(run, result));
 }
 
 void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result) {

@@ -64,11 +64,15 @@ TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
 TEST(RecordListRun, TracesNameRecordsByKey) {
   testsupport::ScratchDir dir("records");
   std::string root = testsupport::MakeInstallation(dir);
-  // A member list whose second field is a password: the trace may show the key, not the line.
+  // A member list whose second and third fields are passwords: the trace may show the key, not
+  // the line, and the password inputs above the grid (by variable and by field number) are
+  // written without their values reaching the trace.
   testsupport::WriteFile(root + "/User/dm/Entry/Pw.ext",
                          "001\tText\t\t%id\t4\t\t\t1\t1\t\t%id\r\n"
-                         "002\tPassword\t\t%pw\t4\t\t53\t1\t2\t\t%pw\r\n");
-  testsupport::WriteFile(root + "/User/dm/Data/Pw.dat", "0001\tsecret-word\r\n");
+                         "002\tPassword\t\t%pw\t4\t\t53\t1\t2\t\t%pw\r\n"
+                         "003\tText\t\t%pw2\t4\t\t53\tTOP\t1\t\t%pw2\r\n"
+                         "004\tText\t\t%2\t4\t\t51\tTOP\t1\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Pw.dat", "0001\tsecret-word\tsecond-word\r\n");
   std::vector<std::string> args = ListArgs();
   args[3] = "Pw", args[5] = "Pw.dat", args[6] = "Pw";
   auto result =
@@ -77,6 +81,10 @@ TEST(RecordListRun, TracesNameRecordsByKey) {
   std::string log = ReadFile(root + "/Log/Lantrel.log");
   EXPECT_NE(std::string::npos, log.find("0001"));
   EXPECT_EQ(std::string::npos, log.find("secret-word"));
+  EXPECT_EQ(std::string::npos, log.find("second-word"));
+  std::string page = ReadFile(root + "/tmp/Shohin.htm");
+  EXPECT_NE(std::string::npos, page.find("type=password Name=\"REC:3-0001\" Value=\"second-word\""));
+  EXPECT_NE(std::string::npos, page.find("Name=\"REC:4-0001\" Value=\"secret-word\""));
 }
 
 }  // namespace
