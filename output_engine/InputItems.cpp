@@ -22,6 +22,13 @@ constexpr const char* kCRLF = "\r\n";
 
 bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(); }
 
+// A value written between double quotes whatever it holds: a double quote in it becomes
+// "&quot;", so it cannot end the attribute (the browser posts the value unchanged).
+std::string InDoubleQuotes(std::string value) {
+  foundation::ReplaceAll("\"", "&quot;", value);
+  return value;
+}
+
 }  // namespace
 
 bool IsVisibleOnItem(LantrelRun& run, int i) {
@@ -63,12 +70,12 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string html;
   if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
     html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCRLF, variable.c_str(),
-                value.c_str());
+                   InDoubleQuotes(value).c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   if (attr == "51") {
     html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCRLF, name.c_str(),
-                value.c_str());
+                   InDoubleQuotes(value).c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
     html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCRLF, "HDN", name.c_str(),
                 shown.c_str(), sizeText.c_str(), maxText.c_str());
@@ -90,8 +97,8 @@ bool WriteInput(LantrelRun& run, int i) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
     html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, "type=Hidden",
-                passwordText.c_str(), fileName.c_str(), value.c_str(), sizeText.c_str(),
-                maxText.c_str(), "", "");
+                   passwordText.c_str(), fileName.c_str(), InDoubleQuotes(value).c_str(),
+                   sizeText.c_str(), maxText.c_str(), "", "");
   }
   if (!secret) run.log.LogOut(html);
   AddItemText(run, html);
@@ -110,10 +117,11 @@ bool WriteSubmit(LantrelRun& run, int i) {
   }
   std::string button;
   if (attr == "6") {
-    button = Format("<Input type=reset %s>", Format("value=\"%s\"", value.c_str()).c_str());
+    button = Format("<Input type=reset %s>",
+                    Format("value=\"%s\"", InDoubleQuotes(value).c_str()).c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
-                 ChangeMotoNumber(run, i), run.curKey.c_str(), value.c_str(), "");
+                 ChangeMotoNumber(run, i), run.curKey.c_str(), InDoubleQuotes(value).c_str(), "");
   }
   AddItemText(run, button);
   return true;

@@ -55,6 +55,12 @@ TEST(InputItems, TextControls) {
       {"upload", TextItem("f", "", "", "901"), "",
        "\r\n<Input type=file  Name=\"Text:1\" Value=\"f\"  >\r\n<Input type=Hidden  "
        "Name=\"File:1\" Value=\"f\"  >"},
+      {"masked with a double quote", TextItem("a\"b", "", "", "51"), "",
+       "\r\n<Input Type=\"Hidden\" Name=\"Text:1\" Value=\"a&quot;b\">\r\n<Input "
+       "Name=\"HDN-Text:1\" Value=\"＊＊＊\"  >"},
+      {"upload with a double quote", TextItem("a\"b", "", "", "901"), "",
+       "\r\n<Input type=file  Name=\"Text:1\" Value='a\"b'  >\r\n<Input type=Hidden  "
+       "Name=\"File:1\" Value=\"a&quot;b\"  >"},
       {"upload in a record", TextItem("f", "", "", "901"), "-0005",
        "\r\n<Input type=file  Name=\"REC:1-0005\" Value=\"f\"  >\r\n<Input type=Hidden  "
        "Name=\"REC:1-0005\" Value=\"f\"  >"},
@@ -81,6 +87,10 @@ TEST(InputItems, HiddenCopyAndRecordValues) {
             "Value=\"山田\"  >",
             Written(run, 1));
   EXPECT_EQ("山田", run.arForm[1][FM_VALUE]);  // a current value replaces the defined one
+  run.arForm[1][FM_REQ] = "a\"b";
+  EXPECT_EQ("\r\n<Input Type=HIDDEN Name=\"name\" Value=\"a&quot;b\">\r\n<Input   Name=\"Text:1\" "
+            "Value='a\"b'  >",
+            Written(run, 1));
 }
 
 TEST(InputItems, Buttons) {
@@ -92,6 +102,8 @@ TEST(InputItems, Buttons) {
   const Case cases[] = {
       {"Submit\t\t詳細\t\t\t7", "-0005", "<Input type=submit name=\"Submit:1-0005\" value=\"詳細\">"},
       {"Submit\t\t戻す\t\t\t6", "", "<Input type=reset value=\"戻す\">"},
+      {"Submit\t\t\"x\"\t\t\t7", "",
+       "<Input type=submit name=\"Submit:1\" value=\"&quot;x&quot;\">"},
       {"Submit\t\t\t\t\t6", "", ""},
       {"Submit\t\t\t\t\t1", "", ""},
       {"Submit\t\tx\t\t\t381", "", ""},
