@@ -128,7 +128,6 @@ struct LantrelRun {
   std::string titleText;
 
   // ---- record-list state: kept by the record engine's units ----
-  std::string recordKey;             // key of the record being written ($RECKEY, $TEXTKEY4)
   bool timeReferenceItem = false;    // the entry has a time-reference item
   std::array<std::string, 4> tblColor;  // " bgcolor=..." of header, two record rows, footer
   // Table attributes per table number, in the order of the table-tag attribute names.

@@ -148,7 +148,6 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
     run.curKey = "-" + KeyOf(line);
     log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;
-    run.recordKey = key;
     for (int i = 1; i <= last; ++i) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
     MoveDataToOutput(run, line);
     EnzanShori(run);
