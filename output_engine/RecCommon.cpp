@@ -36,10 +36,12 @@ bool IsSecretItem(const LantrelRun& run, int index) {
   return item[FM_TYPE] == "Password" || item[ColAttr] == "51" || item[ColAttr] == "53";
 }
 
-bool ExistKeyword(const LantrelRun& run, const std::string& line) {
+bool ExistKeyword(LantrelRun& run, const std::string& line) {
   if (run.keywordCount <= 0) return true;
+  run.log.LogOut("  ExistKeyword");
   for (int k = 0; k < run.keywordCount && k < MaxKeywords; ++k)
     if (foundation::jPos(run.keywords[k], line) > 0) return true;
+  run.log.LogOut("  False");
   return false;
 }
 
@@ -355,7 +357,9 @@ void TableDealItemHyouji(LantrelRun& run) {
   TraceF(run, "============.TableDealItemHyouji TableNumber============= :%d",
                      run.KsTBLNumber);
   const int tables = std::min(run.KsTBLNumber, MaxTables);
-  for (int t = 1; t <= tables; ++t) run.glDone[t] = false;
+  // Every table is cleared, also one above the entry's highest number that only a nested-table
+  // item names, so that each record shows its nested tables.
+  run.glDone.fill(false);
   // The guard against a runaway layout counts the tables of one record.
   run.produceCount = 0;
   for (int t = 1; t <= tables; ++t) ProduceTABLE(run, t);

@@ -23,7 +23,7 @@ void OutItemsByAttr(LantrelRun& run, const std::string& code);
 void NonTableItem(LantrelRun& run, const std::string& rowText);
 bool WriteWebItem(LantrelRun& run, int index);
 void TableDealItemHyouji(LantrelRun& run);
-bool ExistKeyword(const LantrelRun& run, const std::string& line);
+bool ExistKeyword(LantrelRun& run, const std::string& line);
 bool IsAttr380or381(const std::string& code);
 
 // An item whose value must never reach a trace line (password inputs).

@@ -150,8 +150,9 @@ TEST_F(LayoutTest, NestedTableInEveryRecord) {
   run.curTDNumber[2] = 1;
   run.arTDParm[2][4].kind = 1;
   std::strcpy(run.arTDParm[2][4].member, "3");
-  run.KsTBLNumber = 2;
-  for (int record = 0; record < 2; ++record) {
+  // Table 2 counted by the entry's items, or named by the nested-table item only.
+  for (int record = 0; record < 4; ++record) {
+    run.KsTBLNumber = record < 2 ? 2 : 1;
     run.OutBuf.clear();
     TableDealItemHyouji(run);
     EXPECT_EQ("\r\n<!----階層TABLE--  ix:2  ----->\r<TR><td>" + Btn(1) +
