@@ -179,6 +179,14 @@ TEST_F(EngineTest, TemplatesAndClearedValues) {
   EXPECT_EQ("", run.arForm[3][FM_REQ]);
   run.arForm[3][ColRelated] = "77";
   EXPECT_FALSE(CheckZokuseiValueClear(run, 3));
+  // A sub-master list takes an item's value from its related text, an option's from its value.
+  recordkit::SetItems(run, {"Text\t\tdefined\t\t\t\t\t\t\t%code",
+                            "Option\t\t%code\t\t\t\t\t\t\tx%b"});
+  for (int i = 1; i <= 2; ++i) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
+  run.glRecord = "SYSSUB";
+  MoveDataToOutput(run, "0007\tB");
+  EXPECT_EQ("0007", run.arForm[1][FM_REQ]);
+  EXPECT_EQ("0007", run.arForm[2][FM_REQ]);
 }
 
 TEST_F(EngineTest, Keywords) {
