@@ -87,6 +87,12 @@ TEST(InputItems, HiddenCopyAndRecordValues) {
             "Value=\"山田\"  >",
             Written(run, 1));
   EXPECT_EQ("山田", run.arForm[1][FM_VALUE]);  // a current value replaces the defined one
+  recordkit::SetItems(run, {TextItem("defined", "", "", "453")});
+  run.arForm[1][FM_REQ] = "current";
+  Written(run, 1);
+  EXPECT_EQ("defined", run.arForm[1][FM_VALUE]);  // not for attribute 453
+  recordkit::SetItems(run, {TextItem("x", "", "", "", "%name")});
+  run.arForm[1][ColValueTpl] = "$HIDDEN";
   run.arForm[1][FM_REQ] = "a\"b";
   EXPECT_EQ("\r\n<Input Type=HIDDEN Name=\"name\" Value=\"a&quot;b\">\r\n<Input   Name=\"Text:1\" "
             "Value='a\"b'  >",
