@@ -14,6 +14,11 @@ constexpr bool IsLeadByte(unsigned char c) {
 
 // The visible text: the bytes up to the first zero byte.
 std::string VisibleText(const std::string& text);
+// Its length in bytes.
+size_t VisibleSize(const std::string& text);
+// NextChar for a walk that has found the end of the visible text once (visibleSize from
+// VisibleSize): a long text is then walked in one pass.
+size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize);
 
 // Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
 // other than zero).

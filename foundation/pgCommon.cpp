@@ -16,7 +16,9 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
     message = std::string(kBusyMessage) + fileName;
     return false;
   }
-  if (mode == 3 && !platform::FileExists(fileName)) mode = 2;
+  // Mode 3 on a missing file is mode 2; appending creates a missing file just the same, and
+  // unlike a rewrite it cannot empty a file that another process creates and writes while this
+  // one waits for it.
   platform::OpenMode how = mode == 1   ? platform::OpenMode::Read
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
@@ -31,11 +33,13 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
 namespace {
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Like MatchAt, with ASCII letters compared without regard to case.
-bool MatchFolded(const std::string& sub, const std::string& text, size_t pos) {
+// Whether sub matches text at pos character by character, ASCII letters without regard to case.
+// n is the visible size of text.
+bool MatchFolded(const std::string& sub, const std::string& text, size_t pos, size_t n) {
+  const size_t sn = sub.size();
   size_t s = 0, t = pos;
-  while (s < sub.size()) {
-    size_t ss = NextChar(sub, s), ts = NextChar(text, t);
+  while (s < sn) {
+    size_t ss = CharBytes(sub, s, sn), ts = CharBytes(text, t, n);
     if (ts == 0 || ss != ts) return false;
     if (ss == 2) {
       if (sub.compare(s, 2, text, t, 2) != 0) return false;
@@ -53,10 +57,12 @@ void SplitAt(const std::string& delimiter, std::string& text, std::string& head)
   head.clear();
   if (text.empty()) return;
   if (!delimiter.empty()) {
-    for (size_t pos = 0, step; (step = NextChar(text, pos)) != 0; pos += step) {
-      if (MatchFolded(delimiter, text, pos)) {
+    const size_t n = VisibleSize(text);
+    for (size_t pos = 0, step; (step = CharBytes(text, pos, n)) != 0; pos += step) {
+      if (MatchFolded(delimiter, text, pos, n)) {
         head.assign(text, 0, pos);
-        text.erase(0, pos + delimiter.size());
+        // The rest runs to the end of the text, which is its first zero byte.
+        text = text.substr(pos + delimiter.size(), n - pos - delimiter.size());
         return;
       }
     }
@@ -76,10 +82,11 @@ void ReplaceAll(const std::string& from, const std::string& to, std::string& tex
   std::string out;
   size_t pos = 0, done = 0;
   bool any = false;
-  while (pos < text.size()) {
-    size_t step = NextChar(text, pos);
-    if (step == 0) break;
-    if (text.compare(pos, from.size(), from) == 0 && MatchAt(from, text, pos)) {
+  const size_t n = VisibleSize(text);
+  while (pos < n) {
+    size_t step = CharBytes(text, pos, n);
+    // Equal bytes from a character boundary on are a match of from, character by character.
+    if (pos + from.size() <= n && text.compare(pos, from.size(), from) == 0) {
       out.append(text, done, pos - done);
       out += to;
       pos += from.size();

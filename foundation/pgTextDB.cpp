@@ -22,12 +22,22 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
+// Letters A-Z fold to a-z only where they are characters: the second byte of a double-byte
+// character (0x41-0x5A among them) compares as it is. Up to the first difference both texts
+// have the same characters, so a's lead bytes tell where the second bytes stand in both.
 int CompareFolded(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
+  bool second = false;
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (second) {
+      second = false;
+    } else if (IsLeadByte(x)) {
+      second = true;
+    } else {
+      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    }
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -154,7 +164,8 @@ int TextDB::CompareLines(const std::string& a, const std::string& b) {
 }
 
 std::string TextDB::LockPathFor(const std::string& fileName) {
-  size_t slash = fileName.find_last_of("/\\");
+  // A 0x5C that is the second byte of a double-byte character is no separator.
+  size_t slash = platform::ToSlashes(fileName).find_last_of('/');
   size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = fileName.find('.', nameStart);
   return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".lck";
@@ -242,10 +253,8 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
   } unlock{this, db};
 
   if (!platform::FileExists(path)) {
-    if (mode == kDbChange) {
-      message = "変更失敗 （該当なし）: " + key;
-      return false;
-    }
+    // Add, change and add-or-change create the register holding the line; a delete has
+    // nothing to remove.
     if (mode == kDbDelete) {
       message = "削除失敗 （該当なし）: " + key;
       return false;
@@ -261,6 +270,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
   std::deque<std::string> spare;
   std::vector<std::string_view> lines;
   int found = 0;
+  bool keyTaken = false;  // an add met its key: reading stopped there
   size_t newLineIndex = std::string::npos;  // where the changed or added record stands
   for (std::string_view current : SplitLines(bytes, spare)) {
     if (FirstFieldView(current) != key) {
@@ -269,7 +279,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
       continue;
     }
     if (mode == kDbAdd) {
-      message = "キー登録済み : " + key;
+      keyTaken = true;
       break;
     }
     ++found;
@@ -277,7 +287,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     newLineIndex = lines.size();
     lines.push_back(line);
   }
-  if (message.empty() && (mode == kDbAdd || (mode == kDbAddOrChange && found == 0))) {
+  if (!keyTaken && (mode == kDbAdd || (mode == kDbAddOrChange && found == 0))) {
     newLineIndex = lines.size();
     lines.push_back(line);
   }
@@ -303,13 +313,16 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     if (compare(order[i - 1], order[i]) == 0)
       firstDuplicate = std::min(firstDuplicate, std::max(order[i - 1].index, order[i].index));
   }
-  if (message.empty() && firstDuplicate != std::string::npos) {
+  // A duplicate among the lines read before the add's key stopped the reading first.
+  if (firstDuplicate != std::string::npos) {
     if (firstDuplicate != newLineIndex)
       message = "重複データ  key(" + key + ") [" + std::string(lines[firstDuplicate]) + "]";
     else if (found > 0)
       message = "重複データ(a)" + key;
     else
       message = "KeyERROR(pgTextDB) " + line;
+  } else if (keyTaken) {
+    message = "キー登録済み : " + key;
   }
   if (message.empty() && mode == kDbChange && found == 0)
     message = "変更失敗 （該当なし）: " + key;

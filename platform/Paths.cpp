@@ -143,7 +143,8 @@ bool IsPlainName(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (IsLead(c) && i + 1 < name.size()) {
-      if (name[i + 1] == '\0') return false;
+      // Linux cuts a path at every "/" byte, also at one that follows a lead byte.
+      if (name[i + 1] == '\0' || name[i + 1] == '/') return false;
       ++i;
       continue;
     }

@@ -30,6 +30,7 @@ TEST(jString, PosNeverMatchesATrailByte) {
   EXPECT_EQ(jPos("", "abc"), 0);
   EXPECT_EQ(jPos("a", ""), 0);
   EXPECT_EQ(jPos("abcd", "abc"), 0);
+  EXPECT_EQ(jPos("c", std::string("ab\0c", 4)), 0);  // nothing beyond the first zero byte
 }
 
 TEST(jString, CopyByCharacters) {
@@ -47,6 +48,8 @@ TEST(jString, CopyByCharacters) {
       {"aソb", -1, 1, ""},
       {"aソb", 1, 0, ""},
       {"", 1, 1, ""},
+      {std::string("ab\0cd", 5), 1, 9, "ab"},
+      {"a\x83", 2, 1, "\x83"},  // a lead byte at the end is a character of its own
   };
   for (const Case& c : cases)
     EXPECT_EQ(jCopy(c.text, c.index, c.count), c.expected) << c.text << " " << c.index;

@@ -42,6 +42,7 @@ TEST(SplitAt, CasesOfTheDelimiter) {
       {"abc", "", "abc", ""},                     // an empty delimiter takes the whole text
       {"abc", ";", "abc", ""},
       {"", ";", "", ""},
+      {std::string("a\tb\0c", 5), "\t", "a", "b"},  // the text ends at its first zero byte
   };
   for (const Case& c : cases) {
     std::string text = c.text, head;
@@ -111,6 +112,26 @@ TEST(TextSlots, AppendModeCreatesOrExtends) {
   slots[5].Close();
   EXPECT_EQ(testsupport::ReadFile(path), "one\r\ntwo\r\n");
   EXPECT_TRUE(message.empty());
+}
+
+TEST(TextSlots, AppendKeepsWhatAnotherWriterWroteWhileItWaited) {
+  ScratchDir dir;
+  std::string folder = dir / "Data", path = folder + "/LoginR.dat";
+  // Missing at the first attempt; meanwhile another process creates the file and writes to it.
+  int pauses = 0;
+  platform::SetSleepHook([&](unsigned) {
+    if (++pauses == 1) {
+      testsupport::MakeDirs(folder);
+      testsupport::WriteFile(path, "other\r\n");
+    }
+  });
+  TextSlots slots;
+  std::string message;
+  EXPECT_TRUE(slots.OpenTextFileRetry(5, 3, path, message));
+  platform::SetSleepHook(nullptr);
+  slots[5].WriteLine("mine");
+  slots[5].Close();
+  EXPECT_EQ(testsupport::ReadFile(path), "other\r\nmine\r\n");
 }
 
 TEST(TextSlots, ReadingFollowsTheTextConventions) {

@@ -59,6 +59,16 @@ TEST(TextDB, MessagesOfEveryOutcome) {
   EXPECT_EQ(m, "削除完了 : 1 件");
   EXPECT_EQ(ReadFile(path), "0002\tB\r\n0003\tC\r\n");
 
+  // A missing register: a change creates it holding the line, a delete has nothing to remove.
+  std::string fresh = dir / "Fresh.dat";
+  Db f(fresh);
+  EXPECT_FALSE(f.Update(kDbDelete, "0001", "", m));
+  EXPECT_EQ(m, "削除失敗 （該当なし）: 0001");
+  EXPECT_FALSE(testsupport::Exists(fresh));
+  ASSERT_TRUE(f.Update(kDbChange, "0001", "0001\tnew", m));
+  EXPECT_EQ(m, "新規作成 " + fresh);
+  EXPECT_EQ(ReadFile(fresh), "0001\tnew\r\n");
+
   TextDB unbound(r.slots);
   EXPECT_FALSE(unbound.UpdateTextDB(1, kDbAdd, 0, "1", "1", m));
   EXPECT_EQ(m, "ファイル指定無し");
@@ -90,6 +100,21 @@ TEST(TextDB, DuplicateLinesRefuseTheChange) {
   EXPECT_FALSE(r.Update(kDbChange, "0003", "0003\tz", m));
   EXPECT_EQ(m, "重複データ  key(0003) [0002\tb]");
   EXPECT_EQ(ReadFile(path), otherDuplicates);
+  // An add whose key stands after a duplicate meets the duplicate first.
+  EXPECT_FALSE(r.Update(kDbAdd, "0003", "0003\tz", m));
+  EXPECT_EQ(m, "重複データ  key(0003) [0002\tb]");
+  EXPECT_EQ(ReadFile(path), otherDuplicates);
+}
+
+TEST(TextDB, LettersFoldOnlyWhereTheyAreCharacters) {
+  ScratchDir dir;
+  std::string path = dir / "NsData.dat";
+  WriteFile(path, "k年\t1\r\n");  // 年 is 94 4E; 94 6E is another character
+  Db r(path);
+  std::string m;
+  ASSERT_TRUE(r.Update(kDbAdd, "k\x94\x6E", "k\x94\x6E\t1", m)) << m;
+  EXPECT_EQ(ReadFile(path), "k年\t1\r\nk\x94\x6E\t1\r\n");
+  EXPECT_EQ(TextDB::CompareLines("Ab\t1", "aB\t1"), 0);
 }
 
 TEST(TextDB, NumberedRegistersOrderByNumberPast9999) {
@@ -144,6 +169,7 @@ TEST(TextDB, LockPaths) {
   EXPECT_EQ(TextDB::LockPathFor("/r/Data/Members"), "/r/Data/Members.lck");
   // A full stop in a folder name does not move the lock out of its folder.
   EXPECT_EQ(TextDB::LockPathFor("/srv/x.site/Data/a.b.dat"), "/srv/x.site/Data/a.lck");
+  EXPECT_EQ(TextDB::LockPathFor("/r/Data/x.ソ"), "/r/Data/x.lck");  // ソ is 83 5C
 }
 
 TEST(TextDB, LockHeldTooLongMakesTheUpdateFail) {

@@ -39,6 +39,8 @@ TEST(Paths, PlainNames) {
       {"dm", true},     {"サイト", true},  {"ソ", true},  {"a.b", true},
       {"", false},      {".", false},      {"..", false}, {"../x", false},
       {"a/b", false},   {"a\\b", false},   {"c:x", false}, {std::string("a\0b", 3), false},
+      {"\x83/..", false},  // a "/" after a lead byte still cuts the path
+      {"x\x83", true},     // a lead byte at the end is a character of its own
   };
   for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
 }
