@@ -26,7 +26,8 @@ std::string Slot(const QuenloRun& run, size_t n) {
 bool ReadParmFile(QuenloRun& run, const std::string& path, std::string& message) {
   run.log.LogOut(".ReadParmFile : " + path);
   platform::TextFile file;
-  if (path.empty() || !file.Open(path, platform::OpenMode::Read)) {
+  std::string real;  // a relative path must stay below the current folder
+  if (!platform::ResolveCallerPath(".", path, real) || !file.Open(real, platform::OpenMode::Read)) {
     message = "Cannot Read :" + path;
     return false;
   }
@@ -82,7 +83,9 @@ int QuenloMain(const std::vector<std::string>& args) {
     run.log.LogOut(foundation::Format("Param[%d]:%s", static_cast<int>(i + 1), args[i].c_str()));
   }
   platform::TextFile result;
-  if (resultPath.empty() || !result.Open(resultPath, platform::OpenMode::Rewrite)) {
+  std::string resultReal;  // a relative path must stay below the current folder
+  if (!platform::ResolveCallerPath(".", resultPath, resultReal) ||
+      !result.Open(resultReal, platform::OpenMode::Rewrite)) {
     run.log.LogClose();
     return 0;
   }

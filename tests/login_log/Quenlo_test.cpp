@@ -87,6 +87,17 @@ TEST(Quenlo, ResultFileThatCannotBeCreatedEndsTheRun) {
   EXPECT_FALSE(Exists(site.loginLog));
 }
 
+TEST(Quenlo, RelativePathsStayBelowTheCurrentFolder) {
+  Site site;
+  WriteFile(site.parm, "1\tn\r\n");
+  const std::string exchange = site.root + "/tmp";
+  RunProgram(ProgramPath("Quenlo"), {"../Result.sys", "Parm.sys", "dm"}, exchange);
+  EXPECT_FALSE(Exists(site.root + "/Result.sys"));
+  RunProgram(ProgramPath("Quenlo"), {"Result.sys", "../tmp/Parm.sys", "dm"}, exchange);
+  EXPECT_BYTES_EQ("ReadParmError:Cannot Read :../tmp/Parm.sys\r\n", ReadFile(site.result));
+  EXPECT_FALSE(Exists(site.loginLog));
+}
+
 TEST(Quenlo, RootFoundWithoutRegardToCase) {
   Site site;
   WriteFile(site.parm, "1\tcase\r\n");
