@@ -11,6 +11,24 @@
 #include "platform/Paths.h"
 
 namespace platform {
+namespace {
+
+// The name under which a new lock is created: its last component with ASCII letters in lower
+// case. Two processes that spell one register differently ("NSDATA.dat", "NsData.dat") would
+// otherwise link two names at the same moment and both hold "the" lock.
+std::string NewLockName(const std::string& resolved) {
+  std::string dir = DirName(resolved), name = BaseName(resolved);
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < name.size())
+      ++i;  // the second byte of a double-byte character stays as it is
+    else if (c >= 'A' && c <= 'Z')
+      name[i] = static_cast<char>(c - 'A' + 'a');
+  }
+  return dir.empty() ? name : JoinPath(dir, name);
+}
+
+}  // namespace
 
 LockFile::~LockFile() { Release(); }
 
@@ -18,6 +36,8 @@ bool LockFile::TryAcquire(const std::string& lockPathIn, bool* exists) {
   if (exists) *exists = false;
   if (fd_ >= 0) return true;
   std::string lockPath = ResolvePath(lockPathIn);
+  struct stat st;
+  if (::lstat(lockPath.c_str(), &st) != 0) lockPath = NewLockName(lockPath);
   std::string tmpl = lockPath + ".XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');

@@ -16,7 +16,8 @@ class LockFile {
   LockFile& operator=(const LockFile&) = delete;
 
   // One attempt. False when the lock path exists (held or stale) or cannot be created;
-  // exists tells which.
+  // exists tells which. A new lock file takes its name in lower case, so that every spelling
+  // of one register meets on one lock.
   bool TryAcquire(const std::string& lockPath, bool* exists = nullptr);
   bool Held() const { return fd_ >= 0; }
   // Unlinks the lock path, then closes the file.

@@ -245,7 +245,8 @@ TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
     pid_t pid = fork();
     if (pid == 0) {
       platform::SetSleepHook([](unsigned) { usleep(2000); });
-      Db r(path);
+      // Half of them spell the register otherwise: names compare without regard to case.
+      Db r(p % 2 ? dir / "NUMBERS.dat" : path);
       for (int i = 0; i < kRecords; ++i) {
         for (int attempt = 0; attempt < 1000; ++attempt) {
           int number = 0;
@@ -261,7 +262,7 @@ TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
     pids.push_back(pid);
   }
   for (pid_t pid : pids) waitpid(pid, nullptr, 0);
-  std::string bytes = ReadFile(path);
+  std::string bytes = ReadFile(platform::ResolvePath(path));
   std::set<std::string> keys;
   size_t lines = 0, pos = 0;
   while (pos < bytes.size()) {
