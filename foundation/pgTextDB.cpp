@@ -129,20 +129,23 @@ bool LessRegisterLine(const RegisterLine& x, const RegisterLine& y) {
   return r != 0 ? r < 0 : x.index < y.index;
 }
 
-// Sorts ascending. A register that was written by this unit is already in order (ascending, or
-// descending for one kept newest first), which costs one pass to see.
-void SortRegister(std::vector<RegisterLine>& lines, bool descending) {
+// Sorts ascending and answers whether two lines compare equal. A register that was written by
+// this unit is already in order (ascending, or descending for one kept newest first), which
+// costs one pass to see.
+bool SortRegister(std::vector<RegisterLine>& lines, bool descending) {
   if (descending) std::reverse(lines.begin(), lines.end());
-  bool sorted = true;
-  for (size_t i = 1; i < lines.size() && sorted; ++i)
-    sorted = CompareRegisterLines(lines[i - 1], lines[i]) <= 0;
-  if (sorted) {
+  bool sorted = true, equal = false;
+  for (size_t i = 1; i < lines.size() && sorted; ++i) {
+    int r = CompareRegisterLines(lines[i - 1], lines[i]);
     // Equal lines must stand in the order of reading, as the full sort below puts them.
-    for (size_t i = 1; i < lines.size() && sorted; ++i)
-      sorted = !(CompareRegisterLines(lines[i - 1], lines[i]) == 0 &&
-                 lines[i - 1].index > lines[i].index);
+    sorted = r < 0 || (r == 0 && lines[i - 1].index < lines[i].index);
+    equal = equal || r == 0;
   }
-  if (!sorted) std::sort(lines.begin(), lines.end(), LessRegisterLine);
+  if (sorted) return equal;
+  std::sort(lines.begin(), lines.end(), LessRegisterLine);
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (CompareRegisterLines(lines[i - 1], lines[i]) == 0) return true;
+  return false;
 }
 
 std::string_view FirstFieldView(std::string_view line) {
@@ -298,19 +301,25 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
   order.reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i)
     if (i != newLineIndex) order.push_back(MakeRegisterLine(lines[i], i));
-  SortRegister(order, descending != 0);
+  const bool oldDuplicates = SortRegister(order, descending != 0);
+  size_t place = std::string::npos;
   if (newLineIndex != std::string::npos) {
     // The register is kept sorted, so the new line only needs its place.
     RegisterLine added = MakeRegisterLine(lines[newLineIndex], newLineIndex);
     auto at = std::lower_bound(order.begin(), order.end(), added, LessRegisterLine);
+    place = static_cast<size_t>(at - order.begin());
     order.insert(at, added);
   }
-  auto compare = [](const RegisterLine& x, const RegisterLine& y) {
-    return CompareRegisterLines(x, y);
-  };
+  // Pairs to compare: all of them, or, when the old lines are all distinct, the new line's
+  // two neighbours (equal lines stand side by side once sorted).
+  size_t from = 1, to = order.size();
+  if (!oldDuplicates) {
+    from = place == std::string::npos ? 1 : std::max<size_t>(place, 1);
+    to = place == std::string::npos ? 0 : std::min(place + 2, order.size());
+  }
   size_t firstDuplicate = std::string::npos;
-  for (size_t i = 1; i < order.size(); ++i) {
-    if (compare(order[i - 1], order[i]) == 0)
+  for (size_t i = from; i < to; ++i) {
+    if (CompareRegisterLines(order[i - 1], order[i]) == 0)
       firstDuplicate = std::min(firstDuplicate, std::max(order[i - 1].index, order[i].index));
   }
   // A duplicate among the lines read before the add's key stopped the reading first.

@@ -227,8 +227,16 @@ bool TextFile::ReadRest(std::string& bytes) {
   bytes.clear();
   if (fd_ < 0 || writing_) return false;
   struct stat st;
-  if (::fstat(fd_, &st) == 0 && st.st_size > 0) in_.reserve(in_.size() + static_cast<size_t>(st.st_size));
+  // Room for the whole file and the last read that finds its end, so the buffer never moves.
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0)
+    in_.reserve(in_.size() + static_cast<size_t>(st.st_size) + 65536);
   while (FillBuffer()) {
+  }
+  if (inPos_ == 0) {
+    bytes.swap(in_);  // the whole buffer is the rest: hand it over without a copy
+    consumed_ += static_cast<long long>(bytes.size());
+    in_.clear();
+    return true;
   }
   bytes.assign(in_, inPos_, std::string::npos);
   consumed_ += static_cast<long long>(in_.size() - inPos_);

@@ -104,6 +104,23 @@ TEST(TextDB, DuplicateLinesRefuseTheChange) {
   EXPECT_FALSE(r.Update(kDbAdd, "0003", "0003\tz", m));
   EXPECT_EQ(m, "重複データ  key(0003) [0002\tb]");
   EXPECT_EQ(ReadFile(path), otherDuplicates);
+
+  const std::string lastTwoEqual = "a\tx\r\n\r\na\tx\r\n";
+  WriteFile(path, lastTwoEqual);
+  EXPECT_FALSE(r.Update(kDbAdd, "0002", "0002\tb", m, 1));
+  EXPECT_EQ(m, "重複データ  key(0002) [a\tx]");
+  EXPECT_EQ(ReadFile(path), lastTwoEqual);
+
+  // The new line itself equals a line of the register.
+  const std::string distinct = "0001\tx\r\n0002\tb\r\nab\tx\r\n";
+  WriteFile(path, distinct);
+  EXPECT_FALSE(r.Update(kDbAdd, "AB", "AB\tx", m));  // keys compare exactly, lines without case
+  EXPECT_EQ(m, "KeyERROR(pgTextDB) AB\tx");
+  EXPECT_FALSE(r.Update(kDbChange, "0001", "0002\tb", m));  // read after the changed record
+  EXPECT_EQ(m, "重複データ  key(0001) [0002\tb]");
+  EXPECT_FALSE(r.Update(kDbChange, "0002", "0001\tx", m));  // read before it
+  EXPECT_EQ(m, "重複データ(a)0002");
+  EXPECT_EQ(ReadFile(path), distinct);
 }
 
 TEST(TextDB, LettersFoldOnlyWhereTheyAreCharacters) {
