@@ -57,9 +57,10 @@ bool MakeLogRireki(QuenloRun& run, const std::string& siteUser, std::string& mes
   std::string record = Slot(run, 15) + "\t" + Slot(run, 1) + "\t" + Slot(run, 3) + "\t" +
                        Slot(run, 14) + "\t" + Slot(run, 16);
   // Through the slot's retry loop: another Quenlo that holds the file is waited out, so its
-  // record and this one are both kept.
+  // record and this one are both kept. A site without its Data folder is not waited for.
   std::string ignored;
-  if (!run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored)) {
+  if (!platform::DirExists(platform::DirName(path)) ||
+      !run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored)) {
     message = "Cannot Write:" + path;
     return false;
   }

@@ -74,6 +74,13 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     if (errorNumber) *errorNumber = errno;
     return false;
   }
+  struct stat st;
+  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder opens for reading on Linux; as a text file it is no file at all.
+    if (errorNumber) *errorNumber = EISDIR;
+    ::close(fd);
+    return false;
+  }
   int lockOp = (mode == OpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
   if (::flock(fd, lockOp) != 0) {
     if (errorNumber) *errorNumber = errno;

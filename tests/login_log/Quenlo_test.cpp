@@ -1,6 +1,7 @@
 // Quenlo as a front end starts it: a parameter file in, one login record out.
 #include <gtest/gtest.h>
 
+#include "login_log/LoginLog.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -96,6 +97,17 @@ TEST(Quenlo, RelativePathsStayBelowTheCurrentFolder) {
   RunProgram(ProgramPath("Quenlo"), {"Result.sys", "../tmp/Parm.sys", "dm"}, exchange);
   EXPECT_BYTES_EQ("ReadParmError:Cannot Read :../tmp/Parm.sys\r\n", ReadFile(site.result));
   EXPECT_FALSE(Exists(site.loginLog));
+}
+
+TEST(Quenlo, SiteWithoutDataFolderFailsAtOnce) {
+  ScratchDir dir;
+  FastClock clock;
+  login_log::QuenloRun run;
+  run.root = dir.path();
+  std::string message;
+  EXPECT_FALSE(login_log::MakeLogRireki(run, "nosite", message));
+  EXPECT_EQ(message, "Cannot Write:" + dir.path() + "/User/nosite/Data/LoginR.dat");
+  EXPECT_EQ(clock.sleeps(), 0u);
 }
 
 TEST(Quenlo, RootFoundWithoutRegardToCase) {

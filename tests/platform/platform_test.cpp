@@ -94,6 +94,7 @@ TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
   writer.WriteLine("new");
   writer.Close();
   EXPECT_EQ(ReadFile(path), "new\r\n");
+  EXPECT_FALSE(reader.Open(dir.path(), OpenMode::Read));  // a folder is no text file
 }
 
 TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
