@@ -1,8 +1,9 @@
 // pgTextDB: the keyed registers: TAB-separated records, one a line, keyed by the first field.
 // Changes (add, change, delete, add-or-change) run under the register's lock file and rewrite the
 // whole register, sorted, through a temporary file and a rename, so a failed update leaves the
-// old register byte for byte. Lines compare with ASCII letters folded; a first field of digits
-// only compares by its number, so numbered registers keep their order past 9999.
+// old register byte for byte; a missing register is created under the lock too. Lines compare
+// with ASCII letters folded (never the second byte of a double-byte character); a first field of
+// digits only compares by its number, so numbered registers keep their order past 9999.
 // Readers (find, next number) take no lock. The lock path is the register path cut at the first
 // full stop of its last component, plus ".lck" (a full stop in a folder name changes nothing).
 #pragma once
