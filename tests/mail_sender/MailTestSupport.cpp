@@ -99,7 +99,9 @@ Install::Install(int smtpPort, const std::string& extraSetup) {
   testsupport::InstallPrograms(root);
   std::string setup = root + "/Home/vk/SetupX.dat";
   std::string bytes = testsupport::ReadFile(setup);
-  bytes += "SMTP_PORT\t" + std::to_string(smtpPort) + "\r\nSMTP_TIMEOUT\t1\r\n" + extraSetup;
+  // A timeout that a loaded test machine never reaches by accident; the tests of a stalled
+  // server set a short one of their own (a later line of a key wins).
+  bytes += "SMTP_PORT\t" + std::to_string(smtpPort) + "\r\nSMTP_TIMEOUT\t20\r\n" + extraSetup;
   testsupport::WriteFile(setup, bytes);
   testsupport::WriteFile(Data("Members.dat"), MembersFixture());
   // Each test writes the site's operation options it needs.

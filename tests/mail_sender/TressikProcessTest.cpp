@@ -132,7 +132,7 @@ TEST_F(TressikProcess, UnreachableServer) {
 }
 
 TEST_F(TressikProcess, StalledServerEndsWithinTheTimeout) {
-  Use(server->silentPort());
+  Use(server->silentPort(), "SMTP_TIMEOUT\t1\r\n");
   auto start = std::chrono::steady_clock::now();
   EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
