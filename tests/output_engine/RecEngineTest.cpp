@@ -59,9 +59,7 @@ struct EngineTest : ::testing::Test {
 std::string Records(int n) {
   std::string text;
   for (int i = 1; i <= n; ++i) {
-    char key[8];
-    std::snprintf(key, sizeof key, "%04d", i);
-    text += std::string(key) + "\t" + (i % 3 == 0 ? "ソフト" : "表") + std::to_string(i) + "\t" +
+    text += foundation::Format("%04d", i) + "\t" + (i % 3 == 0 ? "ソフト" : "表") + std::to_string(i) + "\t" +
             std::to_string(i * 10) + "\r\n";
   }
   return text;
