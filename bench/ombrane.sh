@@ -3,7 +3,7 @@
 # the same scratch installation, and prints the ratio (goal: 2.0 or less).
 # Usage: bench/ombrane.sh <build folder>
 set -eu
-build=${1:?usage: ombrane.sh <build folder>}
+build=$(cd "${1:?usage: ombrane.sh <build folder>}" && pwd)
 program="$build/programs/Ombrane"
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 [ -x "$program" ] || { echo "no Ombrane in $build/programs" >&2; exit 1; }

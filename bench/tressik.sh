@@ -4,7 +4,7 @@
 # smtp-source sending the same number of messages of about the same size, one per connection, to
 # the same sink in the same run. Prints both throughputs and their ratio (figures only).
 set -euo pipefail
-build=${1:?usage: tressik.sh <build folder>}
+build=$(cd "${1:?usage: tressik.sh <build folder>}" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 count=${TRESSIK_BENCH_COUNT:-1000}
 sink=/usr/sbin/smtp-sink
