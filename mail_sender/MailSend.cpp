@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "foundation/jString.h"
 #include "mail_sender/MailCompose.h"
 #include "mail_sender/MailMain.h"
@@ -60,12 +62,33 @@ void Count(TressikRun& run, SendOutcome outcome) {
 
 }  // namespace
 
+namespace {
+
+// The TAB-separated fields of a list line, as taking NextField until nothing is left gives them
+// (cut at character boundaries, up to the first zero byte, no empty field after a last TAB), in
+// one walk: cutting field by field copies the rest of the line each time, which on a long line
+// of many fields took minutes.
+std::vector<std::string> ListFields(const std::string& line) {
+  std::vector<std::string> fields;
+  const size_t n = foundation::VisibleSize(line);
+  size_t start = 0;
+  for (size_t pos = 0, step; (step = foundation::CharBytes(line, pos, n)) != 0; pos += step) {
+    if (line[pos] != '\t' || step != 1) continue;
+    fields.emplace_back(line, start, pos - start);
+    start = pos + 1;
+  }
+  if (start < n) fields.emplace_back(line, start, n - start);
+  return fields;
+}
+
+}  // namespace
+
 std::string TraceListLine(const std::string& line) {
-  std::string rest = line, out;
-  for (int n = 1; !rest.empty(); ++n) {
-    std::string field = foundation::NextField(rest);
-    if (n > 1) out += "\t";
-    if (n != 3) out += field;
+  std::string out;
+  const std::vector<std::string> fields = ListFields(line);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += "\t";
+    if (i != 2) out += fields[i];
   }
   return out;
 }
@@ -209,9 +232,9 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
   run.Log(".GetAddress : " + foundation::jCopy(traced, 1, 50));
   run.Log(Format(" ctMailField:%d  kyokafld:%d", m, K));
   bool all = run.glCommand.find("#ALL") != std::string::npos;
-  std::string rest = line;
-  for (int n = 1; !rest.empty(); ++n) {
-    std::string field = foundation::NextField(rest);
+  const std::vector<std::string> fields = ListFields(line);
+  for (int n = 1; n <= static_cast<int>(fields.size()); ++n) {
+    std::string field = fields[n - 1];
     if (!field.empty() && n != 3)
       run.Log(Format("str[%d]:%s", n, foundation::jCopy(field, 1, 20).c_str()));
     if (n == 6) {
@@ -233,8 +256,7 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
       return true;
     }
     // The next field, looked at without taking it.
-    std::string peekRest = rest;
-    std::string next = foundation::NextField(peekRest);
+    const std::string next = n < static_cast<int>(fields.size()) ? fields[n] : std::string();
     if (K != 0 && n == K) {
       run.Log("★許可フィールド : " + field);
       if (!field.empty()) {

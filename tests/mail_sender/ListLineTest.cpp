@@ -77,3 +77,24 @@ TEST(ListLine, AdministratorLevel) {
 }
 
 }  // namespace
+
+TEST(ListLine, FieldsAtCharacterBoundariesAndLongLines) {
+  // A lead byte takes the TAB after it into its character; a zero byte ends the line.
+  EXPECT_EQ("a\x81\tb\tc\t", TraceListLine("a\x81\tb\tc\td"));
+  EXPECT_EQ("a\tb\t", TraceListLine(std::string("a\tb\tc\0d\te", 9)));
+  EXPECT_EQ("a\tb", TraceListLine("a\tb\t"));
+  // A line of many fields is taken in one walk (cutting it field by field took minutes).
+  testsupport::FastClock clock;
+  mailtest::Install install(25);
+  TressikRun run;
+  mailtest::PrepareRun(run, install);
+  run.glCommand = "SEND";
+  run.gamenLevel = 9;
+  std::string line = "0001\ta\tpw\ta@x.jp\t\t3";
+  for (int i = 0; i < 100000; ++i) line += "\tz";
+  std::string id, address;
+  EXPECT_TRUE(GetAddress(run, line, id, address));
+  EXPECT_EQ("a@x.jp", address);
+  EXPECT_EQ("z", id);
+  EXPECT_EQ(line.size() - 2, TraceListLine(line).size());
+}
