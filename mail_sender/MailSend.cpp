@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "mail_sender/MailCompose.h"
 #include "mail_sender/MailMain.h"
@@ -62,30 +63,9 @@ void Count(TressikRun& run, SendOutcome outcome) {
 
 }  // namespace
 
-namespace {
-
-// The TAB-separated fields of a list line, as taking NextField until nothing is left gives them
-// (cut at character boundaries, up to the first zero byte, no empty field after a last TAB), in
-// one walk: cutting field by field copies the rest of the line each time, which on a long line
-// of many fields took minutes.
-std::vector<std::string> ListFields(const std::string& line) {
-  std::vector<std::string> fields;
-  const size_t n = foundation::VisibleSize(line);
-  size_t start = 0;
-  for (size_t pos = 0, step; (step = foundation::CharBytes(line, pos, n)) != 0; pos += step) {
-    if (line[pos] != '\t' || step != 1) continue;
-    fields.emplace_back(line, start, pos - start);
-    start = pos + 1;
-  }
-  if (start < n) fields.emplace_back(line, start, n - start);
-  return fields;
-}
-
-}  // namespace
-
 std::string TraceListLine(const std::string& line) {
   std::string out;
-  const std::vector<std::string> fields = ListFields(line);
+  const std::vector<std::string> fields = foundation::SplitFieldsOnce(line);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += "\t";
     if (i != 2) out += fields[i];
@@ -232,7 +212,7 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
   run.Log(".GetAddress : " + foundation::jCopy(traced, 1, 50));
   run.Log(Format(" ctMailField:%d  kyokafld:%d", m, K));
   bool all = run.glCommand.find("#ALL") != std::string::npos;
-  const std::vector<std::string> fields = ListFields(line);
+  const std::vector<std::string> fields = foundation::SplitFieldsOnce(line);
   for (int n = 1; n <= static_cast<int>(fields.size()); ++n) {
     std::string field = fields[n - 1];
     if (!field.empty() && n != 3)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/Tag.h"
@@ -116,13 +117,12 @@ bool ReadTDParm(LantrelRun& run, int groupIndex, const std::string& line) {
     SetTDGroup(run, line);
     return true;
   }
-  std::string rest = line;
-  int cellNumber = CellNumberOrZero(foundation::NextField(rest));
+  // One walk over the line: a cell line of very many fields must not be cut field by field.
+  const std::vector<std::string> fields = foundation::SplitFieldsOnce(line);
+  int cellNumber = CellNumberOrZero(fields.empty() ? std::string() : fields[0]);
   if (run.curTDNumber[1] <= 0) return false;
-  for (int position = 0; !rest.empty(); ++position) {
-    std::string field = foundation::NextField(rest);
-    if (!field.empty()) SetParmTDValue(run, position, cellNumber, field);
-  }
+  for (size_t k = 1; k < fields.size(); ++k)
+    if (!fields[k].empty()) SetParmTDValue(run, static_cast<int>(k - 1), cellNumber, fields[k]);
   return true;
 }
 

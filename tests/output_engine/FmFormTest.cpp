@@ -117,6 +117,19 @@ TEST(FmForm, CellBlock) {
   EXPECT_EQ(0, empty.run.arTDParm[1][4].number);
 }
 
+TEST(FmForm, CellLineOfVeryManyFields) {
+  // Fields above position 15 are not taken; a line of many of them is read in one walk
+  // (cutting it field by field took minutes).
+  std::string line = "4\t\t7";
+  for (int i = 0; i < 300000; ++i) line += "\t9";
+  Reader cells(Item("Label", "a", "1", "1") + "GNUM\t6\t2\t3\r\n" + line + "\r\n");
+  const TDParm& cell = cells.run.arTDParm[1][4];
+  EXPECT_EQ(7, cell.number);
+  EXPECT_EQ(9, cell.width);
+  EXPECT_EQ(9, cell.height);
+  EXPECT_EQ(1, cells.run.glCount);
+}
+
 TEST(FmForm, FullGridHasRoomForEveryMarkedCell) {
   Reader full(Item("Label", "a", "1", "1") + "GNUM\t300\t15\t20\r\n");
   EXPECT_EQ(300, full.run.curTDNumber[1]);
