@@ -27,14 +27,37 @@ void TabsToCrLf(std::string& text) {
   if (text.find('\t') != std::string::npos) foundation::ReplaceAll("\t", kCrLf, text);
 }
 
-// Replaces every exact-case token by rep, cutting with the suite's split routine.
+char FoldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Replaces the token (ASCII) by rep as the suite's split routine cuts it: while an exact-case
+// token is left, the first token in any case before it is replaced; the text ends at a zero byte
+// once something was replaced. One walk: cutting the rest again and again copied the whole rest
+// for every token, and a body of many tokens took minutes.
 std::string UnescapeOne(const std::string& text, const std::string& token, const std::string& rep) {
-  std::string rest = text, out, head;
-  while (foundation::jFind(token, rest) != std::string::npos) {
-    foundation::SplitAt(token, rest, head);
-    out += head + rep;
+  const size_t n = foundation::VisibleSize(text), len = token.size(), npos = std::string::npos;
+  auto exactAt = [&](size_t pos) { return pos + len <= n && text.compare(pos, len, token) == 0; };
+  auto foldedAt = [&](size_t pos) {
+    if (pos + len > n) return false;
+    for (size_t k = 0; k < len; ++k)
+      if (FoldLetter(text[pos + k]) != FoldLetter(token[k])) return false;
+    return true;
+  };
+  size_t last = npos;
+  for (size_t pos = 0, step; (step = foundation::CharBytes(text, pos, n)) != 0; pos += step)
+    if (step == 1 && exactAt(pos)) last = pos;
+  if (len == 0 || last == npos) return text;
+  std::string out;
+  size_t done = 0, pos = 0;
+  while (last != npos && last >= done) {
+    size_t step;
+    while ((step = foundation::CharBytes(text, pos, n)) != 0 && !(step == 1 && foldedAt(pos))) pos += step;
+    if (step == 0) break;  // cannot happen: the exact token at last is a match in any case
+    out.append(text, done, pos - done);
+    out += rep;
+    pos += len;
+    done = pos;
   }
-  return out + rest;
+  return out.append(text, done, n - done);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "MailTestSupport.h"
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
 #include "mail_sender/MailCompose.h"
 
 using namespace mail_sender;
@@ -92,6 +94,32 @@ TEST_F(Compose, TagsAndBreaks) {
     EXPECT_BYTES_EQ(head + c.second + "\r\n", ComposeBody(run)) << c.first;
   }
   EXPECT_EQ("<b>&lt;", UnescapeLtGt("&LT;b&GT;&lt;"));
+}
+
+// The cut-and-repeat rule the unescaping follows: while an exact-case token is left, the first
+// token in any case is replaced.
+std::string CutAndRepeat(const std::string& text, const std::string& token, const std::string& rep) {
+  std::string rest = text, out, head;
+  while (foundation::jFind(token, rest) != std::string::npos) {
+    foundation::SplitAt(token, rest, head);
+    out += head + rep;
+  }
+  return out + rest;
+}
+
+TEST(Unescape, FollowsTheCutRuleInOneWalk) {
+  const std::string cases[] = {
+      "&lt;a&LT;b&lt;c",  "&LT;&GT;&gt;&GT;&gt;", "x\x81&LT;y&LT;", std::string("&LT;a\0&LT;", 8),
+      "&LT;&LT;&LT",       "\x81&&LT;b&Gt;&GT;",  "",
+  };
+  for (const std::string& text : cases)
+    EXPECT_EQ(CutAndRepeat(CutAndRepeat(text, "&LT;", "<"), "&GT;", ">"), UnescapeLtGt(text)) << text;
+  // A body of very many tokens (this took minutes when the rest was cut again for each token).
+  std::string body;
+  for (int i = 0; i < 100000; ++i) body += "&LT;b&GT;";
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) expected += "<b>";
+  EXPECT_EQ(expected, UnescapeLtGt(body));
 }
 
 }  // namespace
