@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "foundation/Format.h"
 #include "foundation/pgCommon.h"
@@ -164,10 +165,9 @@ void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
                   std::string& result) {
   run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
-  std::string rest = text;
-  while (!rest.empty()) {
-    std::string word, conv;
-    foundation::SplitAt(" ", rest, word);
+  // The words in one walk: a text of very many blanks must not be cut word by word.
+  for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
+    std::string conv;
     ConvSystemTag(run, word, related, conv);
     if (result.empty())
       result = conv;

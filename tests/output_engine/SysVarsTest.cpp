@@ -129,6 +129,12 @@ TEST_F(SysVarsTest, TagsAndWords) {
   EXPECT_EQ("%\"$TODAY", out);
   ConvSpaceToNBSP(run, "a <b c> d", out);
   EXPECT_EQ("a&nbsp;<b c>&nbsp;d", out);
+  // A text of very many words is taken in one walk (cutting it word by word took minutes).
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "w ";
+  out.clear();
+  SystemHensuu(run, many, "", out);
+  EXPECT_EQ(many.substr(0, many.size() - 1), out);
 }
 
 TEST_F(SysVarsTest, ItemReferences) {
