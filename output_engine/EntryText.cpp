@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "foundation/Format.h"
 #include "foundation/pgCommon.h"
@@ -244,9 +245,8 @@ void TenkaiRecord(LantrelRun& run, const std::string& text) {
   run.log.LogOut(Format("   .TenkaiRecord (%d bytes)", static_cast<int>(text.size())));
   size_t mark = jFind("@#", text);
   if (mark == std::string::npos) return;
-  std::string rest = text.substr(mark + 2), cell;
-  while (!rest.empty()) {
-    SplitAt("\t", rest, cell);
+  // The cells in one walk: a record of very many TABs must not be cut cell by cell.
+  for (const std::string& cell : foundation::SplitFieldsOnce(text.substr(mark + 2))) {
     if (cell.empty()) continue;
     std::string a, b, c = cell;
     SplitAt("|", c, a);

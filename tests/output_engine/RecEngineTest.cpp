@@ -357,3 +357,12 @@ TEST_F(EntryTest, ExpansionRecords) {
 }
 
 }  // namespace
+
+TEST_F(EngineTest, ExpansionRecordOfVeryManyCells) {
+  // The cells are taken in one walk (cutting the record cell by cell took minutes).
+  run.OutBuf.clear();
+  TenkaiRecord(run, "k@#" + std::string(300000, '\t') + "a|b`c\t1|2`3");
+  size_t at = run.OutBuf.find("★ERROR c");
+  ASSERT_NE(std::string::npos, at);
+  EXPECT_EQ(std::string::npos, run.OutBuf.find("★ERROR", at + 1));
+}
