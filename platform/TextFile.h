@@ -6,7 +6,6 @@
 // Writing is buffered and goes out in as few write() calls as possible (one for a short record).
 #pragma once
 #include <string>
-#include <vector>
 
 namespace platform {
 
