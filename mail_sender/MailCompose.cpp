@@ -2,7 +2,7 @@
 
 #include "foundation/jString.h"
 #include "mail_sender/MailParm.h"
-#include "output_engine/UrlEncode.h"
+#include "foundation/UrlEncode.h"
 #include "platform/TextFile.h"
 
 namespace mail_sender {
@@ -96,7 +96,7 @@ bool GetReplaceShinki(TressikRun& run, std::string& text, std::string& message) 
     std::string rest = line, key;
     foundation::SplitAt("\t", rest, key);
     if (key != "新規入会") continue;
-    foundation::ReplaceAll("$SHINKI", output_engine::UrlEncodeHigh(rest), text);
+    foundation::ReplaceAll("$SHINKI", foundation::UrlEncodeHigh(rest), text);
     file.Close();
     return true;
   }

@@ -7,7 +7,7 @@
 #include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
-#include "output_engine/Tag.h"
+#include "foundation/Tag.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -204,7 +204,7 @@ void GetItemValue(const LantrelRun& run, const TArForm& table, int index, std::s
   } else if (!check) {
     value = row[FM_VALUE];
   }
-  value = TrimBlanks(FilterTagsByLevel(run.KinshiTagLevel, value));
+  value = TrimBlanks(foundation::FilterTagsByLevel(run.KinshiTagLevel, value));
 }
 
 std::string GetItemValue(const LantrelRun& run, const TArForm& table, int index) {

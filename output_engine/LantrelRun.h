@@ -151,23 +151,4 @@ struct LantrelRun {
   }
 };
 
-// ---- record-list routines: declared and kept by the record engine's units ----
-// The "&n" argument reference of item i.
-void SetParmVariable(LantrelRun& run, int i);
-// The forbidden-tag level of the entry (first attribute-260 item, else 4).
-int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table);
-// Record-list file, keywords and hidden items of the arguments.
-bool ReadRecordFile(LantrelRun& run, const std::string& fileName, std::string& message);
-void SetKeyword(LantrelRun& run, const std::string& text, int& count,
-                std::array<std::string, MaxKeywords>& keywords, int highest);
-void SetHihyoujiItem(LantrelRun& run, const std::string& text);
-// Entry text, page texts and expansion data.
-bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& message);
-void KaisekiEntryData(LantrelRun& run);
-bool YobidashiDataFile(LantrelRun& run, const std::string& folder, std::string& fileName,
-                       std::string& message);
-// The record list of the data file into the page buffer.
-bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message);
-// ---- end of record-list routines ----
-
 }  // namespace output_engine

@@ -12,7 +12,11 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
+#include "output_engine/EntryText.h"
 #include "output_engine/PageBuffer.h"
+#include "output_engine/RecCommon.h"
+#include "output_engine/RecList.h"
+#include "output_engine/SysVars.h"
 #include "output_engine/Settings.h"
 #include "platform/Paths.h"
 

@@ -7,10 +7,13 @@
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
-#include "output_engine/Pending.h"
+#include "output_engine/ListTable.h"
+#include "output_engine/RecCheck.h"
+#include "output_engine/SelectItems.h"
+#include "output_engine/Shuukei.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/TableLayout.h"
-#include "output_engine/Tag.h"
+#include "foundation/Tag.h"
 #include "output_engine/WbPreview.h"
 #include "platform/Paths.h"
 
@@ -109,7 +112,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     if (log.LogEnabled()) log.LogOut(KeyOf(line) + Format(" recskip:%d ", run.recSkip));
     if (!ExistKeyword(run, line)) continue;
     ++written;
-    line = FilterTagsByLevel(run.KinshiTagLevel, line);
+    line = foundation::FilterTagsByLevel(run.KinshiTagLevel, line);
     std::string key = KeyOf(line);
     largest = std::max(largest, StrToIntDef(key, 0));
     smallest = std::min(smallest, StrToIntDef(key, 999999));

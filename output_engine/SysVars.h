@@ -40,4 +40,9 @@ bool IPPart(std::string& address);
 // Replaces the first exact occurrence of name in text by value; false when there is none.
 bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text);
 
+// The "&n" argument reference of item i.
+void SetParmVariable(LantrelRun& run, int i);
+// The forbidden-tag level of the entry (first attribute-260 item, else 4).
+int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table);
+
 }  // namespace output_engine

@@ -6,7 +6,7 @@
 #include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/PageBuffer.h"
-#include "output_engine/Pending.h"
+#include "output_engine/ListTable.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/WbPreview.h"
 

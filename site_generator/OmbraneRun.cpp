@@ -1,5 +1,7 @@
 #include "site_generator/OmbraneRun.h"
 
+#include "foundation/LogCommon.h"
+
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -91,6 +93,12 @@ std::string TodayText() {
 
 std::string NotAvailable(const char* routine) {
   return std::string("この機能はまだ利用できません（") + routine + "）";
+}
+
+bool NotBuilt(OmbraneRun& r, const char* routine, std::string& message) {
+  message = NotAvailable(routine);
+  r.Log(foundation::NotBuiltYet(routine));
+  return false;
 }
 
 }  // namespace site_generator

@@ -1,5 +1,5 @@
 // Tag: tag filter by level, HTML to plain text, and case-blind searching (see Tag.h).
-#include "output_engine/Tag.h"
+#include "foundation/Tag.h"
 
 #include <cctype>
 
@@ -8,7 +8,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 
-namespace output_engine {
+namespace foundation {
 
 namespace {
 
@@ -293,4 +293,4 @@ int PosNoCase(const std::string& sub, const std::string& text) {
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
-}  // namespace output_engine
+}  // namespace foundation

@@ -1,6 +1,6 @@
-#include "output_engine/UrlEncode.h"
+#include "foundation/UrlEncode.h"
 
-namespace output_engine {
+namespace foundation {
 
 std::string ByteToHex(unsigned char byte) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -21,4 +21,4 @@ std::string UrlEncodeHigh(const std::string& text) {
   return out;
 }
 
-}  // namespace output_engine
+}  // namespace foundation

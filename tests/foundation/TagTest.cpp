@@ -1,9 +1,9 @@
 // The tag filter by level, HTML to plain text, and the case-blind helpers.
-#include "output_engine/Tag.h"
+#include "foundation/Tag.h"
 
 #include <gtest/gtest.h>
 
-using namespace output_engine;
+using namespace foundation;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tag: HTML inside record values and texts. FilterTagsByLevel lets through the tags an entry
 // allows and escapes the others; TagDelete turns HTML into plain text (memo items here, feed
-// descriptions in the site generator, which links this unit too).
+// descriptions in the site generator).
 // A "<" is judged as a tag also when its ">" never comes (a tag name following) or another "<"
 // comes first, so no forbidden tag reaches the page unescaped to take a later ">" as its own.
 // Below the level that allows script, an allowed tag whose attributes carry script (an event
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace output_engine {
+namespace foundation {
 
 struct TagLevel {
   const char* name;  // upper case
@@ -52,4 +52,4 @@ std::string ReplaceWithCR(const std::string& sub, const std::string& text);
 // without regard to case; 0 when absent.
 int PosNoCase(const std::string& sub, const std::string& text);
 
-}  // namespace output_engine
+}  // namespace foundation

@@ -1,0 +1,18 @@
+// OutputItems: not built yet. Each routine keeps its final signature, does nothing and leaves one
+// trace line saying so, so that a run's log shows which step was skipped.
+#include "output_engine/OutputItems.h"
+
+#include "foundation/LogCommon.h"
+
+namespace output_engine {
+
+namespace {
+void NotBuilt(LantrelRun& run, const char* routine) { run.log.LogOut(foundation::NotBuiltYet(routine)); }
+}  // namespace
+
+bool WriteOutput(LantrelRun& run, int) {
+  NotBuilt(run, "WriteOutput");
+  return false;
+}
+
+}  // namespace output_engine
