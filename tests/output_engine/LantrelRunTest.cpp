@@ -22,11 +22,10 @@ std::vector<std::string> SampleArgs() {
           "", "", "-1", "", "0", "880", "-0", "-0", "KEY=", "", ""};
 }
 
-std::string Expected(const std::string& name, const std::string& root) {
-  std::string bytes = ReadFile(testsupport::SourcePath("tests/output_engine/expected/" + name));
-  foundation::ReplaceAll("@ROOT@", root, bytes);
-  return bytes;
-}
+// The golden file tests/output_engine/expected/<name>, the installation's root written @ROOT@.
+#define EXPECT_EXPECTED(name, root, actual) \
+  EXPECT_GOLDEN("tests/output_engine/expected/" + std::string(name), (actual), \
+                testsupport::Placeholders{{"@ROOT@", (root)}})
 
 struct Installation {
   testsupport::ScratchDir dir{"lantrel"};
@@ -99,7 +98,7 @@ TEST(LantrelRun, OutcomesOfARun) {
       EXPECT_FALSE(testsupport::Exists(out));
       EXPECT_FALSE(testsupport::Exists(in.root + "/escape.htm"));
     } else {
-      EXPECT_BYTES_EQ(Expected(o.expected, in.root), ReadFile(out));
+      EXPECT_EXPECTED(o.expected, in.root, ReadFile(out));
     }
     std::string log = in.Log();
     EXPECT_NE(std::string::npos, log.find(o.logText)) << testsupport::DescribeDifference("", log);
@@ -138,7 +137,7 @@ TEST(LantrelRun, BusyFilesAreWaitedForThenReported) {
     holder.Write(bytes);
     holder.Flush();
     in.Run(SampleArgs());
-    EXPECT_BYTES_EQ(Expected("lantrel_definition_busy.htm", in.root),
+    EXPECT_EXPECTED("lantrel_definition_busy.htm", in.root,
                     ReadFile(in.root + "/tmp/Kokuchi.htm"));
   }
   {  // The entry file (argument 7) is busy while the definition (argument 4) can be read.
@@ -153,7 +152,7 @@ TEST(LantrelRun, BusyFilesAreWaitedForThenReported) {
     std::vector<std::string> args = SampleArgs();
     args[3] = "Plain";
     in.Run(args);
-    EXPECT_BYTES_EQ(Expected("lantrel_entry_text_busy.htm", in.root),
+    EXPECT_EXPECTED("lantrel_entry_text_busy.htm", in.root,
                     ReadFile(in.root + "/tmp/Kokuchi.htm"));
   }
 }

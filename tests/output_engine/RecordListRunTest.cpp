@@ -41,9 +41,9 @@ TEST(RecordListRun, PagesOfTheSampleList) {
     auto result =
         testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
     EXPECT_EQ(0, result.exitCode) << page.name;
-    std::string expected =
-        ReadFile(testsupport::SourcePath(std::string("tests/output_engine/expected/") + page.expected));
-    EXPECT_BYTES_EQ(expected, ReadFile(root + "/tmp/Shohin.htm")) << page.name;
+    EXPECT_GOLDEN(std::string("tests/output_engine/expected/") + page.expected,
+                  ReadFile(root + "/tmp/Shohin.htm"))
+        << page.name;
   }
 }
 
@@ -57,8 +57,7 @@ TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
       testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
   EXPECT_EQ(0, result.exitCode);
   EXPECT_FALSE(testsupport::Exists(root + "/tmp/rec.sys"));
-  EXPECT_BYTES_EQ(ReadFile(testsupport::SourcePath("tests/output_engine/expected/shohin_first.htm")),
-                  ReadFile(root + "/tmp/Shohin.htm"));
+  EXPECT_GOLDEN("tests/output_engine/expected/shohin_first.htm", ReadFile(root + "/tmp/Shohin.htm"));
 }
 
 TEST(RecordListRun, TracesNameRecordsByKey) {

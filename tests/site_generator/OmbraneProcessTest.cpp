@@ -19,15 +19,17 @@ using testsupport::ReadFile;
 
 namespace {
 
-std::string Expected(const std::string& name) {
-  std::string bytes = ReadFile(testsupport::SourcePath("tests/site_generator/expected/" + name));
-  // Dates of the run are written as @TODAY@ in the expected files.
+// Dates of the run are written as @TODAY@ in the expected files.
+testsupport::Placeholders Today() {
   platform::LocalTime t = platform::Now();
   char today[16];
   std::snprintf(today, sizeof today, "%04d/%02d/%02d", t.year, t.month, t.day);
-  for (size_t p; (p = bytes.find("@TODAY@")) != std::string::npos;) bytes.replace(p, 7, today);
-  return bytes;
+  return {{"@TODAY@", today}};
 }
+
+// The golden file tests/site_generator/expected/<name>.
+#define EXPECT_EXPECTED(name, actual) \
+  EXPECT_GOLDEN("tests/site_generator/expected/" + std::string(name), (actual), Today())
 
 // Every path below dir, folders ending in "/", sorted, one a line.
 std::string Tree(const std::string& dir) {
@@ -78,15 +80,15 @@ class OmbraneProcess : public ::testing::Test {
 
 TEST_F(OmbraneProcess, GeneratesTheSampleSite) {
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
-  EXPECT_BYTES_EQ(Expected("gen_tree.txt"), Tree(root + "/User/ns0012"));
+  EXPECT_EXPECTED("gen_result.sys", Result());
+  EXPECT_EXPECTED("gen_tree.txt", Tree(root + "/User/ns0012"));
   for (const char* f : {"Data/Members.dat", "Data/MkSite.dat", "Data/U-About.dat",
                         "Data/NsData.dat", "index.htm", "HTML/index0.png", "HTML/index1.png"}) {
     const char* slash = std::strrchr(f, '/');
     std::string name = std::string("gen_") + (slash ? slash + 1 : f);
-    EXPECT_BYTES_EQ(Expected(name), Site(f)) << f;
+    EXPECT_EXPECTED(name, Site(f)) << f;
   }
-  EXPECT_BYTES_EQ(Expected("gen_NsMember.dat"), ReadFile(root + "/User/dm/Data/NsMember.dat"));
+  EXPECT_EXPECTED("gen_NsMember.dat", ReadFile(root + "/User/dm/Data/NsMember.dat"));
   // Copies of the model site's files arrive unchanged.
   EXPECT_EQ(ReadFile(root + "/User/dm/Entry/UpBBSRes.ext"), Site("Entry/UpBBSRes.ext"));
   EXPECT_EQ(ReadFile(root + "/User/dm/Data/MbSite.dat"), Site("Data/MbSite.dat"));
@@ -110,14 +112,14 @@ TEST_F(OmbraneProcess, GeneratingAgainKeepsWhatTheSiteOwns) {
   std::system(("rmdir '" + root + "/User/ns0012/Images'").c_str());
   ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Images", "x"));
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  EXPECT_EXPECTED("gen_result.sys", Result());
   std::string log = ReadFile(root + "/Log/Ombrane.log");
   for (const char* line : {"exists :data\r\n", "exists :images\r\n", "exists :DOC   \r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_BYTES_EQ(members, Site("Data/Members.dat"));
   EXPECT_EQ("10.1.1.1\tmine\r\n", Site("Data/IP.dat"));
-  EXPECT_BYTES_EQ(Expected("gen_index.htm"), Site("index.htm"));  // pages are replaced
-  EXPECT_BYTES_EQ(Expected("gen_NsMember.dat"), ReadFile(root + "/User/dm/Data/NsMember.dat"));
+  EXPECT_EXPECTED("gen_index.htm", Site("index.htm"));  // pages are replaced
+  EXPECT_EXPECTED("gen_NsMember.dat", ReadFile(root + "/User/dm/Data/NsMember.dat"));
 }
 
 TEST_F(OmbraneProcess, AdministratorLineIsRenewedWhenTheRecordChanged) {
@@ -154,7 +156,7 @@ TEST_F(OmbraneProcess, NumberedKeyMakesAPrefixedSiteUser) {
   for (size_t p; (p = line.find("\tns0012\t")) != std::string::npos;) line.replace(p, 8, "\t\t");
   testsupport::WriteFile(root + "/User/dm/Data/MkSite.dat", reg + line);
   ASSERT_EQ(Run("CM_GEN", "0012").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  EXPECT_EXPECTED("gen_result.sys", Result());
   EXPECT_TRUE(testsupport::Exists(root + "/User/dm0012/index.htm"));
   EXPECT_NE(ReadFile(root + "/User/dm0012/Data/MkSite.dat").find("http://localhost/Usr/dm0012/"),
             std::string::npos);
@@ -181,23 +183,23 @@ TEST_F(OmbraneProcess, SiteUserThatLeavesItsFolderIsRefused) {
 
 TEST_F(OmbraneProcess, ListAnswersTheRecordWithPasswordsMasked) {
   ASSERT_EQ(Run("LIST", "ns0012", "").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("list_result.sys"), Result());
+  EXPECT_EXPECTED("list_result.sys", Result());
 }
 
 TEST_F(OmbraneProcess, OtherClientAddressGetsTheConfirmationTable) {
   ASSERT_EQ(Run("CM_GEN", "ns0012", "10.9.9.9").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("refused_result.sys"), Result());
+  EXPECT_EXPECTED("refused_result.sys", Result());
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012"));
   // An empty address never passes, even against an empty recorded one.
   ASSERT_EQ(Run("CM_GEN", "ns0012", "").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("refused_result.sys"), Result());
+  EXPECT_EXPECTED("refused_result.sys", Result());
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012"));
 }
 
 TEST_F(OmbraneProcess, EndAnswersTheConfirmationTable) {
   ASSERT_EQ(Run("CM_END", "ns0012").exitCode, 0);
   // The same table as a refused generation, without the red error text, and success.
-  std::string refused = Expected("refused_result.sys");
+  std::string refused = ReadFile(testsupport::SourcePath("tests/site_generator/expected/refused_result.sys"));
   std::string table = refused.substr(refused.find("</font>") + 7);
   table = table.substr(0, table.find("\r\n") + 2);
   EXPECT_BYTES_EQ(table + "OK(PGM)\r\n\r\n", Result());
@@ -207,7 +209,7 @@ TEST_F(OmbraneProcess, EndAnswersTheConfirmationTable) {
 
 TEST_F(OmbraneProcess, RecordedClientAddressGenerates) {
   ASSERT_EQ(Run("CM_GEN", "ns0012", "192.168.10.21").exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());
+  EXPECT_EXPECTED("gen_result.sys", Result());
 }
 
 TEST_F(OmbraneProcess, CommandsAnswerTruthfully) {
@@ -279,7 +281,7 @@ TEST_F(OmbraneProcess, RootComesFromTheResultFile) {
       testsupport::ProgramPath("Ombrane"),
       {root + "/TMP/Dummy.sys", "", "dm", "CM_GEN", "ns0012", "127.0.0.1"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_BYTES_EQ(Expected("gen_result.sys"), Result());  // TMP is the tmp folder
+  EXPECT_EXPECTED("gen_result.sys", Result());  // TMP is the tmp folder
   EXPECT_TRUE(testsupport::Exists(root + "/User/ns0012/index.htm"));
 
   // Without any "tmp" the whole argument is the root: no register there.

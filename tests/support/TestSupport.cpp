@@ -150,15 +150,15 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 }
 
 std::string DescribeDifference(const std::string& expected, const std::string& actual) {
+  // Lines end after LF, or after a CR that no LF follows (Lantrel's output lines).
   auto split = [](const std::string& s) {
     std::vector<std::string> lines;
     std::string cur;
-    for (char c : s) {
-      if (c == '\n') {
+    for (size_t i = 0; i < s.size(); ++i) {
+      cur += s[i];
+      if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) {
         lines.push_back(cur);
         cur.clear();
-      } else {
-        cur += c;
       }
     }
     if (!cur.empty()) lines.push_back(cur);
@@ -168,6 +168,7 @@ std::string DescribeDifference(const std::string& expected, const std::string& a
     std::string u = platform::Cp932ToUtf8(line), out;
     for (char c : u) {
       if (c == '\r') out += "\\r";
+      else if (c == '\n') out += "\\n";
       else if (c == '\t') out += "\\t";
       else out += c;
     }
@@ -176,18 +177,64 @@ std::string DescribeDifference(const std::string& expected, const std::string& a
   std::vector<std::string> e = split(expected), a = split(actual);
   std::ostringstream os;
   os << "expected " << expected.size() << " bytes, got " << actual.size() << " bytes\n";
-  size_t n = std::max(e.size(), a.size());
+  const size_t n = std::max(e.size(), a.size());
+  constexpr size_t kContext = 2;
+  auto differs = [&](size_t i) {
+    return i >= e.size() || i >= a.size() || e[i] != a[i];
+  };
+  size_t shownUpTo = 0;  // lines before this index are already printed
+  int blocks = 0;
   for (size_t i = 0; i < n; ++i) {
-    std::string el = i < e.size() ? e[i] : "<none>";
-    std::string al = i < a.size() ? a[i] : "<none>";
-    if (el == al) {
-      os << "  " << i + 1 << ": " << show(el) << "\n";
-    } else {
-      os << "- " << i + 1 << ": " << show(el) << "\n";
-      os << "+ " << i + 1 << ": " << show(al) << "\n";
+    if (!differs(i)) continue;
+    if (++blocks > 10) {
+      os << "  ... more differences\n";
+      break;
     }
+    size_t from = i > kContext ? i - kContext : 0;
+    if (from < shownUpTo) from = shownUpTo;
+    if (from > shownUpTo) os << "  ...\n";
+    size_t j = from;
+    size_t lastDiff = i;
+    for (; j < n && j <= lastDiff + kContext; ++j) {
+      if (differs(j)) {
+        lastDiff = j;
+        os << "- " << j + 1 << ": " << (j < e.size() ? show(e[j]) : "<none>") << "\n";
+        os << "+ " << j + 1 << ": " << (j < a.size() ? show(a[j]) : "<none>") << "\n";
+      } else {
+        os << "  " << j + 1 << ": " << show(e[j]) << "\n";
+      }
+    }
+    shownUpTo = j;
+    i = j - 1;
   }
   return os.str();
+}
+
+namespace {
+void ReplaceEvery(const std::string& from, const std::string& to, std::string& text) {
+  if (from.empty()) return;
+  for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size())
+    text.replace(p, from.size(), to);
+}
+}  // namespace
+
+::testing::AssertionResult MatchesGolden(const std::string& relative, const std::string& actual,
+                                         const Placeholders& placeholders) {
+  const std::string path = SourcePath(relative);
+  std::string expected = ReadFile(path);
+  for (const auto& p : placeholders) ReplaceEvery(p.first, p.second, expected);
+  if (expected == actual) return ::testing::AssertionSuccess();
+  const char* update = std::getenv("SUITE_UPDATE_EXPECTED");
+  if (update && std::string(update) == "1") {
+    std::string golden = actual;
+    for (const auto& p : placeholders) {
+      if (!p.second.empty()) ReplaceEvery(p.second, p.first, golden);
+    }
+    if (WriteFile(path, golden)) return ::testing::AssertionSuccess() << "updated " << relative;
+    return ::testing::AssertionFailure() << "cannot update " << path;
+  }
+  return ::testing::AssertionFailure() << relative << " differs (SUITE_UPDATE_EXPECTED=1 rewrites it)\n"
+                                       << DescribeDifference(expected, actual);
 }
 
 FastClock::FastClock() : count_(new unsigned(0)), total_(new unsigned(0)) {

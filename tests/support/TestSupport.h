@@ -2,7 +2,10 @@
 // programs as a front end would, and readable diffs of CP932 text.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -66,7 +69,20 @@ class FastClock {
   unsigned* total_;
 };
 
+// Placeholders of a golden file: the text written in the file ("@ROOT@") and its value in this run.
+using Placeholders = std::vector<std::pair<std::string, std::string>>;
+
+// Compares actual with the golden file at the source-tree path relative, its placeholders
+// replaced by their values. With SUITE_UPDATE_EXPECTED=1 in the environment a difference is not
+// a failure: the actual bytes, values turned back into placeholders, are written into the golden
+// file, to be reviewed with git diff.
+::testing::AssertionResult MatchesGolden(const std::string& relative, const std::string& actual,
+                                         const Placeholders& placeholders = {});
+
 }  // namespace testsupport
+
+#define EXPECT_GOLDEN(relative, actual, ...) \
+  EXPECT_TRUE(testsupport::MatchesGolden((relative), (actual), ##__VA_ARGS__))
 
 // Byte-for-byte comparison with a readable failure.
 #define EXPECT_BYTES_EQ(expected, actual) \
