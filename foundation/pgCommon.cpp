@@ -1,5 +1,7 @@
 #include "foundation/pgCommon.h"
 
+#include "platform/Ascii.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,7 +33,6 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
 }
 
 namespace {
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether sub matches text at pos character by character, ASCII letters without regard to case.
 // n is the visible size of text.
@@ -43,7 +44,7 @@ bool MatchFolded(const std::string& sub, const std::string& text, size_t pos, si
     if (ts == 0 || ss != ts) return false;
     if (ss == 2) {
       if (sub.compare(s, 2, text, t, 2) != 0) return false;
-    } else if (FoldAscii(sub[s]) != FoldAscii(text[t])) {
+    } else if (platform::FoldAscii(sub[s]) != platform::FoldAscii(text[t])) {
       return false;
     }
     s += ss;
@@ -134,7 +135,7 @@ int StrToIntDef(const std::string& text, int def) {
   errno = 0;
   long v = std::strtol(s, &end, 10);
   if (end == s || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return def;
-  // Like the original conversion, leading blanks are not accepted.
+  // Leading blanks make the text no number.
   if (text[0] == ' ' || text[0] == '\t') return def;
   return static_cast<int>(v);
 }

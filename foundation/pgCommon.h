@@ -47,7 +47,7 @@ bool GetFileDateTime(const std::string& fileName, platform::LocalTime& stamp);
 // Size in bytes; 0 when the file is missing or cannot be opened for reading.
 long long GetFileSizeBytes(const std::string& fileName);
 
-// Whole-number text to integer, as the Parts' StrToIntDef: def when it is not a number.
+// Whole-number text to integer: def when it is not a number.
 int StrToIntDef(const std::string& text, int def);
 
 }  // namespace foundation

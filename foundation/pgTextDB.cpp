@@ -1,5 +1,7 @@
 #include "foundation/pgTextDB.h"
 
+#include "platform/Ascii.h"
+
 #include <algorithm>
 #include <deque>
 #include <string_view>
@@ -35,8 +37,8 @@ int CompareFolded(std::string_view a, std::string_view b) {
     } else if (IsLeadByte(x)) {
       second = true;
     } else {
-      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+      x = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(x)));
+      y = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(y)));
     }
     if (x != y) return x < y ? -1 : 1;
   }

@@ -1,5 +1,7 @@
 #include "login_log/LoginLog.h"
 
+#include "foundation/ParmFile.h"
+
 #include <exception>
 
 #include "foundation/Format.h"
@@ -10,7 +12,6 @@
 namespace login_log {
 namespace {
 
-constexpr size_t kInitialSlots = 22;
 constexpr int kLoginLogSlot = 1;
 
 // The slots whose values may reach the trace log; every other value (the password among them)
@@ -25,28 +26,11 @@ std::string Slot(const QuenloRun& run, size_t n) {
 
 bool ReadParmFile(QuenloRun& run, const std::string& path, std::string& message) {
   run.log.LogOut(".ReadParmFile : " + path);
-  platform::TextFile file;
-  std::string real;  // a relative path must stay below the current folder
-  if (!platform::ResolveCallerPath(".", path, real) || !file.Open(real, platform::OpenMode::Read)) {
-    message = "Cannot Read :" + path;
-    return false;
-  }
-  run.ArParm.assign(kInitialSlots, std::string());
-  std::string line;
-  while (file.ReadLine(line)) {
-    if (foundation::jTrim(line).empty()) continue;
-    std::string value = line, head;
-    foundation::SplitAt("\t", value, head);
-    int number = foundation::StrToIntDef(head, 0);
-    if (number < 0 || number > 32767) continue;
-    // Grows only: a later, smaller number above 20 must not drop a slot already filled.
-    if (number > 20 && run.ArParm.size() < static_cast<size_t>(number) + 2)
-      run.ArParm.resize(static_cast<size_t>(number) + 2);
-    run.ArParm[static_cast<size_t>(number)] = value;
+  auto trace = [&run](int number, const std::string& value) {
     run.log.LogOut(foundation::Format("ArParm[%2.2d]:%s", number,
                                       IsLoggedSlot(number) ? foundation::jCopy(value, 1, 30).c_str() : ""));
-  }
-  file.Close();
+  };
+  if (!foundation::ReadNumberedParms(path, run.ArParm, trace, message)) return false;
   run.log.LogOut("End(ReadParmFile)");
   return true;
 }

@@ -1,5 +1,7 @@
 #include "mail_sender/MailCompose.h"
 
+#include "platform/Ascii.h"
+
 #include "foundation/jString.h"
 #include "mail_sender/MailParm.h"
 #include "foundation/UrlEncode.h"
@@ -8,7 +10,7 @@
 namespace mail_sender {
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using platform::kCrLf;
 constexpr const char* kEscTwoByte = "\x1B$B";
 constexpr const char* kEscOneByte = "\x1B(J";
 
@@ -27,7 +29,6 @@ void TabsToCrLf(std::string& text) {
   if (text.find('\t') != std::string::npos) foundation::ReplaceAll("\t", kCrLf, text);
 }
 
-char FoldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Replaces the token (ASCII) by rep as the suite's split routine cuts it: while an exact-case
 // token is left, the first token in any case before it is replaced; the text ends at a zero byte
@@ -39,7 +40,7 @@ std::string UnescapeOne(const std::string& text, const std::string& token, const
   auto foldedAt = [&](size_t pos) {
     if (pos + len > n) return false;
     for (size_t k = 0; k < len; ++k)
-      if (FoldLetter(text[pos + k]) != FoldLetter(token[k])) return false;
+      if (platform::FoldAscii(text[pos + k]) != platform::FoldAscii(token[k])) return false;
     return true;
   };
   size_t last = npos;

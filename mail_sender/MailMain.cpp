@@ -1,5 +1,7 @@
 #include "mail_sender/MailMain.h"
 
+#include "platform/Ascii.h"
+
 #include <unistd.h>
 
 #include "foundation/SetupFile.h"
@@ -14,9 +16,7 @@ namespace {
 
 // Cuts the folder before its first "/Home/vk" (letters without regard to case).
 std::string RootOfFolder(const std::string& folder) {
-  std::string folded = folder;
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string folded = platform::FoldAsciiText(folder);
   size_t pos = folded.find("/home/vk");
   if (pos == std::string::npos) return folder;
   return folder.substr(0, pos);

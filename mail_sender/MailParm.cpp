@@ -1,5 +1,7 @@
 #include "mail_sender/MailParm.h"
 
+#include "platform/Ascii.h"
+
 #include "foundation/jString.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -9,7 +11,7 @@ namespace {
 
 constexpr const char* kRelaySystemName = "取次メールシステム";
 constexpr const char* kInviteName = "ファーンキャッスル";
-constexpr const char* kCrLf = "\r\n";
+using platform::kCrLf;
 
 bool IsRelayBodyLine(int number) { return number == 8 || number == -1; }
 
@@ -347,8 +349,7 @@ size_t jCaseChar(std::string& text, size_t pos, bool upper, bool dbcs) {
   size_t step = foundation::NextChar(text, pos);
   if (step == 1) {
     char& c = text[pos];
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = upper ? platform::UpperAscii(c) : platform::FoldAscii(c);
   } else if (step == 2 && dbcs) {
     // Full-width Latin letters: upper 82 60..82 79, lower 82 81..82 9A.
     unsigned code = foundation::CharCodeAt(text, pos);

@@ -1,5 +1,7 @@
 #include "mail_sender/MailSend.h"
 
+#include "platform/Ascii.h"
+
 #include <unistd.h>
 
 #include <vector>
@@ -17,7 +19,7 @@
 namespace mail_sender {
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using platform::kCrLf;
 constexpr const char* kMailer = "Ferncastle(Server)";
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }

@@ -1,5 +1,7 @@
 // InputItems: text input and button items (see InputItems.h).
 #include "output_engine/RecTrace.h"
+
+#include "platform/Ascii.h"
 #include "output_engine/InputItems.h"
 
 #include "foundation/Format.h"
@@ -18,7 +20,7 @@ using foundation::StrToIntDef;
 
 namespace {
 
-constexpr const char* kCRLF = "\r\n";
+using platform::kCrLf;
 
 bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(); }
 
@@ -69,15 +71,15 @@ bool WriteInput(LantrelRun& run, int i) {
                      item[FM_COOKIE].c_str(), variable.c_str());
   std::string html;
   if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
-    html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCRLF, variable.c_str(),
+    html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCrLf, variable.c_str(),
                    InDoubleQuotes(value).c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   if (attr == "51") {
-    html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCRLF, name.c_str(),
+    html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCrLf, name.c_str(),
                    InDoubleQuotes(value).c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
-    html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCRLF, "HDN", name.c_str(),
+    html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCrLf, "HDN", name.c_str(),
                 shown.c_str(), sizeText.c_str(), maxText.c_str());
     AddItemText(run, html);
     return true;
@@ -85,18 +87,18 @@ bool WriteInput(LantrelRun& run, int i) {
   if (value.find('"') != std::string::npos) {
     std::string quoted = value;
     foundation::ReplaceAll("'", "&#39;", quoted);
-    html += Format("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCRLF, typeText.c_str(),
+    html += Format("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCrLf, typeText.c_str(),
                 passwordText.c_str(), name.c_str(), "'", quoted.c_str(), "'", sizeText.c_str(),
                 maxText.c_str(), "", "");
   } else {
-    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, typeText.c_str(),
+    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, typeText.c_str(),
                 passwordText.c_str(), name.c_str(), value.c_str(), sizeText.c_str(),
                 maxText.c_str(), "", "");
   }
   if (attr == "901") {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
-    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCRLF, "type=Hidden",
+    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, "type=Hidden",
                    passwordText.c_str(), fileName.c_str(), InDoubleQuotes(value).c_str(),
                    sizeText.c_str(), maxText.c_str(), "", "");
   }

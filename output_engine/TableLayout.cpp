@@ -1,5 +1,7 @@
 // TableLayout: table-cell layout of a record (see TableLayout.h).
 #include "output_engine/RecTrace.h"
+
+#include "platform/Ascii.h"
 #include "output_engine/TableLayout.h"
 
 #include "foundation/jString.h"
@@ -18,7 +20,7 @@ using foundation::StrToIntDef;
 
 namespace {
 
-constexpr const char* kCRLF = "\r\n";
+using platform::kCrLf;
 
 std::string FixedText(const char* field, size_t size) {
   size_t n = 0;
@@ -127,8 +129,8 @@ bool ProduceTABLE(LantrelRun& run, int t) {
     const TDParm& cell = cells[k];
     try {
       if (log.LogEnabled())
-        TraceF(run, "%s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k, cell.row, cell.col,
-                       kCRLF);
+        TraceF(run, "%s<!------【%d】--- 行:%d 列:%d------>%s", kCrLf, k, cell.row, cell.col,
+                       kCrLf);
       if (cell.row == 0) continue;
       if (cell.row != previousRow) {
         if (previousRow == -1) log.LogOut(" *********** </TR><TR> ************");
@@ -160,8 +162,8 @@ bool ProduceTABLE(LantrelRun& run, int t) {
       if (!run.glNoTable) AddItemText(run, cell.kind == 0 ? tblCellEndTags[1] : tblCellEndTags[2]);
       answer = true;
     } catch (...) {
-      TraceF(run, "syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCRLF, k,
-                     cell.row, cell.col, kCRLF);
+      TraceF(run, "syserror ****** %s<!------【%d】--- 行:%d 列:%d------>%s", kCrLf, k,
+                     cell.row, cell.col, kCrLf);
     }
   }
   if (!run.glNoTable) AddItemText(run, "</TR>");
@@ -215,9 +217,9 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
       }
       if (item[ColAttr] == "397" && item[FM_HIDE] != "on" && item[ColRelated] != "0") {
         TraceF(run, "階層Table指定 ix:%d  ", ix);
-        OutLine(run, std::string(kCRLF) + Format("<!----階層TABLE--  ix:%d  ----->", ix));
+        OutLine(run, std::string(kCrLf) + Format("<!----階層TABLE--  ix:%d  ----->", ix));
         std::string attributes = item[FM_VALUE].empty() ? std::string() : " " + item[FM_VALUE];
-        if (!run.glNoTable) AddItemText(run, kCRLF + Format("<table%s><TBODY ALIGN=LEFT>", attributes.c_str()));
+        if (!run.glNoTable) AddItemText(run, kCrLf + Format("<table%s><TBODY ALIGN=LEFT>", attributes.c_str()));
         FlushItemText(run);
         int nested = 0;
         if (IsIntegerText(item[ColRelated], nested)) {
@@ -232,7 +234,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
         continue;
       }
       if (WriteItemData(run, ix, colour)) answer = true;
-      AddItemText(run, kCRLF);
+      AddItemText(run, kCrLf);
     } catch (...) {
       log.LogOut("syserror ***** (HyoujiItem)");
     }

@@ -1,5 +1,7 @@
 #include "platform/LockFile.h"
 
+#include "platform/Ascii.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,8 +24,8 @@ std::string NewLockName(const std::string& resolved) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < name.size())
       ++i;  // the second byte of a double-byte character stays as it is
-    else if (c >= 'A' && c <= 'Z')
-      name[i] = static_cast<char>(c - 'A' + 'a');
+    else
+      name[i] = FoldAscii(name[i]);
   }
   return dir.empty() ? name : JoinPath(dir, name);
 }

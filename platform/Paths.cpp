@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/Ascii.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,12 +17,11 @@ namespace {
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
 }
 
@@ -169,7 +170,7 @@ bool ResolveCallerPath(const std::string& base, const std::string& path, std::st
 std::string RootFromResultFile(const std::string& resultFile) {
   std::string p = ToSlashes(resultFile);
   std::string folded = p;
-  for (char& c : folded) c = Fold(c);
+  for (char& c : folded) c = FoldAscii(c);
   size_t pos = folded.rfind("/tmp/");
   if (pos == std::string::npos) return resultFile;
   return resultFile.substr(0, pos);
@@ -261,7 +262,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   // Iterative match with backtracking over the last "*".
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

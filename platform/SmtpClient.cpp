@@ -1,5 +1,7 @@
 #include "platform/SmtpClient.h"
 
+#include "platform/Ascii.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -31,11 +33,7 @@ void GlobalInit() {
   (void)done;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+std::string Lower(std::string s) { return FoldAsciiText(std::move(s)); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "site_generator/OmbraneMain.h"
+#include "site_generator/SiteFields.h"
 
 #include <exception>
 
@@ -77,9 +78,9 @@ bool PerformMain(OmbraneRun& r, const std::string& parameterFile, const std::str
       return false;
     }
     r.Log("newip:" + extra6);
-    r.Log("oldip:" + r.ArSite[2]);
+    r.Log("oldip:" + r.ArSite[site_field::ClientAddress]);
     bool operatorTool = extra6 == "127.0.0.1";
-    if (extra6.empty() || (extra6 != r.ArSite[2] && !operatorTool)) {
+    if (extra6.empty() || (extra6 != r.ArSite[site_field::ClientAddress] && !operatorTool)) {
       message = "<Font color=red>エラー(端末属性アンマッチ）</font>";
       AddPgmEntryLine(r, message);
       std::string tableMessage;
@@ -87,9 +88,9 @@ bool PerformMain(OmbraneRun& r, const std::string& parameterFile, const std::str
       message.clear();
       return false;
     }
-    r.ArSite[8] = r.ArSite[9];
+    r.ArSite[site_field::Heading] = r.ArSite[site_field::SiteName];
     r.Log("サイト名称コピー");
-    r.ArSite[72] = "上部";
+    r.ArSite[site_field::AdminMenuPosition] = "上部";
     return Generate(r, true, intext, message);
   } catch (const std::exception&) {
     r.Log("ERROR (PerformMain)");

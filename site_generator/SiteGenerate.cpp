@@ -1,4 +1,5 @@
 #include "site_generator/SiteGenerate.h"
+#include "site_generator/SiteFields.h"
 
 #include "platform/Paths.h"
 #include "site_generator/BBSSetup.h"
@@ -23,14 +24,14 @@ bool Generate(OmbraneRun& r, bool reload, const std::string& siteKey, std::strin
   r.Log(".Generate " + siteKey);
   std::string siteUser;
   if (IsNumber(siteKey)) siteUser = r.user_protext + siteKey;
-  else if (!r.ArSite[55].empty()) siteUser = r.ArSite[55];
+  else if (!r.ArSite[site_field::UserPrefix].empty()) siteUser = r.ArSite[site_field::UserPrefix];
   else siteUser = r.curUser;
   if (!platform::IsPlainName(siteUser))
     return Failed(r, "サイトユーザー", "不正な名前です : " + siteUser, message);
-  r.Log("kanriuser:" + r.ArSite[11]);
+  r.Log("kanriuser:" + r.ArSite[site_field::AdminNickname]);
 
   std::string stepMessage;
-  if (!UserSetup(r, siteUser, r.ArSite[11], stepMessage))
+  if (!UserSetup(r, siteUser, r.ArSite[site_field::AdminNickname], stepMessage))
     return Failed(r, "UserSetup", stepMessage, message);
   stepMessage.clear();
   if (!ReadErrorHTML(r, stepMessage)) r.Log(stepMessage);
@@ -39,9 +40,9 @@ bool Generate(OmbraneRun& r, bool reload, const std::string& siteKey, std::strin
   stepMessage.clear();
   if (!ReadCGISet(r, true, "dm", stepMessage)) r.Log(stepMessage);
 
-  if (r.ArSite[14].empty())
-    r.ArSite[14] = foundation::Format("http://%s/Usr/%s/", r.host.c_str(), r.curUser.c_str());
-  if (r.ArSite[15].empty()) r.ArSite[15] = "サイト説明";
+  if (r.ArSite[site_field::StartUrl].empty())
+    r.ArSite[site_field::StartUrl] = foundation::Format("http://%s/Usr/%s/", r.host.c_str(), r.curUser.c_str());
+  if (r.ArSite[site_field::Description].empty()) r.ArSite[site_field::Description] = "サイト説明";
 
   stepMessage.clear();
   if (!MakeCGI(r, r.curUser, stepMessage) && !stepMessage.empty())

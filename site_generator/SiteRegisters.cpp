@@ -1,4 +1,5 @@
 #include "site_generator/SiteRegisters.h"
+#include "site_generator/SiteFields.h"
 
 #include "foundation/jString.h"
 #include "platform/Clock.h"
@@ -60,7 +61,7 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
   }
   if (mode == 3) {
     r.Log("MODE_CREATE");
-    std::string text = "ファーンキャッスル\t" + r.ArSite[12] + "\r\n" + "管理用\t" + r.ArSite[12] +
+    std::string text = "ファーンキャッスル\t" + r.ArSite[site_field::AdminPassword] + "\r\n" + "管理用\t" + r.ArSite[site_field::AdminPassword] +
                        "\r\n" + "一般用\t" + r.groupPassword + "\r\n";
     if (!WriteRegister(path, text, 0640)) {
       message = "Cannot Write : " + path;
@@ -152,7 +153,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   r.Log(".WriteMemberList   : " + nickname);
   std::string path = siteFolder + "/Data/Members.dat";
   auto adminLine = [&](const std::string& password) {
-    return "0001\t" + r.ArSite[11] + "\t" + password + "\t" + r.ArSite[13] + "\t\t管理者\t\t" +
+    return "0001\t" + r.ArSite[site_field::AdminNickname] + "\t" + password + "\t" + r.ArSite[site_field::AdminMail] + "\t\t管理者\t\t" +
            TodayText() + "\t管理者\t2";
   };
   // The members of a site that is generated again stay; the administrator's line is renewed.
@@ -164,11 +165,11 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   bool replaced = false;
   for (std::string& line : lines) {
     if (SplitFields(line)[0] != "0001") continue;
-    line = adminLine(r.ArSite[12]);
+    line = adminLine(r.ArSite[site_field::AdminPassword]);
     replaced = true;
     break;
   }
-  if (!replaced) lines.insert(lines.begin(), adminLine(r.ArSite[12]));
+  if (!replaced) lines.insert(lines.begin(), adminLine(r.ArSite[site_field::AdminPassword]));
   if (!WriteRegister(path, JoinCrlf(lines), 0640)) {
     message = "Cannot Write : " + path;
     return false;
@@ -196,7 +197,7 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
 }
 
 bool CopyMbSiteFile(OmbraneRun& r, const std::string& siteUser) {
-  r.Log(".CopyMbSiteFile:" + r.ArSite[6]);
+  r.Log(".CopyMbSiteFile:" + r.ArSite[site_field::SiteType]);
   std::string from = r.DataPath("dm", "MbSite.dat");
   std::string to = r.DataPath(siteUser, "MbSite.dat");
   r.Log("fname:" + from);
@@ -271,7 +272,7 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
       std::string memberClass = FieldOf(f, 11);
       if (!memberClass.empty()) {
         int level = ChangeUserLevel(r, memberClass);
-        r.ArSite[16] = std::to_string(level);
+        r.ArSite[site_field::NewMemberLevel] = std::to_string(level);
         r.curLevel = 4;
         r.curExec = level;
         r.Log(foundation::Format("メンバークラス指定:%s -> curExec:%d ", memberClass.c_str(), level));

@@ -1,4 +1,7 @@
 #include "site_generator/SiteSettei.h"
+#include "site_generator/SiteFields.h"
+
+#include "foundation/ParmFile.h"
 
 #include "foundation/SetupFile.h"
 #include "foundation/jString.h"
@@ -68,26 +71,11 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
 
 bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) {
   r.Log(".ReadParmFile : " + path);
-  std::string real;
-  std::vector<std::string> lines;
-  if (!platform::ResolveCallerPath(".", path, real) || !ReadTextLines(real, lines)) {
-    message = "Cannot Read :" + path;
-    return false;
-  }
-  r.ArPrivate.assign(22, std::string());
-  for (const std::string& line : lines) {
-    // Form values may carry passwords: the log gets their numbers and sizes only.
-    if (foundation::jTrim(line).empty()) continue;
-    size_t tab = line.find('\t');
-    std::string head = tab == std::string::npos ? line : line.substr(0, tab);
-    std::string value = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-    long n = foundation::StrToIntDef(head, 0);
-    if (n < 0 || n > 32767) continue;
-    if (n > 20 && static_cast<size_t>(n) + 2 > r.ArPrivate.size())
-      r.ArPrivate.resize(static_cast<size_t>(n) + 2);
-    r.ArPrivate[n] = value;
-    r.Log(foundation::Format("ArPrivate[%2.2ld]:(%zu bytes)", n, value.size()));
-  }
+  // Form values may carry passwords: the log gets their numbers and sizes only.
+  auto trace = [&r](int number, const std::string& value) {
+    r.Log(foundation::Format("ArPrivate[%2.2d]:(%zu bytes)", number, value.size()));
+  };
+  if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) return false;
   r.Log("End(ReadParmFile)");
   return true;
 }
@@ -111,7 +99,7 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   std::string line;
   while (file.ReadLine(line)) {
     std::vector<std::string> f = SplitFields(line);
-    r.ArSite[1] = f[0];
+    r.ArSite[site_field::Key] = f[0];
     if (f[0] != key) continue;
     r.blKeyFound = true;
     for (size_t i = 1; i < f.size() && i < static_cast<size_t>(kLastSiteField); ++i) {
@@ -129,7 +117,7 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   file.Close();
   if (list) r.ResultWriteLine("</table>");
   r.Log(" readend");
-  r.user_ns = r.ArSite[55].empty() ? "ns" : r.ArSite[55];
+  r.user_ns = r.ArSite[site_field::UserPrefix].empty() ? "ns" : r.ArSite[site_field::UserPrefix];
   r.Log("user_ns:" + r.user_ns);
   if (r.mbSitePos != "表示しない") {
     message = "RSS(XML) OK";
@@ -188,8 +176,8 @@ bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message
 bool SiteNumberSetup(OmbraneRun& r, const std::string& siteNumber, const std::string& user,
                      std::string& message) {
   r.Log(".SiteNumberSetup:" + siteNumber);
-  r.ArSite[55] += siteNumber;
-  r.Log("サイトＩＤ: " + r.ArSite[55]);
+  r.ArSite[site_field::UserPrefix] += siteNumber;
+  r.Log("サイトＩＤ: " + r.ArSite[site_field::UserPrefix]);
   std::string path = r.DataPath(user, "MkSite.dat");
   r.Log(path);
   OmbraneRun::SiteRecord shown = r.ArSite;

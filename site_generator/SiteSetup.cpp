@@ -1,4 +1,5 @@
 #include "site_generator/SiteSetup.h"
+#include "site_generator/SiteFields.h"
 
 #include <cstring>
 
@@ -132,7 +133,7 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
   }
   std::string joined;
   for (std::string line : lines) {
-    foundation::ReplaceAll("$SITENAME", r.ArSite[9], line);
+    foundation::ReplaceAll("$SITENAME", r.ArSite[site_field::SiteName], line);
     foundation::ReplaceAll("$SITEID", r.curUser, line);
     joined += line + "<br>";
   }
@@ -149,9 +150,9 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
   std::string invitation;
   GetSetupData(r, "Shoutai.txt", invitation);
   std::vector<std::string> lines = {
-      "0001\t" + r.ArSite[15],
+      "0001\t" + r.ArSite[site_field::Description],
       "0002\tメンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です",
-      "0003\tようこそ！ 　" + r.ArSite[9] + " へ",
+      "0003\tようこそ！ 　" + r.ArSite[site_field::SiteName] + " へ",
       "0004\tお疲れさまでした",
       "0005\t" + invitation,
   };

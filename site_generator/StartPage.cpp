@@ -1,4 +1,5 @@
 #include "site_generator/StartPage.h"
+#include "site_generator/SiteFields.h"
 
 #include <exception>
 
@@ -81,7 +82,7 @@ bool RangeCovers(const std::string& range, int number) {
   return from <= number && number <= to;
 }
 
-// Rule 11.1: the head text (menu scripts) before the first closing head tag.
+// The head text (menu scripts) goes in before the first closing head tag of the template.
 void WriteHeadText(OmbraneRun& r, PageState& s) {
   std::string head;
   try {
@@ -103,13 +104,14 @@ void WriteHeadText(OmbraneRun& r, PageState& s) {
   s.headDone = true;
 }
 
-// The heading of rule 4.
+// The heading line of a page: the site title linked to its start page, the subtitle and, when
+// the site counts its visits, the counter.
 std::string Midashi(OmbraneRun& r) {
-  if (r.ArSite[271] == "0") return std::string();
+  if (r.ArSite[site_field::TitleStyle] == "0") return std::string();
   std::string heading = foundation::Format("<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
-                            r.ArSite[14].c_str(), r.ArSite[32].c_str(), r.ArSite[8].c_str());
-  std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(), r.ArSite[169].c_str());
-  if (r.ArSite[170] == "1") {
+                            r.ArSite[site_field::StartUrl].c_str(), r.ArSite[site_field::HeadingColour].c_str(), r.ArSite[site_field::Heading].c_str());
+  std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(), r.ArSite[site_field::SubHeading].c_str());
+  if (r.ArSite[site_field::HeadingCounter] == "1") {
     std::string tag;
     MakeCounter(r, r.curUser, tag);
     text += tag;
@@ -398,12 +400,12 @@ bool MakeStartPage(OmbraneRun& r, const std::string& site, std::string& msg) {
     if (i >= 1 && !r.arUserLevel[i].enabled) continue;
     r.curLevel = static_cast<std::int16_t>(i);
     if (i == 0) r.glNoMenuPage = r.arHTML[0];
-    bool ok = FukuseiSozai(r, i, "dm", site, r.ArSite[38], "HTML", r.arHTML[i], msg);
+    bool ok = FukuseiSozai(r, i, "dm", site, r.ArSite[site_field::PageTitle], "HTML", r.arHTML[i], msg);
     if (ok && r.blMobilePages) {
       r.blMobile = true;
       std::string mobilePage = r.arHTML[i];
       ReplaceAll(r.name_start, r.name_start + "i", mobilePage);
-      ok = FukuseiSozai(r, i, "dm", site, r.ArSite[38], "HTML", mobilePage, msg);
+      ok = FukuseiSozai(r, i, "dm", site, r.ArSite[site_field::PageTitle], "HTML", mobilePage, msg);
     }
     r.blMobile = false;
     r.glNoMenuPage.clear();

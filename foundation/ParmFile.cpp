@@ -1,0 +1,41 @@
+// ParmFile: reader of the numbered parameter files (see ParmFile.h).
+#include "foundation/ParmFile.h"
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace foundation {
+
+namespace {
+constexpr size_t kInitialSlots = 22;
+constexpr long kHighestNumber = 32767;
+}  // namespace
+
+bool ReadNumberedParms(const std::string& path, std::vector<std::string>& values,
+                       const ParmTrace& trace, std::string& message) {
+  platform::TextFile file;
+  std::string real;
+  if (!platform::ResolveCallerPath(".", path, real) || !file.Open(real, platform::OpenMode::Read)) {
+    message = "Cannot Read :" + path;
+    return false;
+  }
+  values.assign(kInitialSlots, std::string());
+  std::string line;
+  while (file.ReadLine(line)) {
+    if (jTrim(line).empty()) continue;
+    std::string value = line, head;
+    SplitAt("\t", value, head);
+    long number = StrToIntDef(head, 0);
+    if (number < 0 || number > kHighestNumber) continue;
+    const size_t n = static_cast<size_t>(number);
+    if (number > 20 && values.size() < n + 2) values.resize(n + 2);
+    values[n] = value;
+    if (trace) trace(static_cast<int>(number), value);
+  }
+  file.Close();
+  return true;
+}
+
+}  // namespace foundation
