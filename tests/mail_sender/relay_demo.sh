@@ -3,7 +3,8 @@
 # 127.0.0.1, and shows the message as the server received it: the result file, the envelope, the
 # raw headers and what a standard mail parser reads (decoded sender, subject and body).
 # Usage: relay_demo.sh <installation root with Tressik in Home/vk>. The root's SetupX.dat gets
-# SMTP_HOST and SMTP_PORT of the local server; two members are added to the site dm if missing.
+# SMTP_HOST and SMTP_PORT of the local server for the run and is put back as it was afterwards;
+# two members are added to the site dm if missing.
 set -euo pipefail
 root=${1:?usage: relay_demo.sh <installation root>}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +12,14 @@ tressik="$root/Home/vk/Tressik"
 [ -x "$tressik" ] || { echo "relay_demo: $tressik missing"; exit 1; }
 out=$(mktemp -d)
 server=""
-cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$out"; }
+setup="$root/Home/vk/SetupX.dat"
+cp -p "$setup" "$out/SetupX.dat.saved"
+# The server lives only as long as this script: its port must not stay in the settings.
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  [ -f "$out/SetupX.dat.saved" ] && cat "$out/SetupX.dat.saved" > "$setup"
+  rm -rf "$out"
+}
 trap cleanup EXIT
 
 /usr/bin/python3 "$here/smtp_server.py" --out "$out" > "$out/ports" &
@@ -19,7 +27,6 @@ server=$!
 for _ in $(seq 100); do [ -s "$out/ports" ] && break; sleep 0.1; done
 read -r _ port _ < "$out/ports"
 
-setup="$root/Home/vk/SetupX.dat"
 sed -i '/^SMTP_HOST\t/d; /^SMTP_PORT\t/d' "$setup"
 printf 'SMTP_HOST\t127.0.0.1\r\nSMTP_PORT\t%s\r\n' "$port" >> "$setup"
 members="$root/User/dm/Data/Members.dat"

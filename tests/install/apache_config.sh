@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The README's Apache settings are accepted by the real server: the first ```apache block of
+# README.md, its root /srv/suite moved to a scratch installation, is included in a minimal
+# configuration that loads only the modules it needs, and `apache2 -t -f` must find it sound,
+# without a warning. The server then runs on a free loopback port and must serve the pages,
+# stylesheets and images of the sites and refuse their registers, the programs and the settings
+# file. Never skipped: scripts/setup installs apache2-bin.
+# Usage: apache_config.sh <build folder> <source folder>
+set -euo pipefail
+src=$(cd "${2:?source folder}" && pwd)
+apache=$(command -v apache2 || echo /usr/sbin/apache2)
+modules=/usr/lib/apache2/modules
+[ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
+scratch=$(mktemp -d)
+server=""
+stop() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap stop EXIT
+root="$scratch/root"
+mkdir -p "$root/Home/vk" "$root/Log" "$root/tmp"
+for d in Data Entry HTML Images LOG DB; do mkdir -p "$root/User/ns0012/$d"; done
+printf '<HTML><BODY>site</BODY></HTML>\r\n' > "$root/User/ns0012/index.htm"
+printf 'body { color: #000000; }\r\n' > "$root/User/ns0012/Images/site.css"
+for f in Data/Members.dat Data/data.htm Entry/Kokuchi.ext LOG/Count.log DB/Shohin.dat; do
+  printf 'secret\r\n' > "$root/User/ns0012/$f"
+done
+printf 'GROUP_PASS\tsecret\r\n' > "$root/Home/vk/SetupX.dat"
+printf 'secret\n' > "$root/Home/vk/Ombrane"
+chmod 755 "$scratch" "$root/Home/vk/Ombrane"
+
+awk '/^```apache$/ { inside = 1; next } inside && /^```$/ { exit } inside { print }' "$src/README.md" \
+  | sed "s|/srv/suite|$root|g" > "$scratch/suite.conf"
+[ -s "$scratch/suite.conf" ] || { echo "FAIL: README.md has no \`\`\`apache block"; exit 1; }
+grep -q "$root/User" "$scratch/suite.conf" || { echo "FAIL: the block names no /srv/suite/User"; exit 1; }
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+{
+  for m in mpm_event authz_core access_compat alias dir mime autoindex; do
+    echo "LoadModule ${m}_module $modules/mod_$m.so"
+  done
+  # Run as root, the server serves as nobody; the scratch tree is readable by all.
+  [ "$(id -u)" -eq 0 ] && printf 'User nobody\nGroup nogroup\n'
+  cat <<CONF
+ServerName localhost
+Listen 127.0.0.1:$port
+TypesConfig /etc/mime.types
+DefaultRuntimeDir "$scratch"
+PidFile "$scratch/apache.pid"
+ErrorLog "$scratch/error.log"
+Include "$scratch/suite.conf"
+CONF
+} > "$scratch/httpd.conf"
+
+if ! out=$("$apache" -t -f "$scratch/httpd.conf" 2>&1); then
+  echo "FAIL: apache2 -t refused the README's settings:"; echo "$out"
+  echo "--- the settings:"; cat "$scratch/suite.conf"
+  exit 1
+fi
+echo "$out"
+grep -qx "Syntax OK" <<< "$out" || { echo "FAIL: no Syntax OK"; exit 1; }
+! grep -qi "warn" <<< "$out" || { echo "FAIL: apache2 -t warned"; exit 1; }
+echo "apache settings: accepted"
+
+"$apache" -X -f "$scratch/httpd.conf" &
+server=$!
+# Every case in one client run; no proxy of the environment stands between it and the server.
+python3 - "http://127.0.0.1:$port" <<'PY' || { echo "--- error log"; cat "$scratch/error.log" 2>/dev/null; exit 1; }
+import sys, time, urllib.request, urllib.error
+base = sys.argv[1]
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+def status(path):
+    try:
+        return opener.open(base + path, timeout=5).status
+    except urllib.error.HTTPError as e:
+        return e.code
+    except OSError:
+        return 0
+deadline = time.monotonic() + 10
+while status("/Usr/ns0012/index.htm") != 200 and time.monotonic() < deadline:
+    time.sleep(0.1)
+cases = [
+    (200, "/Usr/ns0012/index.htm"), (200, "/Usr/ns0012/"), (200, "/Usr/ns0012/Images/site.css"),
+    (403, "/Usr/ns0012/Images/"),  # no listing
+    (403, "/Usr/ns0012/Data/Members.dat"), (403, "/Usr/ns0012/Data/data.htm"),
+    (403, "/Usr/ns0012/Entry/Kokuchi.ext"), (403, "/Usr/ns0012/LOG/Count.log"),
+    (403, "/Usr/ns0012/DB/Shohin.dat"), (403, "/vk/SetupX.dat"), (403, "/vk/Ombrane"),
+]
+failed = [(want, path, got) for want, path in cases for got in [status(path)] if got != want]
+for want, path, got in failed:
+    print(f"FAIL: {path} answered {got}, not {want}")
+sys.exit(1 if failed else 0)
+PY
+echo "apache settings: pages served, registers, programs and settings refused"

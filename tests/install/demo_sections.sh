@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The demo's calls of Quenlo, Lantrel and Ombrane against an installation made by
+# `cmake --install`, each as a front end makes it, with a line on what the section shows.
+# Usage: demo_sections.sh <installation root>
+set -euo pipefail
+root=${1:?usage: demo_sections.sh <installation root>}
+vk="$root/Home/vk"
+utf8() { iconv -f CP932 -t UTF-8 "$1" | tr -d '\r'; }
+say() { echo "   $*"; }
+
+echo "== Quenlo: a member logs in to the site dm"
+say "Shows: the front end hands over the login form's values in a parameter file; Quenlo"
+say "appends one line to the site's login log and leaves its result file empty."
+printf '1\tやまだ\r\n3\tmember\r\n14\t127.0.0.1\r\n15\t%s\r\n16\tMozilla/5.0\r\n' "$(date '+%Y/%m/%d %H:%M:%S')" \
+  | iconv -f UTF-8 -t CP932 > "$root/tmp/QnParm.sys"
+"$vk/Quenlo" "$root/tmp/QnResult.sys" "$root/tmp/QnParm.sys" dm
+echo "result file: $(wc -c < "$root/tmp/QnResult.sys") bytes (empty means the parameters were read)"
+echo "login log User/dm/Data/LoginR.dat (date, nickname, level, address, browser):"
+utf8 "$root/User/dm/Data/LoginR.dat" | sed 's/\t/ | /g; s/^/  /'
+
+echo
+echo "== Lantrel: the notice list of the model site dm, as a front end asks for it"
+say "Shows: Lantrel, started in Home/vk, reads the form definition Entry/Kokuchi.ext and the"
+say "records of Data/Kokuchi.dat and writes the list's frame into tmp/Kokuchi.htm."
+say "Still to come: this list's cells stay empty, since the writers of several item kinds it"
+say "uses (output items, labels, memos) are not built yet; the product list below shows items"
+say "that are."
+( cd "$vk" && ./Lantrel "/vk/Ulvard.exe" "dm" "Data" "Kokuchi" "tmp/Kokuchi.htm" \
+    "Kokuchi.dat" "Kokuchi" "" "" "-1" "" "0" "880" "-0" "-0" "KEY=" "" "" )
+echo "output file tmp/Kokuchi.htm ($(wc -c < "$root/tmp/Kokuchi.htm") bytes; lines end in a lone CR):"
+iconv -f CP932 -t UTF-8 "$root/tmp/Kokuchi.htm" | tr '\r' '\n' | sed 's/^/  /'
+
+echo
+echo "== Lantrel: the first page of the product list of the model site dm (text inputs in a grid)"
+say "Shows: a record list of 20 records a page (the page size its definition gives), each"
+say "record's values in text inputs laid out in table cells as Entry/Shohin.ext places them."
+say "Still to come: the list header, the sums and the next-page button."
+( cd "$vk" && ./Lantrel "/cgi/front" "dm" "" "Shohin" "tmp/Shohin.htm" "Shohin.dat" \
+    "Shohin" "" "" "" "" "0" "" "-0" "-0" "" "" "" )
+echo "output file tmp/Shohin.htm ($(wc -c < "$root/tmp/Shohin.htm") bytes), its first 40 lines:"
+iconv -f CP932 -t UTF-8 "$root/tmp/Shohin.htm" | tr '\r' '\n' | head -40 | sed 's/^/  /'
+
+echo
+echo "== Ombrane: the operator's tool creates the member site ns0012 from the model site dm"
+say "Shows: CM_GEN builds the site's folders, copies the model site's entry definitions and"
+say "templates, writes its registers and its start pages (public page User/ns0012/index.htm)."
+say "Still to come: the menus, the counter, the bulletin boards and the RSS feeds of the pages."
+"$vk/Ombrane" "$root/tmp/Dummy.sys" "$root/tmp/FOut.sys" dm CM_GEN ns0012 127.0.0.1
+echo "result file tmp/Dummy.sys:"
+utf8 "$root/tmp/Dummy.sys" | sed 's/^/  /'
+echo "what it made under User/ns0012:"
+( cd "$root/User" && find ns0012 | sort | sed 's/^/  /' )
+echo "site list User/dm/Data/NsMember.dat:"
+utf8 "$root/User/dm/Data/NsMember.dat" | sed 's/\t/ | /g; s/^/  /'

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The install step: `cmake --install <build> --prefix <root>` lays out a runnable installation,
+# the demo's Quenlo, Lantrel and Ombrane calls work against it, and a second install keeps the
+# installation's data.
+# Usage: install_tree.sh <build folder> <source folder>
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+src=$(cd "${2:?source folder}" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root="$scratch/root"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+
+cmake --install "$build" --prefix "$root" > "$scratch/install1.log" || { cat "$scratch/install1.log"; exit 1; }
+
+# The tree.
+for p in Lantrel Ombrane Tressik Quenlo; do
+  f="$root/Home/vk/$p"
+  check "$p is a program file in Home/vk" test -f "$f" -a -x "$f" -a ! -L "$f"
+done
+check "no symbolic link anywhere in the installation" test -z "$(find "$root" -type l)"
+for d in Log tmp User/dm/Entry User/dm/Data User/dm/HTML User/dm/Images User/dm/LOG User/dm/DB User/dm/Doc; do
+  check "folder $d" test -d "$root/$d"
+done
+check "logs are off in a fresh installation" test ! -e "$root/Log/Log.Out"
+check "the model site's start template" cmp -s "$src/sample/User/dm/HTML/StartO.htm" "$root/User/dm/HTML/StartO.htm"
+check "no placeholder files of the sample" test -z "$(find "$root" -name .keep)"
+setup="$root/Home/vk/SetupX.dat"
+check "SetupX.dat names the root" grep -qx "ROOT"$'\t'"$root"$'\r' "$setup"
+check "SetupX.dat keeps the sample's other lines" grep -qx "KANRI_SITE"$'\t'"dm"$'\r' "$setup"
+check "SetupX.dat has the sample's line count" test "$(wc -l < "$setup")" = "$(wc -l < "$src/sample/Home/vk/SetupX.dat")"
+check "SetupX.dat is readable by owner and group only" test "$(stat -c %a "$setup")" = 640
+
+# The demo's calls against the installation.
+SUITE_TIME_SCALE=0 bash "$src/tests/install/demo_sections.sh" "$root" > "$scratch/demo.out" 2>&1 \
+  || { cat "$scratch/demo.out"; fail "the demo's calls ran through"; }
+check "Quenlo left its result file empty" test -f "$root/tmp/QnResult.sys" -a ! -s "$root/tmp/QnResult.sys"
+check "Quenlo wrote the login record" grep -q $'\t127.0.0.1\tMozilla/5.0\r$' "$root/User/dm/Data/LoginR.dat"
+missing=$(cp932 "エントリが指定されていません")
+for out in Kokuchi Shohin; do
+  check "Lantrel wrote tmp/$out.htm" test -s "$root/tmp/$out.htm"
+  check "Lantrel found the entry for $out" bash -c '! grep -qF "$1" "$2"' _ "$missing" "$root/tmp/$out.htm"
+done
+check "the product list holds text inputs" grep -qi '<input' "$root/tmp/Shohin.htm"
+check "Ombrane answered OK(PGM)" test "$(head -1 "$root/tmp/Dummy.sys")" = $'OK(PGM)\r'
+check "Ombrane wrote the new site's public page" test -s "$root/User/ns0012/index.htm"
+
+# Lantrel reads SetupX.dat from its current folder: started elsewhere it finds no entry.
+( cd "$scratch" && SUITE_TIME_SCALE=0 "$root/Home/vk/Lantrel" "/cgi/front" "dm" "" "Kokuchi" \
+    "$scratch/elsewhere.htm" "Kokuchi.dat" "Kokuchi" "" "" "" "" "0" "" "-0" "-0" "" "" "" )
+check "Lantrel started elsewhere answers that no entry is given" grep -qF "$missing" "$scratch/elsewhere.htm"
+
+# A second install keeps the settings, the model site and the data; the programs are renewed.
+printf 'SMTP_PORT\t2525\r\n' >> "$setup"
+rm "$root/User/dm/HTML/XmKiji.htm"
+printf 'own\r\n' > "$root/User/dm/HTML/StartO.htm"
+touch "$root/Log/Log.Out" "$root/tmp/keep.sys"
+: > "$root/Home/vk/Quenlo"
+cmake --install "$build" --prefix "$root" > "$scratch/install2.log" || { cat "$scratch/install2.log"; exit 1; }
+check "the second install keeps SetupX.dat" grep -qx $'SMTP_PORT\t2525\r' "$setup"
+check "the second install leaves the model site alone" test ! -e "$root/User/dm/HTML/XmKiji.htm"
+check "the second install keeps the site's own template" test "$(cat "$root/User/dm/HTML/StartO.htm")" = $'own\r'
+check "the second install keeps the generated site" test -s "$root/User/ns0012/index.htm"
+check "the second install keeps the login log" test -s "$root/User/dm/Data/LoginR.dat"
+check "the second install keeps Log and tmp" test -e "$root/Log/Log.Out" -a -e "$root/tmp/keep.sys"
+check "the second install renews the programs" test -s "$root/Home/vk/Quenlo" -a -x "$root/Home/vk/Quenlo"
+
+# A relative prefix still gives an absolute ROOT.
+( cd "$scratch" && cmake --install "$build" --prefix rel > "$scratch/install3.log" ) \
+  || { cat "$scratch/install3.log"; exit 1; }
+check "a relative prefix gives an absolute ROOT" grep -qx "ROOT"$'\t'"$scratch/rel"$'\r' "$scratch/rel/Home/vk/SetupX.dat"
+
+if [ "$failures" -ne 0 ]; then
+  echo "--- demo output"; cat "$scratch/demo.out"
+  exit 1
+fi
+echo "install tree: all checks passed"
