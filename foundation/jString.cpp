@@ -132,4 +132,15 @@ std::string jTrim(const std::string& text) {
   return text.substr(pos, lastNonBlank - pos);
 }
 
+std::string CutBytes(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t step = NextChar(text, end);
+    if (end + step > maxBytes) break;
+    end += step;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace foundation

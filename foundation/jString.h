@@ -42,5 +42,7 @@ std::string jTrim(const std::string& text);
 
 // The byte length of the first count characters of text (all of it when count reaches the end).
 size_t BytesOfChars(const std::string& text, int count);
+// The text cut to at most maxBytes bytes, never in the middle of a double-byte character.
+std::string CutBytes(const std::string& text, size_t maxBytes);
 
 }  // namespace foundation

@@ -60,6 +60,7 @@ struct OmbraneRun {
   std::string host, html_start, pgmExec, glRecNoFormat = "%4.4d";
   bool setupRead = false;
   std::string groupPassword, memberPassword;  // built-in passwords, now settings
+  std::string rssRights;                      // the rights line of the sites' feeds
 
   std::vector<std::string> ArPrivate;
   using SiteRecord = std::vector<std::string>;

@@ -35,6 +35,7 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   r.arPath[3] = "Ulvard.exe";
   r.groupPassword = kGroupPassDefault;
   r.memberPassword = kMemberPassDefault;
+  r.rssRights = kRssRightsDefault;
   std::vector<std::string> lines;
   bool ok = ReadTextLines(path, lines);
   if (!ok) {
@@ -53,6 +54,7 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
     else if (key == "PGM") r.arPath[3] = value;
     else if (key == kGroupPassKey) r.groupPassword = value;
     else if (key == kMemberPassKey) r.memberPassword = value;
+    else if (key == kRssRightsKey) r.rssRights = value;
   }
   if (ok) r.Log("name_pgm: " + r.arPath[3]);
   r.pgmExec = "/vk/" + r.arPath[3];
