@@ -240,6 +240,29 @@ bool TextDB::LockTextDB(int db, std::string& message) {
 
 void TextDB::UnlockTextDB(int) { lock_.Release(); }
 
+bool TextDB::AddNumberedTextDB(int db, int descending, const std::function<std::string(int)>& makeLine,
+                               int& number, std::string& message) {
+  message.clear();
+  if (!Bound(db)) {
+    message = "ファイル指定無し";
+    return false;
+  }
+  if (!LockTextDB(db, message)) return false;
+  std::string last;
+  bool ok = GetNextTextDB(db, 0, std::string(), number, last);
+  if (!ok) {
+    message = "Cannot Read : " + arTextFile[db];
+  } else {
+    lockHeld_ = true;
+    std::string line = makeLine(number);
+    std::string key = line.substr(0, line.find('\t'));
+    ok = UpdateTextDB(db, kDbAdd, descending, key, line, message);
+    lockHeld_ = false;
+  }
+  UnlockTextDB(db);
+  return ok;
+}
+
 bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& key,
                           const std::string& line, std::string& message) {
   message.clear();
@@ -250,12 +273,17 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
   const std::string& path = arTextFile[db];
   // The lock comes first, also for a register that does not exist yet, so that two first
   // writers cannot lose a record.
-  if (!LockTextDB(db, message)) return false;
+  // A caller that holds the lock already (AddNumberedTextDB) keeps it.
+  const bool ownLock = !lockHeld_;
+  if (ownLock && !LockTextDB(db, message)) return false;
   struct Unlock {
     TextDB* self;
     int db;
-    ~Unlock() { self->UnlockTextDB(db); }
-  } unlock{this, db};
+    bool own;
+    ~Unlock() {
+      if (own) self->UnlockTextDB(db);
+    }
+  } unlock{this, db, ownLock};
 
   if (!platform::FileExists(path)) {
     // Add, change and add-or-change create the register holding the line; a delete has

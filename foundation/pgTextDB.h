@@ -7,6 +7,7 @@
 // Readers (find, next number) take no lock. The lock path is the register path cut at the first
 // full stop of its last component, plus ".lck" (a full stop in a folder name changes nothing).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class TextDB {
   bool FindTextDB(int db, const std::string& key, const std::string& secondKey, std::string& line);
   bool GetNextTextDB(int db, int group, const std::string& reverse, int& number,
                      std::string& line);
+  // Adds the line that makeLine builds from the register's next free number (1 for a missing
+  // register), drawn under the same lock as the add, so two writers never draw one number.
+  bool AddNumberedTextDB(int db, int descending, const std::function<std::string(int)>& makeLine,
+                         int& number, std::string& message);
   bool LockTextDB(int db, std::string& message);
   void UnlockTextDB(int db);
 
@@ -49,6 +54,7 @@ class TextDB {
   std::vector<int> arKeyIndex, arKeySpan;
   std::vector<std::string> arTextFile, arLockFile;
   platform::LockFile lock_;  // a program holds at most one lock at a time
+  bool lockHeld_ = false;    // an update runs inside AddNumberedTextDB's lock
 };
 
 }  // namespace foundation

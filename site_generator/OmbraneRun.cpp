@@ -91,6 +91,11 @@ std::string TodayText() {
   return foundation::Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
 }
 
+std::string NowTimeText() {
+  platform::LocalTime t = platform::Now();
+  return foundation::Format("%2.2d:%2.2d:%2.2d", t.hour, t.minute, t.second);
+}
+
 std::string NotAvailable(const char* routine) {
   return std::string("この機能はまだ利用できません（") + routine + "）";
 }

@@ -131,6 +131,8 @@ std::string FixedField(const std::string& text, int n);
 
 // Today's date as "yyyy/mm/dd".
 std::string TodayText();
+// The time of day as "hh:nn:ss".
+std::string NowTimeText();
 
 // Names of the colour patterns 1 to 8 (0 and 9 have none).
 inline constexpr const char* kPatternNames[10] = {"",   "青", "赤", "茶", "緑",
