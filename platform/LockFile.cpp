@@ -38,6 +38,16 @@ std::string NewLockName(const std::string& resolved) {
 
 }  // namespace
 
+namespace {
+std::function<void()>& Seam(LockSeam point) {
+  static std::function<void()> seams[2];
+  return seams[point == LockSeam::StaleCheck ? 0 : 1];
+}
+void RunSeam(LockSeam point) {
+  if (Seam(point)) Seam(point)();
+}
+}  // namespace
+
 LockFile::~LockFile() { Release(); }
 
 bool LockFile::TryAcquire(const std::string& lockPathIn, bool* exists) {
@@ -89,7 +99,10 @@ bool LockFile::TryAcquire(const std::string& lockPathIn, bool* exists) {
 
 void LockFile::Release() {
   if (fd_ < 0) return;
+  // Unlinked while still locked: a stale-lock check that opens the path in between finds it
+  // locked; closed first, the check could remove it and this unlink a successor's lock.
   ::unlink(path_.c_str());
+  RunSeam(LockSeam::Release);
   ::close(fd_);
   fd_ = -1;
   path_.clear();
@@ -100,20 +113,13 @@ bool LockPathExists(const std::string& lockPath) {
   return ::lstat(ResolvePath(lockPath).c_str(), &st) == 0;
 }
 
-namespace {
-std::function<void()>& StaleCheckSeam() {
-  static std::function<void()> seam;
-  return seam;
-}
-}  // namespace
-
-void SetStaleCheckSeam(std::function<void()> seam) { StaleCheckSeam() = std::move(seam); }
+void SetLockSeam(LockSeam point, std::function<void()> seam) { Seam(point) = std::move(seam); }
 
 bool RemoveStaleLock(const std::string& lockPathIn) {
   std::string lockPath = ResolvePath(lockPathIn);
   int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
-  if (StaleCheckSeam()) StaleCheckSeam()();
+  RunSeam(LockSeam::StaleCheck);
   bool removed = false;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     struct stat held, now;

@@ -41,8 +41,10 @@ bool RemoveStaleLock(const std::string& lockPath);
 bool LockPathExists(const std::string& lockPath);
 
 
-// Test seam: runs between the open and the lock of RemoveStaleLock's check, so a test can let
-// another process release and retake the lock exactly there. An empty function removes it.
-void SetStaleCheckSeam(std::function<void()> seam);
+// Test seams that let a test put another holder's or cleaner's step exactly into a race:
+// StaleCheck runs between the open and the lock of RemoveStaleLock's check, Release between the
+// two steps of a release. An empty function removes a seam.
+enum class LockSeam { StaleCheck, Release };
+void SetLockSeam(LockSeam point, std::function<void()> seam);
 
 }  // namespace platform
