@@ -409,13 +409,13 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     }
     return CreateTextDB(path, line, message);
   }
-  std::unique_ptr<char[]> data;
+  const char* data = nullptr;
   size_t size = 0;
-  if (!out.ReadAll(data, size)) {
+  if (!out.View(data, size)) {
     message = "(UpdateTextDB) Cannot Read : " + path;
     return false;
   }
-  const std::string_view bytes(data.get(), size);
+  const std::string_view bytes(data, size);
   Merge merge;
   MergeChange(bytes, mode, key, line, merge);
   const Order order = PutInOrder(merge, line, descending != 0);

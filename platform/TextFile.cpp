@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +275,10 @@ bool LinkUnnamed(int fd, int dirFd, const std::string& name) {
 FileRewrite::~FileRewrite() { Release(); }
 
 void FileRewrite::Release() {
+  if (map_) ::munmap(map_, mapSize_);
+  map_ = nullptr;
+  mapSize_ = 0;
+  read_.reset();
   if (tempFd_ >= 0) ::close(tempFd_);
   if (tempNamed_ && dirFd_ >= 0) ::unlinkat(dirFd_, tempName_.c_str(), 0);
   if (heldFd_ >= 0) ::close(heldFd_);
@@ -343,6 +348,29 @@ bool FileRewrite::ReadAll(std::unique_ptr<char[]>& bytes, size_t& size) {
     if (n == 0) return true;
     size += static_cast<size_t>(n);
   }
+}
+
+bool FileRewrite::View(const char*& data, size_t& size) {
+  data = nullptr;
+  size = 0;
+  if (heldFd_ < 0) return false;
+  struct stat st;
+  if (::fstat(heldFd_, &st) != 0) return false;
+  if (st.st_size > 0 && S_ISREG(st.st_mode)) {
+    // Mapped with every page at once: no copy and no fault per page.
+    void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE,
+                     heldFd_, 0);
+    if (m != MAP_FAILED) {
+      map_ = m;
+      mapSize_ = static_cast<size_t>(st.st_size);
+      data = static_cast<const char*>(m);
+      size = mapSize_;
+      return true;
+    }
+  }
+  if (!ReadAll(read_, size)) return false;
+  data = read_.get();
+  return true;
 }
 
 bool FileRewrite::OpenTemp() {

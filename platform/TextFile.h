@@ -98,6 +98,9 @@ class FileRewrite {
   // The held file's whole content (no line conventions applied), read without first clearing
   // the memory it goes to.
   bool ReadAll(std::unique_ptr<char[]>& bytes, size_t& size);
+  // The held file's whole content mapped into memory for as long as the hold lasts (nobody
+  // changes a held file); falls back to ReadAll where it cannot be mapped.
+  bool View(const char*& data, size_t& size);
 
   // Buffered output to the temporary file; large pieces go out as they are. False once a write
   // has failed.
@@ -121,6 +124,9 @@ class FileRewrite {
   std::string path_, dir_, name_, tempName_;
   std::unique_ptr<char[]> out_;
   size_t outSize_ = 0;
+  void* map_ = nullptr;
+  size_t mapSize_ = 0;
+  std::unique_ptr<char[]> read_;  // the content when it could not be mapped
 };
 
 // Replaces a file as a whole through a FileRewrite. mode is the new file's permission (an
