@@ -285,7 +285,7 @@ bool WriteInOrder(platform::FileRewrite& out, const Order& o, bool descending,
       return;
     }
     flush();
-    ok = ok && out.Write(p, e.size) && out.Write("\r\n", 2);
+    ok = ok && out.Write(p, e.size) && out.Write(platform::kCrLf, 2);
   };
   const size_t n = o.size();
   for (size_t i = 0; i < n; ++i) emit(o[descending ? n - 1 - i : i]);
@@ -343,7 +343,7 @@ bool TextDB::CreateTextDB(const std::string& fileName, const std::string& line,
     return false;
   }
   const unsigned mode = out.Exists() ? out.ExistingMode() : 0644;
-  if (!out.Write(line) || !out.Write("\r\n", 2) || !out.Commit(mode)) {
+  if (!out.Write(line) || !out.Write(platform::kCrLf, 2) || !out.Commit(mode)) {
     message = "Cannot Write " + fileName;
     return false;
   }

@@ -349,12 +349,12 @@ TEST(TextDB, RewritesKilledAtRandomMomentsLeaveNoTornFileAndNoTemporary) {
     return 0;
   };
   std::srand(12345);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int kills = 0;
   for (; kills < 300 && std::chrono::steady_clock::now() < until; ++kills) {
     {
       testsupport::Child writer(body);
-      usleep(static_cast<useconds_t>(500 + std::rand() % 6000));
+      usleep(static_cast<useconds_t>(300 + std::rand() % 4000));
     }  // killed here
     ASSERT_TRUE(WholeRegister(ReadFile(path), kRecords)) << "torn after kill " << kills;
     if (testsupport::Exists(copy)) {

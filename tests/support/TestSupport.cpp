@@ -238,6 +238,8 @@ void ReplaceEvery(const std::string& from, const std::string& to, std::string& t
   }
   return ::testing::AssertionFailure() << relative << " differs (SUITE_UPDATE_EXPECTED=1 rewrites it)\n"
                                        << DescribeDifference(expected, actual);
+}
+
 Child::Child(const std::function<int(Child&)>& body) {
   if (pipe(ready_) != 0 || pipe(go_) != 0) return;
   pid_ = fork();
