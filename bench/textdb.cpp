@@ -1,62 +1,230 @@
-// Benchmark: one change of a record in a register of 100,000 records, against sorting the same
-// file with `LC_ALL=C sort -f`. Prints the two times and their ratio (goal: at most 1.0).
+// Benchmark of the keyed registers, both sides as whole processes started the same way:
+// - one change of a record in a register of N records (this program started again with
+//   "change"), against `LC_ALL=C sort -f` of the same file, run by run in turn; the median
+//   ratio with its range, at 10,000, 100,000 and 1,000,000 records, and the peak memory of the
+//   change at 1,000,000 records;
+// - 32 writers making 100 changes each on one register: the changes that gave up.
+// Figures only: nothing passes or fails here.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/pgTextDB.h"
 
+extern char** environ;
+
 namespace {
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+struct Run {
+  double seconds = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// Starts argv (output to outPath when given) and waits for it: wall time and peak memory.
+Run Spawn(const std::vector<std::string>& args, const std::string& outPath = std::string(),
+          const char* extraEnv = nullptr) {
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (!extraEnv || std::strncmp(*e, "LC_ALL=", 7) != 0) envp.push_back(*e);
+  if (extraEnv) envp.push_back(const_cast<char*>(extraEnv));
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!outPath.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  Run r;
+  pid_t pid;
+  double start = Now();
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    r.seconds = Now() - start;
+    r.peakKb = usage.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return r;
+}
+
+std::string Self() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "bench_textdb";
+}
+
+void MakeRegister(const std::string& path, int records) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  for (int i = 1; i <= records; ++i)
+    std::fprintf(out,
+                 "%4.4d\tニックネーム%d\tpw%d\tmember%d@example.com\t1\t5\t127.0.0.1\t"
+                 "2026/12/16\tコメント\r\n",
+                 i, i, i, i);
+  std::fclose(out);
+}
+
+// The child side: one change of one record, as a program run makes it.
+int Change(const std::string& path, const std::string& key, const std::string& text) {
+  foundation::TextSlots slots;
+  foundation::TextDB db(slots);
+  db.SetTextDBCount(1);
+  std::string message;
+  db.InitialTextDB(1, 1, 1, path, message);
+  return db.UpdateTextDB(1, foundation::kDbChange, 0, key, key + "\t" + text, message) ? 0 : 1;
+}
+
+// The child side of the load: changes records of its own on one register; prints how many
+// gave up.
+int Writer(const std::string& path, int writer, int changes) {
+  foundation::TextSlots slots;
+  foundation::TextDB db(slots);
+  db.SetTextDBCount(1);
+  std::string message;
+  db.InitialTextDB(1, 1, 1, path, message);
+  int gaveUp = 0;
+  for (int i = 0; i < changes; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%4.4d", writer * changes + i + 1);
+    if (!db.UpdateTextDB(1, foundation::kDbAddOrChange, 0, key,
+                         std::string(key) + "\twriter" + std::to_string(writer), message))
+      ++gaveUp;
+  }
+  std::printf("%d\n", gaveUp);
+  return 0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Compare(const std::string& dir, int records, int runs, bool showMemory) {
+  const std::string path = dir + "/Members.dat", sorted = dir + "/sorted.dat";
+  MakeRegister(path, records);
+  char key[16];
+  std::snprintf(key, sizeof key, "%4.4d", records / 2);
+  std::vector<double> change, sort, ratio;
+  long peakKb = 0;
+  const std::string self = Self();
+  for (int run = 0; run < runs + 1; ++run) {
+    // Turn by turn, which side goes first; the first round warms the caches and is not kept.
+    Run a, b;
+    const std::vector<std::string> changeArgs{self, "change", path, key,
+                                              "変更" + std::to_string(run)};
+    const std::vector<std::string> sortArgs{"sort", "-f", path};
+    if (run % 2) {
+      b = Spawn(sortArgs, sorted, "LC_ALL=C");
+      a = Spawn(changeArgs);
+    } else {
+      a = Spawn(changeArgs);
+      b = Spawn(sortArgs, sorted, "LC_ALL=C");
+    }
+    if (!a.ok || !b.ok) {
+      std::printf("textdb: a run failed at %d records\n", records);
+      return;
+    }
+    if (run == 0) continue;
+    change.push_back(a.seconds);
+    sort.push_back(b.seconds);
+    ratio.push_back(a.seconds / b.seconds);
+    peakKb = std::max(peakKb, a.peakKb);
+  }
+  std::printf("textdb: UpdateTextDB change on %d records: %.3f s; sort -f: %.3f s; ratio %.2f "
+              "(range %.2f-%.2f, %d runs; goal <= 0.5)\n",
+              records, Median(change), Median(sort), Median(ratio),
+              *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()), runs);
+  if (showMemory) {
+    long fileKb = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fseek(f, 0, SEEK_END);
+      fileKb = std::ftell(f) / 1024;
+      std::fclose(f);
+    }
+    std::printf("textdb: peak memory of the change on %d records: %.1f MB, %.2f times the "
+                "file (%.1f MB)\n",
+                records, peakKb / 1024.0, fileKb ? double(peakKb) / fileKb : 0.0,
+                fileKb / 1024.0);
+  }
+}
+
+void Load(const std::string& dir, int writers, int changes) {
+  const std::string path = dir + "/Load.dat";
+  MakeRegister(path, 0);
+  std::vector<pid_t> pids;
+  std::vector<std::string> outs;
+  const std::string self = Self();
+  double start = Now();
+  for (int w = 0; w < writers; ++w) {
+    outs.push_back(dir + "/writer" + std::to_string(w) + ".out");
+    std::vector<std::string> args{self, "writer", path, std::to_string(w), std::to_string(changes)};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outs.back().c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+      pids.push_back(pid);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  double seconds = Now() - start;
+  int gaveUp = 0;
+  for (const std::string& out : outs) {
+    if (FILE* f = std::fopen(out.c_str(), "r")) {
+      int n = 0;
+      if (std::fscanf(f, "%d", &n) == 1) gaveUp += n;
+      std::fclose(f);
+    }
+  }
+  long records = 0;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;)
+      if (c == '\n') ++records;
+    std::fclose(f);
+  }
+  std::printf("textdb: %d writers x %d changes on one register: %d gave up, %ld of %d records "
+              "kept, %.1f s (goal: 0 gave up)\n",
+              writers, changes, gaveUp, records, writers * changes, seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+  if (argc == 5 && std::strcmp(argv[1], "change") == 0) return Change(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "writer") == 0)
+    return Writer(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  // bench_textdb [records...]: the sizes to compare (all three when none is given).
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
   char dirTemplate[] = "/tmp/bench-textdb-XXXXXX";
   std::string dir = mkdtemp(dirTemplate);
-  std::string path = dir + "/Members.dat";
-  {
-    std::ofstream out(path, std::ios::binary);
-    char line[256];
-    for (int i = 1; i <= records; ++i) {
-      int n = std::snprintf(line, sizeof line,
-                            "%4.4d\tニックネーム%d\tpw%d\tmember%d@example.com\t1\t5\t127.0.0.1\t"
-                            "2026/12/16\tコメント\r\n",
-                            i, i, i, i);
-      out.write(line, n);
-    }
-  }
-  double best = 1e9, sortBest = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    foundation::TextSlots slots;
-    foundation::TextDB db(slots);
-    db.SetTextDBCount(1);
-    std::string message;
-    db.InitialTextDB(1, 1, 1, path, message);
-    char key[16];
-    std::snprintf(key, sizeof key, "%4.4d", records / 2);
-    auto start = std::chrono::steady_clock::now();
-    bool ok = db.UpdateTextDB(1, foundation::kDbChange, 0, key,
-                              std::string(key) + "\t変更" + std::to_string(round), message);
-    best = std::min(best, Seconds(start));
-    if (!ok) {
-      std::fprintf(stderr, "update failed\n");
-      return 1;
-    }
-    start = std::chrono::steady_clock::now();
-    std::string cmd = "LC_ALL=C sort -f '" + path + "' > '" + dir + "/sorted.dat'";
-    if (std::system(cmd.c_str()) != 0) return 1;
-    sortBest = std::min(sortBest, Seconds(start));
-  }
-  std::printf("textdb: UpdateTextDB change on %d records: %.3f s; sort -f: %.3f s; ratio %.2f (goal <= 1.0)\n",
-              records, best, sortBest, best / sortBest);
+  for (int records : sizes) Compare(dir, records, records >= 1000000 ? 5 : 9, records >= 1000000);
+  if (argc == 1) Load(dir, 32, 100);
   std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -3,14 +3,18 @@
 #include "platform/Ascii.h"
 
 #include <algorithm>
-#include <deque>
-#include <string_view>
+#include <cstdint>
 #include <cstdio>
-#include <numeric>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string_view>
 
 #include "foundation/Format.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 namespace foundation {
 namespace {
@@ -86,44 +90,22 @@ size_t DigitKeyLength(std::string_view s) {
   return (i > 0 && (i == s.size() || s[i] == '\t')) ? i : 0;
 }
 
-// Splits register bytes into lines by the text-file conventions. Lines point into bytes; a line
-// that holds a CR (dropped when read) is copied into spare.
-std::vector<std::string_view> SplitLines(const std::string& bytes, std::deque<std::string>& spare) {
-  std::vector<std::string_view> lines;
-  size_t end = bytes.find('\x1A');
-  if (end == std::string::npos) end = bytes.size();
-  size_t pos = 0;
-  while (pos < end) {
-    size_t nl = bytes.find('\n', pos);
-    if (nl == std::string::npos || nl > end) nl = end;
-    std::string_view line(bytes.data() + pos, nl - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find('\r') != std::string_view::npos) {
-      std::string copy;
-      for (char c : line)
-        if (c != '\r') copy += c;
-      spare.push_back(std::move(copy));
-      line = spare.back();
-    }
-    lines.push_back(line);
-    pos = nl + 1;
-  }
-  return lines;
-}
-
 // A register line with what its comparison needs, worked out once.
 struct RegisterLine {
-  std::string_view text;
-  size_t keyLen;  // length of an all-digit key, else 0
-  size_t index;   // position in the order of reading
+  const char* data;
+  std::uint32_t size;
+  std::uint32_t keyLen;  // length of an all-digit key, else 0
+  std::size_t index;     // position in the order of reading
+  std::string_view text() const { return {data, size}; }
 };
 
 RegisterLine MakeRegisterLine(std::string_view text, size_t index) {
-  return {text, DigitKeyLength(text), index};
+  return {text.data(), static_cast<std::uint32_t>(text.size()),
+          static_cast<std::uint32_t>(DigitKeyLength(text)), index};
 }
 
 int CompareRegisterLines(const RegisterLine& x, const RegisterLine& y) {
-  return CompareLineViews(x.text, x.keyLen, y.text, y.keyLen);
+  return CompareLineViews(x.text(), x.keyLen, y.text(), y.keyLen);
 }
 
 bool LessRegisterLine(const RegisterLine& x, const RegisterLine& y) {
@@ -162,6 +144,154 @@ std::string FirstField(const std::string& line) {
 
 std::string CountMessage(const char* what, int count) { return Format("%s : %d 件", what, count); }
 
+// The register's lines with the change merged in: the old lines kept (blank ones dropped), in
+// the order of reading; the changed or added line stands apart, with its place in that order.
+struct Merge {
+  std::vector<RegisterLine> kept;
+  size_t newIndex = std::string::npos;  // where the changed or added record stands
+  int found = 0;                        // records whose key matched
+  bool keyTaken = false;                // an add met its key: reading stopped there
+  std::deque<std::string> spare;        // lines that held a CR, which reading drops
+  size_t total() const { return kept.size() + (newIndex != std::string::npos ? 1 : 0); }
+};
+
+// Walks the lines of bytes by the text-file conventions (a line ends at LF or CR LF, a lone
+// CR is dropped, 0x1A ends the file) and merges the change of mode into them.
+void MergeChange(std::string_view bytes, int mode, const std::string& key, const std::string& line,
+                 Merge& m) {
+  size_t end = bytes.find('\x1A');
+  if (end == std::string_view::npos) end = bytes.size();
+  m.kept.reserve(static_cast<size_t>(std::count(bytes.data(), bytes.data() + end, '\n')) + 2);
+  size_t next = 0;  // reading position of the next line kept
+  for (size_t pos = 0; pos < end;) {
+    size_t nl = bytes.find('\n', pos);
+    if (nl == std::string_view::npos || nl > end) nl = end;
+    std::string_view current = bytes.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
+    if (current.find('\r') != std::string_view::npos) {
+      std::string copy;
+      for (char c : current)
+        if (c != '\r') copy += c;
+      m.spare.push_back(std::move(copy));
+      current = m.spare.back();
+    }
+    if (FirstFieldView(current) != key) {
+      if (!IsBlankLine(current)) m.kept.push_back(MakeRegisterLine(current, next++));
+      continue;
+    }
+    if (mode == kDbAdd) {
+      m.keyTaken = true;
+      break;
+    }
+    ++m.found;
+    if (mode == kDbDelete) continue;
+    // A second record of the key: the line given before stays among the old lines.
+    if (m.newIndex != std::string::npos) m.kept.push_back(MakeRegisterLine(line, m.newIndex));
+    m.newIndex = next++;
+  }
+  if (!m.keyTaken && (mode == kDbAdd || (mode == kDbAddOrChange && m.found == 0)))
+    m.newIndex = next++;
+}
+
+// The lines in the order of the new register (ascending): the old lines sorted, the new line
+// put at its place among them.
+struct Order {
+  std::vector<RegisterLine>& lines;
+  RegisterLine added;
+  size_t place;  // std::string::npos without a new line
+  bool oldDuplicates;
+  size_t size() const { return lines.size() + (place != std::string::npos ? 1 : 0); }
+  const RegisterLine& operator[](size_t i) const {
+    if (place == std::string::npos || i < place) return lines[i];
+    return i == place ? added : lines[i - 1];
+  }
+};
+
+Order PutInOrder(Merge& m, const std::string& line, bool descending) {
+  Order o{m.kept, MakeRegisterLine(line, m.newIndex), std::string::npos, false};
+  o.oldDuplicates = SortRegister(m.kept, descending);
+  if (m.newIndex != std::string::npos) {
+    // The register is kept sorted, so the new line only needs its place.
+    auto at = std::lower_bound(m.kept.begin(), m.kept.end(), o.added, LessRegisterLine);
+    o.place = static_cast<size_t>(at - m.kept.begin());
+  }
+  return o;
+}
+
+// The refusal of a change, empty when it may be written. The first duplicate in the order of
+// reading decides the message, as it would stop the reading of a sorted list that refuses
+// duplicates; a duplicate among the lines read before an add's key stopped the reading first.
+std::string CheckChange(const Order& o, const Merge& m, int mode, const std::string& key,
+                        const std::string& line) {
+  // Pairs to compare: all of them, or, when the old lines are all distinct, the new line's two
+  // neighbours (equal lines stand side by side once sorted).
+  size_t from = 1, to = o.size();
+  if (!o.oldDuplicates) {
+    from = o.place == std::string::npos ? 1 : std::max<size_t>(o.place, 1);
+    to = o.place == std::string::npos ? 0 : std::min(o.place + 2, o.size());
+  }
+  size_t firstDuplicate = std::string::npos;
+  std::string_view duplicateText;
+  for (size_t i = from; i < to; ++i) {
+    const RegisterLine &x = o[i - 1], &y = o[i];
+    if (CompareRegisterLines(x, y) != 0) continue;
+    const RegisterLine& later = x.index > y.index ? x : y;
+    if (later.index < firstDuplicate) {
+      firstDuplicate = later.index;
+      duplicateText = later.text();
+    }
+  }
+  if (firstDuplicate != std::string::npos) {
+    if (firstDuplicate != m.newIndex)
+      return "重複データ  key(" + key + ") [" + std::string(duplicateText) + "]";
+    if (m.found > 0) return "重複データ(a)" + key;
+    return "KeyERROR(pgTextDB) " + line;
+  }
+  if (m.keyTaken) return "キー登録済み : " + key;
+  if (mode == kDbChange && m.found == 0) return "変更失敗 （該当なし）: " + key;
+  if (mode == kDbDelete && m.found == 0) return "削除失敗 （該当なし）: " + key;
+  return std::string();
+}
+
+// Writes the lines, each with CR LF. Lines that stand one after the other in the bytes read
+// (each already followed by its CR LF there) go out as one piece, so a change to a register in
+// order costs a few large writes straight from what was read.
+bool WriteInOrder(platform::FileRewrite& out, const Order& o, bool descending,
+                  std::string_view bytes) {
+  const char* const base = bytes.data();
+  const char* const limit = base + bytes.size();
+  const std::less<const char*> before;
+  const char* spanStart = nullptr;
+  const char* spanEnd = nullptr;
+  bool ok = true;
+  auto flush = [&] {
+    if (spanStart) ok = ok && out.Write(spanStart, static_cast<size_t>(spanEnd - spanStart));
+    spanStart = nullptr;
+  };
+  auto emit = [&](const RegisterLine& e) {
+    const char* p = e.data;
+    const bool inBytes = !before(p, base) && !before(limit, p) &&
+                         static_cast<size_t>(limit - p) >= e.size + 2u && p[e.size] == '\r' &&
+                         p[e.size + 1] == '\n';
+    if (inBytes) {
+      if (spanStart && p == spanEnd) {
+        spanEnd = p + e.size + 2;
+        return;
+      }
+      flush();
+      spanStart = p;
+      spanEnd = p + e.size + 2;
+      return;
+    }
+    flush();
+    ok = ok && out.Write(p, e.size) && out.Write(platform::kCrLf, 2);
+  };
+  const size_t n = o.size();
+  for (size_t i = 0; i < n; ++i) emit(o[descending ? n - 1 - i : i]);
+  flush();
+  return ok;
+}
 }  // namespace
 
 int TextDB::CompareLines(const std::string& a, const std::string& b) {
@@ -206,12 +336,14 @@ bool TextDB::InitialTextDB(int db, int keyIndex, int keySpan, const std::string&
 
 bool TextDB::CreateTextDB(const std::string& fileName, const std::string& line,
                           std::string& message) {
-  if (!slots_.OpenTextFileRetry(0, 2, fileName, message)) return false;
-  slots_[0].WriteLine(line);
-  bool ok = slots_[0].Sync();
-  slots_[0].Close();
-  if (!ok) {
-    platform::RemoveFile(fileName);
+  // Written whole under its own name or not at all: a register is never seen half made.
+  platform::FileRewrite out;
+  if (!out.Hold(fileName, SlotAttempts, RetryWait)) {
+    message = std::string(kBusyMessage) + fileName;
+    return false;
+  }
+  const unsigned mode = out.Exists() ? out.ExistingMode() : 0644;
+  if (!out.Write(line) || !out.Write(platform::kCrLf, 2) || !out.Commit(mode)) {
     message = "Cannot Write " + fileName;
     return false;
   }
@@ -225,7 +357,11 @@ bool TextDB::LockTextDB(int db, std::string& message) {
   const std::string& lockPath = arLockFile[db];
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     if (platform::LockPathExists(lockPath)) {
-      platform::SleepMs(kLockPause);
+      // The pause between two attempts ends as soon as the lock is released and taken.
+      if (lock_.AcquireOnRelease(lockPath, kLockPause)) {
+        message.clear();
+        return true;
+      }
       continue;
     }
     if (lock_.TryAcquire(lockPath)) {
@@ -285,7 +421,14 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     }
   } unlock{this, db, ownLock};
 
-  if (!platform::FileExists(path)) {
+  // The register itself is held from the read to the rename: nobody writes to it meanwhile.
+  platform::FileRewrite out;
+  if (!out.Hold(path, SlotAttempts, RetryWait)) {
+    message = "Cannot Write " + path;
+    return false;
+  }
+  if (!out.Exists()) {
+    out.Release();
     // Add, change and add-or-change create the register holding the line; a delete has
     // nothing to remove.
     if (mode == kDbDelete) {
@@ -294,109 +437,35 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     }
     return CreateTextDB(path, line, message);
   }
-
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
+  const char* data = nullptr;
+  size_t size = 0;
+  if (!out.View(data, size)) {
     message = "(UpdateTextDB) Cannot Read : " + path;
     return false;
   }
-  std::deque<std::string> spare;
-  std::vector<std::string_view> lines;
-  int found = 0;
-  bool keyTaken = false;  // an add met its key: reading stopped there
-  size_t newLineIndex = std::string::npos;  // where the changed or added record stands
-  for (std::string_view current : SplitLines(bytes, spare)) {
-    if (FirstFieldView(current) != key) {
-      if (IsBlankLine(current)) continue;
-      lines.push_back(current);
-      continue;
-    }
-    if (mode == kDbAdd) {
-      keyTaken = true;
-      break;
-    }
-    ++found;
-    if (mode == kDbDelete) continue;
-    newLineIndex = lines.size();
-    lines.push_back(line);
-  }
-  if (!keyTaken && (mode == kDbAdd || (mode == kDbAddOrChange && found == 0))) {
-    newLineIndex = lines.size();
-    lines.push_back(line);
-  }
-
-  // Sort, and find duplicate lines. The first duplicate in the order of reading decides the
-  // message, as it would stop the reading of a sorted list that refuses duplicates.
-  std::vector<RegisterLine> order;
-  order.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (i != newLineIndex) order.push_back(MakeRegisterLine(lines[i], i));
-  const bool oldDuplicates = SortRegister(order, descending != 0);
-  size_t place = std::string::npos;
-  if (newLineIndex != std::string::npos) {
-    // The register is kept sorted, so the new line only needs its place.
-    RegisterLine added = MakeRegisterLine(lines[newLineIndex], newLineIndex);
-    auto at = std::lower_bound(order.begin(), order.end(), added, LessRegisterLine);
-    place = static_cast<size_t>(at - order.begin());
-    order.insert(at, added);
-  }
-  // Pairs to compare: all of them, or, when the old lines are all distinct, the new line's
-  // two neighbours (equal lines stand side by side once sorted).
-  size_t from = 1, to = order.size();
-  if (!oldDuplicates) {
-    from = place == std::string::npos ? 1 : std::max<size_t>(place, 1);
-    to = place == std::string::npos ? 0 : std::min(place + 2, order.size());
-  }
-  size_t firstDuplicate = std::string::npos;
-  for (size_t i = from; i < to; ++i) {
-    if (CompareRegisterLines(order[i - 1], order[i]) == 0)
-      firstDuplicate = std::min(firstDuplicate, std::max(order[i - 1].index, order[i].index));
-  }
-  // A duplicate among the lines read before the add's key stopped the reading first.
-  if (firstDuplicate != std::string::npos) {
-    if (firstDuplicate != newLineIndex)
-      message = "重複データ  key(" + key + ") [" + std::string(lines[firstDuplicate]) + "]";
-    else if (found > 0)
-      message = "重複データ(a)" + key;
-    else
-      message = "KeyERROR(pgTextDB) " + line;
-  } else if (keyTaken) {
-    message = "キー登録済み : " + key;
-  }
-  if (message.empty() && mode == kDbChange && found == 0)
-    message = "変更失敗 （該当なし）: " + key;
-  if (message.empty() && mode == kDbDelete && found == 0)
-    message = "削除失敗 （該当なし）: " + key;
+  const std::string_view bytes(data, size);
+  Merge merge;
+  MergeChange(bytes, mode, key, line, merge);
+  const Order order = PutInOrder(merge, line, descending != 0);
+  message = CheckChange(order, merge, mode, key, line);
   if (!message.empty()) return false;
-
-  std::string out;
-  out.reserve(bytes.size() + line.size() + 2);
-  auto emit = [&](const RegisterLine& e) {
-    out.append(e.text.data(), e.text.size());
-    out += "\r\n";
-  };
-  if (descending)
-    for (auto it = order.rbegin(); it != order.rend(); ++it) emit(*it);
-  else
-    for (const RegisterLine& e : order) emit(e);
-  std::string error;
-  if (!platform::WriteFileAtomic(path, out, error)) {
+  if (!WriteInOrder(out, order, descending != 0, bytes) || !out.Commit(out.ExistingMode())) {
     message = "Cannot Write " + path;
     return false;
   }
+  const int records = static_cast<int>(order.size());
   switch (mode) {
     case kDbAdd:
-      message = CountMessage("登録完了", static_cast<int>(lines.size()));
+      message = CountMessage("登録完了", records);
       break;
     case kDbChange:
       message = CountMessage("変更完了", 1);
       break;
     case kDbDelete:
-      message = CountMessage("削除完了", found);
+      message = CountMessage("削除完了", merge.found);
       break;
     default:
-      message = found ? CountMessage("変更完了", 1)
-                      : CountMessage("登録完了", static_cast<int>(lines.size()));
+      message = merge.found ? CountMessage("変更完了", 1) : CountMessage("登録完了", records);
   }
   return true;
 }

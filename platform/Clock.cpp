@@ -36,6 +36,19 @@ void SleepMs(unsigned ms) {
   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(scaled * 1000)));
 }
 
+void SleepOrWaitMs(unsigned ms, const std::function<void(unsigned)>& realWait) {
+  if (SleepHook()) {
+    SleepHook()(ms);
+    return;
+  }
+  double scaled = ms * TimeScale();
+  if (scaled < 1) {
+    if (scaled > 0) SleepMs(ms);
+    return;
+  }
+  realWait(static_cast<unsigned>(scaled));
+}
+
 void SetSleepHook(std::function<void(unsigned)> hook) { SleepHook() = std::move(hook); }
 
 LocalTime ToLocalTime(std::time_t t) {

@@ -19,6 +19,9 @@ struct LocalTime {
 
 // Pauses the program for ms milliseconds (scaled, or replaced by a test's hook).
 void SleepMs(unsigned ms);
+// A pause of ms that may end early: realWait gets the scaled time and returns when what it
+// waits for has happened. With a test's hook, the hook stands for the whole pause.
+void SleepOrWaitMs(unsigned ms, const std::function<void(unsigned scaledMs)>& realWait);
 // Replaces the sleep for this process; an empty function restores the real one.
 void SetSleepHook(std::function<void(unsigned)> hook);
 

@@ -3,7 +3,9 @@
 // process holds LOCK_EX on the file. Taking the lock links a locked temporary file to the lock
 // path (EEXIST: somebody else has it); removing a stale lock first takes LOCK_EX|LOCK_NB on it and
 // checks that the path still names the inode that was locked, so a live lock is never removed.
+// The locked file is unnamed until it is linked to the lock path, so a crash leaves no temporary.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -19,6 +21,10 @@ class LockFile {
   // exists tells which. A new lock file takes its name in lower case, so that every spelling
   // of one register meets on one lock.
   bool TryAcquire(const std::string& lockPath, bool* exists = nullptr);
+  // Waits up to ms (through the platform clock) for a held lock to be released and takes it at
+  // once when it is, also when several releases pass before this waiter wins one: a waiter
+  // woken by every release does not lose every race, as a fixed poll would.
+  bool AcquireOnRelease(const std::string& lockPath, unsigned ms);
   bool Held() const { return fd_ >= 0; }
   // Unlinks the lock path, then closes the file.
   void Release();
@@ -33,5 +39,12 @@ class LockFile {
 bool RemoveStaleLock(const std::string& lockPath);
 
 bool LockPathExists(const std::string& lockPath);
+
+
+// Test seams that let a test put another holder's or cleaner's step exactly into a race:
+// StaleCheck runs between the open and the lock of RemoveStaleLock's check, Release between the
+// two steps of a release. An empty function removes a seam.
+enum class LockSeam { StaleCheck, Release };
+void SetLockSeam(LockSeam point, std::function<void()> seam);
 
 }  // namespace platform

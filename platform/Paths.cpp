@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "platform/TextFile.h"
 
 namespace platform {
 namespace {
@@ -205,43 +208,28 @@ bool RenameFile(const std::string& from, const std::string& to) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  std::string src = ResolvePath(from), dst = ResolvePath(to);
-  if (failIfExists && PathExists(dst)) return false;
+  std::string src = ResolvePath(from);
   int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st;
-  fstat(in, &st);
-  // Written to a temporary name and renamed, so a failed copy never leaves half a file.
-  std::string tmp = dst + ".tmp" + std::to_string(getpid());
-  int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-  if (out < 0) {
+  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(in);
     return false;
   }
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t off = 0; off < n;) {
-      ssize_t w = write(out, buf + off, n - off);
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      off += w;
-    }
-    if (!ok) break;
+  // A copy over a file is a rewrite: it waits for the file's holder and never leaves half a
+  // file or a lasting temporary behind.
+  FileRewrite rewrite;
+  bool ok = rewrite.Hold(to) && !(failIfExists && rewrite.Exists());
+  std::unique_ptr<char[]> buf(new char[65536]);
+  while (ok) {
+    ssize_t n = read(in, buf.get(), 65536);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
   }
   close(in);
-  if (close(out) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), dst.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  return ok && rewrite.Commit(st.st_mode & 0777, false);
 }
 
 long long FileSize(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -258,29 +260,227 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return f.ReadRest(bytes);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode, bool sync) {
-  std::string real = ResolvePath(path);
-  std::string dir = DirName(real);
-  std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(real) + ".XXXXXX");
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    errorText = "Cannot Create " + real;
+namespace {
+constexpr size_t kOutBuffer = 1u << 18;
+
+// Links an unnamed file (O_TMPFILE) under name in the folder dirFd.
+bool LinkUnnamed(int fd, int dirFd, const std::string& name) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+}  // namespace
+
+FileRewrite::~FileRewrite() { Release(); }
+
+void FileRewrite::Release() {
+  if (map_) ::munmap(map_, mapSize_);
+  map_ = nullptr;
+  mapSize_ = 0;
+  read_.reset();
+  if (tempFd_ >= 0) ::close(tempFd_);
+  if (tempNamed_ && dirFd_ >= 0) ::unlinkat(dirFd_, tempName_.c_str(), 0);
+  if (heldFd_ >= 0) ::close(heldFd_);
+  if (dirFd_ >= 0) ::close(dirFd_);
+  tempFd_ = heldFd_ = dirFd_ = -1;
+  tempNamed_ = failed_ = false;
+  existingMode_ = 0;
+  outSize_ = 0;
+}
+
+bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) {
+  Release();
+  path_ = ResolvePath(path);
+  dir_ = DirName(path_);
+  if (dir_.empty()) dir_ = ".";
+  name_ = BaseName(path_);
+  tempName_ = "." + name_ + ".tmp";
+  dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0 || name_.empty()) return false;
+  int replaced = 0;  // the file was replaced while this hold waited: look again at once
+  for (int attempt = 0; attempt < attempts;) {
+    int fd = ::openat(dirFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return true;  // created by Commit
+      Release();
+      return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat held, now;
+      if (::fstat(fd, &held) == 0 && ::fstatat(dirFd_, name_.c_str(), &now, 0) == 0 &&
+          held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
+        heldFd_ = fd;
+        existingMode_ = held.st_mode & 07777;
+        // Under the hold nobody else rewrites this file: a temporary of its name is left over.
+        ::unlinkat(dirFd_, tempName_.c_str(), 0);
+        return true;
+      }
+      ::close(fd);
+      if (++replaced < 1000) continue;
+    } else {
+      ::close(fd);
+    }
+    if (++attempt < attempts) SleepMs(pauseMs);
+  }
+  Release();
+  return false;
+}
+
+bool FileRewrite::ReadAll(std::unique_ptr<char[]>& bytes, size_t& size) {
+  size = 0;
+  if (heldFd_ < 0) return false;
+  struct stat st;
+  if (::fstat(heldFd_, &st) != 0) return false;
+  size_t capacity = static_cast<size_t>(st.st_size) + 1;
+  bytes.reset(new char[capacity]);
+  ::lseek(heldFd_, 0, SEEK_SET);
+  for (;;) {
+    if (size == capacity) {  // the file grew since fstat
+      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+      std::memcpy(bigger.get(), bytes.get(), size);
+      bytes.swap(bigger);
+      capacity *= 2;
+    }
+    ssize_t n = ::read(heldFd_, bytes.get() + size, capacity - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    size += static_cast<size_t>(n);
+  }
+}
+
+bool FileRewrite::View(const char*& data, size_t& size) {
+  data = nullptr;
+  size = 0;
+  if (heldFd_ < 0) return false;
+  struct stat st;
+  if (::fstat(heldFd_, &st) != 0) return false;
+  if (st.st_size > 0 && S_ISREG(st.st_mode)) {
+    // Mapped with every page at once: no copy and no fault per page.
+    void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE,
+                     heldFd_, 0);
+    if (m != MAP_FAILED) {
+      map_ = m;
+      mapSize_ = static_cast<size_t>(st.st_size);
+      data = static_cast<const char*>(m);
+      size = mapSize_;
+      return true;
+    }
+  }
+  if (!ReadAll(read_, size)) return false;
+  data = read_.get();
+  return true;
+}
+
+bool FileRewrite::OpenTemp() {
+  if (tempFd_ >= 0) return true;
+  if (dirFd_ < 0 || failed_) return false;
+  tempFd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (tempFd_ < 0) {
+    // A file system without unnamed files: a named temporary, unique to this process when
+    // there is no hold (a new file), removed on every failure.
+    if (heldFd_ < 0) tempName_ = "." + name_ + ".tmp" + std::to_string(::getpid());
+    tempFd_ = ::openat(dirFd_, tempName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (tempFd_ < 0) {
+      failed_ = true;
+      return false;
+    }
+    tempNamed_ = true;
+    ::fchmod(tempFd_, 0600);
+  }
+  if (!out_) out_.reset(new char[kOutBuffer]);
+  return true;
+}
+
+bool FileRewrite::FlushOut() {
+  if (outSize_ > 0 && !WriteAllFd(tempFd_, out_.get(), outSize_)) failed_ = true;
+  outSize_ = 0;
+  return !failed_;
+}
+
+bool FileRewrite::Write(const char* data, size_t size) {
+  if (!OpenTemp()) return false;
+  if (outSize_ + size <= kOutBuffer) {
+    std::memcpy(out_.get() + outSize_, data, size);
+    outSize_ += size;
+    return !failed_;
+  }
+  if (!FlushOut()) return false;
+  if (size >= kOutBuffer / 2) {
+    if (!WriteAllFd(tempFd_, data, size)) failed_ = true;
+    return !failed_;
+  }
+  std::memcpy(out_.get(), data, size);
+  outSize_ = size;
+  return true;
+}
+
+bool FileRewrite::LinkTemp(const std::string& name) {
+  if (tempNamed_) {
+    if (name == tempName_) return true;
+    return ::linkat(dirFd_, tempName_.c_str(), dirFd_, name.c_str(), 0) == 0;
+  }
+  return LinkUnnamed(tempFd_, dirFd_, name);
+}
+
+bool FileRewrite::Commit(unsigned mode, bool sync) {
+  if (!OpenTemp() || !FlushOut()) {
+    Release();
     return false;
   }
-  struct stat st;
-  unsigned perm = (::stat(real.c_str(), &st) == 0) ? (st.st_mode & 07777) : mode;
-  ::fchmod(fd, perm);
-  bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) && (!sync || ::fdatasync(fd) == 0);
-  if (::close(fd) != 0) ok = false;
-  if (ok && (SeamRenameFails() || ::rename(name.data(), real.c_str()) != 0)) ok = false;
-  if (!ok) {
-    ::unlink(name.data());
-    errorText = "Cannot Write " + real;
+  bool ok = !sync || ::fdatasync(tempFd_) == 0;
+  // Until the rename the copy is no more readable than the file it replaces.
+  const unsigned interim = heldFd_ >= 0 ? (mode & existingMode_) : mode;
+  ok = ok && ::fchmod(tempFd_, interim) == 0;
+  if (ok && heldFd_ < 0 && !tempNamed_) {
+    // A new file: linked under its own name at once, nothing to rename.
+    if (SeamRenameFails()) {
+      ok = false;
+    } else if (!LinkUnnamed(tempFd_, dirFd_, name_)) {
+      // Created by somebody else meanwhile: replace it under its hold as any rewrite does.
+      int tempFd = tempFd_;
+      tempFd_ = -1;
+      ok = errno == EEXIST && Hold(path_) && (tempFd_ = tempFd) >= 0;
+      if (!ok) ::close(tempFd);
+      if (ok) return Commit(mode, sync);
+    }
+    if (ok && sync) ok = ::fsync(dirFd_) == 0;
+    Release();
+    return ok;
   }
+  if (ok && !tempNamed_ && !LinkTemp(tempName_)) {
+    // A temporary of this name that the hold could not remove (no hold on a new file).
+    ::unlinkat(dirFd_, tempName_.c_str(), 0);
+    ok = LinkTemp(tempName_);
+  }
+  if (ok) tempNamed_ = true;
+  if (ok && (SeamRenameFails() || ::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0))
+    ok = false;
+  if (ok) {
+    tempNamed_ = false;
+    if (interim != mode) ::fchmod(tempFd_, mode);
+    if (sync && ::fsync(dirFd_) != 0) ok = false;
+  }
+  Release();
   return ok;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
+                     unsigned mode, bool sync) {
+  FileRewrite rewrite;
+  bool ok = rewrite.Hold(path);
+  const std::string real = rewrite.Path().empty() ? ResolvePath(path) : rewrite.Path();
+  if (!ok) {
+    errorText = "Cannot Write " + real;
+    return false;
+  }
+  const unsigned perm = rewrite.Exists() ? rewrite.ExistingMode() : mode;
+  if (!rewrite.Write(bytes) || !rewrite.Commit(perm, sync)) {
+    errorText = "Cannot Write " + real;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace platform

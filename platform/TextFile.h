@@ -5,6 +5,8 @@
 // Reading: a line ends at LF or CR LF, a CR not followed by LF is dropped, 0x1A ends the file.
 // Writing is buffered and goes out in as few write() calls as possible (one for a short record).
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -67,9 +69,68 @@ class TextFile {
 // Reads a whole file as bytes under a shared lock (one attempt). False when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
-// Replaces a file as a whole: writes a temporary file in the same folder, fsyncs it and renames
-// it over the target, so a failure at any point leaves the old file whole. mode is the new file's
-// permission (an existing file keeps its own). False with errorText on failure.
+// Waiting for a file that another process holds: the same attempts and pause as a text-file slot.
+constexpr int kHoldAttempts = 30;
+constexpr unsigned kHoldPauseMs = 500;
+
+// A whole-file rewrite. Hold takes the exclusive lock on the file the path names (a file held by
+// another process cannot be replaced: the attempts wait it out), so nobody appends to the old
+// file meanwhile. The new content goes to an unnamed temporary file in the same folder (nothing
+// of it lasts after a crash), which Commit links beside the file and renames over it, or links
+// under the file's own name when there was none, then syncs the folder. The temporary file is
+// never more readable than the file it replaces; a temporary left by a crash between link and
+// rename is removed by the next hold of the same file.
+class FileRewrite {
+ public:
+  FileRewrite() = default;
+  ~FileRewrite();
+  FileRewrite(const FileRewrite&) = delete;
+  FileRewrite& operator=(const FileRewrite&) = delete;
+
+  // False when the file stays held by another process through every attempt, or its folder
+  // cannot be opened. A missing file is no failure: Exists() is then false.
+  bool Hold(const std::string& path, int attempts = kHoldAttempts,
+            unsigned pauseMs = kHoldPauseMs);
+  bool Exists() const { return heldFd_ >= 0; }
+  unsigned ExistingMode() const { return existingMode_; }
+  const std::string& Path() const { return path_; }
+
+  // The held file's whole content (no line conventions applied), read without first clearing
+  // the memory it goes to.
+  bool ReadAll(std::unique_ptr<char[]>& bytes, size_t& size);
+  // The held file's whole content mapped into memory for as long as the hold lasts (nobody
+  // changes a held file); falls back to ReadAll where it cannot be mapped.
+  bool View(const char*& data, size_t& size);
+
+  // Buffered output to the temporary file; large pieces go out as they are. False once a write
+  // has failed.
+  bool Write(const char* data, size_t size);
+  bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  // Puts the written content in place with permission mode; sync false skips the flushes to
+  // disk (output generated again anyway). False when any step failed: the old file stays.
+  bool Commit(unsigned mode, bool sync = true);
+  // Drops the hold and any unfinished output.
+  void Release();
+
+ private:
+  bool OpenTemp();
+  bool FlushOut();
+  bool LinkTemp(const std::string& name);
+
+  int dirFd_ = -1, heldFd_ = -1, tempFd_ = -1;
+  bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
+  bool failed_ = false;
+  unsigned existingMode_ = 0;
+  std::string path_, dir_, name_, tempName_;
+  std::unique_ptr<char[]> out_;
+  size_t outSize_ = 0;
+  void* map_ = nullptr;
+  size_t mapSize_ = 0;
+  std::unique_ptr<char[]> read_;  // the content when it could not be mapped
+};
+
+// Replaces a file as a whole through a FileRewrite. mode is the new file's permission (an
+// existing file keeps its own). False with errorText on failure.
 // sync false skips the flush to disk for output that is generated again anyway (pages): the
 // rename still makes readers see the old or the new file whole.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,

@@ -150,28 +150,21 @@ TEST(TextSlots, FileHeldByAnotherProcessIsObtainedOnceReleased) {
   ScratchDir dir;
   std::string path = dir / "held.dat";
   testsupport::WriteFile(path, "old\r\n");
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    platform::TextFile writer;
-    writer.Open(path, platform::OpenMode::Append);
-    char c = 1;
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    writer.Close();
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  testsupport::Child writer([&](testsupport::Child& self) {
+    platform::TextFile file;
+    if (!file.Open(path, platform::OpenMode::Append)) return 1;
+    self.Ready();
+    self.WaitForGo();
+    file.Close();
+    return 0;
+  });
+  ASSERT_TRUE(writer.WaitReady());
   // While the other process writes, every attempt fails; the fourth pause lets it go.
   int pauses = 0;
   platform::SetSleepHook([&](unsigned) {
     if (++pauses == 4) {
-      char r = 1;
-      (void)!write(release[1], &r, 1);
-      waitpid(pid, nullptr, 0);
+      writer.Go();
+      writer.Wait();
     }
   });
   TextSlots slots;

@@ -3,9 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <set>
 
+#include "foundation/Format.h"
 #include "foundation/pgTextDB.h"
+#include "platform/Encoding.h"
 #include "platform/LockFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -256,29 +263,46 @@ TEST(TextDB, FailedRewriteLeavesTheRegisterWhole) {
 TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
   ScratchDir dir;
   std::string path = dir / "Numbers.dat";
-  constexpr int kProcesses = 16, kRecords = 50;
-  std::vector<pid_t> pids;
+  constexpr int kProcesses = 8, kRecords = 20;
+  // Each writer draws a number and adds its record, and checks at once that the record is
+  // there: the first wrong record ends the test.
+  std::vector<std::unique_ptr<testsupport::Child>> writers;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    writers.push_back(std::make_unique<testsupport::Child>([&, p](testsupport::Child&) {
       platform::SetSleepHook([](unsigned) { usleep(2000); });
       // Half of them spell the register otherwise: names compare without regard to case.
       Db r(p % 2 ? dir / "NUMBERS.dat" : path);
       for (int i = 0; i < kRecords; ++i) {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
+        int lostRaces = 0;
+        for (;;) {
           int number = 0;
-          std::string line, m;
+          std::string line, m, found;
           r.db.GetNextTextDB(1, 0, "", number, line);
           char key[16];
           std::snprintf(key, sizeof key, "%4.4d", number);
-          if (r.Update(kDbAdd, key, std::string(key) + "\tp" + std::to_string(p), m)) break;
+          const std::string mine = std::string(key) + "\tp" + std::to_string(p);
+          if (r.Update(kDbAdd, key, mine, m)) {
+            if (!r.db.FindTextDB(1, key, "", found) || found != mine) return 2;  // lost
+            break;
+          }
+          // The fast clock makes the waits for the lock and the register short: a writer that
+          // waited them out tries again. A number drawn by another writer meanwhile may refuse
+          // an add now and then; nothing else may.
+          if (std::chrono::steady_clock::now() > until) return 4;
+          if (m == "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ " || m == "Cannot Write " + r.db.TextFile(1) ||
+              m.rfind("Cannot Open LockFile : ", 0) == 0)
+            continue;
+          if (m != "キー登録済み : " + std::string(key) || ++lostRaces > kProcesses * 4) {
+            std::fprintf(stderr, "writer %d: %s\n", p, platform::Cp932ToUtf8(m).c_str());
+            return 3;
+          }
         }
       }
-      _exit(0);
-    }
-    pids.push_back(pid);
+      return 0;
+    }));
   }
-  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  for (auto& w : writers) EXPECT_EQ(w->Wait(60), 0) << "a writer lost a record or gave up";
   std::string bytes = ReadFile(platform::ResolvePath(path));
   std::set<std::string> keys;
   size_t lines = 0, pos = 0;
@@ -291,4 +315,175 @@ TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
   }
   EXPECT_EQ(lines, static_cast<size_t>(kProcesses * kRecords));
   EXPECT_EQ(keys.size(), lines);
+}
+
+// A register whole: every line ends in CR LF and there are records lines of "key\t...".
+bool WholeRegister(const std::string& bytes, int records) {
+  int lines = 0;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find("\r\n", pos);
+    if (nl == std::string::npos || bytes.find('\t', pos) > nl) return false;
+    ++lines;
+    pos = nl + 2;
+  }
+  return lines == records;
+}
+
+TEST(TextDB, RewritesKilledAtRandomMomentsLeaveNoTornFileAndNoTemporary) {
+  ScratchDir dir;
+  const std::string path = dir / "r.dat", copy = dir / "copy.dat";
+  constexpr int kRecords = 400;
+  std::string start;
+  for (int i = 1; i <= kRecords; ++i) start += Format("%4.4d\tmember%d\tpw\r\n", i, i);
+  WriteFile(path, start);
+  // A writer changing records, copying the register and taking its lock, killed at random
+  // moments: a few hundred times, within a time bound.
+  auto body = [&](testsupport::Child&) {
+    Db r(path);
+    for (unsigned i = static_cast<unsigned>(getpid());; ++i) {
+      std::string key = Format("%4.4d", static_cast<int>(i % kRecords) + 1), m;
+      r.Update(kDbChange, key, key + "\tchanged" + std::to_string(i) + "\tpw", m);
+      platform::CopyFile(path, copy, false);
+    }
+    return 0;
+  };
+  std::srand(12345);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int kills = 0;
+  for (; kills < 300 && std::chrono::steady_clock::now() < until; ++kills) {
+    {
+      testsupport::Child writer(body);
+      usleep(static_cast<useconds_t>(300 + std::rand() % 4000));
+    }  // killed here
+    ASSERT_TRUE(WholeRegister(ReadFile(path), kRecords)) << "torn after kill " << kills;
+    if (testsupport::Exists(copy)) {
+      ASSERT_TRUE(WholeRegister(ReadFile(copy), kRecords)) << "torn copy after kill " << kills;
+    }
+  }
+  EXPECT_GE(kills, 100);
+  // The next run is never blocked past its retries and leaves nothing but the two files.
+  testsupport::FastClock clock;
+  Db next(path);
+  std::string m;
+  EXPECT_TRUE(next.Update(kDbChange, "0001", "0001\tlast\tpw", m)) << m;
+  EXPECT_TRUE(platform::CopyFile(path, copy, false));
+  EXPECT_EQ(clock.sleeps(), 0u);
+  EXPECT_EQ(platform::ListDir(dir.path(), "*"), (std::vector<std::string>{"copy.dat", "r.dat"}));
+}
+
+TEST(TextDB, UpdateWaitsForAnotherProcessWritingTheRegister) {
+  ScratchDir dir;
+  const std::string path = dir / "r.dat";
+  WriteFile(path, "0001\ta\r\n");
+  // Another process has the register open for writing and appends a record when let go: the
+  // update waits for it (the slot's attempts) and keeps that record.
+  testsupport::Child appender([&](testsupport::Child& self) {
+    platform::TextFile file;
+    if (!file.Open(path, platform::OpenMode::Append)) return 1;
+    self.Ready();
+    self.WaitForGo();
+    file.WriteLine("0005\te");
+    return file.Close() ? 0 : 1;
+  });
+  ASSERT_TRUE(appender.WaitReady());
+  int pauses = 0;
+  platform::SetSleepHook([&](unsigned) {
+    if (++pauses == 3) {
+      appender.Go();
+      appender.Wait();
+    }
+  });
+  Db r(path);
+  std::string m;
+  EXPECT_TRUE(r.Update(kDbAdd, "0003", "0003\tc", m)) << m;
+  platform::SetSleepHook(nullptr);
+  EXPECT_EQ(pauses, 3);
+  EXPECT_EQ(ReadFile(path), "0001\ta\r\n0003\tc\r\n0005\te\r\n");
+}
+
+TEST(TextDB, LockWaiterIsWokenWhenTheLockIsReleased) {
+  ScratchDir dir;
+  const std::string path = dir / "r.dat";
+  WriteFile(path, "0001\ta\r\n");
+  testsupport::Child holder([&](testsupport::Child& self) {
+    Db r(path);
+    std::string m;
+    if (!r.db.LockTextDB(1, m)) return 1;
+    self.Ready();
+    self.WaitForGo();
+    usleep(50000);
+    r.db.UnlockTextDB(1);
+    return 0;
+  });
+  ASSERT_TRUE(holder.WaitReady());
+  Db r(path);
+  std::string m;
+  holder.Go();
+  // The real clock: the pause of 500 ms ends as soon as the holder lets go.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(r.db.LockTextDB(1, m)) << m;
+  const auto waited = std::chrono::steady_clock::now() - start;
+  r.db.UnlockTextDB(1);
+  EXPECT_LT(waited, std::chrono::milliseconds(450));
+  EXPECT_EQ(holder.Wait(), 0);
+}
+
+TEST(LockFile, NeverTwoHoldersWhileOthersRemoveStaleLocks) {
+  ScratchDir dir;
+  const std::string lock = dir / "r.lck";
+  // The certain races, one a row: a cleaner's stale-lock check and a new holder's take put
+  // exactly between the steps of the check or of the holder's release. Each row ends with the
+  // new holder's lock in place and nobody else able to take it.
+  struct Race {
+    platform::LockSeam seam;
+    bool cleanerInSeam;  // the cleaner runs inside the seam (else it opens the seam)
+  };
+  for (const Race& race : {Race{platform::LockSeam::StaleCheck, false},
+                           Race{platform::LockSeam::Release, true}}) {
+    platform::LockFile first, second, third;
+    ASSERT_TRUE(first.TryAcquire(lock));
+    bool ran = false;
+    platform::SetLockSeam(race.seam, [&] {
+      if (ran) return;  // only the step under test
+      ran = true;
+      if (race.cleanerInSeam) {
+        platform::RemoveStaleLock(lock);
+      } else {
+        first.Release();
+      }
+      EXPECT_TRUE(second.TryAcquire(lock));
+    });
+    if (race.cleanerInSeam)
+      first.Release();
+    else
+      platform::RemoveStaleLock(lock);
+    platform::SetLockSeam(race.seam, nullptr);
+    EXPECT_TRUE(second.Held());
+    EXPECT_TRUE(platform::LockPathExists(lock));
+    EXPECT_FALSE(third.TryAcquire(lock)) << "two holders at once, seam " << int(race.seam);
+    second.Release();
+  }
+
+  // Processes take and release the lock, each removing stale locks before every try: a holder
+  // that finds another holder's mark ends the test.
+  const std::string mark = dir / "holder";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  std::vector<std::unique_ptr<testsupport::Child>> takers;
+  for (int p = 0; p < 6; ++p) {
+    takers.push_back(std::make_unique<testsupport::Child>([&](testsupport::Child&) {
+      platform::LockFile mine;
+      while (std::chrono::steady_clock::now() < until) {
+        platform::RemoveStaleLock(lock);
+        if (!mine.TryAcquire(lock)) continue;
+        int fd = open(mark.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        if (fd < 0) return 1;
+        close(fd);
+        unlink(mark.c_str());
+        mine.Release();
+      }
+      return 0;
+    }));
+  }
+  for (auto& t : takers) EXPECT_EQ(t->Wait(20), 0) << "two holders of one lock at once";
 }

@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -235,6 +238,69 @@ void ReplaceEvery(const std::string& from, const std::string& to, std::string& t
   }
   return ::testing::AssertionFailure() << relative << " differs (SUITE_UPDATE_EXPECTED=1 rewrites it)\n"
                                        << DescribeDifference(expected, actual);
+}
+
+Child::Child(const std::function<int(Child&)>& body) {
+  if (pipe(ready_) != 0 || pipe(go_) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready_[0]);
+    close(go_[1]);
+    _exit(body(*this));
+  }
+  close(ready_[1]);
+  close(go_[0]);
+  ready_[1] = go_[0] = -1;
+}
+
+Child::~Child() {
+  if (go_[1] >= 0) close(go_[1]);
+  if (ready_[0] >= 0) close(ready_[0]);
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Child::Ready() {
+  char c = 1;
+  (void)!write(ready_[1], &c, 1);
+}
+
+void Child::WaitForGo() {
+  char c;
+  (void)!read(go_[0], &c, 1);  // a byte, or the end when the parent's object has gone
+}
+
+bool Child::WaitReady(double seconds) {
+  struct pollfd p = {ready_[0], POLLIN, 0};
+  char c;
+  return poll(&p, 1, static_cast<int>(seconds * 1000)) == 1 && read(ready_[0], &c, 1) == 1;
+}
+
+void Child::Go() {
+  char c = 1;
+  (void)!write(go_[1], &c, 1);
+}
+
+int Child::Wait(double seconds) {
+  if (pid_ <= 0 || reaped_) return -1;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) break;
+    if (r < 0 || std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      reaped_ = true;
+      return -1;
+    }
+    usleep(1000);
+  }
+  reaped_ = true;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 FastClock::FastClock() : count_(new unsigned(0)), total_(new unsigned(0)) {

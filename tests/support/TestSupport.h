@@ -1,6 +1,7 @@
 // Helpers shared by the test suites: scratch folders, files as bytes, running the built
 // programs as a front end would, and readable diffs of CP932 text.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,32 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
                  const std::string& cwd = std::string(),
                  const std::vector<std::string>& env = {});
 int WaitProgram(int pid);
+
+// A forked child that runs body and ends with _exit(body's result). The child tells when it is
+// ready (Ready) and may wait for the parent's word (WaitForGo); the parent waits for readiness
+// and gives the word with bounded waits. The object kills and reaps the child on every path, and
+// the child's WaitForGo returns once the parent's object is gone, so no child is left blocked.
+class Child {
+ public:
+  explicit Child(const std::function<int(Child&)>& body);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // In the child.
+  void Ready();
+  void WaitForGo();
+  // In the parent: false when the child did not get ready within seconds.
+  bool WaitReady(double seconds = 10);
+  void Go();
+  // Waits up to seconds for the child's end; its exit code, or -1 (then it is killed).
+  int Wait(double seconds = 30);
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
+  bool reaped_ = false;
+};
 
 // Both sides converted to UTF-8, line by line, with the first differing line marked.
 std::string DescribeDifference(const std::string& expected, const std::string& actual);
