@@ -60,6 +60,22 @@ TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
   EXPECT_GOLDEN("tests/output_engine/expected/shohin_first.htm", ReadFile(root + "/tmp/Shohin.htm"));
 }
 
+TEST(RecordListRun, MissingExpansionKeyIsShownAsText) {
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  std::vector<std::string> args = ListArgs();
+  args[2] = "User/dm/Data";
+  args[3] = "Shohin;<script>alert(1)</script>";
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode);
+  std::string page = ReadFile(root + "/tmp/Shohin.htm");
+  EXPECT_NE(page.find("データが見つかりません : </b></font> &lt;script&gt;alert(1)&lt;/script&gt;"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+}
+
 TEST(RecordListRun, TracesNameRecordsByKey) {
   testsupport::ScratchDir dir("records");
   std::string root = testsupport::MakeInstallation(dir);
