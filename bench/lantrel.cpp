@@ -1,67 +1,19 @@
-// Lantrel's record list on a large data file: the last page against `wc -l` of the same file,
-// the first page against a 30-record file of the same form, and the peak memory of a run.
+// Lantrel's record list on large data files: the last page against `wc -l` of the same file at
+// 10,000, 100,000 and 1,000,000 records (rows of the scaling table), the first page of 100,000
+// records against a 30-record file of the same form, and the peak memory of a run.
 // Usage: bench_lantrel <Lantrel program> <form definition Shohin.ext> <work folder>
 // (bench/lantrel.sh passes them). Without arguments it does nothing. Prints figures only.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "Compare.h"
 
 namespace {
-
-struct Run {
-  double ms = 0;
-  long maxRssKb = 0;
-};
-
-Run Spawn(const std::vector<std::string>& args, const std::string& cwd, const std::string& out) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  Run run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror(argv[0]);
-    return run;
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.maxRssKb = usage.ru_maxrss;
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
-}
-
-// The shortest time of several runs (the least disturbed by other work on the machine), and
-// the largest peak memory among them.
-Run Measure(const std::vector<std::string>& args, const std::string& cwd, const std::string& out) {
-  std::vector<double> times;
-  Run result;
-  for (int i = 0; i < 15; ++i) {
-    Run r = Spawn(args, cwd, out);
-    times.push_back(r.ms);
-    result.maxRssKb = std::max(result.maxRssKb, r.maxRssKb);
-  }
-  result.ms = *std::min_element(times.begin(), times.end());
-  return result;
-}
 
 // Records of the sample form: key, name (Shift-JIS, with 0x5C trail bytes), price, note.
 void WriteRecords(const std::string& path, int count) {
@@ -102,25 +54,41 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_lantrel: cannot copy %s\n", entry.c_str());
     return 1;
   }
-  const std::string big = root + "/User/dm/Data/Big.dat";
-  WriteRecords(big, 100000);
-  WriteRecords(root + "/User/dm/Data/Small.dat", 30);
-  struct stat st {};
-  stat(big.c_str(), &st);
   const std::string cwd = root + "/Home/vk", sink = work + "/stdout.txt";
-
-  Run wc = Measure({"/usr/bin/wc", "-l", big}, "", sink);
-  Run last = Measure(ListArgs(lantrel, "Big.dat", 99970), cwd, sink);
-  Run firstBig = Measure(ListArgs(lantrel, "Big.dat", 0), cwd, sink);
-  Run firstSmall = Measure(ListArgs(lantrel, "Small.dat", 0), cwd, sink);
-  long peak = std::max({last.maxRssKb, firstBig.maxRssKb, firstSmall.maxRssKb});
-
-  std::printf("lantrel: data file of 100,000 records, %.1f MB\n", st.st_size / 1e6);
-  std::printf("lantrel: last page (skip 99,970) %.2f ms vs wc -l %.2f ms: ratio %.2f (goal <= 1.5)\n",
-              last.ms, wc.ms, last.ms / wc.ms);
-  std::printf("lantrel: first page, 100,000 records %.2f ms vs 30 records %.2f ms: ratio %.2f "
-              "(goal <= 1.2)\n",
-              firstBig.ms, firstSmall.ms, firstBig.ms / firstSmall.ms);
-  std::printf("lantrel: peak memory of a run %.1f MB (goal <= 8 MB)\n", peak / 1024.0);
+  const int runs = std::getenv("BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("BENCH_RUNS"))) : 9;
+  auto lantrel_side = [&](const std::string& data, int skip) {
+    bench::Side s;
+    s.argv = ListArgs(lantrel, data, skip);
+    s.cwd = cwd;
+    s.out = sink;
+    return s;
+  };
+  WriteRecords(root + "/User/dm/Data/Small.dat", 30);
+  long peakKb = 0;
+  for (int records : {10000, 100000, 1000000}) {
+    const std::string name = "Big" + std::to_string(records) + ".dat";
+    const std::string big = root + "/User/dm/Data/" + name;
+    WriteRecords(big, records);
+    struct stat st {};
+    stat(big.c_str(), &st);
+    bench::Side wc;
+    wc.argv = {"wc", "-l", big};
+    wc.out = sink;
+    char label[160];
+    std::snprintf(label, sizeof label, "lantrel last page of %d records (%.1f MB) / wc -l", records,
+                  st.st_size / 1e6);
+    bench::Figure last = bench::Compare(lantrel_side(name, records - 30), wc, runs);
+    const char* goal = records == 100000 ? "<= 1.2" : records == 1000000 ? "<= 1.1" : "";
+    bench::Print(label, last, goal);
+    bench::Scale("lantrel last page / wc -l", std::to_string(records), last);
+    peakKb = std::max(peakKb, last.peakKbA);
+    if (records == 100000) {
+      bench::Figure first = bench::Compare(lantrel_side(name, 0), lantrel_side("Small.dat", 0), runs);
+      bench::Print("lantrel first page, 100,000 records / 30 records", first, "<= 1.1");
+      peakKb = std::max(peakKb, first.peakKbA);
+    }
+    std::remove(big.c_str());
+  }
+  std::printf("lantrel: peak memory of a run %.1f MB (goal <= 4 MB)\n", peakKb / 1024.0);
   return 0;
 }

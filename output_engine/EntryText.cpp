@@ -14,6 +14,7 @@
 #include "output_engine/Settings.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/FmForm.h"
+#include "output_engine/MainSequence.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
@@ -232,7 +233,9 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
   run.slots[4].Close();
   OutLine(run, "</TBODY></TABLE>");
   if (!found) {
-    OutLineBR(run, " <p><font color=Red><b>データが見つかりません : </b></font> " + run.glRecord);
+    // The key comes from the command line: shown escaped, as every failure line is.
+    OutLineBR(run, " <p><font color=Red><b>データが見つかりません : </b></font> " +
+                       EscapeHtml(run.glRecord));
     run.log.LogOut(" <p><font color=Red><b>データが見つかりません(Read Tenkai Data) : </b></font> " +
                    run.glRecord);
     return false;

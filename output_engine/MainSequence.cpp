@@ -250,7 +250,7 @@ bool RunOutput(LantrelRun& run, std::string& message) {
                             EscapeHtml(entryFile));
   }
 
-  run.arForm.assign(800 + 1, TArFormRow{});
+  // The item table is sized to the form by its reader.
   Log(run, "ReadFormEntry");
   if (!ReadFormEntry(run, run.glCount, run.arForm, run.formName, message)) {
     message = "(Brevant)" + run.formName + message;

@@ -34,6 +34,9 @@ bool ReadRecordFile(LantrelRun& run, const std::string& fileName, std::string& m
   run.log.LogOut(".ReadRecordFile " + fileName);
   std::string path;
   if (!platform::ResolveCallerPath(run.ROOT, fileName, path)) return false;
+  // The file is deleted after reading: an absolute path that leads out of the installation
+  // (by "..", or by a symbolic link) counts as missing, so nothing outside is ever deleted.
+  if (platform::IsAbsolutePath(fileName) && !platform::LiesBelow(run.ROOT, path)) return false;
   if (!platform::FileExists(path)) return false;
   platform::TextFile file;
   if (!file.Open(path, platform::OpenMode::Read)) {

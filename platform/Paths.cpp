@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/TextFile.h"
 
@@ -43,18 +48,63 @@ std::vector<std::string> SplitComponents(const std::string& p) {
   return parts;
 }
 
-// The entry of dir whose name equals name without regard to ASCII case; empty when none.
-std::string FindCaseVariant(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (!d) return std::string();
+// Folder listings kept for the run. A listing is used again while its folder's inode and change
+// time are those it was read with. Any change of the folder's entries (by this process or
+// another) moves the change time to the clock's time of that moment, so a listing is kept only
+// when the folder's change time lies before the moment its reading began: a later change then
+// always shows as a different change time, also within one tick of the file-time clock.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec ctime {};
+  std::vector<std::string> names;
+};
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool Same(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::mutex gListingsMutex;
+std::unordered_map<std::string, Listing> gListings;
+
+// The entry of dir (whose lstat is dirStat) whose name equals name without regard to ASCII
+// case, the exact name first; empty when none.
+std::string FindCaseVariant(const std::string& dir, const struct stat& dirStat,
+                            const std::string& name) {
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  auto it = gListings.find(dir);
+  const bool valid = it != gListings.end() && it->second.dev == dirStat.st_dev &&
+                     it->second.ino == dirStat.st_ino && Same(it->second.ctime, dirStat.st_ctim);
+  Listing fresh;
+  if (!valid) {
+    struct timespec began {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &began);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return std::string();
+    while (dirent* e = readdir(d)) fresh.names.push_back(e->d_name);
+    closedir(d);
+    fresh.dev = dirStat.st_dev;
+    fresh.ino = dirStat.st_ino;
+    fresh.ctime = dirStat.st_ctim;
+    if (Before(dirStat.st_ctim, began)) {
+      it = gListings.insert_or_assign(dir, std::move(fresh)).first;
+    } else {
+      if (it != gListings.end()) gListings.erase(it);
+      it = gListings.end();
+    }
+  }
+  const std::vector<std::string>& names = it != gListings.end() ? it->second.names : fresh.names;
   std::string found;
-  while (dirent* e = readdir(d)) {
-    if (EqualsNoCase(e->d_name, name)) {
-      found = e->d_name;
+  for (const std::string& entry : names) {
+    if (EqualsNoCase(entry, name)) {
+      found = entry;
       if (found == name) break;
     }
   }
-  closedir(d);
   return found;
 }
 
@@ -81,24 +131,55 @@ std::string ResolvePath(const std::string& input) {
   const std::vector<std::string> parts = SplitComponents(path);
   const bool absolute = path[0] == '/';
   const size_t start = absolute ? 1 : 0;
+  auto join = [absolute](const std::string& dir, const std::string& part) {
+    return dir.empty() ? (absolute ? "/" + part : part) : dir + "/" + part;
+  };
+  // The nearest folder above that exists as written: a new file in an existing folder costs
+  // two stats, not one for every folder from the top.
+  size_t base = parts.size() - 1;
   std::string out;
+  struct stat dirStat {};
+  bool haveDir = false;
+  while (base > start) {
+    std::string prefix;
+    for (size_t i = start; i < base; ++i) prefix = join(prefix, parts[i]);
+    if (lstat(prefix.c_str(), &dirStat) == 0) {
+      out = prefix;
+      haveDir = true;
+      break;
+    }
+    --base;
+  }
   bool missing = false;  // once a component is missing, the rest are kept as written
-  for (size_t i = start; i < parts.size(); ++i) {
+  for (size_t i = base; i < parts.size(); ++i) {
     const std::string& part = parts[i];
-    const bool first = (i == start);
     std::string use = part;
     if (!missing && !part.empty() && part != "." && part != "..") {
-      std::string candidate = (first && !absolute) ? part : out + "/" + part;
-      if (lstat(candidate.c_str(), &st) != 0) {
-        std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
-        std::string variant = FindCaseVariant(dir, part);
+      // The component at base is known not to exist as written; later ones are tried first.
+      const std::string candidate = join(out, part);
+      bool exact = i != base && lstat(candidate.c_str(), &st) == 0;
+      if (!exact) {
+        const std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
+        if (!haveDir) haveDir = lstat(dir.c_str(), &dirStat) == 0;
+        std::string variant = haveDir ? FindCaseVariant(dir, dirStat, part) : std::string();
         if (variant.empty())
           missing = true;
         else
           use = variant;
       }
+      out = join(out, use);
+      if (missing) {
+        haveDir = false;
+      } else if (exact) {
+        dirStat = st;
+        haveDir = true;
+      } else {
+        haveDir = lstat(out.c_str(), &dirStat) == 0;
+      }
+      continue;
     }
-    out = (first && !absolute) ? use : out + "/" + use;
+    out = join(out, use);
+    haveDir = false;
   }
   return out;
 }
@@ -170,6 +251,17 @@ bool ResolveCallerPath(const std::string& base, const std::string& path, std::st
   return true;
 }
 
+bool LiesBelow(const std::string& folder, const std::string& path) {
+  if (folder.empty() || path.empty()) return false;
+  char realFolder[PATH_MAX], realPath[PATH_MAX];
+  if (!realpath(ResolvePath(folder).c_str(), realFolder)) return false;
+  if (!realpath(ResolvePath(path).c_str(), realPath)) return false;
+  const std::string f = realFolder, p = realPath;
+  if (p == f) return true;
+  const std::string prefix = f == "/" ? f : f + "/";
+  return p.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string RootFromResultFile(const std::string& resultFile) {
   std::string p = ToSlashes(resultFile);
   std::string folded = p;
@@ -207,7 +299,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode) {
   std::string src = ResolvePath(from);
   int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -229,7 +321,12 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
   }
   close(in);
-  return ok && rewrite.Commit(st.st_mode & 0777, false);
+  const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);
+  return ok && rewrite.Commit(perm, false);
+}
+
+bool SetFileMode(const std::string& path, unsigned mode) {
+  return chmod(ResolvePath(path).c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 long long FileSize(const std::string& path) {

@@ -33,6 +33,10 @@ bool IsPlainName(const std::string& name);
 // base (a ".." component), so nothing outside the tree is opened.
 bool ResolveCallerPath(const std::string& base, const std::string& path, std::string& out);
 
+// True when path, with ".", ".." and symbolic links resolved, is folder or lies below it; false
+// when either does not exist.
+bool LiesBelow(const std::string& folder, const std::string& path);
+
 // The installation root from a result-file path: the text before the last "/tmp/" (or "\tmp\"),
 // letters compared without regard to case; the whole argument when there is none.
 std::string RootFromResultFile(const std::string& resultFile);
@@ -45,7 +49,9 @@ bool MakeDir(const std::string& path);        // one level; true when it exists 
 bool MakeDirs(const std::string& path);       // every missing level
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// The copy takes mode when it is 0 or more, else the source's mode.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode = -1);
+bool SetFileMode(const std::string& path, unsigned mode);
 long long FileSize(const std::string& path);  // -1 when missing
 bool FileMTime(const std::string& path, long long& epochSeconds);
 

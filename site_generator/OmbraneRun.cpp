@@ -51,6 +51,15 @@ bool WriteRegister(const std::string& path, const std::string& bytes, unsigned m
   return platform::WriteFileAtomic(path, bytes, error, mode, platform::FileExists(path));
 }
 
+bool WriteSecretRegister(const std::string& path, const std::string& bytes) {
+  return WriteRegister(path, bytes, kSecretFileMode) &&
+         platform::SetFileMode(path, kSecretFileMode);
+}
+
+bool CopySecretFile(const std::string& from, const std::string& to, bool failIfExists) {
+  return platform::CopyFile(from, to, failIfExists, static_cast<int>(kSecretFileMode));
+}
+
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   platform::TextFile file;
   if (!file.Open(path, platform::OpenMode::Read)) return false;

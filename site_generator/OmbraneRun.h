@@ -117,6 +117,13 @@ std::string FieldOf(const std::vector<std::string>& fields, size_t n);
 // new site) has nothing to lose, and skipping it keeps site creation fast.
 bool WriteRegister(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 
+// Files that hold passwords (the member register, the site settings record, the group-key files,
+// the site's about record) are readable by owner and group only, whatever mode an older version
+// or the copied source had.
+constexpr unsigned kSecretFileMode = 0640;
+bool WriteSecretRegister(const std::string& path, const std::string& bytes);
+bool CopySecretFile(const std::string& from, const std::string& to, bool failIfExists);
+
 // Reads every line of a text file (opened once); false when it cannot be opened.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 // Joins lines, each followed by CR LF.

@@ -63,7 +63,7 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
     r.Log("MODE_CREATE");
     std::string text = "ファーンキャッスル\t" + r.ArSite[site_field::AdminPassword] + "\r\n" + "管理用\t" + r.ArSite[site_field::AdminPassword] +
                        "\r\n" + "一般用\t" + r.groupPassword + "\r\n";
-    if (!WriteRegister(path, text, 0640)) {
+    if (!WriteSecretRegister(path, text)) {
       message = "Cannot Write : " + path;
       return false;
     }
@@ -86,7 +86,7 @@ bool SetKanrishaInfo(OmbraneRun& r, const std::string& key, const std::string& p
     return false;
   }
   std::string path = GroupKeyPath(r, r.intext);
-  if (!WriteRegister(path, key + "\t" + password + "\r\n", 0640)) {
+  if (!WriteSecretRegister(path, key + "\t" + password + "\r\n")) {
     message = "Cannot Write : " + path;
     return false;
   }
@@ -142,7 +142,9 @@ bool WriteNinshouLogin(OmbraneRun& r, const std::string& siteFolder) {
     std::string from = r.DataPath("dm", r.intext + name + ".dat");
     std::string to = siteFolder + "/Data/" + name + ".dat";
     r.Log(foundation::Format("%s -> %s", from.c_str(), to.c_str()));
-    ok = platform::CopyFile(from, to, false);
+    // The group keys carry their passwords; their companions do not.
+    ok = std::string(name) == "NsData" ? CopySecretFile(from, to, false)
+                                       : platform::CopyFile(from, to, false);
   }
   r.Log("end(WriteNinshouLogin)");
   return ok;
@@ -170,7 +172,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
     break;
   }
   if (!replaced) lines.insert(lines.begin(), adminLine(r.ArSite[site_field::AdminPassword]));
-  if (!WriteRegister(path, JoinCrlf(lines), 0640)) {
+  if (!WriteSecretRegister(path, JoinCrlf(lines))) {
     message = "Cannot Write : " + path;
     return false;
   }

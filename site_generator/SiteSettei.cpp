@@ -168,7 +168,7 @@ bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message
     line += r.ArSite[n];
     line += '\t';
   }
-  if (!WriteRegister(path, line + "\r\n", 0640)) {
+  if (!WriteSecretRegister(path, line + "\r\n")) {
     message = "Cannot Write: " + path;
     return false;
   }

@@ -156,7 +156,7 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
       "0004\tお疲れさまでした",
       "0005\t" + invitation,
   };
-  if (!WriteRegister(path, JoinCrlf(lines), 0640)) {
+  if (!WriteSecretRegister(path, JoinCrlf(lines))) {
     message = "Cannot Write: " + path;
     return false;
   }

@@ -18,6 +18,15 @@ TEST(jString, LengthCountsCharacters) {
       {"ｱｲｳ", 3},                        // half-width katakana are single bytes
       {std::string("ab\0cd", 5), 2},     // the text ends at its first zero byte
       {"\x81\x09", 1},                   // a lead byte hides the TAB after it
+      // Both ends of both lead-byte ranges, and the single bytes beside them.
+      {"\x80" "A", 2},
+      {"\x81" "A", 1},
+      {"\x9F" "A", 1},
+      {"\xA0" "A", 2},
+      {"\xDF" "A", 2},
+      {"\xE0" "A", 1},
+      {"\xFC\x4B", 1},
+      {"\xFD" "A", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(jLength(c.text), c.length) << c.text;
 }

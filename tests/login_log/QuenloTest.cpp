@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "login_log/LoginLog.h"
+#include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -140,4 +141,29 @@ TEST(Quenlo, ConcurrentLoginsKeepEveryRecord) {
     EXPECT_TRUE(at == 0 || log[at - 1] == '\n') << i;
   }
   EXPECT_EQ(log.size(), kRuns * (200 + 1 + 7 + tail.size()) + 10);  // 10 two-digit numbers
+}
+
+TEST(Quenlo, FailedWriteLeavesTheLoginLogAsItWas) {
+  // Whichever write fails, the login log holds its old bytes or the old bytes and the whole new
+  // record with its line end: a record is never split from its line end.
+  const std::string before = "old\trecord\r\n";
+  const std::string record = "when\tnick\tpass\t\t\r\n";
+  for (int n = 1; n <= 3; ++n) {
+    Site site;
+    WriteFile(site.loginLog, before);
+    login_log::QuenloRun run;
+    run.root = site.root;
+    run.ArParm.assign(22, std::string());
+    run.ArParm[15] = "when";
+    run.ArParm[1] = "nick";
+    run.ArParm[3] = "pass";
+    std::string message;
+    platform::FailNthWrite(n);
+    const bool ok = login_log::MakeLogRireki(run, "dm", message);
+    platform::FailNthWrite(0);
+    EXPECT_BYTES_EQ(ok ? before + record : before, ReadFile(site.loginLog)) << "write " << n;
+    if (!ok) {
+      EXPECT_EQ("Cannot Write:" + site.loginLog, message) << "write " << n;
+    }
+  }
 }

@@ -346,6 +346,12 @@ TEST_F(EntryTest, ExpansionRecords) {
   EXPECT_EQ("</TBODY></TABLE>\r <p><font color=Red><b>データが見つかりません : </b></font> 0009<br>\r",
             run.OutBuf);
   run.OutBuf.clear();
+  run.glRecord = "<script>alert(\"&\")</script>";  // the key comes from the command line
+  EXPECT_FALSE(YobidashiDataFile(run, "Data", name, message));
+  EXPECT_EQ("</TBODY></TABLE>\r <p><font color=Red><b>データが見つかりません : </b></font> "
+            "&lt;script&gt;alert(&quot;&amp;&quot;)&lt;/script&gt;<br>\r",
+            run.OutBuf);
+  run.OutBuf.clear();
   run.glRecord = "ALL";
   EXPECT_TRUE(YobidashiDataFile(run, "Data", name, message));
   run.OutBuf.clear();

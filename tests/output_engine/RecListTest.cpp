@@ -1,5 +1,6 @@
 // The record-list file (read, then deleted), the keyword list and the hidden-item list.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "output_engine/RecList.h"
 #include "support/TestSupport.h"
@@ -39,15 +40,33 @@ TEST(RecList, RecordListFileMissingOrOutsideTheRoot) {
   testsupport::ScratchDir dir("reclist");
   LantrelRun run;
   run.ROOT = dir.path() + "/root";
-  testsupport::MakeDirs(run.ROOT);
+  testsupport::MakeDirs(run.ROOT + "/tmp");
   testsupport::WriteFile(dir / "outside.sys", "REC:1-1\ton\r\n");
+  ASSERT_EQ(0, symlink((dir / "outside.sys").c_str(), (run.ROOT + "/tmp/link.sys").c_str()));
+  ASSERT_EQ(0, symlink(dir.path().c_str(), (run.ROOT + "/tmp/up").c_str()));
+  // Each of these names the file outside the root (or nothing): it is neither read nor deleted.
+  const std::string outside[] = {
+      "missing.sys",
+      "../outside.sys",
+      dir / "outside.sys",
+      run.ROOT + "/../outside.sys",
+      run.ROOT + "/tmp/./../../outside.sys",
+      run.ROOT + "/tmp/link.sys",
+      run.ROOT + "/tmp/up/outside.sys",
+  };
+  for (const std::string& name : outside) {
+    std::string message;
+    EXPECT_FALSE(ReadRecordFile(run, name, message)) << name;
+    EXPECT_EQ("", message) << name;
+    EXPECT_EQ(0, run.RecCount) << name;
+    EXPECT_TRUE(testsupport::Exists(dir / "outside.sys")) << name;
+  }
+  // An absolute path below the root is the caller's file: read and deleted.
+  testsupport::WriteFile(run.ROOT + "/tmp/rec.sys", "REC:1-1\ton\r\n");
   std::string message;
-  EXPECT_FALSE(ReadRecordFile(run, "missing.sys", message));
-  EXPECT_FALSE(ReadRecordFile(run, "../outside.sys", message));
-  EXPECT_EQ("", message);
-  EXPECT_TRUE(testsupport::Exists(dir / "outside.sys"));
-  EXPECT_TRUE(ReadRecordFile(run, dir / "outside.sys", message));  // absolute: the caller's
-  EXPECT_FALSE(testsupport::Exists(dir / "outside.sys"));
+  EXPECT_TRUE(ReadRecordFile(run, run.ROOT + "/tmp/../tmp/rec.sys", message));
+  EXPECT_EQ(1, run.RecCount);
+  EXPECT_FALSE(testsupport::Exists(run.ROOT + "/tmp/rec.sys"));
 }
 
 TEST(RecList, Keywords) {

@@ -60,6 +60,41 @@ TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
   EXPECT_GOLDEN("tests/output_engine/expected/shohin_first.htm", ReadFile(root + "/tmp/Shohin.htm"));
 }
 
+TEST(RecordListRun, PageSizeWithoutItem820NorKsIsThirty) {
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  // The sample form sets its page size with an item 820 (20): without it the default holds.
+  const std::string form = root + "/User/dm/Entry/Shohin.ext";
+  std::string bytes = ReadFile(form);
+  const std::string item820 = "001\tSystem\t\t20\t\t\t820\t";
+  ASSERT_EQ(0u, bytes.find(item820));
+  bytes.replace(0, item820.size(), "001\tSystem\t\t20\t\t\t\t");
+  testsupport::WriteFile(form, bytes);
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), ListArgs(), root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode);
+  std::string page = ReadFile(root + "/tmp/Shohin.htm");
+  size_t records = 0;
+  for (size_t p = 0; (p = page.find("<div class=rec>", p)) != std::string::npos; ++p) ++records;
+  EXPECT_EQ(30u, records);  // of the 300 records of the data file
+}
+
+TEST(RecordListRun, MissingExpansionKeyIsShownAsText) {
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  std::vector<std::string> args = ListArgs();
+  args[2] = "User/dm/Data";
+  args[3] = "Shohin;<script>alert(1)</script>";
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode);
+  std::string page = ReadFile(root + "/tmp/Shohin.htm");
+  EXPECT_NE(page.find("データが見つかりません : </b></font> &lt;script&gt;alert(1)&lt;/script&gt;"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+}
+
 TEST(RecordListRun, TracesNameRecordsByKey) {
   testsupport::ScratchDir dir("records");
   std::string root = testsupport::MakeInstallation(dir);

@@ -26,6 +26,26 @@ TEST(Paths, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(ResolvePath(dir / "User/Other/Data/A.dat"), dir / "User/Other/Data/A.dat");
 }
 
+TEST(Paths, NamesMadeDuringTheRunAreFoundAtOnce) {
+  ScratchDir dir;
+  testsupport::MakeDirs(dir / "Site");
+  // Each step looks a name up (reading the folder), then makes it, and looks its case variant
+  // up at once, within one tick of the file-time clock: the new name is found every time.
+  for (int round = 0; round < 20; ++round) {
+    const std::string n = std::to_string(round);
+    EXPECT_EQ(ResolvePath(dir / ("site/NEW" + n + "/x.dat")), dir / ("Site/NEW" + n + "/x.dat"));
+    ASSERT_TRUE(MakeDir(dir / ("Site/New" + n)));
+    EXPECT_EQ(ResolvePath(dir / ("site/NEW" + n + "/x.dat")), dir / ("Site/New" + n + "/x.dat"));
+    EXPECT_EQ(ResolvePath(dir / ("Site/new" + n + "/F.dat")), dir / ("Site/New" + n + "/F.dat"));
+    WriteFile(dir / ("Site/New" + n + "/f.DAT"), "x");
+    EXPECT_EQ(ResolvePath(dir / ("SITE/new" + n + "/F.dat")), dir / ("Site/New" + n + "/f.DAT"));
+    ASSERT_TRUE(RemoveFile(dir / ("Site/New" + n + "/f.DAT")));
+    EXPECT_EQ(ResolvePath(dir / ("Site/new" + n + "/F.dat")), dir / ("Site/New" + n + "/F.dat"));
+  }
+  // Relative paths, "." and ".." go through the same lookup.
+  EXPECT_EQ(ResolvePath(dir / "site/./NEW0/../new1"), dir / "Site/./New0/../New1");
+}
+
 TEST(Paths, BackslashOnlyAtCharacterBoundaries) {
   EXPECT_EQ(ToSlashes("a\\ソ\\b"), "a/ソ/b");  // ソ is 83 5C: its trail byte stays
   EXPECT_EQ(BaseName("dir\\表.dat"), "表.dat");  // 表 is 95 5C

@@ -97,9 +97,27 @@ TEST_F(OmbraneProcess, GeneratesTheSampleSite) {
   EXPECT_NE(log.find("Param[5]:ns0012"), std::string::npos);
   EXPECT_EQ(log.find("pw-sakura1"), std::string::npos);
   EXPECT_EQ(log.find("pw-invite9"), std::string::npos);
-  struct stat st;
-  ASSERT_EQ(stat((root + "/User/ns0012/Data/Members.dat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
+  auto mode = [&](const std::string& f) {
+    struct stat st {};
+    return stat((root + "/User/" + f).c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000u;
+  };
+  const std::string keys[] = {"dm/Data/ns0012NsData.dat"};
+  // The sources of the copies are world-readable, and so is a register left by an older run.
+  for (const std::string& f : keys) ASSERT_EQ(chmod((root + "/User/" + f).c_str(), 0666), 0) << f;
+  testsupport::MakeDirs(root + "/User/ns0012/Data");
+  testsupport::WriteFile(root + "/User/ns0012/Data/Members.dat", "");
+  ASSERT_EQ(chmod((root + "/User/ns0012/Data/Members.dat").c_str(), 0644), 0);
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u);
+  for (const char* f : {"Data/Members.dat", "Data/MkSite.dat", "Data/U-About.dat",
+                        "Data/NsData.dat"})
+    EXPECT_EQ(mode(std::string("ns0012/") + f), 0640u) << f;
+  // Rewritten, the administration site's group-key file loses its wide mode too.
+  ASSERT_EQ(Run("CM_30", "ns0012").exitCode, 0);
+  for (const std::string& f : keys) EXPECT_EQ(mode(f), 0640u) << f;
 }
 
 TEST_F(OmbraneProcess, GeneratingAgainKeepsWhatTheSiteOwns) {

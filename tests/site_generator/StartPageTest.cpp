@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
 #include "platform/TextFile.h"
 #include "site_generator/OmbraneRun.h"
 #include "site_generator/SiteRegisters.h"
@@ -67,6 +68,9 @@ struct RuleCase {
 
 TEST_F(StartPage, LineRules) {
   auto none = [](OmbraneRun&) {};
+  const platform::LocalTime now = platform::Now();
+  char today[16];
+  std::snprintf(today, sizeof today, "%04d/%02d/%02d", now.year, now.month, now.day);
   std::vector<RuleCase> cases = {
       {"title pieces: three, then the last again",
        {"$TITLE", "[$TITLE]", "$TITLE", "$TITLE"},
@@ -188,6 +192,11 @@ TEST_F(StartPage, LineRules) {
        [](OmbraneRun& s) { s.ArSite[10] = "本文"; },
        "index.htm",
        {"<p>本文</p>"}},
+      {"the date after the body, also in the body text",
+       {"<p>$HONBUN|$DATE</p>"},
+       [](OmbraneRun& s) { s.ArSite[10] = "本文 $DATE"; },
+       "index.htm",
+       {std::string("<p>本文 ") + today + "|" + today + "</p>"}},
       {"no body on a level page",
        {"<p>$HONBUN</p>", "z"},
        [](OmbraneRun& s) { s.ArSite[10] = "本文"; },
