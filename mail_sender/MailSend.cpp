@@ -178,7 +178,7 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   std::string error;
   platform::SmtpOutcome outcome = envelope.host.empty()
                                       ? platform::SmtpOutcome::NotConnected
-                                      : platform::SmtpSend(envelope, message, timeouts, error);
+                                      : run.smtp.Send(envelope, message, timeouts, error);
   switch (outcome) {
     case platform::SmtpOutcome::NotConnected:
       run.Log(" ERROR CONNECT " + error);

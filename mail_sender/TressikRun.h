@@ -11,6 +11,7 @@
 #include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
+#include "platform/SmtpClient.h"
 #include "platform/TextFile.h"
 
 namespace mail_sender {
@@ -99,6 +100,7 @@ struct TressikRun {
   int priority = kPriorityNormal;
   bool readReceipt = false;
 
+  platform::SmtpSession smtp;   // one client for the run's messages
   foundation::TextSlots files;  // (not "slots": a word Qt reserves)
   foundation::TraceLog log;
 

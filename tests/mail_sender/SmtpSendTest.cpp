@@ -119,6 +119,10 @@ TEST_F(SmtpSend, ListThenCcAddressAlone) {
   EXPECT_EQ("", got[2].Header("To"));
   EXPECT_EQ("boss@example.jp", got[2].Header("Cc"));
   for (const auto& m : got) EXPECT_EQ("reply@example.jp", m.Header("Reply-To"));
+  // One client for the run, one connection for each message.
+  EXPECT_FALSE(got[0].peer.empty());
+  EXPECT_NE(got[0].peer, got[1].peer);
+  EXPECT_NE(got[1].peer, got[2].peer);
   EXPECT_NE(std::string::npos, DayLog(true).find("\t送信\t"));
   EXPECT_NE(std::string::npos, DayLog(true).find("\t3\t1\r\n"));
 }
