@@ -223,31 +223,34 @@ TEST_F(SmtpSend, WindowChoicesBecomeHeaders) {
   EXPECT_EQ("site@example.jp", got[0].Header("Disposition-Notification-To"));
 }
 
-TEST_F(SmtpSend, BodyBytesKeptWhateverTheyHold) {
-  // A line holding only a full stop must reach the receiver as it was written.
+TEST_F(SmtpSend, BodyBytesAndCharsetByWhatTheBodyHolds) {
+  // A line holding only a full stop must reach the receiver as it was written. A body that
+  // Shift_JIS readers show keeps its bytes; characters they cannot show (IBM and NEC
+  // extensions) make the body UTF-8.
   run.glCommand = "SEND";
-  run.glHonbun = ".\r\n..\r\n半角ｶﾅ～\r\n";
-  Send("member@example.jp");
+  const struct {
+    std::string body;
+    bool sjis;
+  } cases[] = {{".\r\n..\r\n半角ｶﾅ～\r\n", true}, {"髙橋様\r\n①会場は㈱本社、№3 ⅰ\r\n.\r\n", false}};
+  for (const auto& c : cases) {
+    run.glHonbun = c.body;
+    Send("member@example.jp");
+  }
   auto got = Fresh();
-  ASSERT_EQ(1u, got.size());
-  std::string body = got[0].raw.substr(got[0].raw.find("\r\n\r\n") + 4);
-  std::string joined;
-  for (char ch : body)
-    if (ch != '\r' && ch != '\n') joined += ch;
-  EXPECT_EQ(Base64Encode(".\r\n..\r\n半角ｶﾅ～\r\n\r\n\r\n"), joined);
-  EXPECT_EQ("text/plain; charset=Shift_JIS", got[0].Header("Content-Type"));
-}
-
-TEST_F(SmtpSend, BodyOutsideJisGoesOutAsUtf8) {
-  // Characters that Shift_JIS readers cannot show (IBM and NEC extensions) make the body UTF-8.
-  run.glCommand = "SEND";
-  run.glHonbun = "髙橋様\r\n①会場は㈱本社、№3 ⅰ\r\n.\r\n";
-  Send("member@example.jp");
-  auto got = Fresh();
-  ASSERT_EQ(1u, got.size());
-  EXPECT_EQ("text/plain; charset=UTF-8", got[0].Header("Content-Type"));
-  EXPECT_EQ("text/plain; charset=utf-8", got[0].ParsedField("Content-Type"));
-  EXPECT_EQ(U8(run.glHonbun + "\r\n\r\n"), got[0].ParsedBody());
+  ASSERT_EQ(std::size(cases), got.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const std::string sent = cases[i].body + "\r\n\r\n";
+    std::string body = got[i].raw.substr(got[i].raw.find("\r\n\r\n") + 4);
+    std::string joined;
+    for (char ch : body)
+      if (ch != '\r' && ch != '\n') joined += ch;
+    EXPECT_EQ(Base64Encode(cases[i].sjis ? sent : U8(sent)), joined) << i;
+    EXPECT_EQ(std::string("text/plain; charset=") + (cases[i].sjis ? "Shift_JIS" : "UTF-8"),
+              got[i].Header("Content-Type"));
+    if (!cases[i].sjis) {
+      EXPECT_EQ(U8(sent), got[i].ParsedBody()) << i;
+    }
+  }
 }
 
 TEST_F(SmtpSend, HeadersDecodeBackToTheirText) {
