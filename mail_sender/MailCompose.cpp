@@ -5,6 +5,7 @@
 #include "foundation/jString.h"
 #include "mail_sender/MailParm.h"
 #include "foundation/UrlEncode.h"
+#include "platform/Encoding.h"
 #include "platform/TextFile.h"
 
 namespace mail_sender {
@@ -254,6 +255,129 @@ std::string Base64Encode(const std::string& bytes) {
 
 std::string EncodedWord(const std::string& text) {
   return "=?ISO-2022-JP?B?" + Base64Encode(SjisToIso2022jp(text)) + "?=";
+}
+
+namespace {
+
+// Assigned cells of JIS X 0208 rows 1 to 84 as ranges of cells (rows 9 to 15 have none).
+struct CellRange {
+  unsigned char row, first, last;
+};
+constexpr CellRange kJisCells[] = {
+    {1, 1, 94},   {2, 1, 14},  {2, 26, 33}, {2, 42, 48}, {2, 60, 74}, {2, 82, 89}, {2, 94, 94},
+    {3, 16, 25},  {3, 33, 58}, {3, 65, 90}, {4, 1, 83},  {5, 1, 86},  {6, 1, 24},  {6, 33, 56},
+    {7, 1, 33},   {7, 49, 81}, {8, 1, 32},  {47, 1, 51}, {84, 1, 6}};
+
+bool JisCellAssigned(unsigned code) {
+  unsigned row = (code >> 8) - 0x20, cell = (code & 0xFF) - 0x20;
+  if (row < 1 || row > 84 || cell < 1 || cell > 94) return false;
+  if ((row >= 16 && row <= 46) || (row >= 48 && row <= 83)) return true;
+  for (const CellRange& r : kJisCells)
+    if (r.row == row && cell >= r.first && cell <= r.last) return true;
+  return false;
+}
+
+// Bytes of the character at pos as the ISO-2022-JP conversion takes it: a half-width kana with
+// the mark merged into it counts as one character.
+size_t JisUnitBytes(const std::string& text, size_t pos) {
+  unsigned char c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) return 1;
+  if (c >= 0xA1 && c <= 0xDF) {
+    size_t p = pos;
+    HankanaToJis(text, p);
+    return p - pos;
+  }
+  return pos + 1 < text.size() ? 2 : 1;
+}
+
+constexpr size_t kWordMax = 75;      // longest encoded word
+constexpr size_t kFoldedLineMax = 76;  // longest line that holds encoded words
+
+// Base64 characters that fit into an encoded word of at most room characters.
+size_t PayloadRoom(size_t room, size_t overhead) { return room > overhead ? room - overhead : 0; }
+
+std::vector<std::string> SplitJisWords(const std::string& text, size_t firstRoom) {
+  std::vector<std::string> words;
+  const size_t overhead = std::string("=?ISO-2022-JP?B?" "?=").size();
+  std::string chunk;
+  size_t room = firstRoom;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t n = JisUnitBytes(text, pos);
+    std::string longer = chunk + text.substr(pos, n);
+    size_t encoded = (SjisToIso2022jp(longer).size() + 2) / 3 * 4;
+    if (!chunk.empty() && encoded > PayloadRoom(room, overhead)) {
+      words.push_back(EncodedWord(chunk));
+      chunk.clear();
+      room = kWordMax;
+      continue;
+    }
+    chunk = longer;
+    pos += n;
+  }
+  if (!chunk.empty() || words.empty()) words.push_back(EncodedWord(chunk));
+  return words;
+}
+
+std::vector<std::string> SplitUtf8Words(const std::string& utf8, size_t firstRoom) {
+  std::vector<std::string> words;
+  const size_t overhead = std::string("=?UTF-8?B?" "?=").size();
+  auto word = [](const std::string& bytes) { return "=?UTF-8?B?" + Base64Encode(bytes) + "?="; };
+  std::string chunk;
+  size_t room = firstRoom;
+  for (size_t pos = 0; pos < utf8.size();) {
+    size_t n = 1;
+    while (pos + n < utf8.size() && (static_cast<unsigned char>(utf8[pos + n]) & 0xC0) == 0x80) ++n;
+    size_t encoded = (chunk.size() + n + 2) / 3 * 4;
+    if (!chunk.empty() && encoded > PayloadRoom(room, overhead)) {
+      words.push_back(word(chunk));
+      chunk.clear();
+      room = kWordMax;
+      continue;
+    }
+    chunk.append(utf8, pos, n);
+    pos += n;
+  }
+  if (!chunk.empty() || words.empty()) words.push_back(word(chunk));
+  return words;
+}
+
+}  // namespace
+
+bool FitsJis(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
+      ++i;
+      continue;
+    }
+    if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) || i + 1 >= text.size())
+      return false;
+    unsigned char t = static_cast<unsigned char>(text[i + 1]);
+    if (t < 0x40 || t == 0x7F || t > 0xFC || !JisCellAssigned(SjisToJisChar(c, t))) return false;
+    i += 2;
+  }
+  return true;
+}
+
+std::vector<std::string> EncodedWords(const std::string& text, size_t firstRoom) {
+  if (firstRoom > kWordMax) firstRoom = kWordMax;
+  if (FitsJis(text)) {
+    std::string whole = EncodedWord(text);
+    if (whole.size() <= kWordMax) return {whole};
+    return SplitJisWords(text, firstRoom);
+  }
+  std::string utf8 = platform::Cp932ToUtf8(text);
+  std::string whole = "=?UTF-8?B?" + Base64Encode(utf8) + "?=";
+  if (whole.size() <= kWordMax) return {whole};
+  return SplitUtf8Words(utf8, firstRoom);
+}
+
+std::string HeaderWords(const std::string& text, size_t prefixLength) {
+  size_t room = prefixLength < kFoldedLineMax ? kFoldedLineMax - prefixLength : 0;
+  std::vector<std::string> words = EncodedWords(text, room < 30 ? 30 : room);
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) out += (i ? "\r\n " : "") + words[i];
+  return out;
 }
 
 }  // namespace mail_sender

@@ -4,11 +4,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "foundation/SetupFile.h"
 #include "foundation/jString.h"
 #include "mail_sender/MailParm.h"
 #include "mail_sender/MailSend.h"
 #include "mail_sender/SendLog.h"
+#include "platform/Module.h"
 #include "platform/Paths.h"
 
 namespace mail_sender {
@@ -54,6 +58,13 @@ std::string ProgramFolderFor(const char* argv0) {
 void SetArguments(TressikRun& run, int argc, char** argv) {
   run.params.assign(argv, argv + argc);
   run.programFolder = ProgramFolderFor(argc > 0 ? argv[0] : nullptr);
+}
+
+void BlankPasswordArgument(int argc, char** argv) {
+  // Relay mode: argument 6 carries the sender's password. Once copied, its bytes in the
+  // process's own argument memory become blanks, so the process list no longer shows it.
+  if (argc <= 6 || std::strcmp(argv[3], ".tmp") == 0) return;
+  std::memset(argv[6], ' ', std::strlen(argv[6]));
 }
 
 void StatusOut(TressikRun& run, const std::string& text) {
@@ -154,6 +165,14 @@ void MainShori(TressikRun& run) {
         run.Log(Format("arMailField[%d]:%s", run.ctMailField() - 1, piece.c_str()));
       }
     }
+    // The exchange files are named by a plain base name inside the exchange folder: an absolute
+    // or nested one would name (and at the end delete) a file elsewhere.
+    if (!platform::IsPlainName(run.Param(2))) {
+      message = "Invalid base name : " + run.Param(2);
+      run.Log(message);
+      TerminateShori(run, message);
+      return;
+    }
     std::string folder = CallerPath(run.Param(1));
     if (run.Param(5) != ".htm") {
       std::string body;
@@ -252,11 +271,40 @@ void MainShori(TressikRun& run) {
 int RunBatch(int argc, char** argv) {
   TressikRun run;
   SetArguments(run, argc, argv);
+  BlankPasswordArgument(argc, argv);
   MainShori(run);
   // Relay and transfer runs end as soon as their job is done; the window's half-second exit
   // timer has nothing to wait for here.
   if (run.hasResultFile) run.resultFile.Close();
   run.log.LogClose();
+  return 0;
+}
+
+namespace {
+
+// A run that cannot show its window says so on standard error and in its log, and ends.
+int WindowUnavailable(int argc, char** argv, const std::string& line) {
+  TressikRun run;
+  SetArguments(run, argc, argv);
+  std::string message;
+  ReadSystemSetup(run, 1, "Tressik.log", message);
+  run.Log("   Start Tressik.exe  " + run.root);
+  run.Log(line);
+  run.log.LogClose();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int RunWindowMode(int argc, char** argv) {
+  if (!platform::DisplayAvailable())
+    return WindowUnavailable(argc, argv,
+                             "no display: the window of Tressik cannot open (DISPLAY is not set)");
+  std::string module = platform::JoinPath(platform::ProgramFolder(), "TressikWindow.so"), error;
+  int result = 0;
+  if (!platform::RunModuleEntry(module, "TressikWindowMain", argc, argv, result, error))
+    return WindowUnavailable(argc, argv, "the window of Tressik cannot open: " + error);
   return 0;
 }
 

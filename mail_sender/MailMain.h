@@ -16,6 +16,8 @@ std::string ProgramFolderFor(const char* argv0);
 
 // Fills the run's arguments from the command line.
 void SetArguments(TressikRun& run, int argc, char** argv);
+// Overwrites a relay run's password argument with blanks in argv itself (after SetArguments).
+void BlankPasswordArgument(int argc, char** argv);
 
 bool ReadSystemSetup(TressikRun& run, int logMode, const std::string& logName, std::string& message);
 void MainShori(TressikRun& run);
@@ -24,5 +26,10 @@ void StatusOut(TressikRun& run, const std::string& text);
 
 // A batch run (relay or transfer mode) from start to end, without a window. Exit code 0.
 int RunBatch(int argc, char** argv);
+
+// An interactive run: the window module (TressikWindow.so beside the program) when a display
+// can be reached; otherwise, or when the module cannot be loaded, one line on standard error
+// and in the log. Exit code 0.
+int RunWindowMode(int argc, char** argv);
 
 }  // namespace mail_sender

@@ -370,15 +370,41 @@ std::string jLowerCase(const std::string& text) {
   return out;
 }
 
-bool IsOneMailAddress(const std::string& text) {
+bool IsPlainMailAddress(const std::string& text) {
   size_t at = text.find('@');
   if (at == std::string::npos || at == 0 || at + 1 == text.size()) return false;
   if (text.find('@', at + 1) != std::string::npos) return false;
   for (unsigned char c : text) {
-    if (c <= 0x20 || c == 0x7F) return false;
-    if (std::string(",;<>()[]\\\"").find(static_cast<char>(c)) != std::string::npos) return false;
+    if (c <= 0x20 || c >= 0x7F) return false;
+    if (std::string("<>()[],;:\"\\").find(static_cast<char>(c)) != std::string::npos) return false;
   }
-  return !platform::PathExists(text);
+  return true;
+}
+
+std::vector<std::string> SplitAddresses(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    size_t b = text.find_first_not_of(" \t", pos);
+    if (b != std::string::npos && b < comma) {
+      size_t e = text.find_last_not_of(" \t", comma - 1);
+      out.push_back(text.substr(b, e - b + 1));
+    }
+    pos = comma + 1;
+  }
+  return out;
+}
+
+bool PlainAddressList(const std::string& text) {
+  for (const std::string& a : SplitAddresses(text))
+    if (!IsPlainMailAddress(a)) return false;
+  return true;
+}
+
+bool IsOneMailAddress(const std::string& text) {
+  return IsPlainMailAddress(text) && !platform::PathExists(text);
 }
 
 }  // namespace mail_sender

@@ -4,6 +4,7 @@
 // Passwords (given, stored, scrambled) never reach a trace line or a message.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "mail_sender/TressikRun.h"
 
@@ -35,8 +36,17 @@ size_t jCaseChar(std::string& text, size_t pos, bool upper, bool dbcs);
 void jCaseString(std::string& text, bool dbcs);
 std::string jLowerCase(const std::string& text);
 
-// One plain mail address: an "@" inside, no list separator, blank, control byte or bracket, and
-// not the path of an existing file (which would turn the mail into a mailing to a list).
+// A plain mail address: printable ASCII without blanks and without any of <>()[],;:"\, exactly one
+// "@" with something on both sides. Addresses from files and arguments go on the wire and into
+// headers only in this form, so none can carry SMTP parameters, header text or a second address.
+bool IsPlainMailAddress(const std::string& text);
+// The addresses of a header text: comma-separated, blanks and TABs around each dropped.
+std::vector<std::string> SplitAddresses(const std::string& text);
+// A header's comma-separated addresses (blanks around each allowed): every one is plain. An empty
+// text holds none and passes.
+bool PlainAddressList(const std::string& text);
+// One plain mail address that is not the path of an existing file (which would turn the mail
+// into a mailing to a list).
 bool IsOneMailAddress(const std::string& text);
 
 }  // namespace mail_sender

@@ -13,6 +13,7 @@
 #include "mail_sender/MailParm.h"
 #include "mail_sender/SendLog.h"
 #include "platform/Clock.h"
+#include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/SmtpClient.h"
 
@@ -23,19 +24,6 @@ using platform::kCrLf;
 constexpr const char* kMailer = "Ferncastle(Server)";
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
-// The addresses of a header text: comma-separated, blanks around each dropped.
-void AppendAddresses(const std::string& text, std::vector<std::string>& out) {
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t comma = text.find(',', pos);
-    if (comma == std::string::npos) comma = text.size();
-    std::string a = text.substr(pos, comma - pos);
-    size_t b = a.find_first_not_of(" \t"), e = a.find_last_not_of(" \t");
-    if (b != std::string::npos) out.push_back(a.substr(b, e - b + 1));
-    pos = comma + 1;
-  }
-}
 
 std::string DomainOf(const std::string& address) {
   size_t at = address.rfind('@');
@@ -116,16 +104,24 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
   const std::string& from = run.arSMTP[5];
   std::string m;
   m += "Date: " + platform::MailDateNow() + kCrLf;
-  m += "From: " + EncodedWord(run.arSMTP[6] + " ") + " <" + from + ">" + kCrLf;
+  std::string name = HeaderWords(run.arSMTP[6] + " ", 6);
+  size_t lastLine = name.rfind('\n');
+  // A name folded onto several lines puts its address on a line of its own when it would make
+  // the last one too long.
+  bool foldAddress = lastLine != std::string::npos && name.size() - lastLine + from.size() + 3 > 76;
+  m += "From: " + name + (foldAddress ? "\r\n <" : " <") + from + ">" + kCrLf;
   if (!to.empty()) m += "To: " + to + kCrLf;
   if (!cc.empty()) m += "Cc: " + cc + kCrLf;
   if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
-  m += "Subject: " + EncodedWord(run.arSMTP[15]) + kCrLf;
+  m += "Subject: " + HeaderWords(run.arSMTP[15], 9) + kCrLf;
   m += Format("Message-ID: <%lld.%d.%u@%s>", static_cast<long long>(platform::NowEpoch()),
               static_cast<int>(getpid()), ++run.messageSerial, DomainOf(from).c_str()) +
        kCrLf;
   m += std::string("MIME-Version: 1.0") + kCrLf;
-  m += std::string("Content-Type: text/plain; charset=Shift_JIS") + kCrLf;
+  // A body that JIS X 0208 and JIS X 0201 carry goes out as its Shift-JIS bytes; one holding any
+  // other CP932 character goes out as UTF-8, which readers show as written.
+  const bool sjis = FitsJis(body);
+  m += std::string("Content-Type: text/plain; charset=") + (sjis ? "Shift_JIS" : "UTF-8") + kCrLf;
   m += std::string("Content-Transfer-Encoding: base64") + kCrLf;
   m += std::string("X-Mailer: ") + kMailer + kCrLf;
   int p = run.priority;
@@ -133,13 +129,24 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
     m += std::string("X-Priority: ") + kPriorityHeader[p] + kCrLf;
   if (run.readReceipt && !from.empty()) m += "Disposition-Notification-To: " + from + kCrLf;
   m += kCrLf;
-  m += Base64Lines(body + kCrLf);
+  m += Base64Lines(sjis ? body + kCrLf : platform::Cp932ToUtf8(body + kCrLf));
   return m;
 }
 
 SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& cc,
                      const std::string& replyTo, const std::string& bcc) {
   if (run.showStatus && run.glOnline) run.showStatus("送信開始... " + run.glCommand);
+  run.lastSendError.clear();
+  // Every address goes on the wire and into the headers only when it is plain; the text of one
+  // that is not is never traced.
+  if (!IsPlainMailAddress(run.arSMTP[5]) || !PlainAddressList(to) || !PlainAddressList(cc) ||
+      !PlainAddressList(bcc) || !PlainAddressList(replyTo)) {
+    run.Log("■ExecSMTP----------- " + run.glCommand);
+    run.Log(IsPlainMailAddress(run.arSMTP[5]) ? " ERROR ADDRESS (invalid address)"
+                                               : " ERROR ADDRESS (invalid sender address)");
+    run.lastSendError = "invalid address";
+    return SendOutcome::Failed;
+  }
   run.Log("■ExecSMTP----------- " + run.glCommand);
   run.Log(Format(" to:%s cc:%s Bcc:%s", to.c_str(), cc.c_str(), bcc.c_str()));
   run.recipients += to + " ";
@@ -152,6 +159,7 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
                                    &run.arSMTP[15]}) {
     if (HasLineBreak(*field)) {
       run.Log(" ERROR HEADER");
+      run.lastSendError = "line break in a header";
       return SendOutcome::Failed;
     }
   }
@@ -159,9 +167,8 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   envelope.host = run.arSMTP[3];
   envelope.port = run.smtpPort;
   envelope.mailFrom = run.arSMTP[5];
-  AppendAddresses(to, envelope.recipients);
-  AppendAddresses(cc, envelope.recipients);
-  AppendAddresses(bcc, envelope.recipients);
+  for (const std::string* list : {&to, &cc, &bcc})
+    for (const std::string& a : SplitAddresses(*list)) envelope.recipients.push_back(a);
   run.Log("SMTP.Host: " + envelope.host);
   run.Log("SMTP.User: " + run.arSMTP[1]);
   std::string message = BuildMessage(run, to, cc, replyTo, body);
@@ -171,18 +178,21 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   std::string error;
   platform::SmtpOutcome outcome = envelope.host.empty()
                                       ? platform::SmtpOutcome::NotConnected
-                                      : platform::SmtpSend(envelope, message, timeouts, error);
+                                      : run.smtp.Send(envelope, message, timeouts, error);
   switch (outcome) {
     case platform::SmtpOutcome::NotConnected:
       run.Log(" ERROR CONNECT " + error);
+      run.lastSendError = "cannot connect: " + error;
       return SendOutcome::Failed;
     case platform::SmtpOutcome::TimedOut:
       run.Log(" ERROR TIMEOUT " + error);
       run.Log("smtp.disconnect(ExecSMTP)");
+      run.lastSendError = "no answer: " + error;
       return SendOutcome::Failed;
     case platform::SmtpOutcome::Refused:
       run.Log("connect ok");
       run.Log(" ERROR SEND " + error);
+      run.lastSendError = "refused: " + error;
       run.Log("smtp.disconnect(ExecSMTP)");
       return SendOutcome::Refused;
     case platform::SmtpOutcome::Sent:
@@ -209,6 +219,7 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
   address.clear();
   run.adminLine = false;
   std::string firstAddress;
+  std::string tracedFirst, tracedAddress;  // the same as traced: column 3 left out
   const int K = run.kyokafld, m = run.ctMailField(), G = run.gamenLevel;
   std::string traced = TraceListLine(line);
   run.Log(".GetAddress : " + foundation::jCopy(traced, 1, 50));
@@ -240,11 +251,14 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
     // The next field, looked at without taking it.
     const std::string next = n < static_cast<int>(fields.size()) ? fields[n] : std::string();
     if (K != 0 && n == K) {
-      run.Log("★許可フィールド : " + field);
+      run.Log("★許可フィールド : " + (n == 3 ? std::string() : field));
       if (!field.empty()) {
         result = true;
-        if (address.empty()) address = firstAddress;
-        run.Log("★address:" + firstAddress);
+        if (address.empty()) {
+          address = firstAddress;
+          tracedAddress = tracedFirst;
+        }
+        run.Log("★address:" + tracedFirst);
       }
       if (address.empty()) result = false;
       if (m == 0) break;
@@ -252,15 +266,22 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
     if (m > 0) {
       for (const std::string& entry : run.arMailField) {
         if (entry != std::to_string(n)) continue;
-        run.Log("mailFld : " + field);
-        if (firstAddress.empty()) firstAddress = field;
+        // Column 3 holds the password in the member register's layout: its text is never traced.
+        const std::string shown = n == 3 ? std::string() : field;
+        run.Log("mailFld : " + shown);
+        if (firstAddress.empty()) {
+          firstAddress = field;
+          tracedFirst = shown;
+        }
         if (all || (!next.empty() && next != "0")) {
+          tracedAddress += (address.empty() ? "" : ",") + shown;
           address += (address.empty() ? "" : ",") + field;
-          run.Log("★ : " + address);
+          run.Log("★ : " + tracedAddress);
         } else {
           run.Log("不許可(on)");
           field.clear();
           firstAddress.clear();
+          tracedFirst.clear();
         }
       }
     } else {
@@ -284,13 +305,11 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
 
 namespace {
 
-// One message of the run, counted; a refusal is passed on only when refusalEnds.
-bool SendCounted(TressikRun& run, const std::string& to, const std::string& cc,
-                 const std::string& replyTo, const std::string& bcc, bool refusalEnds) {
-  SendOutcome outcome = ExecSMTP(run, to, cc, replyTo, bcc);
-  if (outcome == SendOutcome::Refused && refusalEnds) return false;
-  Count(run, outcome);
-  return true;
+// One message of the run, counted. A refused list message counts as failed and the list goes
+// on: one bad address must not stop a broadcast half-way or lose the counts of what went out.
+void SendCounted(TressikRun& run, const std::string& to, const std::string& cc,
+                 const std::string& replyTo, const std::string& bcc) {
+  Count(run, ExecSMTP(run, to, cc, replyTo, bcc));
 }
 
 }  // namespace
@@ -346,20 +365,25 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
         return false;
       }
     }
-    // A refusal of a direct message ends the sending step (the caller answers with its error).
-    if (!SendCounted(run, s[8], s[7], s[14], s[2], true)) {
+    // A refusal of a direct message ends the sending step (the caller answers with its error),
+    // and so does any failure of a relay command's own message: its answer must not say OK
+    // when nothing went out.
+    const bool relay = run.glCommand != "SEND" && run.glCommand != "#ALL";
+    SendOutcome first = ExecSMTP(run, s[8], s[7], s[14], s[2]);
+    if (first == SendOutcome::Refused || (relay && first != SendOutcome::Sent)) {
       raised = true;
       return false;
     }
+    Count(run, first);
     if (run.lastSendOk) message = Format("  # Direct 送信完了 %d 件", run.okCount);
     run.Log(message);
     if (run.copyToSender == "on") {
-      if (!IsOneMailAddress(run.senderOwnAddress)) {
+      // The copy to the sender only counts: the mail itself went out, and an error answer would
+      // make the caller send it again.
+      if (!IsOneMailAddress(run.senderOwnAddress))
         Count(run, SendOutcome::Failed);
-      } else if (!SendCounted(run, run.senderOwnAddress, "", "", "", true)) {
-        raised = true;
-        return false;
-      }
+      else
+        SendCounted(run, run.senderOwnAddress, "", "", "");
       message = Format("  # Direct 送信完了 %d 件", run.okCount);
       run.Log(message);
     }
@@ -370,17 +394,28 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
     if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
     run.Log("☆open(OK)maillist..");
     std::string line, id, address;
-    while (run.files[2].ReadLine(line)) {
+    std::vector<std::string> held;
+    for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
+      // The line's traces wait until its addresses are known to be plain: a line that would put
+      // anything else on the wire counts as failed and leaves no text of its own in the log.
+      held.clear();
+      run.heldLog = &held;
       run.Log("line:" + TraceListLine(line));
-      if (GetAddress(run, line, id, address)) {
+      bool accepted = GetAddress(run, line, id, address);
+      run.heldLog = nullptr;
+      if (accepted && !PlainAddressList(address)) {
+        run.Log(Format("invalid address in line %d", lineNumber));
+        Count(run, SendOutcome::Failed);
+        continue;
+      }
+      for (const std::string& text : held) run.Log(text);
+      if (accepted) {
         run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
         const std::string none;
-        // A refused list message counts as failed and the list goes on: one bad address must
-        // not stop a broadcast half-way or lose the counts of what already went out.
         switch (run.listPosition) {
-          case ListPosition::Cc: SendCounted(run, none, address, s[14], none, false); break;
-          case ListPosition::Bcc: SendCounted(run, none, none, s[14], address, false); break;
-          default: SendCounted(run, address, none, s[14], none, false); break;
+          case ListPosition::Cc: SendCounted(run, none, address, s[14], none); break;
+          case ListPosition::Bcc: SendCounted(run, none, none, s[14], address); break;
+          default: SendCounted(run, address, none, s[14], none); break;
         }
       } else {
         run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
@@ -388,11 +423,11 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
     }
     run.files[2].Close();
     run.adminLine = false;
-    if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "", false);
-    if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "", false);
-    if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2], false);
+    if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
+    if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
+    if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
     if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-      SendCounted(run, run.senderOwnAddress, "", s[14], "", false);
+      SendCounted(run, run.senderOwnAddress, "", s[14], "");
     success = run.okCount > 0;
   }
   if (run.okCount + run.ngCount > 0) {

@@ -11,6 +11,7 @@
 #include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
+#include "platform/SmtpClient.h"
 #include "platform/TextFile.h"
 
 namespace mail_sender {
@@ -99,6 +100,7 @@ struct TressikRun {
   int priority = kPriorityNormal;
   bool readReceipt = false;
 
+  platform::SmtpSession smtp;   // one client for the run's messages
   foundation::TextSlots files;  // (not "slots": a word Qt reserves)
   foundation::TraceLog log;
 
@@ -107,7 +109,18 @@ struct TressikRun {
   std::function<void(int)> setExitTimer;
   int exitTimerMs = 0;  // the interval last asked for
 
-  void Log(const std::string& text) { log.LogOut(text); }
+  // While set, trace lines are held here instead of written (a list line's traces wait until
+  // its addresses are checked).
+  std::vector<std::string>* heldLog = nullptr;
+  // Why the last message did not go out (for the window's status line).
+  std::string lastSendError;
+
+  void Log(const std::string& text) {
+    if (heldLog)
+      heldLog->push_back(text);
+    else
+      log.LogOut(text);
+  }
 };
 
 // Trace lines and messages are built with the suite's Format.

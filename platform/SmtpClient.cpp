@@ -37,11 +37,21 @@ std::string Lower(std::string s) { return FoldAsciiText(std::move(s)); }
 
 }  // namespace
 
-SmtpOutcome SmtpSend(const SmtpEnvelope& envelope, const std::string& message,
-                     const SmtpTimeouts& timeouts, std::string& errorText) {
-  errorText.clear();
+static_assert(CURL_ERROR_SIZE <= 256, "the session's error buffer holds libcurl's messages");
+
+SmtpSession::SmtpSession() {
   GlobalInit();
-  CURL* curl = curl_easy_init();
+  handle_ = curl_easy_init();
+}
+
+SmtpSession::~SmtpSession() {
+  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+SmtpOutcome SmtpSession::Send(const SmtpEnvelope& envelope, const std::string& message,
+                              const SmtpTimeouts& timeouts, std::string& errorText) {
+  errorText.clear();
+  CURL* curl = static_cast<CURL*>(handle_);
   if (!curl) {
     errorText = "SMTP client unavailable";
     return SmtpOutcome::NotConnected;
@@ -58,7 +68,8 @@ SmtpOutcome SmtpSend(const SmtpEnvelope& envelope, const std::string& message,
     rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
   }
   Reader reader{&message};
-  char curlError[CURL_ERROR_SIZE] = {0};
+  char* curlError = error_;
+  curlError[0] = '\0';
   long readSeconds = std::max(1L, (timeouts.readMs + 999) / 1000);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
@@ -76,6 +87,8 @@ SmtpOutcome SmtpSend(const SmtpEnvelope& envelope, const std::string& message,
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, readSeconds);
   curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+  // One connection per message: the handle is kept for the run, its connection is not.
+  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
 
   CURLcode rc = rcpt ? curl_easy_perform(curl) : CURLE_LOGIN_DENIED;
   long reply = 0;
@@ -97,8 +110,9 @@ SmtpOutcome SmtpSend(const SmtpEnvelope& envelope, const std::string& message,
   }
   if (outcome != SmtpOutcome::Sent && errorText.empty())
     errorText = curlError[0] ? curlError : curl_easy_strerror(rc);
+  // The list goes; the handle must not point at it any more.
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
   curl_slist_free_all(rcpt);
-  curl_easy_cleanup(curl);
   return outcome;
 }
 

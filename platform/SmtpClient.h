@@ -28,9 +28,22 @@ enum class SmtpOutcome {
   Refused,      // the server refused the message (4xx/5xx), or the exchange broke off
 };
 
-// Sends message (CRLF lines, without the final "." line). errorText describes a failure.
-SmtpOutcome SmtpSend(const SmtpEnvelope& envelope, const std::string& message,
-                     const SmtpTimeouts& timeouts, std::string& errorText);
+// The client of one run: it keeps its set-up from message to message, while each message still
+// gets a connection of its own (opened, used for one message, closed).
+class SmtpSession {
+ public:
+  SmtpSession();
+  ~SmtpSession();
+  SmtpSession(const SmtpSession&) = delete;
+  SmtpSession& operator=(const SmtpSession&) = delete;
+  // Sends message (CRLF lines, without the final "." line). errorText describes a failure.
+  SmtpOutcome Send(const SmtpEnvelope& envelope, const std::string& message,
+                   const SmtpTimeouts& timeouts, std::string& errorText);
+
+ private:
+  void* handle_ = nullptr;
+  char error_[256] = {0};
+};
 
 // The local time as an RFC 5322 date ("Wed, 16 Dec 2026 09:05:00 +0900"), for the Date header.
 std::string MailDateNow();

@@ -107,7 +107,9 @@ void FormMail::Close1Click() { close(); }
 void FormMail::Button4Click() {
   run_.priority = priority_->currentIndex();
   run_.readReceipt = receipt_->isChecked();
-  (void)mail_sender::Button4Click(run_);
+  // A send that fails says so in the status line, where "送信開始..." stood.
+  if (mail_sender::Button4Click(run_) != SendOutcome::Sent)
+    statusBar()->showMessage(FromSjis("送信失敗 : " + run_.lastSendError));
 }
 
 void FormMail::closeEvent(QCloseEvent* event) {

@@ -71,6 +71,51 @@ TEST(EncodedWord, Words) {
   EXPECT_EQ("=?ISO-2022-JP?B?GyRCRnxLXBsoSiA=?=", EncodedWord("日本 "));
 }
 
+TEST(EncodedWord, WhatIso2022jpCarries) {
+  const std::pair<std::string, bool> cases[] = {
+      {"abc", true},         {"日本語の件名", true},      {"ｶﾞｷﾞ", true},  {"凜熙", true},
+      {"◯∬\x81\xF0", true},        {"①", false},                {"㈱", false},   {"№", false},
+      {"ⅰ", false},          {"髙", false},               {"\xF0\x40", false},  // user area
+      {"\x85\x40", false},   {"\x81\xAD", false},         // unassigned cells
+      {"\x80", false},        {"a\x93", false},             // no CP932 character; a cut pair
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.second, FitsJis(c.first)) << c.first;
+}
+
+TEST(EncodedWord, LongTextsSplitIntoCompleteWords) {
+  std::string kanji, mixed;
+  for (int i = 0; i < 40; ++i) kanji += "会員各位へのお知らせ";
+  for (int i = 0; i < 30; ++i) mixed += "ab①ｶﾞ";
+  for (const std::string& text : {kanji, mixed, std::string(200, 'x')}) {
+    std::vector<std::string> words = EncodedWords(text, 67);
+    ASSERT_GT(words.size(), 1u);
+    EXPECT_LE(words[0].size(), 67u);
+    const std::string prefix = FitsJis(text) ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?";
+    for (const std::string& w : words) {
+      EXPECT_LE(w.size(), 75u);
+      ASSERT_EQ(0u, w.find(prefix)) << w;
+      std::string b64 = w.substr(prefix.size(), w.size() - prefix.size() - 2);
+      EXPECT_FALSE(b64.empty());
+    }
+  }
+  // Each ISO-2022-JP word is the conversion of a whole run of characters.
+  std::vector<std::string> words = EncodedWords(kanji, 67);
+  std::string rebuilt;
+  size_t pos = 0;
+  for (const std::string& w : words) {
+    size_t end = pos;
+    while (end < kanji.size() && EncodedWord(kanji.substr(pos, end + 2 - pos)).size() <= w.size()) end += 2;
+    EXPECT_EQ(EncodedWord(kanji.substr(pos, end - pos)), w);
+    rebuilt += kanji.substr(pos, end - pos);
+    pos = end;
+  }
+  EXPECT_EQ(kanji, rebuilt);
+  // A text that fits one word keeps its one word, whatever room the first line has.
+  EXPECT_EQ((std::vector<std::string>{EncodedWord("日本語の件名")}), EncodedWords("日本語の件名", 30));
+  EXPECT_EQ((std::vector<std::string>{"=?UTF-8?B?4pGg?="}), EncodedWords("①", 67));
+  EXPECT_EQ("=?ISO-2022-JP?B?\?=", HeaderWords("", 9));
+}
+
 TEST(EncodedWord, Base64) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},

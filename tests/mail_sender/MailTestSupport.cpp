@@ -76,6 +76,7 @@ std::vector<Received> SmtpTestServer::Messages() const {
     r.envelope = testsupport::ReadFile(b + ".env");
     r.raw = testsupport::ReadFile(b + ".eml");
     r.parsed = testsupport::ReadFile(b + ".txt");
+    r.peer = testsupport::ReadFile(b + ".peer");
     out.push_back(r);
   }
   return out;

@@ -15,6 +15,7 @@ struct Received {
   std::string envelope;  // MAIL FROM line, then one RCPT a line
   std::string raw;       // the message bytes
   std::string parsed;    // the standard parser's reading, UTF-8
+  std::string peer;      // the client's address and port of the connection
   std::string Header(const std::string& name) const;  // raw header value, "" when absent
   std::string ParsedField(const std::string& name) const;
   std::string ParsedBody() const;  // UTF-8

@@ -3,6 +3,7 @@
 // unreachable and a stalled server, and header injection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "MailTestSupport.h"
@@ -118,6 +119,10 @@ TEST_F(SmtpSend, ListThenCcAddressAlone) {
   EXPECT_EQ("", got[2].Header("To"));
   EXPECT_EQ("boss@example.jp", got[2].Header("Cc"));
   for (const auto& m : got) EXPECT_EQ("reply@example.jp", m.Header("Reply-To"));
+  // One client for the run, one connection for each message.
+  EXPECT_FALSE(got[0].peer.empty());
+  EXPECT_NE(got[0].peer, got[1].peer);
+  EXPECT_NE(got[1].peer, got[2].peer);
   EXPECT_NE(std::string::npos, DayLog(true).find("\t送信\t"));
   EXPECT_NE(std::string::npos, DayLog(true).find("\t3\t1\r\n"));
 }
@@ -153,10 +158,36 @@ TEST_F(SmtpSend, RefusedDirectMessageEndsTheStep) {
 }
 
 TEST_F(SmtpSend, UnreachableServerCountsAFailure) {
+  run.glCommand = "SEND";
   run.smtpPort = mailtest::ClosedPort();
   std::string message = Send("member@example.jp");
   EXPECT_EQ("# 送信完了 OK:0 件  NG:1 件", message);
   EXPECT_NE(std::string::npos, DayLog(false).find("\t0\t1\r\n"));
+}
+
+TEST_F(SmtpSend, RelayMessageThatDoesNotGoOutEndsTheStep) {
+  // A relay command's own message: unreachable, stalled or refused all end the sending step.
+  const std::pair<int, std::string> cases[] = {
+      {mailtest::ClosedPort(), "member@example.jp"},
+      {server->silentPort(), "member@example.jp"},
+      {server->port(), "refuse@example.jp"}};
+  run.smtpTimeoutMs = 1000;
+  for (const auto& c : cases) {
+    run.smtpPort = c.first;
+    std::string message;
+    bool raised = false;
+    EXPECT_FALSE(MailSend(run, c.second, message, raised)) << c.first;
+    EXPECT_TRUE(raised) << c.first;
+  }
+  EXPECT_TRUE(Fresh().empty());
+}
+
+TEST_F(SmtpSend, RefusedCopyToTheSenderOnlyCounts) {
+  run.copyToSender = "on";
+  run.senderOwnAddress = "refuse-copy@example.jp";
+  EXPECT_EQ("# 送信完了 OK:1 件  NG:1 件", Send("member@example.jp"));
+  EXPECT_EQ(1u, Fresh().size());
+  EXPECT_NE(std::string::npos, DayLog(false).find("\t1\t1\r\n"));
 }
 
 TEST_F(SmtpSend, StalledServerEndsWithinTheTimeout) {
@@ -192,18 +223,107 @@ TEST_F(SmtpSend, WindowChoicesBecomeHeaders) {
   EXPECT_EQ("site@example.jp", got[0].Header("Disposition-Notification-To"));
 }
 
-TEST_F(SmtpSend, BodyBytesKeptWhateverTheyHold) {
-  // A line holding only a full stop must reach the receiver as it was written.
+TEST_F(SmtpSend, BodyBytesAndCharsetByWhatTheBodyHolds) {
+  // A line holding only a full stop must reach the receiver as it was written. A body that
+  // Shift_JIS readers show keeps its bytes; characters they cannot show (IBM and NEC
+  // extensions) make the body UTF-8.
   run.glCommand = "SEND";
-  run.glHonbun = ".\r\n..\r\n半角ｶﾅ～①\r\n";
-  Send("member@example.jp");
+  const struct {
+    std::string body;
+    bool sjis;
+  } cases[] = {{".\r\n..\r\n半角ｶﾅ～\r\n", true}, {"髙橋様\r\n①会場は㈱本社、№3 ⅰ\r\n.\r\n", false}};
+  for (const auto& c : cases) {
+    run.glHonbun = c.body;
+    Send("member@example.jp");
+  }
   auto got = Fresh();
-  ASSERT_EQ(1u, got.size());
-  std::string body = got[0].raw.substr(got[0].raw.find("\r\n\r\n") + 4);
-  std::string joined;
-  for (char ch : body)
-    if (ch != '\r' && ch != '\n') joined += ch;
-  EXPECT_EQ(Base64Encode(".\r\n..\r\n半角ｶﾅ～①\r\n\r\n\r\n"), joined);
+  ASSERT_EQ(std::size(cases), got.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const std::string sent = cases[i].body + "\r\n\r\n";
+    std::string body = got[i].raw.substr(got[i].raw.find("\r\n\r\n") + 4);
+    std::string joined;
+    for (char ch : body)
+      if (ch != '\r' && ch != '\n') joined += ch;
+    EXPECT_EQ(Base64Encode(cases[i].sjis ? sent : U8(sent)), joined) << i;
+    EXPECT_EQ(std::string("text/plain; charset=") + (cases[i].sjis ? "Shift_JIS" : "UTF-8"),
+              got[i].Header("Content-Type"));
+    if (!cases[i].sjis) {
+      EXPECT_EQ(U8(sent), got[i].ParsedBody()) << i;
+    }
+  }
+}
+
+TEST_F(SmtpSend, HeadersDecodeBackToTheirText) {
+  std::string longSubject;
+  for (int i = 0; i < 40; ++i) longSubject += "会員各位へのお知らせ";  // 400 characters
+  struct Case {
+    std::string subject, name, shown;  // shown: the subject as readers show it
+  };
+  // Half-width kana go out as their JIS X 0208 forms, as they always did.
+  const Case cases[] = {
+      {"①番のお知らせ", "事務局①", "①番のお知らせ"},
+      {"㈱サンプル", "㈱サンプル", "㈱サンプル"},
+      {"髙橋です", "髙橋", "髙橋です"},
+      {"ﾊﾝｶｸｶﾞﾅ ﾃｽﾄﾟ", "事務局", "ハンカクガナ テスト゜"},
+      {longSubject, "管理人", longSubject},
+      {longSubject + "①", std::string(60, 'a') + "髙" + std::string(60, 'b'), longSubject + "①"},
+      {"ascii only", "Site", "ascii only"},
+  };
+  for (const auto& c : cases) {
+    run.arSMTP[15] = c.subject;
+    run.arSMTP[6] = c.name;
+    ASSERT_EQ(SendOutcome::Sent, ExecSMTP(run, "member@example.jp", "", "", ""));
+  }
+  auto got = Fresh();
+  ASSERT_EQ(std::size(cases), got.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const auto& m = got[i];
+    EXPECT_EQ(U8(cases[i].shown), m.ParsedField("Subject")) << i;
+    // A display name split into several words: the parser keeps the folding blank between the
+    // words of a phrase (readers that follow RFC 2047 drop it), so blanks are left out here.
+    auto noBlanks = [](std::string t) {
+      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+      return t;
+    };
+    if (EncodedWords(cases[i].name + " ", 70).size() == 1)
+      EXPECT_EQ(U8(cases[i].name + " "), m.ParsedField("FromName")) << i;
+    else
+      EXPECT_EQ(noBlanks(U8(cases[i].name)), noBlanks(m.ParsedField("FromName"))) << i;
+    EXPECT_EQ("site@example.jp", m.ParsedField("FromAddr")) << i;
+    // Every line of the headers stays short; each line that holds encoded words within 76
+    // characters once the first is split.
+    std::string head = m.raw.substr(0, m.raw.find("\r\n\r\n"));
+    for (size_t pos = 0, eol; pos < head.size(); pos = eol + 2) {
+      eol = head.find("\r\n", pos);
+      if (eol == std::string::npos) eol = head.size();
+      EXPECT_LE(eol - pos, 998u) << i;
+      if (head[pos] == ' ') {
+        EXPECT_LE(eol - pos, 76u) << i;
+      }
+    }
+  }
+  // A text that fits one word keeps the bytes it always had.
+  EXPECT_EQ(EncodedWord("ascii only"), got.back().Header("Subject"));
+  EXPECT_EQ(EncodedWord("Site ") + " <site@example.jp>", got.back().Header("From"));
+}
+
+TEST_F(SmtpSend, SenderAndReplyToMustBePlainAddresses) {
+  const std::pair<int, std::string> cases[] = {
+      {5, "from@example.jp> SIZE=1 X"}, {5, ""}, {5, "from@exa mple.jp"},
+      {14, "reply@example.jp\v"}, {14, "reply@example.jp> NOTIFY=SUCCESS"}};
+  for (const auto& c : cases) {
+    TressikRun fresh;
+    fresh.smtpPort = run.smtpPort;
+    fresh.arSMTP = run.arSMTP;
+    fresh.glCommand = "KANRI";
+    fresh.arSMTP[c.first] = c.second;
+    EXPECT_EQ(SendOutcome::Failed, ExecSMTP(fresh, "member@example.jp", "", fresh.arSMTP[14], ""))
+        << c.first << " " << c.second;
+    EXPECT_EQ("invalid address", fresh.lastSendError);
+  }
+  EXPECT_EQ(SendOutcome::Failed, ExecSMTP(run, "member@example.jp> NOTIFY=SUCCESS", "", "", ""));
+  EXPECT_EQ(SendOutcome::Failed, ExecSMTP(run, "member@example.jp", "a@x,b c@y", "", ""));
+  EXPECT_TRUE(Fresh().empty());
 }
 
 }  // namespace

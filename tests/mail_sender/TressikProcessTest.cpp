@@ -2,11 +2,15 @@
 // their result file, a transfer to a mail list, failures of the server, and the send logs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "MailTestSupport.h"
 #include "mail_sender/MailCompose.h"
+#include "platform/Clock.h"
 #include "platform/Encoding.h"
 
 namespace {
@@ -125,16 +129,20 @@ TEST_F(TressikProcess, RefusedRelayMessage) {
 }
 
 TEST_F(TressikProcess, UnreachableServer) {
+  // Nothing went out, so the relay must not answer OK.
   Use(mailtest::ClosedPort());
-  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
+  EXPECT_BYTES_EQ(std::string("ERROR（メール送信）\r\n"),
+                  Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
   EXPECT_NE(std::string::npos, Day(false).find("\t管理用\t"));
   EXPECT_NE(std::string::npos, Day(false).find("\t0\t1\r\n"));
+  EXPECT_NE(std::string::npos, Register("E_SendError.dat").find("\t0\t1\r\n"));
 }
 
 TEST_F(TressikProcess, StalledServerEndsWithinTheTimeout) {
   Use(server->silentPort(), "SMTP_TIMEOUT\t1\r\n");
   auto start = std::chrono::steady_clock::now();
-  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
+  EXPECT_BYTES_EQ(std::string("ERROR（メール送信）\r\n"),
+                  Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_NE(std::string::npos, Day(false).find("\t0\t1\r\n"));
 }
@@ -245,6 +253,107 @@ TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
     for (int i = 0; i < kRuns; ++i)
       EXPECT_NE(std::string::npos, reg.find("\tm" + std::to_string(i) + "@example.jp \t"));
   }
+}
+
+TEST_F(TressikProcess, ListLinesWhoseAddressIsNotPlain) {
+  // Address columns 3 and 4 with column 6 as the one to be filled: in the member register's
+  // layout column 3 is the password, which must never become a recipient.
+  std::string tmp = install->root + "/tmp";
+  std::string list = install->Tmp("Odd.lst");
+  testsupport::WriteFile(list,
+                         "m@example.jp> NOTIFY=SUCCESS\tx\r\n"
+                         "with blank@example.jp\tx\r\n"
+                         "0001\tnick\tlistpw-21\tok@example.jp\ton\t3\r\n"
+                         "good@example.jp\tx\r\n");
+  testsupport::WriteFile(install->Tmp("Job5.prm"), "1\tdm\r\n8\t" + list + "\r\n15\tsubject\r\n");
+  testsupport::WriteFile(install->Tmp("Job5.tmp"), "body\r\n");
+  auto r = testsupport::RunProgram(install->Program(), {tmp, "Job5", ".tmp", ".prm", "6", "3;4", "9", ""});
+  EXPECT_EQ(0, r.exitCode);
+  auto got = Fresh();
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ((std::vector<std::string>{"admin@localhost", "good@example.jp"}), got[0].EnvelopeLines());
+  std::string log = Log();
+  for (int line = 1; line <= 3; ++line)
+    EXPECT_NE(std::string::npos, log.find("invalid address in line " + std::to_string(line))) << line;
+  for (const std::string& file : {log, Day(true), Register("S_Rireki.dat")}) {
+    for (const char* text : {"NOTIFY", "with blank", "listpw-21", "ok@example.jp"})
+      EXPECT_EQ(std::string::npos, file.find(text)) << text << "\n" << U8(file);
+  }
+  EXPECT_NE(std::string::npos, Day(true).find("\tgood@example.jp \tadmin@localhost\t1\t3\r\n")) << U8(Day(true));
+}
+
+TEST_F(TressikProcess, SenderAddressFromTheSiteMustBePlain) {
+  // The site's operation options name the sender: one that carries SMTP parameters sends nothing.
+  std::vector<std::string> fields(41);
+  fields[0] = "0001";
+  fields[16] = "on";
+  fields[17] = "127.0.0.1";
+  fields[18] = "site";
+  fields[19] = "from@example.jp> SIZE=1 X";
+  fields[20] = "運営";
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
+  testsupport::WriteFile(install->Data("MbSite.dat"), line + "\r\n");
+  EXPECT_BYTES_EQ(std::string("ERROR（メール送信）\r\n"),
+                  Relay("8\tbody\r\n", {"KANRI", "管理人", "", "m@example.jp"}));
+  EXPECT_TRUE(Fresh().empty());
+  EXPECT_NE(std::string::npos, Day(false).find("\t0\t1\r\n"));
+}
+
+TEST_F(TressikProcess, AbsoluteTransferBaseNameDeletesNothing) {
+  std::string outside = install->root + "/User/dm/Data/Victim";
+  testsupport::WriteFile(outside + ".tmp", "keep me\r\n");
+  testsupport::WriteFile(outside + ".prm", "1\tdm\r\n8\tone@example.jp\r\n");
+  for (const std::string& base : {outside, std::string("sub/Victim"), std::string("..")}) {
+    auto r = testsupport::RunProgram(install->Program(), {install->root + "/tmp", base, ".tmp", ".prm", "0", "", "9", ""});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_TRUE(testsupport::Exists(outside + ".tmp")) << base;
+    EXPECT_NE(std::string::npos, Log().find("Invalid base name : ")) << base;
+  }
+  EXPECT_TRUE(Fresh().empty());
+}
+
+TEST_F(TressikProcess, PasswordArgumentLeavesTheProcessList) {
+  // A relay that waits on a server which never answers: its argument list, as every local user
+  // sees it, holds blanks where the password was.
+  Use(server->silentPort(), "SMTP_TIMEOUT\t30\r\n");
+  testsupport::WriteFile(install->Tmp("p"), "8\tbody\r\n");
+  const std::string password = "SecretPw-77";
+  testsupport::WriteFile(install->Data("Members.dat"),
+                         mailtest::MembersFixture() + "0007\tsender\t" + password +
+                             "\tsender@example.jp\ton\t3\t\t2024/01/01\t\t1\t\r\n");
+  int pid = testsupport::StartProgram(install->Program(), {install->Tmp("r"), install->Tmp("p"), "dm", "TRANS",
+                                                           "sender", password, "suzuki"});
+  ASSERT_GT(pid, 0);
+  // Waiting for the SMTP exchange to begin: the argument was read long before.
+  bool waiting = false;
+  for (int i = 0; i < 400 && !waiting; ++i) {
+    waiting = Log().find("SMTP.Host: ") != std::string::npos;
+    if (!waiting) platform::SleepMs(25);
+  }
+  std::string cmdline = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+  kill(pid, SIGKILL);
+  testsupport::WaitProgram(pid);
+  ASSERT_TRUE(waiting) << U8(Log());
+  EXPECT_EQ(std::string::npos, cmdline.find(password));
+  EXPECT_NE(std::string::npos, cmdline.find(std::string("sender\0", 7) + std::string(password.size(), ' ') +
+                                            std::string("\0suzuki", 7)));
+}
+
+TEST_F(TressikProcess, WindowModeWithoutADisplay) {
+  // Without a display the window cannot open: one line says so, and the run ends normally.
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : names) {
+    if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    unsetenv(name);
+  }
+  auto r = testsupport::RunProgram(install->Program(), {});
+  for (const auto& v : saved) setenv(v.first.c_str(), v.second.c_str(), 1);
+  EXPECT_EQ(0, r.exitCode) << r.out;
+  const std::string line = "no display: the window of Tressik cannot open (DISPLAY is not set)";
+  EXPECT_EQ(line + "\n", r.out);
+  EXPECT_NE(std::string::npos, Log().find(line)) << U8(Log());
 }
 
 TEST_F(TressikProcess, ResultFileThatCannotBeCreated) {

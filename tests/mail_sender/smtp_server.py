@@ -4,6 +4,7 @@
 Started by a test; prints "<pid> <smtp port> <silent port>" once both listen, then serves until
 it is terminated. Every message it takes is written into the folder given by --out:
   NNNN.eml     the message bytes as received (after the DATA dot-unstuffing)
+  NNNN.peer    the client's address and port (one connection: one port)
   NNNN.env     the envelope: MAIL FROM on the first line, one RCPT TO a line after it
   NNNN.txt     the message as a standard mail parser reads it (UTF-8): decoded sender name and
                address, decoded subject, To, Cc, Reply-To, content type, an empty line, the body
@@ -49,6 +50,8 @@ class Handler:
                 f.write(a + "\n")
         with open(base + ".eml", "wb") as f:
             f.write(content)
+        with open(base + ".peer", "w") as f:
+            f.write("%s:%d\n" % tuple(session.peer[:2]))
         msg = email.message_from_bytes(content, policy=email.policy.default)
         sender = msg["From"]
         name = sender.addresses[0].display_name if sender and sender.addresses else ""

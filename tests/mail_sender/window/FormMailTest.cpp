@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -63,6 +64,21 @@ class FormMailTest : public QObject {
     QVERIFY(run.glOnline);
     QVERIFY(w.exitTimer()->isActive());
     QCOMPARE(w.exitTimer()->interval(), 30000);
+  }
+
+  void failedSendShowsInTheStatusLine() {
+    TressikRun run;
+    Prepare(run);
+    FormMail w(run, [] {});
+    run.arSMTP[3] = "127.0.0.1";
+    run.arSMTP[5] = "site@example.jp";
+    run.arSMTP[8] = "member@example.jp";
+    run.smtpPort = 1;  // nothing listens there
+    w.Button4Click();
+    QVERIFY(w.statusBar()->currentMessage().startsWith(QString::fromUtf8(u8"送信失敗 : cannot connect")));
+    run.arSMTP[8] = "member@example.jp> NOTIFY=SUCCESS";
+    w.Button4Click();
+    QCOMPARE(w.statusBar()->currentMessage(), QString::fromUtf8(u8"送信失敗 : invalid address"));
   }
 
   void exitTimerEndsWithoutStoringTheWindow() {
