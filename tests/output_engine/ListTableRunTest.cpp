@@ -47,9 +47,9 @@ TEST(ListTableRun, PagesOfASalesListWithHeaderAndSums) {
     auto result =
         testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
     EXPECT_EQ(0, result.exitCode) << page.name;
-    std::string expected = ReadFile(
-        testsupport::SourcePath(std::string("tests/output_engine/expected/") + page.expected));
-    EXPECT_BYTES_EQ(expected, ReadFile(root + "/tmp/Uriage.htm")) << page.name;
+    EXPECT_GOLDEN(std::string("tests/output_engine/expected/") + page.expected,
+                  ReadFile(root + "/tmp/Uriage.htm"))
+        << page.name;
   }
 }
 
