@@ -11,8 +11,9 @@ namespace output_engine {
 // One row of the item table: 20 text columns; row 0 is never an item.
 using TArFormRow = std::array<std::string, 20>;
 using TArForm = std::vector<TArFormRow>;
-// Running totals per item; -1 means the item is not summed.
-using TArSum = std::vector<int>;
+// Running totals per item; -1 means the item is not summed. Wide, so that a page of large
+// amounts cannot overflow its total.
+using TArSum = std::vector<long long>;
 
 // Named columns of an item row.
 constexpr int FM_REQ = 0;

@@ -137,6 +137,11 @@ struct LantrelRun {
   std::vector<std::pair<int, std::string>> nestedDone;  // nested-table items shown, old FM_HIDE
   std::string glSelData;             // the choice of the selection item being written
   int nextPageSkip = 0;              // the next page's first line; 0 when the file ended
+  // Items whose totals the sum row shows (a total may itself be -1, so -1 cannot tell).
+  std::vector<char> tblSumOn;
+  // Where the sum row stands in the page buffer: written before the records, filled after them.
+  size_t sumRowAt = 0, sumRowEnd = 0;
+  bool sumRowWritten = false;
   bool maskValues = false;           // a password item's value is handled: traces show "***"
   // The last item an index may name: the item count, within the table as it is sized.
   int LastItem() const {

@@ -15,11 +15,15 @@ bool DealCheck(LantrelRun& run, TArForm&, int, std::string&) {
   return true;
 }
 
-// Until the calculations exist, an item keeps its defined value.
+// Until the calculations exist, an output item takes the record's value, any other item keeps
+// its defined value, and calculations count as permitted (so the sums see the record's values).
 bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int, int index, const std::string&,
                      std::string& value, std::string&) {
   NotBuilt(run, "EnzanCheckEntry");
-  if (index >= 1 && index < static_cast<int>(table.size())) value = table[index][FM_VALUE];
+  if (index < 1 || index >= static_cast<int>(table.size())) return true;
+  const TArFormRow& item = table[index];
+  value = (item[FM_TYPE] == "Output" && !item[FM_REQ].empty()) ? item[FM_REQ] : item[FM_VALUE];
+  run.EnzanKyoka = true;
   return true;
 }
 

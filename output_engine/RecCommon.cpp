@@ -132,6 +132,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   }
   file.Close();
   TraceF(run, " PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1);
+  // The sum row stands before the records; now that they are summed it shows their totals.
+  FillTableFooter(run);
   OutLine(run, "</TBODY></TABLE>");
   SetKeyMax(run, largest, smallest, lastKey);
   OutLine(run, run.pageFooter);

@@ -56,6 +56,13 @@ struct EngineTest : ::testing::Test {
   TArForm lastForm;
 };
 
+// The hidden key-range fields after the list table.
+std::string KeyRange(const char* largest, const char* smallest) {
+  return foundation::Format("<Input type=Hidden Name=\"SYSKEYMAX\" Value=\"%s\">\r"
+                            "<Input type=Hidden Name=\"SYSKEYMIN\" Value=\"%s\">\r",
+                            largest, smallest);
+}
+
 std::string Records(int n) {
   std::string text;
   for (int i = 1; i <= n; ++i) {
@@ -107,7 +114,8 @@ TEST_F(EngineTest, PageBoundaries) {
   keys = Page(41, next);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(0, next);
-  EXPECT_EQ("\r</TBODY></TABLE>\r\r", lastOut);  // header, closing tags, footer
+  // header, closing tags, key range of an empty page, footer
+  EXPECT_EQ("\r</TBODY></TABLE>\r" + KeyRange("999999", "0000") + "\r", lastOut);
 }
 
 TEST_F(EngineTest, EmptyFileAndMissingFile) {
@@ -116,7 +124,8 @@ TEST_F(EngineTest, EmptyFileAndMissingFile) {
   run.pageHeader = "<h3>H</h3>";
   run.pageFooter = "<p>F</p>";
   EXPECT_TRUE(Page(0, next).empty());
-  EXPECT_EQ("<h3>H</h3>\r</TBODY></TABLE>\r<p>F</p>\r", lastOut);
+  EXPECT_EQ("<h3>H</h3>\r</TBODY></TABLE>\r" + KeyRange("999999", "0000") + "<p>F</p>\r",
+            lastOut);
   std::string message;
   EXPECT_FALSE(ReadDataFile(run, dir / "none.dat", message));
   EXPECT_EQ(" No Data " + dir / "none.dat", message);
@@ -135,7 +144,8 @@ TEST_F(EngineTest, RecordsWithFewerOrMoreFieldsAndTheirRows) {
       "<Input   Name=\"REC:1-0002\" Value=\"0002\"  size=\"4\"  >\r\n</td><td>\r\n<Input   "
       "Name=\"REC:2-0002\" Value=\"b\"  size=\"10\"  >\r\n</td><td>\r\n<Input   "
       "Name=\"REC:3-0002\" Value=\"3\"  size=\"6\"  >\r\n</td></TR>\r</TBODY></table>\r"
-      "</TBODY></TABLE>\r\r",
+      "</TBODY></TABLE>\r" +
+          KeyRange("0002", "0001") + "\r",
       lastOut);
   // The template is back after the record.
   EXPECT_EQ("%price", lastForm[3][FM_VALUE]);
@@ -242,7 +252,16 @@ TEST_F(EngineTest, ItemsAboveAndBelowTheGridAndTheRecordFooter) {
   auto rec = [&](const char* key) {
     return foundation::Format(record.c_str(), key, key, key);
   };
-  EXPECT_EQ("\r" + rec("0001") + rec("0002") + "<p>more</p>\r</TBODY></TABLE>\r\r", run.OutBuf);
+  // A full page: the next-page control, then the page footer completed by the first shown
+  // record-footer item.
+  const std::string nextPage =
+      "<Input type=submit value=\"次のページ\" Name=\"NextPage\">\r"
+      "<Input type=Hidden value=\"0\" Name=\"ExecButton\">\r"
+      "<Input type=Hidden value=\"3\" Name=\"DoneCount\">\r"
+      "<Input type=Hidden value=\"0002\" Name=\"DoneKey\">\r";
+  EXPECT_EQ("\r" + rec("0001") + rec("0002") + nextPage + "<p>more</p></hr>\r</TBODY></TABLE>\r" +
+                KeyRange("0002", "0000") + "\r",
+            run.OutBuf);
   EXPECT_EQ(3, run.nextPageSkip);
   // A page that ends with the file writes no record footer.
   run.OutBuf.clear();

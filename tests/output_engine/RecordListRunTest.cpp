@@ -1,6 +1,10 @@
 // Lantrel run as a process on the sample's product list (Shohin): pages from the start, the
 // middle and the end of the data file, a keyword filter, hidden items, a record-list file (read
 // and deleted) and an expansion record, each compared byte for byte with its expected CP932 file.
+// And on a small sales list (tests/output_engine/sites/uriage): a header row of sort links in its
+// own colour, record rows in the table format of the entry, a sum row of quantities and amounts
+// (amounts of 1,000 and more included), the page-footer label and button, the next-page control
+// and the key range.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,9 +15,9 @@ namespace {
 
 using testsupport::ReadFile;
 
-// Arguments 1 to 18 of a first page of the product list.
-std::vector<std::string> ListArgs() {
-  return {"/cgi/front", "dm", "", "Shohin", "tmp/Shohin.htm", "Shohin.dat", "Shohin", "", "",
+// Arguments 1 to 18 of a first page of a list (the definition, data file and output named so).
+std::vector<std::string> ListArgs(const std::string& list = "Shohin") {
+  return {"/cgi/front", "dm", "", list, "tmp/" + list + ".htm", list + ".dat", list, "", "",
           "", "", "0", "", "-0", "-0", "", "", ""};
 }
 
@@ -22,6 +26,22 @@ struct Page {
   std::map<int, std::string> args;  // changes to the first page's arguments
   const char* expected;
 };
+
+// Runs each page of the list and compares its output with the page's golden file.
+template <size_t N>
+void RunPages(const std::string& root, const std::string& list, const Page (&pages)[N]) {
+  for (const Page& page : pages) {
+    std::vector<std::string> args = ListArgs(list);
+    for (const auto& change : page.args) args[change.first - 1] = change.second;
+    const std::string out = root + "/tmp/" + list + ".htm";
+    std::remove(out.c_str());
+    auto result =
+        testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+    EXPECT_EQ(0, result.exitCode) << page.name;
+    EXPECT_GOLDEN(std::string("tests/output_engine/expected/") + page.expected, ReadFile(out))
+        << page.name;
+  }
+}
 
 TEST(RecordListRun, PagesOfTheSampleList) {
   const Page pages[] = {
@@ -33,18 +53,27 @@ TEST(RecordListRun, PagesOfTheSampleList) {
       {"expansion record", {{3, "User/dm/Data"}, {4, "Shohin;0005"}}, "shohin_expand.htm"},
   };
   testsupport::ScratchDir dir("records");
+  RunPages(testsupport::MakeInstallation(dir), "Shohin", pages);
+}
+
+TEST(RecordListRun, PagesOfASalesListWithHeaderAndSums) {
+  const Page pages[] = {
+      // Three records: the page is full, so the next-page control and page footer follow.
+      {"first page", {}, "uriage_first.htm"},
+      // The two records left: their own totals, no next-page control.
+      {"last page", {{12, "4"}}, "uriage_last.htm"},
+      // A keyword that only the last record holds.
+      {"keyword", {{14, "なし"}}, "uriage_keyword.htm"},
+  };
+  testsupport::ScratchDir dir("records");
   std::string root = testsupport::MakeInstallation(dir);
-  for (const Page& page : pages) {
-    std::vector<std::string> args = ListArgs();
-    for (const auto& change : page.args) args[change.first - 1] = change.second;
-    std::remove((root + "/tmp/Shohin.htm").c_str());
-    auto result =
-        testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
-    EXPECT_EQ(0, result.exitCode) << page.name;
-    EXPECT_GOLDEN(std::string("tests/output_engine/expected/") + page.expected,
-                  ReadFile(root + "/tmp/Shohin.htm"))
-        << page.name;
+  for (const char* name : {"Entry/Uriage.ext", "Data/Uriage.dat"}) {
+    std::string file = std::string(name).substr(std::string(name).find('/') + 1);
+    ASSERT_TRUE(testsupport::WriteFile(
+        root + "/User/dm/" + name,
+        ReadFile(testsupport::SourcePath("tests/output_engine/sites/uriage/" + file))));
   }
+  RunPages(root, "Uriage", pages);
 }
 
 TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
