@@ -59,17 +59,20 @@ bool Fail(const char* label, const std::string& shown, std::string& message) {
   return false;
 }
 
-// A date written year "年" month "月" day "日".
-bool ReadKanjiDate(const std::string& value) {
+// The numbers of a date written year "年" month "月" day "日" (nothing after the day).
+bool SplitKanjiDate(const std::string& value, int& year, int& month, int& day) {
   size_t y = foundation::jFind("年", value);
   size_t m = y == std::string::npos ? y : foundation::jFind("月", value, y + 2);
   size_t d = m == std::string::npos ? m : foundation::jFind("日", value, m + 2);
-  if (d == std::string::npos || d + 2 != value.size()) return false;
+  return d != std::string::npos && d + 2 == value.size() && TextToInt(value.substr(0, y), year) &&
+         TextToInt(value.substr(y + 2, m - y - 2), month) &&
+         TextToInt(value.substr(m + 2, d - m - 2), day);
+}
+
+bool ReadKanjiDate(const std::string& value) {
   int year = 0, month = 0, day = 0;
-  if (!TextToInt(value.substr(0, y), year) || !TextToInt(value.substr(y + 2, m - y - 2), month) ||
-      !TextToInt(value.substr(m + 2, d - m - 2), day))
-    return false;
-  return year >= 1 && year <= 9999 && day >= 1 && day <= foundation::DaysInMonth(year, month);
+  return SplitKanjiDate(value, year, month, day) && year >= 1 && year <= 9999 && day >= 1 &&
+         day <= foundation::DaysInMonth(year, month);
 }
 
 std::string YmdText(const DateValue& d) { return Format("%4.4d/%2.2d/%2.2d", d.year, d.month, d.day); }
@@ -182,7 +185,7 @@ bool CheckWareki(int era, int year, int month, int day, DateValue& date) {
 
 bool TandokuHanniCheck(LantrelRun& run, const std::string& value, const std::string& reference,
                        std::string& message) {
-  run.log.LogOut(".TandokuHanniCheck :" + value + " " + reference);
+  if (run.log.LogEnabled()) run.log.LogOut(".TandokuHanniCheck :" + value + " " + reference);
   int v = 0, limit = 0;
   if (!TextToInt(value, v)) return true;
   if (ReadLimit(reference, "$MAX=", limit) && v > limit)
@@ -195,8 +198,9 @@ bool TandokuHanniCheck(LantrelRun& run, const std::string& value, const std::str
 bool CheckText(LantrelRun& run, const TArForm& table, int count, const std::string& code,
                const std::string& value, std::string relatedValue, std::string relatedRef,
                std::string& converted, std::string& message) {
-  TraceF(run, "(FmCheck).CheckText(code:%s;str:%s;kanren:%s;fmKanren:%s)", code.c_str(),
-         Shown(run, value).c_str(), Shown(run, relatedValue).c_str(), relatedRef.c_str());
+  if (run.log.LogEnabled())
+    TraceF(run, "(FmCheck).CheckText(code:%s;str:%s;kanren:%s;fmKanren:%s)", code.c_str(),
+           Shown(run, value).c_str(), Shown(run, relatedValue).c_str(), relatedRef.c_str());
   message.clear();
   int number = 0;
   std::string named;
@@ -336,14 +340,15 @@ bool CheckText(LantrelRun& run, const TArForm& table, int count, const std::stri
     run.log.LogOut(" False(TandokuHanniCheck)");
     return false;
   }
-  run.log.LogOut(" CheckText(OK) :" + Shown(run, converted));
+  if (run.log.LogEnabled()) run.log.LogOut(" CheckText(OK) :" + Shown(run, converted));
   return true;
 }
 
 bool CheckOutputZokusei(LantrelRun& run, TArForm& table, int index, const std::string& code,
                         std::string& value, std::string& message) {
-  TraceF(run, "CheckOutputZokusei[%d]  属性:%s Data:%s", index, code.c_str(),
-         foundation::jCopy(value, 1, 30).c_str());
+  if (run.log.LogEnabled())
+    TraceF(run, "CheckOutputZokusei[%d]  属性:%s Data:%s", index, code.c_str(),
+           foundation::jCopy(value, 1, 30).c_str());
   message.clear();
   std::string path;
   ConvVkPath(run, value, path);
@@ -359,14 +364,8 @@ bool CheckOutputZokusei(LantrelRun& run, TArForm& table, int index, const std::s
     if (era == 0) {
       run.log.LogOut("  ERROR 元号 " + name);
     } else {
-      std::string rest = value.substr(name.size());
-      size_t y = foundation::jFind("年", rest);
-      size_t m = y == std::string::npos ? y : foundation::jFind("月", rest, y + 2);
-      size_t d = m == std::string::npos ? m : foundation::jFind("日", rest, m + 2);
       int year = 0, month = 0, day = 0;
-      if (d != std::string::npos && TextToInt(rest.substr(0, y), year) &&
-          TextToInt(rest.substr(y + 2, m - y - 2), month) &&
-          TextToInt(rest.substr(m + 2, d - m - 2), day))
+      if (SplitKanjiDate(value.substr(name.size()), year, month, day))
         valid = CheckWareki(era, year, month, day, date);
       else
         run.log.LogOut(" error day  " + name);
