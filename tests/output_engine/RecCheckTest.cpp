@@ -5,6 +5,8 @@
 
 #include "RecordKit.h"
 #include "output_engine/RecCheck.h"
+#include "output_engine/RecCommon.h"
+#include "support/TestSupport.h"
 
 using namespace output_engine;
 
@@ -120,4 +122,30 @@ TEST_F(RecCheckTest, TitleCalendarColourAndAmounts) {
   EXPECT_EQ(run.arForm[4][FM_REQ], "1,700");
   Deal();  // a second pass over the same record leaves the grouped amount as it is
   EXPECT_EQ(run.arForm[4][FM_REQ], "1,700");
+}
+
+// Through the record engine: each record's own values are checked and converted, page by page.
+TEST_F(RecCheckTest, RecordListShowsEachRecordsConvertedValues) {
+  testsupport::ScratchDir dir{"reccheck"};
+  const std::string path = dir / "list.dat";
+  testsupport::WriteFile(path, "0001\t１２\t1700\r\n0002\tabc\t25\r\n");
+  recordkit::SetItems(run, {"Text\t\t%code\t4\t\t\t1\t1\t\t%code",
+                            "Text\t\t%qty\t4\t\t101\t1\t2\t\t%qty",
+                            "Text\t\t%price\t6\t\t350\t1\t3\t\t%price"});
+  recordkit::SetVariables(run, {"%code", "%qty", "%price"});
+  run.glRetsu[1] = 3;
+  run.glGyou[1] = 1;
+  run.curTDNumber[1] = 3;
+  run.arTDParm[1].assign(7, TDParm{});
+  for (int k = 4; k <= 6; ++k) {
+    run.arTDParm[1][k].kind = 1;
+    run.arTDParm[1][k].member[0] = static_cast<char>('1' + (k - 4));
+  }
+  std::string message;
+  ASSERT_TRUE(ReadDataFile(run, path, message)) << message;
+  EXPECT_NE(run.OutBuf.find("Name=\"REC:2-0001\" Value=\"12\""), std::string::npos) << run.OutBuf;
+  EXPECT_NE(run.OutBuf.find("Name=\"REC:3-0001\" Value=\"1,700\""), std::string::npos) << run.OutBuf;
+  EXPECT_NE(run.OutBuf.find("Name=\"REC:2-0002\" Value=\"abc\""), std::string::npos);  // failed its check: as it was
+  EXPECT_NE(run.OutBuf.find("Name=\"REC:3-0002\" Value=\"25\""), std::string::npos);
+  EXPECT_EQ(run.OutBuf.find("%qty"), std::string::npos);
 }
