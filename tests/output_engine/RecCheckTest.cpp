@@ -133,14 +133,7 @@ TEST_F(RecCheckTest, RecordListShowsEachRecordsConvertedValues) {
                             "Text\t\t%qty\t4\t\t101\t1\t2\t\t%qty",
                             "Text\t\t%price\t6\t\t350\t1\t3\t\t%price"});
   recordkit::SetVariables(run, {"%code", "%qty", "%price"});
-  run.glRetsu[1] = 3;
-  run.glGyou[1] = 1;
-  run.curTDNumber[1] = 3;
-  run.arTDParm[1].assign(7, TDParm{});
-  for (int k = 4; k <= 6; ++k) {
-    run.arTDParm[1][k].kind = 1;
-    run.arTDParm[1][k].member[0] = static_cast<char>('1' + (k - 4));
-  }
+  recordkit::OneRowGrid(run, 3);
   std::string message;
   ASSERT_TRUE(ReadDataFile(run, path, message)) << message;
   EXPECT_NE(run.OutBuf.find("Name=\"REC:2-0001\" Value=\"12\""), std::string::npos) << run.OutBuf;
