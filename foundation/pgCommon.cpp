@@ -2,9 +2,6 @@
 
 #include "platform/Ascii.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "foundation/jString.h"
@@ -126,18 +123,6 @@ long long GetFileSizeBytes(const std::string& fileName) {
   if (!f.Open(fileName, platform::OpenMode::Read)) return 0;
   long long size = platform::FileSize(fileName);
   return size < 0 ? 0 : size;
-}
-
-int StrToIntDef(const std::string& text, int def) {
-  if (text.empty()) return def;
-  const char* s = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s, &end, 10);
-  if (end == s || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return def;
-  // Leading blanks make the text no number.
-  if (text[0] == ' ' || text[0] == '\t') return def;
-  return static_cast<int>(v);
 }
 
 }  // namespace foundation

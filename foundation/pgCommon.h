@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/NumText.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
 
@@ -46,8 +47,5 @@ void StrToBuf(const std::string& text, char* field, int n);
 bool GetFileDateTime(const std::string& fileName, platform::LocalTime& stamp);
 // Size in bytes; 0 when the file is missing or cannot be opened for reading.
 long long GetFileSizeBytes(const std::string& fileName);
-
-// Whole-number text to integer: def when it is not a number.
-int StrToIntDef(const std::string& text, int def);
 
 }  // namespace foundation

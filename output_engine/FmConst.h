@@ -140,8 +140,10 @@ inline constexpr const char* tblSystemVars[39] = {
 };
 
 inline constexpr const char* tblWeekday[7] = {"日", "月", "火", "水", "木", "金", "土"};
-inline constexpr const char* tblEraLetters[8] = {"M", "明治", "T", "大正", "S", "昭和", "H", "平成"};
-inline constexpr const char* tblEraNames[4] = {"明治", "大正", "昭和", "平成"};
+// Era letters and names in pairs, and the era names numbered 1 to 5 (令和 follows 平成).
+inline constexpr const char* tblEraLetters[10] = {"M", "明治", "T", "大正", "S",
+                                                  "昭和", "H", "平成", "R", "令和"};
+inline constexpr const char* tblEraNames[5] = {"明治", "大正", "昭和", "平成", "令和"};
 inline constexpr const char* tblAlign[4] = {"left", "left", "center", "right"};
 inline constexpr const char* tblVAlign[4] = {"middle", "top", "middle", "bottom"};
 inline constexpr const char* tblCellTags[2] = {"th", "td"};

@@ -37,11 +37,7 @@ int CellRowCol(const std::string& text) { return std::max(0, StrToIntDef(text, 1
 }  // namespace
 
 bool IsIntegerText(const std::string& text, int& number) {
-  int a = StrToIntDef(text, 0);
-  int b = StrToIntDef(text, 1);
-  if (a != b) return false;
-  number = a;
-  return true;
+  return foundation::TextToInt(text, number);
 }
 
 int CountEntryLines(const std::string& path) {

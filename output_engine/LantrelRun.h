@@ -84,6 +84,7 @@ struct LantrelRun {
   std::string OutBuf;
   std::string glItemText;
   std::string MsgText;
+  bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
 
   // Item table and table sizes (index 1..15 for tables).
   TArForm arForm;
@@ -126,6 +127,7 @@ struct LantrelRun {
   bool EnzanKyoka = false;
   TArSum tblSum;
   std::string titleText;
+  std::string calHeaderColor;   // the calendar's header colour: the first attribute-221 value
 
   // ---- record-list state: kept by the record engine's units ----
   bool timeReferenceItem = false;    // the entry has a time-reference item

@@ -1,29 +1,303 @@
-// RecCheck: not built yet. Each routine keeps its final signature, does nothing and leaves one
-// trace line saying so, so that a run's log shows which step was skipped.
+// RecCheck: the per-record pass over the items (see RecCheck.h).
 #include "output_engine/RecCheck.h"
 
-#include "foundation/LogCommon.h"
+#include "foundation/NumText.h"
+#include "foundation/jString.h"
+#include "output_engine/EnvVar.h"
+#include "output_engine/FmCheck.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/RecCommon.h"
+#include "output_engine/RecTrace.h"
+#include "output_engine/SysVars.h"
+#include "platform/Clock.h"
 
 namespace output_engine {
 
-namespace {
-void NotBuilt(LantrelRun& run, const char* routine) { run.log.LogOut(foundation::NotBuiltYet(routine)); }
-}  // namespace
+using foundation::Format;
+using foundation::jCopy;
 
-bool DealCheck(LantrelRun& run, TArForm&, int, std::string&) {
-  NotBuilt(run, "DealCheck");
-  return true;
+namespace {
+
+constexpr int ColRequired = 12;  // the required mark: a group number or any other text
+
+int LastOf(const TArForm& table, int count) {
+  int rows = static_cast<int>(table.size()) - 1;
+  return count < rows ? count : rows;
 }
 
-// Until the calculations exist, an output item takes the record's value, any other item keeps
-// its defined value, and calculations count as permitted (so the sums see the record's values).
-bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int, int index, const std::string&,
-                     std::string& value, std::string&) {
-  NotBuilt(run, "EnzanCheckEntry");
-  if (index < 1 || index >= static_cast<int>(table.size())) return true;
-  const TArFormRow& item = table[index];
-  value = (item[FM_TYPE] == "Output" && !item[FM_REQ].empty()) ? item[FM_REQ] : item[FM_VALUE];
+bool IsInputType(const std::string& type) {
+  return type == "Text" || type == "Memo" || type == "RdGrp" || type == "Password";
+}
+
+bool IsCalculated(const std::string& type, const std::string& attr) {
+  if (type == "Label" || type == "Text") return attr == "300";
+  return type == "Output" && attr != "383" && attr != "384" && attr != "840" && attr != "200";
+}
+
+}  // namespace
+
+void SetDefault(std::string& text, const std::string& defaultText) {
+  if (text.empty()) text = defaultText;
+}
+
+bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message) {
+  foundation::TraceLog& log = run.log;
+  const bool tracing = log.LogEnabled();
+  if (tracing) log.LogOut(Format("■.DealCheck (OutEnt) %d", count));
+  bool answer = true;
+  if (run.KinshiTagLevel < 0) run.KinshiTagLevel = GetKinshiTagLevel(run, count, table);
+  const std::string label;
+  const int last = LastOf(table, count);
+  for (int i = 1; i <= last; ++i) {
+    TArFormRow& item = table[i];
+    const std::string& type = item[FM_TYPE];
+    const std::string& attr = item[ColAttr];
+    MaskedTrace mask(run, IsSecretItem(run, i));
+    bool failed = false;
+    if (IsInputType(type)) {
+      // A value the record put in stays; only an item without one takes its defined value.
+      if (item[FM_REQ].empty()) ParmHenkan(run, table, item[FM_VALUE], item[FM_REQ]);
+      if (tracing)
+        log.LogOut(Format(" req:%s val:%s temp:%s ", Shown(run, item[FM_REQ]).c_str(),
+                          Shown(run, item[FM_VALUE]).c_str(), Shown(run, item[ColValueTpl]).c_str()));
+      if (!EntryCheckTextZokusei(run, table, count, i, label, message)) {
+        failed = true;
+        log.LogOut(" エラー扱い");
+        MsgError(run, i, message);
+      } else {
+        log.LogOut(" OK 扱い...");
+        message.clear();
+      }
+    }
+    if (IsCalculated(type, attr)) {
+      std::string value;
+      if (!EnzanCheckEntry(run, table, count, i, label, value, message)) {
+        failed = true;
+        MsgError(run, i, message);
+      } else {
+        item[FM_REQ] = value;
+        TraceF(run, "  => arForm[%d][REQ]:%s", i, Shown(run, value).c_str());
+      }
+    }
+    if (!item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
+    if (attr == "220" && !item[FM_REQ].empty()) run.titleText = item[FM_REQ];
+    if (attr == "221" && !item[FM_REQ].empty()) SetDefault(run.calHeaderColor, item[FM_REQ]);
+    if (failed) answer = false;
+  }
+  if (!answer) {
+    if (tracing) log.LogOut("◆◆ DealCheck(False):" + message + " sysmsg:" + run.MsgText);
+  } else {
+    message.clear();
+    if (tracing) log.LogOut("      DealCheck OK " + message + " sysmsg:" + run.MsgText);
+  }
+  return answer;
+}
+
+bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index,
+                           const std::string& label, std::string message) {
+  foundation::TraceLog& log = run.log;
+  const bool tracing = log.LogEnabled();
+  TArFormRow& item = table[index];
+  std::string data = foundation::jTrim(item[FM_REQ]);
+  const std::string& code = item[ColAttr];
+  const std::string& required = item[ColRequired];
+  const std::string& related = item[ColRelated];
+  if (tracing)
+    log.LogOut(Format(".EntryCheckTextZokusei(%d)  data:%s  zokusei:%s 必須:%s", index,
+                      Shown(run, jCopy(data, 1, 20)).c_str(), code.c_str(), required.c_str()));
+  const std::string input = GetItemValue(run, table, index);
+  if (tracing) log.LogOut(" InputValue:" + Shown(run, jCopy(input, 1, 20)));
+  bool ok = true;
+  int n = 0;
+  const bool relatedIsNumber = foundation::TextToInt(related, n);
+  std::string relatedValue;
+  if (relatedIsNumber && n >= 1 && n <= LastOf(table, count)) relatedValue = table[n][FM_REQ];
+  if (data.empty()) {
+    int row = 0;
+    if (item[FM_HIDE] == "on") {
+      data = item[FM_VALUE];
+      if (tracing) log.LogOut("   DEFAULT値:" + Shown(run, data));
+    } else if (required.empty()) {
+      if (item[FM_TYPE] == "Text" && !code.empty() && !FindZokuseiName(code, row)) {
+        MsgError(run, index, Format("%s Not Found 属性コード  %s:%d", label.c_str(), code.c_str(), index));
+        ok = false;
+      }
+    } else if (input.empty()) {
+      if (GroupHissu(run, table, count, index, required)) {
+        log.LogOut("グループ必須OK");
+      } else {
+        MsgError(run, index, label + " 入力必須 ");
+        log.LogOut("入力必須 : ");
+        ok = false;
+      }
+    }
+  }
+  std::string converted;
+  if (ok) {
+    if (tracing)
+      log.LogOut(Format("関連[%d]:%s  必須:%s  Val:%s", index, related.c_str(), required.c_str(),
+                        Shown(run, jCopy(data, 1, 20)).c_str()));
+    if (!(relatedIsNumber && n != 0) && required.empty() && data.empty()) {
+      log.LogOut(" not 関連 not 必須 and ブランク");
+    } else if (item[FM_TYPE] == "Text") {
+      ok = CheckText(run, table, count, code, data, relatedValue, related, converted, message);
+      if (!ok) {
+        message = label + " " + message;
+        log.LogOut(" Result=False " + message);
+        bool withRelated = code == "10" || code == "110" || code == "111";
+        MsgError(run, withRelated ? n : index, message);
+      }
+    }
+  }
+  if (ok && !converted.empty()) item[FM_REQ] = converted;
+  if (!ok) log.LogOut(" EntryCheckTextZokusei : False");
+  return ok;
+}
+
+bool GroupHissu(LantrelRun& run, const TArForm& table, int count, int index,
+                const std::string& group) {
+  TraceF(run, ".GroupHissu :%d  %s", index, group.c_str());
+  int g = 0;
+  if (!foundation::TextToInt(group, g)) return false;
+  const int last = LastOf(table, count);
+  for (int k = 1; k <= last; ++k) {
+    int mark = 0;
+    if (!foundation::TextToInt(table[k][ColRequired], mark) || mark == 0) continue;
+    TraceF(run, " =ghx:%d", k);
+    if (k != index && mark == g && !GetItemValue(run, table, k).empty()) {
+      run.log.LogOut(" GroupHissu(OK):");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
+                     const std::string& label, std::string& value, std::string& message) {
+  foundation::TraceLog& log = run.log;
+  const bool tracing = log.LogEnabled();
+  value.clear();
+  if (index < 1 || index > LastOf(table, count)) return true;
+  TArFormRow& item = table[index];
+  if (tracing)
+    log.LogOut(Format("(OutEnt) EnzanCheckEntry value:%s ItemLabel:%s",
+                      jCopy(item[FM_VALUE], 1, 30).c_str(), label.c_str()));
+  const std::string code = item[ColAttr];
+  if (item[FM_TYPE] == "Output" && !KankyouHensuu(run, table, count, index, value)) {
+    if (item[FM_VALUE].find('$') != std::string::npos)
+      HenkanLine(run, item[FM_VALUE], value);
+    else
+      value = GetItemValue(run, table, index);
+  }
+  if (!KyokaEnzan(run, table, count)) {
+    run.EnzanKyoka = false;
+    // A calculated label or text that may not be calculated keeps its uncomputed value.
+    if (item[FM_TYPE] != "Output") value = item[FM_VALUE];
+    if (tracing) log.LogOut(" value=" + value);
+    return true;
+  }
   run.EnzanKyoka = true;
+  if (tracing) log.LogOut("  属性:" + code + " Value:" + jCopy(value, 1, 40));
+  if (code == "300") {
+    if (tracing) {
+      log.LogOut("  演算エラー(EnzanCheckEntry) " + message);
+      log.LogOut("  gwPGM:" + run.gwPGM);
+    }
+    ReceiveOutValue(run, count, table, index, item[FM_VALUE], value);
+  }
+  value = foundation::jTrim(value);
+  if (value.empty() && !item[ColRequired].empty())
+    MsgError(run, index, "入力必須 : " + item[FM_VALUE]);
+  bool ok = CheckOutputZokusei(run, table, index, code, value, message);
+  if (tracing)
+    log.LogOut(Format("  arForm[%d]:req:%s;value:%s;", index, jCopy(item[FM_REQ], 1, 30).c_str(),
+                      jCopy(item[FM_VALUE], 1, 30).c_str()));
+  if (ok) {
+    message.clear();
+  } else {
+    log.LogOut("   FALSE (EnzanCheckEntry) " + message);
+    message = label + " " + message;
+  }
+  return ok;
+}
+
+bool KyokaEnzan(LantrelRun& run, const TArForm& table, int count) {
+  run.log.LogOut(" KyokaEnzan");
+  bool ok = true;
+  const int last = LastOf(table, count);
+  for (int k = 1; k <= last; ++k) {
+    if (table[k][ColAttr] != "841") continue;
+    if (GetItemValue(run, table, k) != "on") {
+      run.log.LogOut("   不許可");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void ReceiveOutValue(LantrelRun& run, int count, const TArForm& table, int index,
+                     const std::string& expression, std::string& result) {
+  result = expression;
+  if (expression.find('+') == std::string::npos) return;
+  const int last = LastOf(table, count);
+  const bool summing = index >= 1 && index <= last && table[index][ColAttr] == "300";
+  double sum = 0;
+  std::string text;
+  size_t start = 0;
+  for (;;) {
+    size_t plus = expression.find('+', start);
+    std::string term = expression.substr(start, plus == std::string::npos ? plus : plus - start);
+    size_t dollar = term.find('$');
+    int n = 0;
+    if (dollar != std::string::npos) {
+      const std::string number = term.substr(dollar + 1);
+      if (!summing) {
+        for (int k = 1; k <= last; ++k)
+          if (table[k][FM_NUMBER] == number && table[k][FM_TYPE] != "Option" &&
+              table[k][FM_HIDE] != "on")
+            text += table[k][FM_VALUE];
+      } else if (foundation::TextToInt(number, n) && n >= 1 && n <= last) {
+        const TArFormRow& named = table[n];
+        double real = 0;
+        int whole = 0;
+        if (named[ColAttr] == "100") {
+          if (foundation::TextToReal(named[FM_VALUE], real)) sum += real;
+        } else if (named[ColAttr] == "101") {
+          if (foundation::TextToInt(named[FM_VALUE], whole)) sum += whole;
+        } else {
+          text += named[FM_VALUE];
+        }
+      }
+    }
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  (void)run;
+  result = text.empty() ? foundation::FloatToStr(sum) : text;
+}
+
+bool KankyouHensuu(LantrelRun& run, const TArForm& table, int count, int index, std::string& value) {
+  TraceF(run, "(OutEnt) .KankyouHensuu[%d]", index);
+  if (index < 1 || index > LastOf(table, count)) return false;
+  const TArFormRow& item = table[index];
+  if (item[FM_TYPE] == "Pattern") return true;
+  // Lantrel holds no host name: the remote host is the remote address.
+  const std::string code = item[ColAttr] == "725" ? std::string("722") : item[ColAttr];
+  if (code == "720" || code == "721" || code == "722" || code == "723") {
+    int row = FindKankyouIndex(code);
+    GetEnvVar(tblEnvItems[row - 1].second, value);
+    if (code == "723") IPPart(value);
+  } else if (code == "302" || code == "303" || code == "304" || code == "305") {
+    platform::LocalTime t = platform::Now();
+    if (code == "302") value = Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
+    else if (code == "303") value = Format("%2.2d/%2.2d", t.month, t.day);
+    else if (code == "304") value = Format("%2.2d/%2.2d %2.2d:%2.2d", t.month, t.day, t.hour, t.minute);
+    else value = Format("%4.4d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d", t.year, t.month, t.day, t.hour,
+                        t.minute, t.second);
+  } else {
+    return false;
+  }
+  run.log.LogOut("  環境変数(value):" + value);
   return true;
 }
 

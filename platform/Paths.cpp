@@ -386,6 +386,51 @@ std::vector<std::string> ListDir(const std::string& dir, const std::string& patt
   return names;
 }
 
+std::vector<FoundEntry> FindEntries(const std::string& pattern) {
+  std::vector<FoundEntry> found;
+  std::string p = ToSlashes(pattern);
+  size_t slash = p.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+  std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (last.empty()) return found;
+  auto describe = [](const std::string& path, const std::string& name, FoundEntry& e) {
+    struct stat ls, st;
+    if (lstat(path.c_str(), &ls) != 0) return false;
+    e.name = name;
+    e.isLink = S_ISLNK(ls.st_mode);
+    e.isDir = S_ISDIR(ls.st_mode) || (e.isLink && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    return true;
+  };
+  if (last.find_first_of("*?") == std::string::npos) {
+    std::string resolved = ResolvePath(p);
+    FoundEntry e;
+    if (describe(resolved, BaseName(resolved), e)) found.push_back(e);
+    return found;
+  }
+  std::string d = dir.empty() ? std::string(".") : ResolvePath(dir);
+  DIR* h = opendir(d.c_str());
+  if (!h) return found;
+  while (dirent* de = readdir(h)) {
+    std::string name = de->d_name;
+    FoundEntry e;
+    if (WildcardMatch(last, name) && describe(JoinPath(d, name), name, e)) found.push_back(e);
+  }
+  closedir(h);
+  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+  std::sort(found.begin(), found.end(), [&](const FoundEntry& a, const FoundEntry& b) {
+    if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
+    size_t n = std::min(a.name.size(), b.name.size());
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char x = static_cast<unsigned char>(FoldAscii(a.name[i]));
+      unsigned char y = static_cast<unsigned char>(FoldAscii(b.name[i]));
+      if (x != y) return x < y;
+    }
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
+  });
+  return found;
+}
+
 std::string GetEnv(const std::string& name) {
   const char* v = std::getenv(name.c_str());
   return v ? std::string(v) : std::string();

@@ -61,6 +61,18 @@ std::vector<std::string> ListDir(const std::string& dir, const std::string& patt
                                  bool wantFiles = true, bool wantDirs = false);
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
+// One entry of a directory search.
+struct FoundEntry {
+  std::string name;    // as it is on disk
+  bool isDir = false;  // a folder, or a link to one
+  bool isLink = false; // a symbolic link
+};
+// Windows' directory search (FindFirstFile): the last component of pattern is matched with
+// wildcards, letters without regard to case, against the entries of its folder, "." and ".."
+// included ("*" and "*.*" match them); a last component without wildcards finds that one path.
+// Entries come "." and ".." first, then by name with letters folded.
+std::vector<FoundEntry> FindEntries(const std::string& pattern);
+
 std::string GetEnv(const std::string& name);
 
 }  // namespace platform

@@ -84,7 +84,8 @@ int ToNumber(const std::string& text, int def) {
 }
 
 bool IsNumber(const std::string& text) {
-  return foundation::StrToIntDef(text, -1) != -1 || text == "-1";
+  int n = 0;
+  return foundation::TextToInt(text, n);
 }
 
 std::string FixedField(const std::string& text, int n) {

@@ -24,14 +24,7 @@ struct EngineTest : ::testing::Test {
                               "Text\t\t%name\t10\t\t\t1\t2\t\t%name",
                               "Text\t\t%price\t6\t\t\t1\t3\t\t%price"});
     recordkit::SetVariables(run, {"%code", "%name", "%price"});
-    run.glRetsu[1] = 3;
-    run.glGyou[1] = 1;
-    run.curTDNumber[1] = 3;
-    run.arTDParm[1].assign(7, TDParm{});
-    for (int k = 4; k <= 6; ++k) {
-      run.arTDParm[1][k].kind = 1;
-      run.arTDParm[1][k].member[0] = static_cast<char>('1' + (k - 4));
-    }
+    recordkit::OneRowGrid(run, 3);
   }
   // One page from the given first line; returns the keys written and sets next.
   std::vector<std::string> Page(int skip, int& next, const std::vector<std::string>& words = {}) {

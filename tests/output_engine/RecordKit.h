@@ -27,6 +27,18 @@ inline void SetVariables(output_engine::LantrelRun& run, const std::vector<std::
   }
 }
 
+// Table 1 as one row of data cells, cell k showing item k (items 1 to 9).
+inline void OneRowGrid(output_engine::LantrelRun& run, int columns) {
+  run.glRetsu[1] = columns;
+  run.glGyou[1] = 1;
+  run.curTDNumber[1] = columns;
+  run.arTDParm[1].assign(columns + 4, output_engine::TDParm{});
+  for (int k = 4; k < columns + 4; ++k) {
+    run.arTDParm[1][k].kind = 1;
+    run.arTDParm[1][k].member[0] = static_cast<char>('1' + (k - 4));
+  }
+}
+
 // 2024-03-05 09:07:02, a Tuesday, for as long as the object lives.
 class FixedClock {
  public:
