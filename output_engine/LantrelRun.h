@@ -4,12 +4,14 @@
 // A test builds a fresh one.
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
+#include "output_engine/KvCalendar.h"
 #include "output_engine/FmConst.h"
 
 namespace output_engine {
@@ -128,6 +130,14 @@ struct LantrelRun {
   TArSum tblSum;
   std::string titleText;
   std::string calHeaderColor;   // the calendar's header colour: the first attribute-221 value
+
+  // Calendar items: the one calendar model of the run, created on first use, and the days that
+  // may still be links (grid) or options (selection); cleared days stay cleared for the run.
+  std::unique_ptr<KvCalendar> CalendarModel;
+  std::array<bool, 32> DayLinkVisible{};  // 1..31
+  std::string calendarHeaderColour;       // the first non-empty attribute-221 item's value
+  std::string glCalYMD;                   // never set: every calendar starts from today
+  std::vector<std::string> MonthListFiles;  // month-list file per list kind; never filled
 
   // ---- record-list state: kept by the record engine's units ----
   bool timeReferenceItem = false;    // the entry has a time-reference item

@@ -1,0 +1,28 @@
+// CalendarItems: the month calendar of a label item of attribute 340 (a grid whose day numbers
+// fill a date field of the form, or a list of the month's days with the records of a month list)
+// and the day options of a selection item of attribute 340. Both use the run's one calendar
+// model, which starts on today's date. Day files lie in the site's data folder: year/month/dd.htm
+// for the grid, <value>yyyymmdd.dat for the selection; a value that is no plain name has none.
+#pragma once
+#include <array>
+#include <string>
+
+#include "output_engine/LantrelRun.h"
+
+namespace output_engine {
+
+// The table of the calendar label i into html; name is its FM_VALUE, the date field's name.
+bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html);
+// The options of the selection item i and "</SELECT>" into the item text buffer.
+bool SelectCalendar(LantrelRun& run, int index);
+void SetupKvCalendar(LantrelRun& run);
+void SetVisibleDateLink(LantrelRun& run);
+bool GetMonthList(LantrelRun& run, int kind, int year, int month, int count,
+                  std::array<std::string, 32>& list);
+void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,
+                      std::string dayText, const std::string& fieldName, const std::string& colour,
+                      std::string link, std::string target, std::string& cell);
+void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& url);
+void AppendString(std::string& text, const std::string& piece);
+
+}  // namespace output_engine
