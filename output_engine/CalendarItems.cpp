@@ -190,7 +190,7 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   const int year = cal.Year(), month = cal.Month(), shownDay = cal.Day();
   AppendString(html, Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
                             "Value=\"%s\">",
-                            run.calendarHeaderColour.c_str(), "PrevMonth", "前月"));
+                            run.calHeaderColor.c_str(), "PrevMonth", "前月"));
   AppendString(html, Format("<b> %d年 %d月 </b>", year, month));
   AppendString(html, Format("<Input Type=Submit Name=\"%s\" Value=\"%s\"></td></tr>", "NextMonth", "次月"));
   AppendString(html, Format("<Input Type=Hidden Name=\"%s\" Value=\"%d/%d/%d\">", "CALYMD", year, month,

@@ -135,7 +135,6 @@ struct LantrelRun {
   // may still be links (grid) or options (selection); cleared days stay cleared for the run.
   std::unique_ptr<KvCalendar> CalendarModel;
   std::array<bool, 32> DayLinkVisible{};  // 1..31
-  std::string calendarHeaderColour;       // the first non-empty attribute-221 item's value
   std::string glCalYMD;                   // never set: every calendar starts from today
   std::vector<std::string> MonthListFiles;  // month-list file per list kind; never filled
 

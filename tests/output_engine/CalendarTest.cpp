@@ -120,7 +120,7 @@ class CalendarItems : public ::testing::Test {
 };
 
 TEST_F(CalendarItems, GridLinksTheDaysThatHaveADayFile) {
-  run.calendarHeaderColour = "#CCCCFF";
+  run.calHeaderColor = "#CCCCFF";
   std::string html = Calendar({"Text\t\t\t10\t10\t311\t1\t1\t\t%Date",
                                "Label\t#FFFFEE\tDate\t\t\t340\t2\t1\t\tx\tday.htm?d=$CALENDAR"},
                               2);
