@@ -118,6 +118,7 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   }
   if (BeginsWith(link, "//")) link = "http:" + link;
   if (link.empty()) link = related[ColSize2];
+  if (BeginsWith(link, "/vk/$PGMENTRY")) link.erase(0, 4);  // the calling program, as written
 
   std::string shown = text;
   if (!colour.empty() || !size.empty())

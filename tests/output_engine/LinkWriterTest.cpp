@@ -9,20 +9,15 @@
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/LinkWriter.h"
+#include "RecordKit.h"
 #include "support/TestSupport.h"
 
 using namespace output_engine;
 
 namespace {
 
-using Item = std::map<int, std::string>;  // column -> text
-
-void SetTable(LantrelRun& run, const std::vector<Item>& items) {
-  run.arForm.assign(items.size() + 1, TArFormRow{});
-  for (size_t i = 0; i < items.size(); ++i)
-    for (const auto& [column, text] : items[i]) run.arForm[i + 1][column] = text;
-  run.glCount = static_cast<int>(items.size());
-}
+using Item = recordkit::ItemColumns;  // column -> text
+constexpr auto SetTable = recordkit::SetItemColumns;
 
 struct LinkCase {
   const char* name;
@@ -199,5 +194,20 @@ TEST(LinkWriter, AutoLinkTable) {
     std::string text = c.text;
     ReplaceAutoLink(run, 1, text);
     EXPECT_BYTES_EQ(c.expected, text);
+  }
+}
+
+TEST(LinkWriter, CallingProgramLinksAreAbsolute) {
+  for (const char* written : {"$PGMENTRY?Parm=abc!Menu", "/vk/$PGMENTRY?Parm=abc!Menu"}) {
+    SCOPED_TRACE(written);
+    LantrelRun run;
+    run.siteUser = "abc";
+    run.pgm_entry = "/cgi-bin/Lantrel";
+    run.uxKey = "K9";
+    SetTable(run, {{{ColAttr, "202"}, {FM_REQ, "Go"}, {FM_LINK, written}}});
+    std::string anchorText, link;
+    std::string result = GetLinkLine(run, 1, "Go", "", "", anchorText, link);
+    EXPECT_BYTES_EQ("<a href=\"/cgi-bin/Lantrel?Parm=abc!Menu\" >Go</a>", result);
+    EXPECT_BYTES_EQ("/cgi-bin/Lantrel?Parm=abc!Menu&SP=K9", link);
   }
 }

@@ -11,20 +11,15 @@
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/OutputItems.h"
+#include "RecordKit.h"
 #include "support/TestSupport.h"
 
 using namespace output_engine;
 
 namespace {
 
-using Item = std::map<int, std::string>;  // column -> text
-
-void SetTable(LantrelRun& run, const std::vector<Item>& items) {
-  run.arForm.assign(items.size() + 1, TArFormRow{});
-  for (size_t i = 0; i < items.size(); ++i)
-    for (const auto& [column, text] : items[i]) run.arForm[i + 1][column] = text;
-  run.glCount = static_cast<int>(items.size());
-}
+using Item = recordkit::ItemColumns;  // column -> text
+constexpr auto SetTable = recordkit::SetItemColumns;
 
 // Sets the modification time of a file to a local time.
 void SetLocalMTime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
