@@ -1,18 +1,348 @@
-// OutputItems: not built yet. Each routine keeps its final signature, does nothing and leaves one
-// trace line saying so, so that a run's log shows which step was skipped.
+// OutputItems: Output items, the file table of a pattern, and the menu and link helpers.
+// The related file of a figure (its date or its line count) and the pattern of a file table come
+// from values; they are taken only as plain names in their folder, so no value can reach a file
+// outside the site's data.
 #include "output_engine/OutputItems.h"
 
-#include "foundation/LogCommon.h"
+#include <algorithm>
+#include <vector>
+
+#include "foundation/Format.h"
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/LinkWriter.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/RecTrace.h"
+#include "output_engine/Settings.h"
+#include "output_engine/SysVars.h"
+#include "platform/Ascii.h"
+#include "platform/Paths.h"
 
 namespace output_engine {
 
+using foundation::Format;
+
 namespace {
-void NotBuilt(LantrelRun& run, const char* routine) { run.log.LogOut(foundation::NotBuiltYet(routine)); }
+
+const std::string kLineBreakMark = "\x0C\x0B";
+
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+std::string TimeText(const platform::LocalTime& t, bool fourDigitYear) {
+  return Format("%0*d/%02d/%02d %02d:%02d:%02d", fourDigitYear ? 4 : 2,
+                fourDigitYear ? t.year : t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool IsValidDate(int y, int m, int d) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  return d <= kDays[m - 1] + ((m == 2 && IsLeapYear(y)) ? 1 : 0);
+}
+
+int Weekday(int y, int m, int d) {  // 0 = Sunday
+  static constexpr int kOffset[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (m < 3) --y;
+  return (y + y / 4 - y / 100 + y / 400 + kOffset[m - 1] + d) % 7;
+}
+
+// Digits of text from pos; false when there are none or more than maxDigits.
+bool ReadNumber(const std::string& text, size_t& pos, size_t maxDigits, int& value) {
+  size_t start = pos;
+  value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
+    value = value * 10 + (text[pos++] - '0');
+  return pos > start;
+}
+
+// A date and time as the short form writes it: y/m/d, optionally followed by h:n or h:n:s.
+bool ReadDateTime(const std::string& text, int& y, int& m, int& d) {
+  size_t pos = 0;
+  int h = 0, n = 0, s = 0;
+  if (!ReadNumber(text, pos, 4, y) || pos >= text.size() || text[pos++] != '/') return false;
+  if (!ReadNumber(text, pos, 2, m) || pos >= text.size() || text[pos++] != '/') return false;
+  if (!ReadNumber(text, pos, 2, d)) return false;
+  if (y < 100) y += 2000;
+  if (pos < text.size()) {
+    if (text[pos++] != ' ' || !ReadNumber(text, pos, 2, h) || pos >= text.size() ||
+        text[pos++] != ':' || !ReadNumber(text, pos, 2, n))
+      return false;
+    if (pos < text.size() && (text[pos++] != ':' || !ReadNumber(text, pos, 2, s))) return false;
+    if (pos != text.size() || h > 23 || n > 59 || s > 59) return false;
+  }
+  return IsValidDate(y, m, d);
+}
+
+// The opening and closing tags of a ";"-separated tag list (pair tags open and close, single
+// tags only open; other words are passed over). True when any tag was found.
+bool TagListTags(const std::string& list, std::string& open, std::string& close) {
+  open.clear();
+  close.clear();
+  std::string rest = list + ";";
+  while (!rest.empty()) {
+    std::string tag = foundation::NextField(rest, ";");
+    std::string upper = tag;
+    for (char& c : upper) c = platform::UpperAscii(c);
+    for (const char* pair : tblPairTags)
+      if (upper == pair) {
+        open += "<" + tag + ">";
+        close += "</" + tag + ">";
+      }
+    for (const char* single : tblSingleTags)
+      if (upper == single) open += "<" + tag + ">";
+  }
+  return !open.empty();
+}
+
+// The row colours of a table (" bgcolor=..." of the header and the two record rows) and the
+// background colour, from the last attribute-382 item.
+void TableColours(LantrelRun& run, std::string& background) {
+  background.clear();
+  for (auto& colour : run.tblColor) colour.clear();
+  for (int i = 1; i <= run.LastItem(); ++i) {
+    const TArFormRow& item = run.arForm[i];
+    if (item[ColAttr] != "382") continue;
+    std::string rest = item[FM_VALUE];
+    for (int part = 0; part < 3; ++part) {
+      const std::string mark = std::to_string(part) + "=";
+      size_t at = rest.find(mark);
+      if (at == std::string::npos) continue;
+      rest.erase(0, at + 2);
+      run.tblColor[part] = " bgcolor=" + rest.substr(0, rest.find(';'));
+    }
+    background = item[FM_OPTION];
+  }
+  if (run.tblColor[2].empty()) run.tblColor[2] = run.tblColor[1];
+}
+
+// The files of the folder of pattern that match its name part, each as
+// "yyyy/mm/dd hh:nn:ss<TAB>path", sorted: oldest first.
+void FilesWithDate(const std::string& folder, const std::string& pattern,
+                   std::vector<std::string>& list) {
+  for (const std::string& name : platform::ListDir(folder, pattern, true, false)) {
+    const std::string path = folder + "/" + name;
+    platform::LocalTime stamp;
+    if (foundation::GetFileDateTime(path, stamp)) list.push_back(TimeText(stamp, true) + "\t" + path);
+  }
+  std::sort(list.begin(), list.end());
+}
+
+// The related data file of a figure item; false when its name is not a plain name.
+bool RelatedFile(LantrelRun& run, int index, std::string& file) {
+  const TArFormRow& item = run.arForm[index];
+  int k = 0;
+  std::string name;
+  if (IsIntegerText(item[ColRelated], k) && k >= 1 && k <= run.LastItem()) {
+    name = run.arForm[k][FM_REQ];
+  } else {
+    k = 0;
+    ParmhenkanAll(run, run.arForm, item[ColRelated], name);
+  }
+  TraceF(run, "kr:%d  zk_update...fname:%s", k, name.c_str());
+  if (!platform::IsPlainName(name)) {
+    file = name;
+    return false;
+  }
+  GetFormMasterName(run.ROOT, run.dataDir, name, ".dat", file);
+  return true;
+}
+
+void WriteFileFigure(LantrelRun& run, int index, const std::string& attr) {
+  std::string file;
+  if (!RelatedFile(run, index, file) || !platform::FileExists(file)) {
+    run.log.LogOut("★★★ File Not Exists " + file);
+    AddItemText(run, "--------");
+    return;
+  }
+  if (attr == "830") {
+    platform::LocalTime stamp;
+    if (foundation::GetFileDateTime(file, stamp)) AddItemText(run, TimeText(stamp, false));
+  } else {
+    AddItemText(run, Format("%d", GetFileRecordCount(run, file)));
+  }
+}
+
 }  // namespace
 
-bool WriteOutput(LantrelRun& run, int) {
-  NotBuilt(run, "WriteOutput");
-  return false;
+bool WriteOutput(LantrelRun& run, int index) {
+  if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;
+  TArFormRow& item = run.arForm[index];
+  std::string value = item[FM_VALUE];
+  if (run.log.LogEnabled()) run.log.LogOut("WriteOutput " + Shown(run, foundation::jCopy(value, 1, 30)));
+  const std::string& attr = item[ColAttr];
+  if (attr == "383" || attr == "384" || attr == "397" || attr == "398") return false;
+  if (attr == "831") {
+    ShowMatchingFile(run, index);
+    return false;
+  }
+  if (attr == "830" || attr == "701") {
+    WriteFileFigure(run, index, attr);
+    return false;
+  }
+  if (run.pgm_entry != run.gwPGM) {
+    std::string result;
+    SystemHensuu(run, value, item[ColRelated], result);
+    value = result;
+  } else if (!attr.empty() && attr != "200" && attr != "306" && value.empty()) {
+    value = item[FM_REQ];
+  }
+  int y = 0, m = 0, d = 0;
+  if (attr == "306" && ReadDateTime(value, y, m, d))
+    value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);
+  if (value.empty()) value = "&nbsp;";
+  const std::string colour =
+      item[FM_OPTION].empty() ? "" : Format(" color=\"%s\"", item[FM_OPTION].c_str());
+  const std::string size = item[FM_LEN].empty() ? "" : Format(" size=\"%s\"", item[FM_LEN].c_str());
+  if (!colour.empty() || !size.empty())
+    value = Format("<font%s%s>%s</font>", colour.c_str(), size.c_str(), value.c_str());
+  std::string open, close;
+  if (!item[ColSize2].empty() && TagListTags(item[ColSize2], open, close)) value = open + value + close;
+  if (attr == "205") ReplaceAutoLink(run, index, value);
+  foundation::ReplaceAll(kLineBreakMark, "<BR>", value);
+  AddItemText(run, value);
+  if (item[FM_HAICHI] == "HIDDEN") {
+    std::string name;
+    GetNameField(index, run.curKey, "Output", name);
+    AddItemText(run, Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", name.c_str(),
+                            item[FM_REQ].c_str()));
+    run.log.LogOut(" HIDDEN出力 : " + name);
+  }
+  return true;
+}
+
+void ShowMatchingFile(LantrelRun& run, int index) {
+  run.log.LogOut(".ShowMatchingFile");
+  const TArFormRow& item = run.arForm[index];
+  std::string pattern = item[FM_VALUE];
+  const bool wildcard = Holds(pattern, "*");
+  if (!wildcard) pattern += "*";
+  const int field = foundation::StrToIntDef(item[FM_LEN], 1);
+  const int limit = foundation::StrToIntDef(item[ColSize2], 99);
+  const std::string folder = item[FM_OPTION].empty() ? run.dataDir : item[FM_OPTION];
+  const std::string search = folder + "/" + pattern;
+  std::vector<std::string> list;
+  // The pattern is one name of the folder, with wildcards.
+  if (platform::IsPlainName(pattern)) FilesWithDate(folder, pattern, list);
+  if (list.empty()) {
+    AddItemText(run, Format("Not Found %s", search.c_str()));
+    return;
+  }
+  std::string background;
+  TableColours(run, background);
+  if (!run.glNoTable) {
+    AddItemText(run, Format("<Table border=1 bgcolor=\"%s\"><TBODY ALIGN=LEFT>", background.c_str()));
+    AddItemText(run, Format("<tr %s><th>データ</th><th>更新時刻</th><th>見出し</th></tr>",
+                            run.tblColor[0].c_str()));
+  } else {
+    AddItemText(run, "<br>");
+  }
+  const bool firstLineOnly = item[FM_LINK] != "on";
+  int rows = 0;
+  for (auto line = list.rbegin(); line != list.rend(); ++line) {
+    std::string path = *line;
+    const std::string time = foundation::NextField(path, "\t");
+    std::string name = platform::BaseName(path);
+    std::string base = foundation::NextField(name, ".");
+    if (!wildcard) {
+      std::string head;
+      foundation::SplitAt(item[FM_VALUE], base, head);  // base keeps what follows the pattern
+    }
+    FormatFileDate(base);
+    const std::string& rowColour = run.tblColor[rows % 2 == 0 ? 2 : 1];
+    std::string heading;
+    GetFileField(path, field, firstLineOnly, heading);
+    if (!run.glNoTable) {
+      AddItemText(run, Format("<tr %s><td>%s</TD>", rowColour.c_str(), base.c_str()));
+      AddItemText(run, Format("<td>%s</tD>", time.c_str()));
+      AddItemText(run, Format("<td>%s</tD></tr>", heading.c_str()));
+    }
+    if (++rows >= limit) break;
+  }
+  if (!run.glNoTable) AddItemText(run, "</TBODY></table>");
+}
+
+int GetFileRecordCount(LantrelRun& run, const std::string& path) {
+  run.log.LogOut(".GetFileRecordCount " + path);
+  std::string message;
+  if (!run.slots.OpenTextFileRetry(0, 1, path, message)) return 0;
+  int count = 0;
+  std::string line;
+  while (run.slots[0].ReadLine(line)) ++count;
+  run.slots[0].Close();
+  return count;
+}
+
+bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::string& value) {
+  value.clear();
+  platform::TextFile file;
+  if (!file.Open(path, platform::OpenMode::Read)) return false;
+  std::string line;
+  while (file.ReadLine(line)) {
+    for (int n = 1; n < field; ++n) foundation::NextField(line, "\t");
+    value = foundation::NextField(line, "\t");
+    if (firstLineOnly) break;
+  }
+  file.Close();
+  return true;
+}
+
+void FormatFileDate(std::string& text) {
+  if (text.size() < 8) return;
+  for (size_t i = 0; i < 8; ++i)
+    if (text[i] < '0' || text[i] > '9') return;
+  const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(4, 2)),
+            d = std::stoi(text.substr(6, 2));
+  if (IsValidDate(y, m, d)) text = Format("%04d/%02d/%02d", y, m, d);
+}
+
+void AddValParm(const std::string& list, std::string& parameter) {
+  std::string rest = list + " ";
+  parameter = foundation::NextField(rest, " ");
+  if (rest.empty()) return;
+  parameter += "&Val=";
+  while (!rest.empty()) {
+    std::string word = foundation::NextField(rest, " ");
+    if (word.empty()) break;
+    parameter += word + ";";
+  }
+}
+
+void MenuDisplay(LantrelRun& run, int number, const std::string& address, const std::string& text,
+                 std::string& result, const std::string& target) {
+  if (run.log.LogEnabled()) {
+    run.log.LogOut(Format(".MenuDisplay(WbPreview) number:%d/%s:%s ", number, address.c_str(),
+                          text.c_str()));
+    run.log.LogOut("端末 :0");
+  }
+  if (number < 0)
+    result = Format("<A HREF=\"%s%s\"%s>%s</a>", address.c_str(), "", target.c_str(), text.c_str());
+  else
+    result = Format("%d <A HREF=\"%s%s\"%s>%s</a>", number, address.c_str(), "", target.c_str(),
+                    text.c_str());
+}
+
+void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
+  if (run.uxKey.empty() || !Holds(text, "Parm=")) return;
+  (void)needParameter;  // without "Parm=" there is nothing to add either way
+  if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
+  const std::string sp = Format("&%s=%s", "SP", run.uxKey.c_str());
+  std::string result;
+  do {
+    std::string head;
+    foundation::SplitAt("Parm=", text, head);
+    size_t quote = text.find('"');
+    result += head + "Parm=" + text.substr(0, quote) + sp;
+    if (quote == std::string::npos) {
+      text.clear();
+    } else {
+      result += '"';
+      text.erase(0, quote + 1);
+    }
+  } while (Holds(text, "\"") && Holds(text, "href=") && Holds(text, "Parm="));
+  text = result + text;
+  run.log.LogOut("-->" + text);
 }
 
 }  // namespace output_engine

@@ -2,6 +2,7 @@
 // (fields 2 to 17, TAB-separated, as an entry file holds them after the item number), a fixed
 // clock, and the keys of the records a page wrote.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ inline void SetItems(output_engine::LantrelRun& run, const std::vector<std::stri
   for (size_t i = 0; i < lines.size(); ++i)
     output_engine::ExtractFormData(run.arForm, static_cast<int>(i + 1), "000\t" + lines[i]);
   run.glCount = static_cast<int>(lines.size());
+}
+
+// An item table built column by column: item k + 1 gets the columns of items[k].
+using ItemColumns = std::map<int, std::string>;
+inline void SetItemColumns(output_engine::LantrelRun& run, const std::vector<ItemColumns>& items) {
+  run.arForm.assign(items.size() + 1, output_engine::TArFormRow{});
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const auto& [column, text] : items[i]) run.arForm[i + 1][column] = text;
+  run.glCount = static_cast<int>(items.size());
 }
 
 // Record variables named as given ("%code", "%name", ...), variable k from line k.

@@ -1,0 +1,225 @@
+// LinkWriter: anchors of items shown as links, and auto-linked addresses in shown texts.
+// The HTML is built from fixed formats whose blanks callers and pages rely on ("<a href="..."
+// %s>": one blank before ">" when there is no target, two before "Target" when there is one).
+#include "output_engine/LinkWriter.h"
+
+#include "foundation/Format.h"
+#include "foundation/UrlEncode.h"
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/OutputItems.h"
+#include "output_engine/RecTrace.h"
+#include "output_engine/SysVars.h"
+#include "platform/Ascii.h"
+
+namespace output_engine {
+
+using foundation::Format;
+
+namespace {
+
+constexpr const char* kPgmEntry = "$PGMENTRY";
+
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+bool BeginsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool BeginsWithFolded(const std::string& text, const char* prefix) {
+  size_t n = std::char_traits<char>::length(prefix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (platform::FoldAscii(text[i]) != platform::FoldAscii(prefix[i])) return false;
+  return true;
+}
+
+bool EqualsFolded(const std::string& text, const char* word) {
+  return text.size() == std::char_traits<char>::length(word) && BeginsWithFolded(text, word);
+}
+
+// An address that needs no front end of its own: a path, a web address or the calling program.
+bool IsAbsoluteLink(const std::string& link) {
+  return BeginsWithFolded(link, "/") || BeginsWithFolded(link, "http://") ||
+         BeginsWithFolded(link, "https://") || BeginsWith(link, kPgmEntry);
+}
+
+std::string TargetAttr(const std::string& name) { return Format(" Target=\"%s\"", name.c_str()); }
+
+// Cuts link before its first blank; what follows becomes the Target attribute text.
+void SplitTarget(std::string& link, std::string& target) {
+  size_t blank = link.find(' ');
+  if (blank == std::string::npos) return;
+  target = TargetAttr(link.substr(blank + 1));
+  link.erase(blank);
+}
+
+// The related item of index: the first number of column 11 when it names an item, else itself.
+int RelatedItem(const LantrelRun& run, int index) {
+  int k = GetKanrenNumbers(run.arForm, index);
+  return (k >= 1 && k <= run.LastItem()) ? k : index;
+}
+
+}  // namespace
+
+std::string EncodeHrefQuotes(const std::string& address) {
+  if (address.find_first_of("\"<>") == std::string::npos) return address;
+  std::string out;
+  out.reserve(address.size() + 8);
+  for (char c : address) {
+    if (c == '"' || c == '<' || c == '>')
+      out += "%" + foundation::ByteToHex(static_cast<unsigned char>(c));
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
+                        const std::string& color, const std::string& size,
+                        std::string& anchorText, std::string& link, std::string& target) {
+  link.clear();
+  target.clear();
+  if (index < 1 || index >= static_cast<int>(run.arForm.size())) return text;
+  TArFormRow& item = run.arForm[index];
+  TraceF(run, ".GetLinkLine[%d]:%s;  FM_LINK:%s; color:%s", index,
+         foundation::CutBytes(text, 20).c_str(), item[FM_LINK].c_str(), color.c_str());
+  if (!item[FM_LINK].empty() && item[FM_LINK][0] == ' ') {
+    target = TargetAttr(item[FM_LINK].substr(1));
+    item[FM_LINK].clear();
+  }
+
+  // In-page anchors.
+  int number = 0;
+  if (IsIntegerText(text, number) && number != 0 && item[FM_LINK].size() < 5)
+    return Format("<a href=\"#%s%s\">%s</a>", text.c_str(), "", text.c_str());
+  if (!text.empty() && text[0] == '#')
+    return Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(text).c_str(), "", text.c_str());
+
+  const int k = RelatedItem(run, index);
+  const TArFormRow& related = run.arForm[k];
+  if (item[ColValueTpl] == "%URL") {
+    anchorText = Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(related[FM_REQ]).c_str(), "",
+                        item[FM_REQ].c_str());
+    return anchorText;
+  }
+
+  // The link; a target given on its own stays in target, apart from the address.
+  std::string colour = color;
+  const std::string& relatedAttr = related[ColAttr];
+  if (relatedAttr == "202" || relatedAttr == "903" || relatedAttr == "250") {
+    link = related[FM_LINK];
+  } else if (item[ColAttr] == "202" && !related[FM_REQ].empty() && !item[FM_LINK].empty()) {
+    link = item[FM_LINK];
+    if (!item[FM_HAICHI].empty()) colour = Format(" color=\"%s\"", item[FM_HAICHI].c_str());
+  } else {
+    link = GetItemValue(run, run.arForm, k);
+  }
+  if (BeginsWith(link, "//")) link = "http:" + link;
+  if (link.empty()) link = related[ColSize2];
+  if (BeginsWith(link, "/vk/$PGMENTRY")) link.erase(0, 4);  // the calling program, as written
+
+  std::string shown = text;
+  if (!colour.empty() || !size.empty())
+    shown = Format("<Font %s%s>%s</Font>", colour.c_str(), size.c_str(), text.c_str());
+  anchorText = shown;
+  if (Holds(link, "%")) link.clear();  // a variable that had no value
+
+  std::string html;
+  if (link.empty()) {
+    html = anchorText;  // nothing to link to
+  } else if (!IsAbsoluteLink(link) && (Holds(link, "@") || BeginsWith(link, "mailto:"))) {
+    if (!BeginsWith(link, "mailto:")) link = "mailto:" + link;
+    link = EncodeHrefQuotes(link);
+    html = Format("<a href=\"%s%s\">%s</a>", link.c_str(), "", anchorText.c_str());
+  } else if (IsAbsoluteLink(link)) {
+    if (EqualsFolded(link, "http://") || EqualsFolded(link, "https://")) {
+      link.clear();
+      html = anchorText;
+    } else {
+      if (run.glTgOption.empty() && target.empty()) SplitTarget(link, target);
+      std::string conv;
+      ParmhenkanAll(run, run.arForm, link, conv);
+      link = EncodeHrefQuotes(foundation::UrlEncodeHigh(conv));
+      if (Holds(link, "Target="))
+        html = Format("<a href=\"%s%s\">%s</a>", link.c_str(), "", anchorText.c_str());
+      else
+        html = Format("<a href=\"%s%s\" %s>%s</a>", link.c_str(), "", target.c_str(),
+                      anchorText.c_str());
+    }
+  } else {
+    // A link into another entry, answered by the program that produced the page.
+    std::string site = related[FM_CONT].empty() ? run.siteUser : related[FM_CONT];
+    std::string dd;
+    if (item[FM_HAICHI] == "#DNUSER") {
+      site = "dm";
+      dd = Format("&dd=%s", run.siteUser.c_str());
+    }
+    const std::string extra =
+        (!item[ColRelated].empty() && item[ColRelated][0] == '&') ? related[ColRelated] : "";
+    if (!Holds(link, "Target=")) SplitTarget(link, target);
+    if (item[ColAttr] == "202" && (related[FM_REQ].empty() || related[FM_REQ] == "on")) {
+      link.clear();
+      html = anchorText;
+    } else {
+      link = EncodeHrefQuotes(Format("%s?Parm=%s!%s%s%s", "", site.c_str(), link.c_str(),
+                                     extra.c_str(), dd.c_str()));
+      html = Format("<a href=\"%s\" %s>%s</a>", link.c_str(), target.c_str(), anchorText.c_str());
+    }
+  }
+  if (link.empty()) target.clear();
+  SetLinkParm(run, true, link);
+  if (run.log.LogEnabled()) run.log.LogOut(" link:" + link);
+  std::string result;
+  ParmhenkanAll(run, run.arForm, html, result);
+  return result;
+}
+
+std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
+                        const std::string& color, const std::string& size,
+                        std::string& anchorText, std::string& link) {
+  std::string target;
+  return GetLinkLine(run, index, text, color, size, anchorText, link, target);
+}
+
+void ReplaceAutoLink(LantrelRun& run, int index, std::string& text) {
+  std::string targetText;
+  if (index >= 1 && index < static_cast<int>(run.arForm.size()) &&
+      !run.arForm[index][FM_HAICHI].empty())
+    targetText = " target=" + run.arForm[index][FM_HAICHI];
+  for (const char* scheme : {"http://", "ftp://", "https://"})
+    ReplaceAutoLinkProto(scheme, targetText, text);
+}
+
+void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetText,
+                          std::string& text) {
+  foundation::ReplaceAll("<br />", "<BR>", text);
+  if (foundation::jFind(scheme, text) == std::string::npos) return;
+  if (Holds(text, "src=") || Holds(text, "href=")) return;  // already linked
+  std::string out;
+  for (size_t at; (at = foundation::jFind(scheme, text)) != std::string::npos;) {
+    out.append(text, 0, at);
+    text.erase(0, at + scheme.size());
+    size_t nbsp = foundation::jFind("&nbsp;", text);
+    size_t br = foundation::jFind("<BR>", text);
+    const char* delimiter = (br != std::string::npos && (nbsp == std::string::npos || br < nbsp))
+                                ? "<BR>"
+                                : "&nbsp;";
+    size_t end = (delimiter[0] == '<') ? br : nbsp;
+    std::string address = text.substr(0, end);
+    text.erase(0, end == std::string::npos ? std::string::npos
+                                           : end + std::char_traits<char>::length(delimiter));
+    std::string shownAddress = address;
+    if (address.size() > 70) {
+      std::string head = foundation::CutBytes(address, 70);
+      shownAddress = head + "<BR>" + address.substr(head.size());
+    }
+    out += Format("<a href=\"%s%s%s\"%s>%s%s</a>%s", scheme.c_str(),
+                  EncodeHrefQuotes(address).c_str(), "", targetText.c_str(), scheme.c_str(),
+                  shownAddress.c_str(), delimiter);
+  }
+  text = out + text;
+}
+
+}  // namespace output_engine

@@ -1,0 +1,34 @@
+// LinkWriter: the anchors of items shown as links (in-page anchors, mail links, absolute
+// addresses, links into another entry "?Parm=<site>!<entry>...") and the auto-linking of bare
+// web and FTP addresses inside a shown text. Label, memo and image writers call it.
+// The address handed back is always bare; the target goes separately into its own attribute.
+// A text from a record or from a visitor never carries '"', '<' or '>' into an href: they are
+// percent-encoded there.
+#pragma once
+#include <string>
+
+#include "output_engine/LantrelRun.h"
+
+namespace output_engine {
+
+// The HTML of item index's text shown as its link. color and size are attribute texts
+// (' color="..."', ' size="..."') or empty. anchorText gets what the anchor shows; link the bare
+// address used (empty when no anchor was made); target the Target attribute text that goes with
+// it (' Target="name"') or empty. A FM_LINK that held only a target name is emptied.
+std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
+                        const std::string& color, const std::string& size,
+                        std::string& anchorText, std::string& link, std::string& target);
+std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
+                        const std::string& color, const std::string& size,
+                        std::string& anchorText, std::string& link);
+
+// Turns the bare "http://", "ftp://" and "https://" addresses of text into anchors; the item's
+// FM_HAICHI, when set, is their target.
+void ReplaceAutoLink(LantrelRun& run, int index, std::string& text);
+void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetText,
+                          std::string& text);
+
+// '"', '<' and '>' of an address as "%22", "%3c" and "%3e"; every other byte unchanged.
+std::string EncodeHrefQuotes(const std::string& address);
+
+}  // namespace output_engine
