@@ -131,74 +131,70 @@ void TerminateShori(TressikRun& run, const std::string& message) {
   if (run.setExitTimer) run.setExitTimer(500);
 }
 
-void MainShori(TressikRun& run) {
-  run.exitTimerMs = 30000;
-  if (run.setExitTimer) run.setExitTimer(30000);
-  std::string message;
-  ReadSystemSetup(run, 1, "Tressik.log", message);
-  run.Log("   Start Tressik.exe  " + run.root);
+namespace {
 
-  if (run.ParamCount() < 2) {
-    run.Log(" glOnline");
-    run.glOnline = true;
-    return;
+// Transfer mode: the batch of a mail list or of every member; the body and parameter files are
+// named by a plain base name inside the caller's exchange folder. False when the run ended here.
+bool TakeTransferArguments(TressikRun& run, std::string& command, std::string& parmFile,
+                           std::string& message) {
+  run.Log("メール転送");
+  run.gamenLevel = foundation::StrToIntDef(run.Param(7), 9);
+  run.kyokafld = foundation::StrToIntDef(run.Param(5), 0);
+  if (run.kyokafld != 0) run.Log("許可フィールド： " + run.Param(5));
+  run.arMailField.clear();
+  if (!run.Param(6).empty()) {
+    std::string fields = run.Param(6) + ";";
+    run.Log("ＭＡＩＬフィールド： " + fields);
+    while (!fields.empty()) {
+      std::string piece = foundation::NextField(fields, ";");
+      if (piece.empty() || piece == "0") continue;
+      run.arMailField.push_back(piece);
+      run.Log(Format("arMailField[%d]:%s", run.ctMailField() - 1, piece.c_str()));
+    }
   }
-  bool transfer = run.Param(3) == ".tmp";
-  for (size_t i = 1; i <= run.ParamCount(); ++i)
-    run.Log(Format("Param[%d]:%s", static_cast<int>(i),
-                   (!transfer && i == 6) ? "" : run.Param(i).c_str()));
-
-  std::string command, parmFile;
-  if (transfer) {
-    run.Log("メール転送");
-    run.gamenLevel = foundation::StrToIntDef(run.Param(7), 9);
-    run.kyokafld = foundation::StrToIntDef(run.Param(5), 0);
-    if (run.kyokafld != 0) run.Log("許可フィールド： " + run.Param(5));
-    run.arMailField.clear();
-    if (!run.Param(6).empty()) {
-      std::string fields = run.Param(6) + ";";
-      run.Log("ＭＡＩＬフィールド： " + fields);
-      while (!fields.empty()) {
-        std::string piece = foundation::NextField(fields, ";");
-        if (piece.empty() || piece == "0") continue;
-        run.arMailField.push_back(piece);
-        run.Log(Format("arMailField[%d]:%s", run.ctMailField() - 1, piece.c_str()));
-      }
+  // The exchange files are named by a plain base name inside the exchange folder: an absolute
+  // or nested one would name (and at the end delete) a file elsewhere.
+  if (!platform::IsPlainName(run.Param(2))) {
+    message = "Invalid base name : " + run.Param(2);
+    run.Log(message);
+    TerminateShori(run, message);
+    return false;
+  }
+  std::string folder = CallerPath(run.Param(1));
+  if (run.Param(5) != ".htm") {
+    std::string body;
+    if (!folder.empty() && platform::ResolveCallerPath(folder, run.Param(2) + run.Param(3), body)) {
+      run.arSMTP[10] = body;
+      run.ownBodyFile = body;
     }
-    // The exchange files are named by a plain base name inside the exchange folder: an absolute
-    // or nested one would name (and at the end delete) a file elsewhere.
-    if (!platform::IsPlainName(run.Param(2))) {
-      message = "Invalid base name : " + run.Param(2);
-      run.Log(message);
-      TerminateShori(run, message);
-      return;
-    }
-    std::string folder = CallerPath(run.Param(1));
-    if (run.Param(5) != ".htm") {
-      std::string body;
-      if (!folder.empty() && platform::ResolveCallerPath(folder, run.Param(2) + run.Param(3), body)) {
-        run.arSMTP[10] = body;
-        run.ownBodyFile = body;
-      }
-      run.Log("送信内容:" + run.arSMTP[10]);
-    } else {
-      run.Log("HTMLファイル送信");
-    }
-    if (!folder.empty()) platform::ResolveCallerPath(folder, run.Param(2) + run.Param(4), parmFile);
-    run.Log("parmfile :" + parmFile);
-    if (run.Param(8).find("#ALL") != std::string::npos) {
-      run.Log("一斉連絡:" + run.Param(8));
-      command = "#ALL";
-    } else {
-      command = "SEND";
-    }
+    run.Log("送信内容:" + run.arSMTP[10]);
   } else {
-    run.Log("取次メール");
-    run.resultPath = CallerPath(run.Param(1));
-    parmFile = CallerPath(run.Param(2));
-    run.siteUser = run.Param(3);
-    command = run.Param(4);
+    run.Log("HTMLファイル送信");
   }
+  if (!folder.empty()) platform::ResolveCallerPath(folder, run.Param(2) + run.Param(4), parmFile);
+  run.Log("parmfile :" + parmFile);
+  if (run.Param(8).find("#ALL") != std::string::npos) {
+    run.Log("一斉連絡:" + run.Param(8));
+    command = "#ALL";
+  } else {
+    command = "SEND";
+  }
+  return true;
+}
+
+// Relay mode: one mail to one member; the answer goes into the result file of argument 1.
+void TakeRelayArguments(TressikRun& run, std::string& command, std::string& parmFile) {
+  run.Log("取次メール");
+  run.resultPath = CallerPath(run.Param(1));
+  parmFile = CallerPath(run.Param(2));
+  run.siteUser = run.Param(3);
+  command = run.Param(4);
+}
+
+// The mail job once its arguments are taken: the parameter file, the recipients, the sending
+// and the answer.
+void RunMailJob(TressikRun& run, const std::string& command, const std::string& parmFile,
+                std::string& message) {
   run.glCommand = command;
   run.Log("glCommand: " + command);
   if (command == "PASSWORD" && !run.Param(6).empty()) {
@@ -266,6 +262,34 @@ void MainShori(TressikRun& run) {
   }
   run.Log("終了。。。。");
   TerminateShori(run, message);
+}
+
+}  // namespace
+
+void MainShori(TressikRun& run) {
+  run.exitTimerMs = 30000;
+  if (run.setExitTimer) run.setExitTimer(30000);
+  std::string message;
+  ReadSystemSetup(run, 1, "Tressik.log", message);
+  run.Log("   Start Tressik.exe  " + run.root);
+
+  if (run.ParamCount() < 2) {
+    run.Log(" glOnline");
+    run.glOnline = true;
+    return;
+  }
+  bool transfer = run.Param(3) == ".tmp";
+  for (size_t i = 1; i <= run.ParamCount(); ++i)
+    run.Log(Format("Param[%d]:%s", static_cast<int>(i),
+                   (!transfer && i == 6) ? "" : run.Param(i).c_str()));
+
+  std::string command, parmFile;
+  if (transfer) {
+    if (!TakeTransferArguments(run, command, parmFile, message)) return;
+  } else {
+    TakeRelayArguments(run, command, parmFile);
+  }
+  RunMailJob(run, command, parmFile, message);
 }
 
 int RunBatch(int argc, char** argv) {
