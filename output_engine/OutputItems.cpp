@@ -4,6 +4,9 @@
 // outside the site's data.
 #include "output_engine/OutputItems.h"
 
+#include "output_engine/FileSearch.h"
+#include "output_engine/ListTable.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -75,27 +78,6 @@ bool ReadDateTime(const std::string& text, int& y, int& m, int& d) {
   return IsValidDate(y, m, d);
 }
 
-// The opening and closing tags of a ";"-separated tag list (pair tags open and close, single
-// tags only open; other words are passed over). True when any tag was found.
-bool TagListTags(const std::string& list, std::string& open, std::string& close) {
-  open.clear();
-  close.clear();
-  std::string rest = list + ";";
-  while (!rest.empty()) {
-    std::string tag = foundation::NextField(rest, ";");
-    std::string upper = tag;
-    for (char& c : upper) c = platform::UpperAscii(c);
-    for (const char* pair : tblPairTags)
-      if (upper == pair) {
-        open += "<" + tag + ">";
-        close += "</" + tag + ">";
-      }
-    for (const char* single : tblSingleTags)
-      if (upper == single) open += "<" + tag + ">";
-  }
-  return !open.empty();
-}
-
 // The row colours of a table (" bgcolor=..." of the header and the two record rows) and the
 // background colour, from the last attribute-382 item.
 void TableColours(LantrelRun& run, std::string& background) {
@@ -115,18 +97,6 @@ void TableColours(LantrelRun& run, std::string& background) {
     background = item[FM_OPTION];
   }
   if (run.tblColor[2].empty()) run.tblColor[2] = run.tblColor[1];
-}
-
-// The files of the folder of pattern that match its name part, each as
-// "yyyy/mm/dd hh:nn:ss<TAB>path", sorted: oldest first.
-void FilesWithDate(const std::string& folder, const std::string& pattern,
-                   std::vector<std::string>& list) {
-  for (const std::string& name : platform::ListDir(folder, pattern, true, false)) {
-    const std::string path = folder + "/" + name;
-    platform::LocalTime stamp;
-    if (foundation::GetFileDateTime(path, stamp)) list.push_back(TimeText(stamp, true) + "\t" + path);
-  }
-  std::sort(list.begin(), list.end());
 }
 
 // The related data file of a figure item; false when its name is not a plain name.
@@ -198,7 +168,7 @@ bool WriteOutput(LantrelRun& run, int index) {
   if (!colour.empty() || !size.empty())
     value = Format("<font%s%s>%s</font>", colour.c_str(), size.c_str(), value.c_str());
   std::string open, close;
-  if (!item[ColSize2].empty() && TagListTags(item[ColSize2], open, close)) value = open + value + close;
+  if (!item[ColSize2].empty() && ApplyTagList(item[ColSize2], open, close)) value = open + value + close;
   if (attr == "205") ReplaceAutoLink(run, index, value);
   foundation::ReplaceAll(kLineBreakMark, "<BR>", value);
   AddItemText(run, value);
@@ -224,7 +194,13 @@ void ShowMatchingFile(LantrelRun& run, int index) {
   const std::string search = folder + "/" + pattern;
   std::vector<std::string> list;
   // The pattern is one name of the folder, with wildcards.
-  if (platform::IsPlainName(pattern)) FilesWithDate(folder, pattern, list);
+  if (platform::IsPlainName(pattern)) {
+    FileList found;
+    found.sorted = true;
+    int count = 0;
+    ListFilesWithDate(folder + "/" + pattern, count, found);
+    list = found.lines;
+  }
   if (list.empty()) {
     AddItemText(run, Format("Not Found %s", search.c_str()));
     return;

@@ -2,6 +2,8 @@
 #include "output_engine/RecTrace.h"
 #include "output_engine/Shuukei.h"
 
+#include "output_engine/FileSearch.h"
+
 #include <algorithm>
 
 #include "foundation/FieldSplit.h"
@@ -37,18 +39,6 @@ int SumAmount(const std::string& text) {
     plain.append(text, q + 1, 3);
   }
   return foundation::StrToIntDef(plain, 0);
-}
-
-// A whole number with a "," between every three digits of its integer part ("-1,234,567").
-std::string GroupDigits(long long total) {
-  std::string digits = Format("%lld", total), out;
-  size_t start = (!digits.empty() && digits[0] == '-') ? 1 : 0;
-  out = digits.substr(0, start);
-  for (size_t i = start; i < digits.size(); ++i) {
-    if (i > start && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 // The footer definition: the value of the last item of attribute 384.
@@ -107,7 +97,7 @@ void ReplaceSumRecord(LantrelRun& run, const std::string& cell, std::string& res
       !run.tblSumOn[n])
     return;
   const long long total = run.tblSum[n];
-  result += run.arForm[n][ColAttr] == "350" ? GroupDigits(total) : Format("%lld", total);
+  result += run.arForm[n][ColAttr] == "350" ? AddCommas(Format("%lld", total)) : Format("%lld", total);
 }
 
 void ShowTableFooter(LantrelRun& run) {

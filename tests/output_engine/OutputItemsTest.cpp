@@ -91,7 +91,7 @@ TEST_F(OutputItems, WriteOutputTable) {
        "2024年12月1日(日)", true},
       {"no date stays", {{{ColAttr, "306"}, {FM_VALUE, "2024/02/30"}}}, false, "", "2024/02/30",
        true},
-      {"tag list", {{{FM_VALUE, "v"}, {ColSize2, "b;i;br;xx"}}}, false, "", "<b><i><br>v</b></i>",
+      {"tag list", {{{FM_VALUE, "v"}, {ColSize2, "b;i;br;xx"}}}, false, "", "<b><i><br>v</i></b>",
        true},
       {"auto-link", {{{ColAttr, "205"}, {FM_VALUE, "http://a.jp"}}}, false, "",
        "<a href=\"http://a.jp\">http://a.jp</a>&nbsp;", true},
