@@ -1,9 +1,10 @@
 #include "site_generator/OmbraneRun.h"
 
-#include "foundation/LogCommon.h"
-
+#include <algorithm>
 #include <cstdio>
 
+#include "foundation/LogCommon.h"
+#include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -13,6 +14,24 @@ namespace site_generator {
 OmbraneRun::OmbraneRun() : ArPrivate(22), ArSite(kSiteFields) {
   for (int& n : arListCount) n = 3;
   arUserLevel[9].enabled = true;
+}
+
+bool FoldedLess::operator()(const std::string& a, const std::string& b) const {
+  size_t n = std::min(a.size(), b.size());
+  bool second = false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (second) {
+      second = false;
+    } else if (foundation::IsLeadByte(x)) {
+      second = true;
+    } else {
+      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    }
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 std::string OmbraneRun::UserDir(const std::string& site) const {
