@@ -10,15 +10,7 @@ namespace {
 std::string CounterDir(const OmbraneRun& r) { return r.Root() + "/Home/vk/wcount"; }
 
 bool SameHost(const std::string& line, const std::string& host) {
-  std::string a = foundation::jTrim(line);
-  if (a.size() != host.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = host[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return foundation::CompareFolded(foundation::jTrim(line), foundation::jTrim(host)) == 0;
 }
 
 }  // namespace

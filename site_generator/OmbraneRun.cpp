@@ -1,6 +1,5 @@
 #include "site_generator/OmbraneRun.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "foundation/LogCommon.h"
@@ -17,21 +16,7 @@ OmbraneRun::OmbraneRun() : ArPrivate(22), ArSite(kSiteFields) {
 }
 
 bool FoldedLess::operator()(const std::string& a, const std::string& b) const {
-  size_t n = std::min(a.size(), b.size());
-  bool second = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (second) {
-      second = false;
-    } else if (foundation::IsLeadByte(x)) {
-      second = true;
-    } else {
-      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    }
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
+  return foundation::CompareFolded(a, b) < 0;
 }
 
 std::string OmbraneRun::UserDir(const std::string& site) const {

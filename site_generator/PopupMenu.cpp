@@ -161,6 +161,18 @@ void JavaMenuWrite(OmbraneRun& r) {
        "submenu.innerHTML = layer;", "", "}", "//-->", "</script>"});
 }
 
+std::string JavaScriptPassEnd(OmbraneRun& r, bool menuMet) {
+  if (menuMet) AddJavaLine(r, "}");
+  r.glMenuText.clear();
+  if (menuMet) {
+    r.Log("blJava");
+    JavaHeaderWrite(r, r.ArSite[166], r.ArSite[33], r.ArSite[35]);
+    if (r.curLevel == 1) JavaMousePosition(r);
+    JavaMenuWrite(r);
+  }
+  return r.glMenuText;
+}
+
 void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& title,
                 std::string& html, const std::string& left, const std::string& top,
                 const std::string& font) {

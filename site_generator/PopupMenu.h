@@ -23,6 +23,11 @@ void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& tit
                 std::string& html, const std::string& left, const std::string& top,
                 const std::string& font);
 
+// The end of a menu builder's script pass: closes the popup switch and, when a menu row was met,
+// writes the style block, the support functions (the mouse-position script on level-1 pages) and
+// the end of the popup function. Returns the builder's result, the text for the page head.
+std::string JavaScriptPassEnd(OmbraneRun& r, bool menuMet);
+
 // Text for a double-quoted script string: backslash, quote and line breaks escaped, other
 // control characters written as \xNN, "</" as "<\/" so the text cannot end the script element.
 // The second byte of a double-byte character is never taken for a backslash.

@@ -238,15 +238,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuSection = 0;
   bool menuMet = SideRows(r, scriptPass, st, layout);
   if (scriptPass) {
-    if (menuMet) AddJavaLine(r, "}");
-    r.glMenuText.clear();
-    if (menuMet) {
-      r.Log("blJava");
-      JavaHeaderWrite(r, A[166], A[33], A[35]);
-      if (r.curLevel == 1) JavaMousePosition(r);
-      JavaMenuWrite(r);
-    }
-    result = r.glMenuText;
+    result = JavaScriptPassEnd(r, menuMet);
     return;
   }
   SideSections(r, site, st, layout);

@@ -51,6 +51,20 @@ std::string WithoutYear(const std::string& date) {
   return slash == std::string::npos ? date : date.substr(slash + 1);
 }
 
+// The lines of a content-list file; false, with the reason logged, when it is missing or unreadable.
+bool ReadListFile(OmbraneRun& r, const std::string& path, const char* missing,
+                  std::vector<std::string>& lines) {
+  if (!platform::FileExists(path)) {
+    r.Log(missing);
+    return false;
+  }
+  if (!ReadTextLines(path, lines)) {
+    r.Log("Cannot Read : " + path);
+    return false;
+  }
+  return true;
+}
+
 std::string Before(const std::string& text, char c) { return text.substr(0, text.find(c)); }
 
 // The two links of a content section in the top menu, as one cell.
@@ -148,15 +162,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   TopSection(r, kMenuSections[kSiteInfo], site, font);
   bool menuMet = TopRows(r, scriptPass, font, layout);
   if (scriptPass) {
-    if (menuMet) AddJavaLine(r, "}");
-    r.glMenuText.clear();
-    if (menuMet) {
-      r.Log("blJava");
-      JavaHeaderWrite(r, A[166], A[33], A[35]);
-      if (r.curLevel == 1) JavaMousePosition(r);
-      JavaMenuWrite(r);
-    }
-    result = r.glMenuText;
+    result = JavaScriptPassEnd(r, menuMet);
     return;
   }
   for (int s = kWhatsNew; s < kMenuSectionCount; ++s) TopSection(r, kMenuSections[s], site, font);
@@ -257,15 +263,8 @@ bool WhatsWrite(OmbraneRun& r, int kind, const std::string& site, const std::str
                 const std::string& entry, const std::string& itemFont, const std::string& layout) {
   std::string path = r.DataPath(site, file);
   r.Log(".WhatsWrite（汎用処理） " + path);
-  if (!platform::FileExists(path)) {
-    r.Log("更新情報未作成");
-    return false;
-  }
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
-    r.Log("Cannot Read : " + path);
-    return false;
-  }
+  if (!ReadListFile(r, path, "更新情報未作成", lines)) return false;
   int count = kind >= 0 && kind <= 20 ? r.arListCount[kind] : 0;
   for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i) {
     r.Log(LogHead(lines[i], 30));
@@ -316,15 +315,8 @@ bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string
   (void)after;
   std::string path = r.DataPath(site, file);
   r.Log(".TBWrite（トラックバック一覧） " + path);
-  if (!platform::FileExists(path)) {
-    r.Log("未作成");
-    return false;
-  }
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
-    r.Log("Cannot Read : " + path);
-    return false;
-  }
+  if (!ReadListFile(r, path, "未作成", lines)) return false;
   int count = kind >= 0 && kind <= 20 ? r.arListCount[kind] : 0;
   for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i) {
     std::vector<std::string> f = SplitFields(lines[i]);
