@@ -3,6 +3,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
+#include "site_generator/SiteFields.h"
 
 namespace site_generator {
 namespace {
@@ -61,7 +62,7 @@ void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& fo
 }
 
 void AddMenuCell(OmbraneRun& r, std::string text) {
-  if (r.ArSite[274] == "1") text = "<td align=center>" + text + "</td>";
+  if (r.ArSite[site_field::TopMenuTable] == "1") text = "<td align=center>" + text + "</td>";
   AddMenuLine(r, std::move(text));
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/jString.h"
 #include "site_generator/MenuBuffer.h"
+#include "site_generator/SiteFields.h"
 
 namespace site_generator {
 namespace {
@@ -166,7 +167,7 @@ std::string JavaScriptPassEnd(OmbraneRun& r, bool menuMet) {
   r.glMenuText.clear();
   if (menuMet) {
     r.Log("blJava");
-    JavaHeaderWrite(r, r.ArSite[166], r.ArSite[33], r.ArSite[35]);
+    JavaHeaderWrite(r, r.ArSite[site_field::SideTitleBackground], r.ArSite[site_field::MenuBackground], r.ArSite[site_field::MenuTextColour]);
     if (r.curLevel == 1) JavaMousePosition(r);
     JavaMenuWrite(r);
   }

@@ -6,17 +6,22 @@
 #include "site_generator/PopupMenu.h"
 #include "site_generator/SiteTables.h"
 #include "site_generator/TopMenu.h"
+#include "site_generator/SiteFields.h"
 
 namespace site_generator {
 namespace {
 
+// The board of kind k: its placement, display level and name fields, and its entry.
 struct BoardLink {
   int position, level, label;
   const char* entry;
 };
-constexpr BoardLink kBoards[6] = {{87, 178, 43, "NSBBS-ST"}, {88, 179, 45, "NSBBS-JS"},
-                                  {89, 180, 47, "NSBBS-I"},  {90, 181, 49, "NSBBS-G"},
-                                  {91, 182, 51, "TrSYSZ"},   {92, 183, 53, "NSKiji"}};
+constexpr BoardLink Board(int k, const char* entry) {
+  return {site_field::FirstBoardPlacement + k, site_field::FirstBoardShowLevel + k,
+          site_field::FirstBoardName + 2 * k, entry};
+}
+constexpr BoardLink kBoards[6] = {Board(0, "NSBBS-ST"), Board(1, "NSBBS-JS"), Board(2, "NSBBS-I"),
+                                  Board(3, "NSBBS-G"),  Board(4, "TrSYSZ"),   Board(5, "NSKiji")};
 
 // The fonts and the title style that the side menu and the right box share.
 struct SideStyle {
@@ -26,9 +31,9 @@ struct SideStyle {
 SideStyle StyleOf(const OmbraneRun& r) {
   const auto& A = r.ArSite;
   SideStyle s;
-  s.sideFont = FontTag(A[74], "black");
-  if (!A[166].empty() && A[278].empty()) s.titleStyle = " style=\"BACKGROUND-COLOR: " + A[166] + "\"";
-  s.itemFont = FontTag(A[35], "white");
+  s.sideFont = FontTag(A[site_field::SideFontColour], "black");
+  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty()) s.titleStyle = " style=\"BACKGROUND-COLOR: " + A[site_field::SideTitleBackground] + "\"";
+  s.itemFont = FontTag(A[site_field::MenuTextColour], "white");
   return s;
 }
 
@@ -184,7 +189,7 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
   r.Log(foundation::Format("★ curLevel:%d", r.curLevel));
   for (const BoardLink& b : kBoards) {
     if (A[b.position] != "左側") continue;
-    if (b.position == 91) r.Log(std::string("n_bbs5_hc :") + b.entry);
+    if (b.position == site_field::FirstBoardPlacement + 4) r.Log(std::string("n_bbs5_hc :") + b.entry);
     if (!LevelPasses(r, A[b.level])) continue;
     if (!heading.empty()) {
       AddMenuLine(r, heading);
@@ -207,7 +212,7 @@ bool SideAbout(OmbraneRun& r, const std::string& site, const std::string& layout
 
 bool SideWhats(OmbraneRun& r, const std::string& site, const std::string& layout,
                const std::string& font, std::string& text) {
-  r.Log(".SideWhats :" + r.ArSite[48]);
+  r.Log(".SideWhats :" + r.ArSite[kMenuSections[kWhatsNew].position1]);
   bool firstShown;
   text = SectionLinks(r, kWhatsNew, site, layout, font, firstShown);
   r.Log(" end(SideWhats)");
@@ -224,11 +229,11 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   StartMenu(r);
   r.glPopupNo = 1;
   r.Log(" Created mnlist......");
-  if (A[168] == "0") {
+  if (A[site_field::LeftMenuShown] == "0") {
     r.Log("NONDISP");
     return;
   }
-  if (A[168] == "2" && page == r.html_start) {
+  if (A[site_field::LeftMenuShown] == "2" && page == r.html_start) {
     r.Log("..NonDisp");
     return;
   }
@@ -257,14 +262,14 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
 
   r.glMenuKind = 8;
   r.glMenuSection = 9;
-  if (A[72] == "左側" && LevelPasses(r, A[199]))
+  if (A[site_field::AdminMenuPosition] == "左側" && LevelPasses(r, A[site_field::AdminMenuLevel]))
     AddMenuLine(r, "<H4 class=stitle3>" + SideHref(r, "dm", r.glKanriMenu.c_str(), "&dd=" + site + layout) +
                        "<Font color=\"Cyan\">管理メニュー</Font></a></H4><BR>");
 
   r.glMenuKind = 13;
   r.glMenuSection = 0;
   r.arMenuKey[0] = "9999";
-  if (A[171] == "1") {
+  if (A[site_field::SideMenuCounter] == "1") {
     std::string tag;
     MakeCounter(r, r.curUser, tag);
     AddMenuLine(r, "<center>" + tag + "</center>");

@@ -5,9 +5,11 @@
 #include "site_generator/MenuBuffer.h"
 #include "site_generator/PopupMenu.h"
 #include "site_generator/SiteTables.h"
+#include "site_generator/SiteFields.h"
 
 namespace site_generator {
 
+// Field numbers of the site record: caption, then position and level of each link.
 const MenuSection kMenuSections[kMenuSectionCount] = {
     {1, 2, 7, 44, 185, "MbAbout", 46, 186, "MbAboutU", "MbAboutU", "(変更)"},
     {2, 3, 18, 48, 187, "NSWhatsL", 50, 212, "NsWhats", "Whats", "(書込)"},
@@ -150,14 +152,14 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   r.Log(foundation::Format(".WriteTopMenu :%s %s curLevel:%d", scriptPass ? "(JAVA) :" : "",
                            site.c_str(), r.curLevel));
   result.clear();
-  if (A[167] != "1") return;
+  if (A[site_field::TopMenuShown] != "1") return;
   std::string layout = LayoutParm(r);
   StartMenu(r);
   r.Log("mnlist created");
   r.glMenuSection = 0;
   r.arMenuKey[0] = "0000";
-  if (!scriptPass && A[274] == "1") AddMenuLine(r, "<Table style=\"FONT-SIZE:100%\"><tr>");
-  std::string font = FontTag(A[273], "white");
+  if (!scriptPass && A[site_field::TopMenuTable] == "1") AddMenuLine(r, "<Table style=\"FONT-SIZE:100%\"><tr>");
+  std::string font = FontTag(A[site_field::TopMenuTextColour], "white");
   r.Log("kmfont:" + font);
   TopSection(r, kMenuSections[kSiteInfo], site, font);
   bool menuMet = TopRows(r, scriptPass, font, layout);
@@ -171,12 +173,12 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   r.glMenuKind = 21;
   r.glMenuSection = 11;
   for (int k = 0; k <= 5; ++k) {
-    if (A[87 + k] != "上部") continue;
-    int n = ChangeUserLevel(r, A[178 + k]);
+    if (A[site_field::FirstBoardPlacement + k] != "上部") continue;
+    int n = ChangeUserLevel(r, A[site_field::FirstBoardShowLevel + k]);
     if (!(n >= r.curLevel || (k >= 4 && n == 0))) continue;
     r.curbbsno = static_cast<std::int16_t>(k);
     AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + font +
-                       foundation::jCopy(A[43 + 2 * k], 1, 20) + "</Font></a>&nbsp;|&nbsp;");
+                       foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20) + "</Font></a>&nbsp;|&nbsp;");
   }
 
   r.glMenuSection = 10;
@@ -184,8 +186,8 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
 
   r.glMenuKind = 8;
   r.glMenuSection = 9;
-  if (A[72] == "上部") {
-    int n = ChangeUserLevel(r, A[199]);
+  if (A[site_field::AdminMenuPosition] == "上部") {
+    int n = ChangeUserLevel(r, A[site_field::AdminMenuLevel]);
     r.Log(foundation::Format("kanrimenu管理メニュー　レベル:%d curLevel:%d", n, r.curLevel));
     if (n >= r.curLevel && r.curLevel != 0)
       AddMenuCell(r, "|&nbsp;" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + site) +
@@ -195,7 +197,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   r.glMenuSection = 0;
   r.arMenuKey[0] = "9999";
   AddMenuCell(r, "");
-  if (A[274] == "1")
+  if (A[site_field::TopMenuTable] == "1")
     for (const char* line : {"<td>", "<!----- $LOGIN Font=YELLOW ----->", "</td>", "</tr></Table>"})
       AddMenuLine(r, line);
   if (!r.blMobile && r.mbSitePos == "トップメニュー")
@@ -217,15 +219,15 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
   (void)headingOpen;
   const auto& A = r.ArSite;
   r.Log(".AddMemberLink");
-  int flags = sideMode ? 146 : 136;
+  int flags = sideMode ? site_field::FirstSideMemberFlag : site_field::FirstTopMemberFlag;
   std::string loginFont = sideMode ? loginFontIn : "<Font color=\"yellow\">";
   auto secureHref = [&](const std::string& entry) {
-    return "<a href=\"https://" + A[26] + r.pgmExec + "?Parm=" + site + "!" + entry + layout +
+    return "<a href=\"https://" + A[site_field::LoginLinkScheme] + r.pgmExec + "?Parm=" + site + "!" + entry + layout +
            "\">";
   };
 
   std::string block;
-  if ((LevelPasses(r, A[156]) && A[flags] == "1") || r.command == "CM_GEN") {
+  if ((LevelPasses(r, A[site_field::FirstMemberEntryLevel]) && A[flags] == "1") || r.command == "CM_GEN") {
     std::string caption = sideMode ? "メンバー（ログイン）" : kMemberFunctions[0].caption;
     std::string href = r.blSSLAll ? secureHref("NSLogin") : PageHref(r, site, "NSLogin", layout);
     std::string link = href + loginFont + caption + "</font></a>";
@@ -239,7 +241,7 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
 
   bool any = false;
   for (int n = 1; n <= 8; ++n) {
-    int level = ChangeUserLevel(r, A[156 + n]);
+    int level = ChangeUserLevel(r, A[site_field::FirstMemberEntryLevel + n]);
     bool passes = n == 8 ? (level >= r.curLevel || level == 9) : (level == 0 || level >= r.curLevel);
     if (n == 8 && sideMode)
       r.Log(foundation::Format("passss level:%d curLevel:%d arHTML[%d]:%s", level, r.curLevel,
@@ -247,7 +249,7 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
     if (!passes || A[flags + n] != "1") continue;
     std::string entry = kMemberFunctions[n].entry;
     bool secure = false;
-    if (n == 2 && A[291] == "on") {
+    if (n == 2 && A[site_field::TermsOfUse] == "on") {
       entry = "MbKiyaku";
       secure = r.sslEntryCount > 0 || r.blSSLAll;
     }
