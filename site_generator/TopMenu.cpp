@@ -343,16 +343,25 @@ bool TopMenuTsuika(OmbraneRun& r, const std::string& site, std::string& message)
   return true;
 }
 
+namespace {
+
+// Reads one menu-list file of the site; false, with its message emptied, when it cannot be read.
+bool ReadMenuFile(OmbraneRun& r, const std::string& site, const std::string& file,
+                  const char* label, std::vector<std::string>& lines, std::string& message) {
+  std::string path = r.DataPath(site, file);
+  r.Log(label + path);
+  if (ReadTextLines(path, lines)) return true;
+  r.Log("Cannot Read: " + path);
+  message.clear();
+  return false;
+}
+
+}  // namespace
+
 bool ExtraMenuURL(OmbraneRun& r, const std::string& site, const std::string& file,
                   std::string& message) {
-  std::string path = r.DataPath(site, file);
-  r.Log(".ExtraMenuURL " + path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
-    r.Log("Cannot Read: " + path);
-    message.clear();
-    return false;
-  }
+  if (!ReadMenuFile(r, site, file, ".ExtraMenuURL ", lines, message)) return false;
   for (std::string& line : lines) {
     r.topMenuList.push_back(std::move(line));
     ++r.ctTopList;
@@ -363,14 +372,8 @@ bool ExtraMenuURL(OmbraneRun& r, const std::string& site, const std::string& fil
 
 bool ShashinMenuURL(OmbraneRun& r, const std::string& site, const std::string& file,
                     std::string& message) {
-  std::string path = r.DataPath(site, file);
-  r.Log(".ShashinMenuURL " + path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
-    r.Log("Cannot Read: " + path);
-    message.clear();
-    return false;
-  }
+  if (!ReadMenuFile(r, site, file, ".ShashinMenuURL ", lines, message)) return false;
   r.photoMenuList.clear();
   r.ctPhotoList = 0;
   for (std::string& line : lines) {

@@ -469,13 +469,15 @@ TEST_F(Menus, CounterHostList) {
   std::string msg;
   EXPECT_FALSE(site_generator::SetConfigServer(r, msg));
   EXPECT_EQ("Cannot Read: " + cfg, msg);
-  // A failed rewrite leaves the old list whole.
+  // A failed rewrite leaves the old list whole (the first rename puts the backup in place).
   WriteFile(cfg, "{\r\nlocalhost\r\n}\r\n");
-  platform::FailNthRename(1);
+  std::system(("rm -f '" + root + "/Home/vk/wcount/conf/configbk.conf'").c_str());
+  platform::FailNthRename(2);
   EXPECT_FALSE(site_generator::SetConfigServer(r, msg));
   platform::FailNthRename(0);
   EXPECT_EQ("Cannot Write: " + cfg, msg);
   EXPECT_EQ("{\r\nlocalhost\r\n}\r\n", CountCfg());
+  EXPECT_EQ("{\r\nlocalhost\r\n}\r\n", ReadFile(root + "/Home/vk/wcount/conf/configbk.conf"));
 }
 
 TEST_F(Menus, TopMenuListsLoad) {
