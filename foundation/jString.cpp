@@ -1,5 +1,9 @@
 #include "foundation/jString.h"
 
+#include <algorithm>
+
+#include "platform/Ascii.h"
+
 namespace foundation {
 
 std::string VisibleText(const std::string& text) {
@@ -141,6 +145,26 @@ std::string CutBytes(const std::string& text, size_t maxBytes) {
     end += step;
   }
   return text.substr(0, end);
+}
+
+// Up to the first difference both texts have the same characters, so a's lead bytes tell
+// where the second bytes stand in both.
+int CompareFolded(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  bool second = false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (second) {
+      second = false;
+    } else if (IsLeadByte(x)) {
+      second = true;
+    } else {
+      x = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(x)));
+      y = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(y)));
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace foundation

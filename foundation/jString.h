@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
@@ -44,5 +45,10 @@ std::string jTrim(const std::string& text);
 size_t BytesOfChars(const std::string& text, int count);
 // The text cut to at most maxBytes bytes, never in the middle of a double-byte character.
 std::string CutBytes(const std::string& text, size_t maxBytes);
+
+// Order of the sorted lists and registers: ASCII letters fold to small letters only where they
+// are characters (never the second byte of a double-byte character), then bytes compare
+// unsigned. Negative, 0 (equal without regard to case) or positive.
+int CompareFolded(std::string_view a, std::string_view b);
 
 }  // namespace foundation

@@ -28,27 +28,6 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
-// Letters A-Z fold to a-z only where they are characters: the second byte of a double-byte
-// character (0x41-0x5A among them) compares as it is. Up to the first difference both texts
-// have the same characters, so a's lead bytes tell where the second bytes stand in both.
-int CompareFolded(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  bool second = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (second) {
-      second = false;
-    } else if (IsLeadByte(x)) {
-      second = true;
-    } else {
-      x = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(x)));
-      y = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(y)));
-    }
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // The digits of a numeric key without its leading zeros ("0" stays "0").
 std::string_view Significant(std::string_view line, size_t keyLen) {
   size_t start = 0;

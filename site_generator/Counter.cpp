@@ -1,15 +1,75 @@
-// Counter: not built yet. Each routine keeps its final signature, so callers are wired already;
-// a command that reaches one answers NG saying it is not available, and a generation step that
-// calls one goes on without it.
 #include "site_generator/Counter.h"
 
-#include "foundation/LogCommon.h"
+#include "foundation/jString.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 namespace site_generator {
+namespace {
 
-void MakeCounter(OmbraneRun& r, const std::string&, std::string& tag) {
-  tag.clear();
-  r.Log(foundation::NotBuiltYet("MakeCounter"));
+std::string CounterDir(const OmbraneRun& r) { return r.Root() + "/Home/vk/wcount"; }
+
+bool SameHost(const std::string& line, const std::string& host) {
+  return foundation::CompareFolded(foundation::jTrim(line), foundation::jTrim(host)) == 0;
+}
+
+}  // namespace
+
+void AppendLine(const std::string& line, std::string& text) {
+  text += line;
+  text += "\r\n";
+}
+
+void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag) {
+  r.Log(".MakeCounter..... : " + r.Root() + " " + counterName);
+  if (r.blMobile) return;
+  std::string path = CounterDir(r) + "/Data/" + counterName + ".dat";
+  r.Log(path);
+  tag = "<img src=\"/vk/Count.exe?df=" + counterName + ".dat" +
+        (r.curUser == "ns0040" ? "&md=7" : "") + "\">";
+  if (platform::FileExists(path)) {
+    r.Log("Already Exists");
+    return;
+  }
+  std::string message;
+  if (!SetConfigServer(r, message)) r.Log(message);
+  std::string error;
+  if (!platform::IsPlainName(counterName) ||
+      !platform::WriteFileAtomic(path, "0001\r\n", error, 0644, false))
+    r.Log("Cannot Create :" + path);
+}
+
+bool SetConfigServer(OmbraneRun& r, std::string& message) {
+  r.Log(".SetConfigServer :" + r.host);
+  std::string path = CounterDir(r) + "/conf/count.cfg";
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    message = "Cannot Read: " + path;
+    return false;
+  }
+  // An empty host name has nothing to list.
+  if (foundation::jTrim(r.host).empty()) return true;
+  for (const std::string& line : lines)
+    if (SameHost(line, r.host)) return true;
+  std::string text;
+  bool inserted = false;
+  for (const std::string& line : lines) {
+    if (!inserted && line.find("localhost") != std::string::npos) {
+      r.Log("未登録");
+      AppendLine(r.host, text);
+      inserted = true;
+    }
+    AppendLine(line, text);
+  }
+  if (!inserted) return true;
+  r.Log("書き換え");
+  platform::CopyFile(path, CounterDir(r) + "/conf/configbk.conf", false);
+  std::string error;
+  if (!platform::WriteFileAtomic(path, text + "\r\n", error)) {
+    message = "Cannot Write: " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace site_generator

@@ -1,4 +1,7 @@
-// Counter: the access-counter tag of a site and the counter host list.
+// Counter: the access-counter tag of a site's pages, the site's count file, and the counter's
+// host list count.cfg, in which the HOST setting must stand for the counter to answer. A host
+// counts as listed when a whole line, trimmed, equals it without regard to case; a missing host
+// goes in once, before the line holding "localhost", and the list is replaced as a whole.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,5 +11,7 @@
 namespace site_generator {
 
 void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag);
+bool SetConfigServer(OmbraneRun& r, std::string& message);
+void AppendLine(const std::string& line, std::string& text);
 
 }  // namespace site_generator

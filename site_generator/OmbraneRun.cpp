@@ -1,9 +1,9 @@
 #include "site_generator/OmbraneRun.h"
 
-#include "foundation/LogCommon.h"
-
 #include <cstdio>
 
+#include "foundation/LogCommon.h"
+#include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -13,6 +13,10 @@ namespace site_generator {
 OmbraneRun::OmbraneRun() : ArPrivate(22), ArSite(kSiteFields) {
   for (int& n : arListCount) n = 3;
   arUserLevel[9].enabled = true;
+}
+
+bool FoldedLess::operator()(const std::string& a, const std::string& b) const {
+  return foundation::CompareFolded(a, b) < 0;
 }
 
 std::string OmbraneRun::UserDir(const std::string& site) const {

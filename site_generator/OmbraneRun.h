@@ -4,6 +4,7 @@
 // log and the open result file. Built once by the main sequence; tests build a fresh one.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct CGIRecord {
   std::int16_t field6 = 0;
   std::string authentication;
 };
+
+// Orders texts as the sorted lists of the registers do: ASCII letters folded (never the second
+// byte of a double-byte character), then bytes. Two texts that differ only in case are equal.
+struct FoldedLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+// A sorted list of texts without duplicates, in that order.
+using SortedList = std::set<std::string, FoldedLess>;
 
 constexpr int kSiteFields = 298;   // ArSite[0..297]; fields 1 to 295 are stored
 constexpr int kLastSiteField = 295;
@@ -96,6 +105,15 @@ struct OmbraneRun {
   int glPopupNo = 1;
   bool blJavaHeader = false, blJavaMouse = false, blJavaFirst = false, blJavaMenu = false;
   std::vector<std::string> topMenuList, photoMenuList;
+  std::int16_t ctTopList = 0, ctPhotoList = 0;
+
+  // Menu buffers: the unsorted menu text, the sorted menu list mnlist (entries keyed by section
+  // key, sequence number and kind) and the section keys.
+  std::string glMenuText;
+  SortedList mnlist;
+  std::string arMenuKey[22];
+  std::int16_t glMenuSection = 0, glMenuKind = 0, glMenuLineNo = 0;
+  int sslEntryCount = 0;  // lines of the site's SSLEntry.dat, when its SSL mode was applied
   std::string SozaiFile;  // text of the page being written; goes to disk as a whole
 
   // Helpers.

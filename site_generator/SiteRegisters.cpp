@@ -304,6 +304,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
       r.Log("ERROR: " + model);
       return true;
     }
+    r.sslEntryCount = static_cast<int>(lines.size());
     message = foundation::Format("メンバー新規 :%zu 件", lines.size());
     return true;
   }

@@ -44,11 +44,17 @@ echo
 echo "== Ombrane: the operator's tool creates the member site ns0012 from the model site dm"
 say "Shows: CM_GEN builds the site's folders, copies the model site's entry definitions and"
 say "templates, writes its registers and its start pages (public page User/ns0012/index.htm)."
-say "Still to come: the menus, the counter, the bulletin boards and the RSS feeds of the pages."
+say "Its pages carry the top menu, the side menu with popups and content lists, and the counter;"
+say "the top-menu list and content lists that members keep come here from the model site."
+say "Still to come: the bulletin boards of the pages."
+mkdir -p "$root/User/ns0012/Data"
+cp "$root"/User/dm/Data/{TopMenu,U-Whats,U-Column,U-Gyouji}.dat "$root/User/ns0012/Data/"
 "$vk/Ombrane" "$root/tmp/Dummy.sys" "$root/tmp/FOut.sys" dm CM_GEN ns0012 127.0.0.1
 echo "result file tmp/Dummy.sys:"
 utf8 "$root/tmp/Dummy.sys" | sed 's/^/  /'
 echo "what it made under User/ns0012:"
 ( cd "$root/User" && find ns0012 | sort | sed 's/^/  /' )
+echo "its public page, from its body on (open User/ns0012/index.htm in a browser):"
+utf8 "$root/User/ns0012/index.htm" | sed -n '/<BODY/,$p' | sed 's/^/  /'
 echo "site list User/dm/Data/NsMember.dat:"
 utf8 "$root/User/dm/Data/NsMember.dat" | sed 's/\t/ | /g; s/^/  /'

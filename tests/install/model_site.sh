@@ -59,6 +59,8 @@ for page in "${pages[@]}"; do
   images=$( { grep -oiE '<img[^>]*src="[^"]*"' "$page" | grep -oiE 'src="[^"]*"' | cut -d'"' -f2
               grep -oiE 'url\([^)]*\)' "$page" | sed -E 's/^url\(["'"'"']?//I; s/["'"'"']?\)$//'; } || true)
   for i in $images; do
+    # The access counter's image comes from the counter program, which is not part of the suite.
+    case "$i" in /vk/Count.exe\?*) continue ;; esac
     f=$(target "$i" "$page")
     if [ ! -f "$f" ]; then fail "$page links the image $i, which is not there ($f)"
     elif ! is_image "$f"; then fail "$page links $i, which is not a PNG, GIF or JPEG image"

@@ -120,6 +120,26 @@ TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
   for (const std::string& f : keys) EXPECT_EQ(mode(f), 0640u) << f;
 }
 
+// The sample site with the top-menu list and the content lists of the model site, as its members
+// would have written them through the front end: its pages carry menus, popups and counter.
+TEST_F(OmbraneProcess, GeneratesTheSampleSiteWithItsMenus) {
+  testsupport::MakeDirs(root + "/User/ns0012/Data");
+  for (const char* f : {"TopMenu.dat", "U-Whats.dat", "U-Column.dat", "U-Gyouji.dat"})
+    ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/" + f,
+                                       ReadFile(root + "/User/dm/Data/" + f)))
+        << f;
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_EXPECTED("gen_result.sys", Result());
+  EXPECT_EXPECTED("menus_index.htm", Site("index.htm"));
+  EXPECT_EXPECTED("menus_index1.png", Site("HTML/index1.png"));
+  // The counter's count file is made once; the host list already names localhost.
+  EXPECT_EQ("0001\r\n", ReadFile(root + "/Home/vk/wcount/Data/ns0012.dat"));
+  EXPECT_FALSE(testsupport::Exists(root + "/Home/vk/wcount/conf/configbk.conf"));
+  std::string log = ReadFile(root + "/Log/Ombrane.log");
+  for (const char* routine : {"WriteTopMenu", "TopMenuTsuika", "WriteSideMenu", "RightSideMenu"})
+    EXPECT_EQ(std::string::npos, log.find(std::string(routine) + " : not built yet")) << routine;
+}
+
 TEST_F(OmbraneProcess, GeneratingAgainKeepsWhatTheSiteOwns) {
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
   std::string members = Site("Data/Members.dat") + "0002\tmember1\tpw-m1\tm1@example.jp\t\t1\r\n";

@@ -1,0 +1,150 @@
+#include "site_generator/MenuBuffer.h"
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "platform/Paths.h"
+#include "site_generator/SiteFields.h"
+
+namespace site_generator {
+namespace {
+
+// The file extension as the file-name routine takes it: from the last full stop, unless a path
+// or drive separator follows it; lowercased (ASCII letters that are characters of their own).
+std::string LowerExtension(const std::string& name) {
+  size_t dot = std::string::npos;
+  for (size_t i = 0; i < name.size();) {
+    char c = name[i];
+    if (c == '.') dot = i;
+    else if (c == '\\' || c == ':' || c == '/') dot = std::string::npos;
+    size_t n = foundation::NextChar(name, i);
+    i += n ? n : 1;
+  }
+  if (dot == std::string::npos) return std::string();
+  std::string ext = name.substr(dot);
+  for (size_t i = 0; i < ext.size();) {
+    size_t n = foundation::NextChar(ext, i);
+    if (n == 1 && ext[i] >= 'A' && ext[i] <= 'Z') ext[i] = static_cast<char>(ext[i] - 'A' + 'a');
+    i += n ? n : 1;
+  }
+  return ext;
+}
+
+bool StartsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+
+}  // namespace
+
+void StartMenu(OmbraneRun& r) {
+  r.glMenuText.clear();
+  r.glMenuLineNo = 0;
+  r.mnlist.clear();
+}
+
+void AddMenuLine(OmbraneRun& r, std::string line) {
+  if (r.arPath[3] == "Zarn.exe" && line.find("?Parm=ns!") != std::string::npos)
+    foundation::ReplaceAll("?Parm=ns!", "?", line);
+  r.glMenuText += line;
+  r.glMenuText += "\r\n";
+  int section = r.glMenuSection >= 0 && r.glMenuSection < 22 ? r.glMenuSection : 0;
+  r.mnlist.insert(foundation::Format("%s%3.3d\t%2.2d\t", r.arMenuKey[section].c_str(),
+                                     static_cast<int>(r.glMenuLineNo),
+                                     static_cast<int>(r.glMenuKind)) +
+                  line);
+  ++r.glMenuLineNo;
+}
+
+void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+                  const std::string& text) {
+  if (r.blMobile) {
+    AddMenuLine(r, text + "<br>");
+    return;
+  }
+  AddMenuLine(r, "<H3 class=stitle1" + style + ">" + font + text + "</Font></H3>");
+}
+
+void AddMenuCell(OmbraneRun& r, std::string text) {
+  if (r.ArSite[site_field::TopMenuTable] == "1") text = "<td align=center>" + text + "</td>";
+  AddMenuLine(r, std::move(text));
+}
+
+void AddJavaLine(OmbraneRun& r, const std::string& line) {
+  r.glScriptText += line;
+  r.glScriptText += "\r\n";
+}
+
+std::string MenuReadOut(OmbraneRun& r) {
+  std::string result;
+  bool logging = r.log.LogEnabled();
+  for (const std::string& entry : r.mnlist) {
+    if (logging) r.Log("# " + foundation::jCopy(entry, 1, 40));
+    size_t tab = entry.find('\t');
+    size_t second = tab == std::string::npos ? tab : entry.find('\t', tab + 1);
+    if (second != std::string::npos) result.append(entry, second + 1, std::string::npos);
+    result += "\r\n";
+  }
+  return result;
+}
+
+std::string LayoutParm(const OmbraneRun& r) {
+  return r.curLayout == 0 ? std::string() : foundation::Format("&ly=%d", r.curLayout);
+}
+
+void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
+                    const std::string& prefix, std::string& html, std::string& link,
+                    const std::string& layout, const std::string& font, const std::string& target,
+                    const std::string& suffix) {
+  r.Log(".ConvKobetsuURL :" + address + " :" + title + " :" + target + " ");
+  std::string targetAttr = target.empty() ? std::string() : " Target=" + target;
+  std::string url;
+  if (StartsWith(address, "//")) {
+    url = "http:" + address;
+  } else if (StartsWith(address, "http") || StartsWith(address, "/")) {
+    url = address;
+  } else if (address.find('.') != std::string::npos) {
+    std::string ext = LowerExtension(address);
+    if (ext == ".htm" || ext == ".html") {
+      url = r.pgmExec + "?Parm=" + r.curUser + "!kumi&KM=" + address;
+    } else {
+      url = "/Usr/" + r.curUser + "/Images/" + address;
+      targetAttr = " target=\"IMAGE\"";
+    }
+  } else if (address.find('@') != std::string::npos) {
+    url = "mailto:" + address;
+  } else {
+    link = r.pgmExec + "?Parm=" + r.curUser + "!" + address + layout;
+    html = prefix + "<a href=\"" + link + "\"" + targetAttr + ">" + font + title + "</Font></a>" +
+           suffix;
+    r.Log("Result:" + html);
+    return;
+  }
+  link = url;
+  html = prefix + "<a href=\"" + url + "\"" + targetAttr + ">" + font + title + "</Font></a>&nbsp;" +
+         suffix;
+  r.Log(" -> " + html);
+}
+
+bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::string& file,
+                        SortedList& list, std::string& msg) {
+  std::string path = r.DataPath(site, file);
+  r.Log(".GyoujiYoteiKakunin " + path);
+  if (!platform::FileExists(path)) {
+    msg = "Not Found " + path;
+    r.Log(msg);
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    msg = "Cannot Read : " + path;
+    r.Log(msg);
+    return false;
+  }
+  list.clear();
+  for (const std::string& line : lines) {
+    size_t tab = line.find('\t');
+    std::string first = line.substr(0, tab);
+    std::string rest = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    list.insert(rest + "\t" + first);
+  }
+  return true;
+}
+
+}  // namespace site_generator

@@ -1,0 +1,34 @@
+// MenuBuffer: the buffers that the top menu, the side menu, the right side box and the popup
+// scripts write into. Each menu line goes to the menu text and, keyed by section key, sequence
+// number and kind, to the sorted list mnlist, from which a menu's text is read out in key order;
+// script lines go to the script text that the page head receives. Also the link of one menu item
+// from its address field, and the loader of a content list sorted by its second field onward.
+#pragma once
+#include <string>
+
+#include "site_generator/OmbraneRun.h"
+
+namespace site_generator {
+
+// Empties the menu text and mnlist and restarts the sequence numbers: the start of each builder.
+void StartMenu(OmbraneRun& r);
+void AddMenuLine(OmbraneRun& r, std::string line);
+void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+                  const std::string& text);
+void AddMenuCell(OmbraneRun& r, std::string text);
+void AddJavaLine(OmbraneRun& r, const std::string& line);
+// The menu's text: every mnlist entry in order without its key and kind, each with CR LF.
+std::string MenuReadOut(OmbraneRun& r);
+
+// The layout parameter of the links: "&ly=<n>", empty for layout 0.
+std::string LayoutParm(const OmbraneRun& r);
+
+void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
+                    const std::string& prefix, std::string& html, std::string& link,
+                    const std::string& layout, const std::string& font, const std::string& target,
+                    const std::string& suffix);
+
+bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::string& file,
+                        SortedList& list, std::string& msg);
+
+}  // namespace site_generator
