@@ -354,8 +354,10 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
     out += line;
     out += "\r\n";
   }
-  // The copy replaces the old definition as a whole: a failed write leaves the old one.
-  if (!WriteRegister(target, out)) {
+  // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the
+  // pages, a definition is made again from its model, so it skips the flush to disk.
+  std::string writeError;
+  if (!platform::WriteFileAtomic(target, out, writeError, 0644, false)) {
     message = "Cannot Write :" + target;
     r.Log(message);
     return false;
