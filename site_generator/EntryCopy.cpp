@@ -1,16 +1,429 @@
-// EntryCopy: not built yet. Each routine keeps its final signature, so callers are wired already;
-// a command that reaches one answers NG saying it is not available, and a generation step that
-// calls one goes on without it.
 #include "site_generator/EntryCopy.h"
+#include "site_generator/SiteFields.h"
+
+#include <exception>
+
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "site_generator/SiteTables.h"
 
 namespace site_generator {
+namespace {
 
-bool MakeCGI(OmbraneRun& r, const std::string&, std::string& m) { return NotBuilt(r, "MakeCGI", m); }
-
-bool CopyEntry(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "CopyEntry", m);
+// A byte search first: most lines hold none of the markers, and the character-wise search only
+// runs where the bytes occur.
+bool Holds(const std::string& text, const char* sub) {
+  return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
 }
 
-bool CopyShashinEntry(OmbraneRun& r, std::string& m) { return NotBuilt(r, "CopyShashinEntry", m); }
+void Replace(const std::string& from, const std::string& to, std::string& text) {
+  if (text.find(from) != std::string::npos) foundation::ReplaceAll(from, to, text);
+}
+
+void Remove(const std::string& what, std::string& text) { Replace(what, "", text); }
+
+// The first TAB field of a line: its item number as written.
+std::string ItemNumberOf(const std::string& line) { return line.substr(0, line.find('\t')); }
+
+// A System item of the attribute code: field 2 "System" and field 7 the code. Codes are matched
+// as the item's code only, so a value such as "820px" on another line is left alone.
+bool IsSystemItem(const std::string& line, const char* code) {
+  if (line.find("System") == std::string::npos) return false;
+  std::vector<std::string> f = SplitFields(line);
+  return FieldOf(f, 2) == "System" && FieldOf(f, 7) == code;
+}
+
+ItemRecord MakeRecord(const char* type, const std::string& f3, const std::string& f4,
+                      const char* code, const std::string& f11 = "") {
+  ItemRecord rec;
+  ClearRecordFields(rec);
+  rec[2] = type;
+  rec[3] = f3;
+  rec[4] = f4;
+  rec[7] = code;
+  rec[11] = f11;
+  return rec;
+}
+
+std::string Joined(const ItemRecord& rec) {
+  std::string text;
+  JoinRecordFields(rec, text);
+  return text;
+}
+
+// The System records prepared for one non-output file, in the order they are inserted.
+struct Pending {
+  const char* code;
+  ItemRecord record;
+  bool pending;
+};
+
+// The state of one copy: the settings it writes and the records still to place.
+struct Copy {
+  OmbraneRun& r;
+  int kind;             // curbbsno
+  int viewLevel, execLevel;
+  std::string editorCode, groupName, groupKey;
+  std::vector<Pending> records;
+  int lastItem = 0;
+  std::string lastBuiltType;  // type of the record built most recently in this file
+
+  Pending* Find(const char* code) {
+    for (Pending& p : records)
+      if (std::string(p.code) == code) return &p;
+    return nullptr;
+  }
+  std::string Setting(int col) const { return BBSKindSetting(r, kind, col); }
+  std::string Built(const std::string& number, const ItemRecord& rec) {
+    lastBuiltType = rec[2];
+    return number + Joined(rec);
+  }
+  // A template line of the code takes the pending record of that code, keeping its number.
+  void PlacePending(const char* code, std::string& line) {
+    if (!IsSystemItem(line, code)) return;
+    Pending* p = Find(code);
+    if (p == nullptr || !p->pending) return;
+    line = ItemNumberOf(line) + Joined(p->record);
+    p->pending = false;
+  }
+};
+
+void OutputLine(Copy& c, std::string& line) {
+  OmbraneRun& r = c.r;
+  if (Holds(line, "%REMOTE") && Holds(line, "341")) {
+    std::string ip = c.Setting(9);
+    if (ip == "1" || ip == "0") Remove("%REMOTE", line);
+    else if (ip == "3") Remove("341", line);
+  }
+  Replace("lightblue", c.Setting(6), line);
+  if (c.kind == 5) {
+    if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(r.ArSite[259], line);
+    if (Holds(line, "<TREE>") && r.ArSite[site_field::EntryDuplication] != "on") line.clear();
+  }
+}
+
+void InputLine(Copy& c, std::string& line, std::string& out) {
+  OmbraneRun& r = c.r;
+  auto& A = r.ArSite;
+  Replace("Orvo", "Sennet", line);
+  for (const char* marker : {"$TBTITLE", "$TBNAME", "$TBHEADER", "$TBFILE"}) Remove(marker, line);
+  if (line.find("ラベル#") != std::string::npos)
+    for (int i = 0; i <= 10; ++i) Remove(foundation::Format("%s%2.2d", "ラベル#", i), line);
+
+  if (line.rfind("GNUM", 0) == 0) {
+    int number = c.lastItem;
+    for (const Pending& p : c.records) {
+      if (!p.pending) continue;
+      out += foundation::Format("%3.3d", ++number) + Joined(p.record) + "\r\n";
+    }
+  } else {
+    c.lastItem = foundation::StrToIntDef(ItemNumberOf(line), 0);
+  }
+
+  if (c.kind == 5) {
+    if (Holds(line, "Drevlin")) ExchangeThreadNum(A[219], line);
+    if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(A[259], line);
+    if (!A[257].empty()) {
+      Replace("NSN0001", A[257], line);
+      Replace("NS0001", A[257], line);
+    }
+  }
+  Replace("$AREA", c.editorCode, line);
+  Replace("$FromName", r.glFromName, line);
+  Replace("$SYSMAIL", r.glFromName, line);
+  Replace("$Subject", r.curTitle, line);
+  if (Holds(line, "Submit") && Holds(line, "JUMP")) {
+    Remove("HTML", line);
+    Remove("URL", line);
+  }
+  if (Holds(line, "Submit") && Holds(line, "Pellorn")) {
+    Replace("$R-LEVEL", std::to_string(c.viewLevel), line);
+    Replace("$W-LEVEL", std::to_string(c.execLevel), line);
+  }
+  if (IsSystemItem(line, "810")) {
+    Pending* p = c.Find("810");
+    if (p != nullptr && p->pending) {
+      line = ItemNumberOf(line) + Joined(p->record);
+      p->pending = false;
+    } else {
+      // The template's own group item: without a group key it names none.
+      Remove("Ninshou", line);
+      Replace("GROUP", c.groupName, line);
+      Remove("URL", line);
+      Replace("IDNAME", c.groupKey, line);
+    }
+  }
+  c.PlacePending("334", line);
+  if (IsSystemItem(line, "811")) {
+    if (line.find(';') == std::string::npos) {
+      c.PlacePending("811", line);
+    } else if (Holds(line, "Doc")) {
+      Remove("Start.txt;", line);
+      if (Pending* p = c.Find("811")) p->pending = false;
+    }
+  }
+
+  Remove("ACOK", line);
+  Remove("ACNG", line);
+  Replace("$BLACKLIST", r.glBlacklist, line);
+  Replace("$TOMAIL", r.glToMail, line);
+  Remove("<SPAN>", line);
+  Replace("$GSIZE", A[247], line);
+  Replace("$HEADER", r.curTitle, line);
+  Replace("$CLASS", A[site_field::NewMemberLevel], line);
+  Replace("$SCLASS", A[188], line);
+  if (line.find("$MSGCLASS") != std::string::npos) {
+    bool direct = ChangeUserLevel(r, A[site_field::NewMemberLevel]) < r.curLevel;
+    Replace("$MSGCLASS",
+            direct ? "新規メンバー登録完了...（ログイン）からお入りください"
+                   : "メンバー新規申請完了。　メールが届きますのでご覧の上、正式登録をお願い致します",
+            line);
+  }
+  if (line.find("$KRMAIL") != std::string::npos)
+    Replace("$KRMAIL", A[site_field::MenuSwitch] == "1" ? A[site_field::AdminMail] : "", line);
+  if (A[site_field::MemberPages] != "1") Remove("$MAIL", line);
+  if (!r.curTitle.empty() && IsSystemItem(line, "732"))
+    line = c.Built(ItemNumberOf(line),
+                   MakeRecord("System", "", "<Center>" + r.curTitle + "</Center>", "732"));
+  if (Holds(line, "$BBS"))
+    for (int i = 0; i < 6; ++i)
+      Replace(foundation::Format("$BBS%d", i + 1), A[site_field::FirstBoardName + 2 * i], line);
+  if (Holds(line, "$CONT")) {
+    constexpr int kContent[6] = {18, 19, 20, 21, 40, 41};
+    for (int i = 0; i < 6; ++i) Replace(foundation::Format("$CONT%d", i + 1), A[kContent[i]], line);
+  }
+  if (!r.curTitle.empty() && IsSystemItem(line, "220")) {
+    size_t nbsp = foundation::jFind("&nbsp;", r.curTitle);
+    std::string head = nbsp == std::string::npos ? r.curTitle : r.curTitle.substr(0, nbsp);
+    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", head, "220"));
+  }
+  if (c.kind >= 0 && IsSystemItem(line, "221"))
+    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(6), "221"));
+  if (c.kind >= 0 && IsSystemItem(line, "391") && c.Setting(5) != "0")
+    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(5), "391"));
+  std::string count = c.Setting(7);
+  if (IsSystemItem(line, "820"))
+    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", count, "820"));
+  if (c.kind >= 0 && c.lastBuiltType == "Label") Replace("件", count, line);
+  if (Holds(line, "新しい順に"))
+    line = c.Built(ItemNumberOf(line),
+                   MakeRecord("Label", "", foundation::Format("新しい順に、%s 件を表示します", count.c_str()), ""));
+
+  if (IsSystemItem(line, "260")) c.PlacePending("260", line);
+  if (IsSystemItem(line, "812")) {
+    Pending* p = c.Find("812");
+    if (p != nullptr && p->pending) {
+      std::string value = foundation::Format("%s/%d=VIEW;%d=EXEC", "NsLogin/2", c.viewLevel, c.execLevel);
+      line = c.Built(ItemNumberOf(line), MakeRecord("System", "", value, "812"));
+      p->pending = false;
+    }
+  }
+}
+
+}  // namespace
+
+void ClearRecordFields(ItemRecord& record) {
+  for (int i = 1; i <= 18; ++i) record[i].clear();
+}
+
+void JoinRecordFields(const ItemRecord& record, std::string& line) {
+  line.clear();
+  for (int i = 1; i <= 18; ++i) {
+    line += record[i];
+    line += '\t';
+  }
+}
+
+std::string BBSKindSetting(const OmbraneRun& r, int kind, int col) {
+  if (kind < 0 || kind > 5 || col < 0 || col > 9) return std::string();
+  int field = kBBSKindFields[kind][col];
+  return field > 0 ? r.ArSite[field] : std::string();
+}
+
+void GetHTMLArea(const std::string& caption, std::string& code) {
+  static constexpr struct {
+    const char* caption;
+    const char* code;
+  } kAreas[] = {{"文字飾り", "EDITOR"},     {"画像のみ", "IMAGE"},   {"標準＆ソース", "SOURCE"},
+                {"テーブル", "TABLE"},      {"フルスペック", "FULL"}, {"標準形式", "STANDARD"}};
+  code = "NONE";
+  for (const auto& a : kAreas)
+    if (caption == a.caption) code = a.code;
+}
+
+void GetEditAreaParm(const OmbraneRun& r, int kind, std::string& code) {
+  GetHTMLArea(kind >= 0 && kind <= 5 ? BBSKindSetting(r, kind, 0) : r.mbHTMLArea, code);
+}
+
+void ExchangeThreadNum(const std::string& threadNumber, std::string& line) {
+  if (threadNumber.empty()) return;
+  size_t pct = line.find('%');
+  if (pct == std::string::npos) return;
+  std::string rest = line.substr(pct + 1), word[3];
+  for (std::string& w : word) {
+    size_t blank = rest.find(' ');
+    if (blank == std::string::npos) {
+      w = rest;
+      rest.clear();
+    } else {
+      w = rest.substr(0, blank);
+      rest.erase(0, blank + 1);
+    }
+  }
+  line = line.substr(0, pct + 1) + " " + word[1] + " " + threadNumber + " " + rest;
+}
+
+void ExchangeSanpi(const std::string& setting, std::string& line) {
+  if (setting != "1") return;
+  std::vector<std::string> f = SplitFields(line);
+  std::string out;
+  for (size_t n = 1; n <= 18; ++n) {
+    out += n == 13 ? std::string("on") : FieldOf(f, n);
+    out += '\t';
+  }
+  line = out;
+}
+
+bool ShiteiNinshouCGI(const OmbraneRun& r, const std::string& cgiName, std::string& groupKey) {
+  groupKey.clear();
+  for (const auto& entry : r.arNinshouCGI) {
+    if (entry.first != cgiName) continue;
+    groupKey = entry.second;
+    return true;
+  }
+  return false;
+}
+
+bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const std::string& entry,
+                  const std::string& source, const std::string& ext, std::string groupKey,
+                  std::string& message) {
+  Copy c{r, r.curbbsno, r.curLevel, r.curExec, "", "", "", {}, 0, ""};
+  if (entry == "NSLogin") c.viewLevel = c.execLevel = 9;
+  r.Log("元:" + source);
+  r.Log(foundation::Format("curTitle:%s curLevel:%d curExec:%d entry:%s", r.curTitle.c_str(),
+                           c.viewLevel, c.execLevel, entry.c_str()));
+  GetEditAreaParm(r, c.kind, c.editorCode);
+
+  std::vector<std::string> lines;
+  if (!ReadTextLines(source, lines)) {
+    message = "■Cannot Read: " + source;
+    if (ext == ".ext") r.Log(message);
+    message.clear();
+    return false;
+  }
+  std::string target = r.UserDir(site) + "/Entry/" + entry + ext;
+  r.Log(" ==> " + target);
+  if (!platform::IsPlainName(site) || !platform::IsPlainName(entry + ext)) {
+    message = "Cannot Write :" + target;
+    r.Log(message);
+    return false;
+  }
+
+  std::string errorPage;
+  if (!isOutput) {
+    try {
+      int index = r.sErrorHTML < 0 ? 0 : r.sErrorHTML;
+      if (index < static_cast<int>(r.arErrorHTML.size())) errorPage = r.arErrorHTML[index];
+      else r.Log(foundation::Format("▼ERROR arErrorHTML[%d]", index));
+      r.Log("msghtml:" + errorPage);
+      if (entry == r.glKanriMenu) groupKey = r.ArSite[site_field::AdminNickname];
+      if (!groupKey.empty()) {
+        c.groupName = "NsData";
+        r.Log("●●グループ認証OK : " + groupKey);
+      }
+    } catch (const std::exception&) {
+      r.Log("▼ERROR ");
+    }
+    c.groupKey = groupKey;
+    if (!groupKey.empty())
+      c.records.push_back({"810", MakeRecord("System", "NsData", c.kind == 4 ? "NinshouM" : "Ninshou", "810", groupKey), true});
+    if (!errorPage.empty()) c.records.push_back({"334", MakeRecord("System", "", errorPage, "334"), true});
+    std::string tagLevel = c.Setting(3);
+    if (c.kind >= 0 && !tagLevel.empty())
+      c.records.push_back({"260", MakeRecord("System", "", tagLevel, "260"), true});
+    c.records.push_back({"811", MakeRecord("System", "", "Start.txt", "811"), true});
+    c.records.push_back({"812", MakeRecord("System", "", foundation::Format("%s/%d=OK", "NsLogin/2", c.execLevel), "812"), true});
+  }
+
+  std::string out;
+  for (std::string& line : lines) {
+    if (isOutput) OutputLine(c, line);
+    else InputLine(c, line, out);
+    out += line;
+    out += "\r\n";
+  }
+  // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the
+  // pages, a definition is made again from its model, so it skips the flush to disk.
+  std::string writeError;
+  if (!platform::WriteFileAtomic(target, out, writeError, 0644, false)) {
+    message = "Cannot Write :" + target;
+    r.Log(message);
+    return false;
+  }
+  r.Log(" end(FukuseiEntry)");
+  return true;
+}
+
+bool CGIGen(OmbraneRun& r, const std::string& site, const std::string& entry,
+            const std::string& outputEntry, const std::string& groupKey,
+            const std::string& modelEntry, const std::string& modelOutputEntry,
+            std::string& message) {
+  r.Log(foundation::Format("★.CGIGen entry:%s outentry:%s shu:%s motoentry:%s motoO:%s", entry.c_str(),
+                           outputEntry.c_str(), groupKey.c_str(), modelEntry.c_str(),
+                           modelOutputEntry.c_str()));
+  r.Log(foundation::Format("curtitle:%s   curlevel:%d curExec:%d", r.curTitle.c_str(), r.curLevel, r.curExec));
+  if (entry.find('.') != std::string::npos) return true;  // a page or an address: nothing to copy
+  const std::string& model = modelEntry.empty() ? entry : modelEntry;
+  const std::string& modelOut = modelOutputEntry.empty() ? outputEntry : modelOutputEntry;
+  std::string modelDir = r.UserDir("dm") + "/Entry/";
+  for (int i = 0; i < 3; ++i) {
+    std::string ext = arExt[i];
+    std::string source = modelDir + model + ext;
+    r.Log("元エントリ：" + source);
+    if (!FukuseiEntry(r, false, site, entry, source, ext, groupKey, message) && i == 0) {
+      r.Log(foundation::Format("arExt[%d]:%s", i, arExt[i]));
+      return false;
+    }
+    if (modelOut.empty()) continue;
+    source = modelDir + modelOut + ext;
+    r.Log("出力エントリ：" + source);
+    if (!FukuseiEntry(r, true, site, outputEntry, source, ext, groupKey, message) && i == 0) {
+      message.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MakeCGI(OmbraneRun& r, const std::string& site, std::string& message) {
+  r.Log(".MakeCGI ");
+  for (const CGIRecord& cgi : r.arCGI) {
+    if (cgi.entry.empty()) continue;
+    std::string key;
+    if (ShiteiNinshouCGI(r, cgi.name, key)) r.Log("認証指定有り : " + cgi.description + " " + key);
+    if (!CGIGen(r, site, cgi.entry, cgi.outputEntry, key, "", "", message)) {
+      r.Log(message);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CopyEntry(OmbraneRun& r, const std::string& name, std::string& message) {
+  (void)message;  // a failed copy is not reported
+  std::string target = r.UserDir(r.curUser) + "/Entry/" + name + ".ext";
+  if (platform::FileExists(target)) return true;
+  if (platform::CopyFile(r.UserDir("dm") + "/Entry/" + name + ".ext", target, true))
+    r.Log("コピー完了: " + target);
+  return true;
+}
+
+bool CopyShashinEntry(OmbraneRun& r, std::string& message) {
+  for (const char* name : {"Photo", "PhotoT", "PhotoK", "PhotoU", "PhotoMenu", "MenuPhoto", "Shashin"})
+    CopyEntry(r, name, message);
+  return true;
+}
 
 }  // namespace site_generator

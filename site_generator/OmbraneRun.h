@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Format.h"
@@ -64,6 +65,11 @@ struct OmbraneRun {
   bool glSiteKihon = false;
   std::int16_t curbbsno = 0;
   std::string message;
+
+  // The entry being set up: its title, and for a top-menu entry its name (entry number -1).
+  std::string curTitle, glTopMenuEntry;
+  // CGIs with a group authentication of their own: CGI name and group key.
+  std::vector<std::pair<std::string, std::string>> arNinshouCGI;
 
   // Settings of SetupX.dat.
   std::string host, html_start, pgmExec, glRecNoFormat = "%4.4d";

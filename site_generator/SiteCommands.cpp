@@ -1,55 +1,279 @@
-// SiteCommands: not built yet. Each routine keeps its final signature, so callers are wired already;
-// a command that reaches one answers NG saying it is not available, and a generation step that
-// calls one goes on without it.
 #include "site_generator/SiteCommands.h"
+#include "site_generator/SiteFields.h"
+
+#include "foundation/pgCommon.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "site_generator/SiteSettei.h"
+#include "site_generator/SiteTables.h"
+#include "site_generator/StartPage.h"
 
 namespace site_generator {
+namespace {
 
-bool CheckSiteType(OmbraneRun& r, const std::string&, const std::string&, std::string& m) {
-  return NotBuilt(r, "CheckSiteType", m);
+// Parameter n of the caller's form, empty when the file had no such line.
+std::string Parm(const OmbraneRun& r, size_t n) {
+  return n < r.ArPrivate.size() ? r.ArPrivate[n] : std::string();
 }
 
-bool SetStartPage(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "SetStartPage", m);
+// A text stored into one field of a TAB-separated record: TABs and line breaks would shift the
+// fields after it, so they become blanks.
+std::string FieldText(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
 }
 
-bool SetMemberInfo(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "SetMemberInfo", m);
+// A text placed inside an attribute value of a page.
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
-bool SetStartControl(OmbraneRun& r, const std::string&, const std::string&, std::string& m) {
-  return NotBuilt(r, "SetStartControl", m);
+bool Holds(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+
+// Content titles that a site gets when its model left them empty.
+void ApplyTitleDefaults(OmbraneRun& r) {
+  static constexpr struct {
+    int field;
+    const char* title;
+  } kDefaults[] = {{41, "案件管理"}, {21, "日程調整"}, {19, "コラム"}, {18, "更新情報"}, {40, "行事予定"}};
+  for (const auto& d : kDefaults)
+    if (r.ArSite[d.field].empty()) r.ArSite[d.field] = d.title;
 }
 
-bool SetBBSInit(OmbraneRun& r, std::string& m) { return NotBuilt(r, "SetBBSInit", m); }
-
-bool CheckStartBBS(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "CheckStartBBS", m);
+bool ReadCallerParms(OmbraneRun& r, const std::string& parameterFile, std::string& message) {
+  std::string path;
+  if (!platform::ResolveCallerPath(".", parameterFile, path)) {
+    message = "Cannot Read :" + parameterFile;
+    return false;
+  }
+  return ReadParmFile(r, path, message);
 }
 
-bool YobidashiNinshou(OmbraneRun& r, const std::string&, const std::string&, std::string& m) {
-  return NotBuilt(r, "YobidashiNinshou", m);
+}  // namespace
+
+bool SetStartPage(OmbraneRun& r, const std::string& modelSiteUser, std::string& message) {
+  r.Log(".SetStartPage --------------------------- :" + modelSiteUser);
+  const OmbraneRun::SiteRecord backup = r.ArSite;
+  std::string model = modelSiteUser;
+  if (model.empty()) {
+    int n = ToNumber(r.ArSite[site_field::SiteType], 1);
+    r.Log(foundation::Format("SiteType:%d", n));
+    if (!ReadSampleSite(r, message)) return false;
+    // A type the table does not hold names no model.
+    if (n < 1 || n > r.siteTypeCount) return false;
+    model = r.arSiteType[n].model;
+    r.Log("モデルuser: " + model);
+    if (!platform::IsPlainName(model)) return false;
+    if (!KakuninList(r, "SetStartPage", model, "0001", message)) return false;
+  } else {
+    if (!platform::IsPlainName(model)) return false;
+    if (!KakuninList(r, "CM_GEN", model, "0001", message)) return false;
+    r.ArSite[site_field::SiteType] = model;
+    r.Log("サイトタイプ:" + model);
+  }
+  for (int n = 0; n <= 13; ++n) {
+    if (!modelSiteUser.empty() && n >= 6 && n <= 10) continue;
+    r.ArSite[n] = backup[n];
+  }
+  ApplyTitleDefaults(r);
+  return true;
 }
 
-bool MemberShinki(OmbraneRun& r, const std::string&, const std::string&, std::string& m) {
-  return NotBuilt(r, "MemberShinki", m);
+bool CheckSiteType(OmbraneRun& r, const std::string& modelSiteUser, const std::string& siteKey,
+                   std::string& message) {
+  (void)siteKey;  // the record is the one of intext
+  r.Log(".CheckSiteType : " + modelSiteUser);
+  auto& A = r.ArSite;
+  if (!KakuninList(r, "LIST", "dm", r.intext, message)) return false;
+  const std::string prefix = A[site_field::UserPrefix], modelId = A[site_field::ModelSite];
+  r.Log("サイトＩＤ:" + prefix);
+  if (modelSiteUser.empty()) {
+    int type = ToNumber(A[site_field::SiteType], 0);
+    r.Log(foundation::Format("SiteType:%d", type));
+    if (type == 0) {
+      message = "サイトタイプの指定なし ";
+      return false;
+    }
+  }
+  if (!SetStartPage(r, modelSiteUser, message)) {
+    message = "モデルサイト　該当なし: " + modelSiteUser;
+    r.Log(message);
+    return false;
+  }
+  A[167] = A[168] = A[271] = "1";
+  if (A[site_field::NewMemberLevel].empty()) A[site_field::NewMemberLevel] = "9";
+  if (A[site_field::MemberPages].empty()) A[site_field::MenuSwitch] = "1";
+  if (A[site_field::FontSize].empty()) A[site_field::FontSize] = "100%";
+  A[site_field::UserPrefix] = prefix;
+  A[site_field::ModelSite] = modelId;
+  r.Log("N_KEITOU:" + A[site_field::UserPrefix]);
+  return SaveSetfile(r, "dm", r.intext, message);
 }
 
-bool UpdateSiteInfo(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "UpdateSiteInfo", m);
+bool SetMemberInfo(OmbraneRun& r, const std::string& siteKey, std::string& message) {
+  r.Log(".SetMemberInfo : " + siteKey);
+  if (!KakuninList(r, "CM_NOCHECK", "dm", r.intext, message)) return false;
+  r.Log("end(SetMemberInfo)");
+  return true;
 }
 
-bool GeneralMakeStartPage(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "GeneralMakeStartPage", m);
+bool SetStartControl(OmbraneRun& r, const std::string& parameterFile,
+                     const std::string& colourPattern, std::string& message) {
+  r.Log(".SetStartControl :" + colourPattern);
+  if (!ReadCallerParms(r, parameterFile, message)) return false;
+  if (!KakuninList(r, "CM_NOCHECK", "dm", r.intext, message)) return false;
+  if (!SetStartDesign(r, colourPattern, message)) return true;
+  return SaveSetfile(r, "dm", r.intext, message);
 }
 
-bool AboutSiteInfo(OmbraneRun& r, const std::string&, const std::string&, const std::string&,
-                   std::string& m) {
-  return NotBuilt(r, "AboutSiteInfo", m);
+bool SetBBSInit(OmbraneRun& r, std::string& message) {
+  r.Log(".SetBBSInit");
+  if (!KakuninList(r, "CM_NOCHECK", "dm", r.intext, message)) return false;
+  r.Log("サイトタイプ : " + r.ArSite[site_field::SiteType]);
+  int keep = ToNumber(r.ArSite[site_field::BoardKeepSettings], 0);
+  r.Log(foundation::Format("nm:%d", keep));
+  if (keep == 1) return false;
+  return SaveSetfile(r, "dm", r.intext, message);
 }
 
-bool ModelSiteCopy(OmbraneRun& r, const std::string&, std::string& m) {
-  return NotBuilt(r, "ModelSiteCopy", m);
+bool CheckStartBBS(OmbraneRun& r, const std::string& parameterFile, std::string& message) {
+  r.Log(".CheckStartBBS ");
+  if (!ReadCallerParms(r, parameterFile, message)) return false;
+  bool used = !Parm(r, 51).empty() || !Parm(r, 52).empty();
+  message = used ? "当サイトのＢＢＳを使用" : "当サイトのＢＢＳは使用しない";
+  r.Log(message);
+  return used;
+}
+
+bool YobidashiNinshou(OmbraneRun& r, const std::string& siteKey, const std::string& clientAddress,
+                      std::string& message) {
+  r.Log(".YobidashiNinshou : " + clientAddress);
+  if (!KakuninList(r, "CM_NOCHECK", r.sys_user, siteKey, message)) return false;
+  r.Log("IP:" + r.ArSite[site_field::ClientAddress]);
+  // A record that is not there, or an empty address, never matches.
+  if (r.blKeyFound && !clientAddress.empty() &&
+      clientAddress == r.ArSite[site_field::ClientAddress])
+    return true;
+  message = "端末属性アンマッチ(読込不可)";
+  return false;
+}
+
+bool MemberShinki(OmbraneRun& r, const std::string& siteUser, const std::string& siteKey,
+                  std::string& message) {
+  (void)siteUser;
+  r.Log(".MemberShinki : " + siteKey);
+  if (!KakuninList(r, "CM_NOCHECK", r.sys_user, "0001", message)) return false;
+  if (ChangeUserLevel(r, r.ArSite[site_field::NewMemberLevel]) < r.curLevel)
+    message = "新規メンバー登録完了";
+  else
+    message = "メンバー新規申請完了。　メールが届きますのでご覧の上、正式登録をお願い致します";
+  return true;
+}
+
+bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
+              std::string description, std::string baseTag) {
+  r.Log(".CopyMove : " + keywords);
+  if (!baseTag.empty() && baseTag.find('<') == std::string::npos) baseTag = "<" + baseTag + ">";
+  r.Log("basetag:" + baseTag);
+  std::string target = r.UserDir(siteUser) + "/HTML/StartO.htm";
+  r.Log("FnameU:" + target);
+  std::string source = r.UserDir("dm") + "/HTML/StartO.htm";
+  if (platform::FileExists(target)) {
+    r.Log("Exists.....: " + target);
+    std::string copy = target + ".tmp";
+    if (platform::CopyFile(target, copy, false)) source = copy;
+  }
+  r.Log("Copy元:" + source);
+  std::vector<std::string> lines;
+  if (!ReadTextLines(source, lines)) {
+    r.Log(" ERROR : " + source);
+    r.Log(" ERROR : " + target);
+    return false;
+  }
+  r.Log(" => " + target);
+  for (std::string& line : lines) {
+    std::string old = line;
+    if (!keywords.empty() && Holds(line, "name=keywords")) {
+      line = foundation::Format("<META content=\"%s\" name=keywords>", HtmlEscaped(keywords).c_str());
+      keywords.clear();
+    } else if (!description.empty() && Holds(line, "name=description")) {
+      line = foundation::Format("<META content=\"%s\" name=description>",
+                                HtmlEscaped(description).c_str());
+      description.clear();
+    } else if (!baseTag.empty() && (Holds(line, "<Base") || Holds(line, "<BODY"))) {
+      line = Holds(line, "<Base") ? baseTag : line + "\r\n" + baseTag;
+      baseTag.clear();
+    } else {
+      continue;
+    }
+    r.Log(" FOUND: " + old);
+    r.Log(" => " + line);
+  }
+  if (!WriteRegister(target, JoinCrlf(lines))) {
+    r.Log(" ERROR : " + target);
+    return false;
+  }
+  return true;
+}
+
+bool UpdateSiteInfo(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+  r.Log(".UpdateSiteInfo");
+  if (!KakuninList(r, "CM_NOCHECK", siteUser, "0001", message)) return false;
+  auto& A = r.ArSite;
+  CopyMove(r, siteUser, A[site_field::MetaKeywords], A[site_field::MetaDescription],
+           A[site_field::BaseTag]);
+  return MakeStartPage(r, siteUser, message);
+}
+
+bool GeneralMakeStartPage(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+  r.Log(".GeneralMakeStartPage : " + siteUser);
+  if (!KakuninList(r, "CM_NOCHECK", siteUser, "0001", message)) return false;
+  if (!ReadErrorHTML(r, message)) return false;
+  return MakeStartPage(r, siteUser, message);
+}
+
+bool AboutSiteInfo(OmbraneRun& r, const std::string& siteUser, const std::string& parameterFile,
+                   const std::string& siteKey, std::string& message) {
+  r.Log(".AboutSiteInfo : " + siteKey);
+  std::string parmMessage;
+  if (siteKey != "0001" || !ReadCallerParms(r, parameterFile, parmMessage)) return true;
+  std::string description = FieldText(Parm(r, 3));
+  r.Log("naiyou:" + FixedField(description, 30));
+  std::string loadMessage;
+  if (!KakuninList(r, "CM_NOCHECK", siteUser, "0001", loadMessage)) return true;
+  r.ArSite[site_field::AboutText] = description;
+  r.Log("SiteInfo:" + description);
+  r.curLevel = 9;
+  std::string pageMessage;
+  if (!FukuseiSozai(r, 9, "dm", siteUser, r.ArSite[site_field::PageTitle], "HTML", r.arHTML[9],
+                    pageMessage)) {
+    r.Log(pageMessage);
+    return true;
+  }
+  return SaveSetfile(r, siteUser, "0001", message);
+}
+
+bool ModelSiteCopy(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+  r.Log(".ModelSiteCopy:" + siteUser);
+  std::string source = r.DataPath(siteUser, "MkSite.dat");
+  std::string target = r.DataPath("dm", siteUser + ".dat");
+  r.Log(source);
+  r.Log(target);
+  std::string bytes;
+  if (!platform::ReadWholeFile(source, bytes) || !WriteRegister(target, bytes)) return false;
+  message = "コピー完了: " + siteUser;
+  return true;
 }
 
 }  // namespace site_generator

@@ -25,6 +25,8 @@ bool UpdateSiteInfo(OmbraneRun& r, const std::string& siteUser, std::string& mes
 bool GeneralMakeStartPage(OmbraneRun& r, const std::string& siteUser, std::string& message);
 bool AboutSiteInfo(OmbraneRun& r, const std::string& siteUser, const std::string& parameterFile,
                    const std::string& siteKey, std::string& message);
+bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
+              std::string description, std::string baseTag);
 bool ModelSiteCopy(OmbraneRun& r, const std::string& siteUser, std::string& message);
 
 }  // namespace site_generator

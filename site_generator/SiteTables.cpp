@@ -88,7 +88,8 @@ std::int16_t ChangeUserLevel(OmbraneRun& r, const std::string& level) {
     return static_cast<std::int16_t>(v);
   }
   for (int i = 0; i <= 10; ++i) {
-    if (r.arUserLevel[i].name == level) {
+    // A level that UserLevel.dat does not define has no name, and no text names it.
+    if (!r.arUserLevel[i].name.empty() && r.arUserLevel[i].name == level) {
       r.Log(foundation::Format(" ChangeUserLevel(%s -> %d)", level.c_str(), i));
       return static_cast<std::int16_t>(i);
     }

@@ -83,7 +83,9 @@ TEST_F(OmbraneProcess, GeneratesTheSampleSite) {
   EXPECT_EXPECTED("gen_result.sys", Result());
   EXPECT_EXPECTED("gen_tree.txt", Tree(root + "/User/ns0012"));
   for (const char* f : {"Data/Members.dat", "Data/MkSite.dat", "Data/U-About.dat",
-                        "Data/NsData.dat", "index.htm", "HTML/index0.png", "HTML/index1.png"}) {
+                        "Data/NsData.dat", "index.htm", "HTML/index0.png", "HTML/index1.png",
+                        "Entry/Whats.ext", "Entry/WhatsNO.ext", "Entry/NsData.ext",
+                        "Entry/MailTrans.ext"}) {
     const char* slash = std::strrchr(f, '/');
     std::string name = std::string("gen_") + (slash ? slash + 1 : f);
     EXPECT_EXPECTED(name, Site(f)) << f;
@@ -251,32 +253,38 @@ TEST_F(OmbraneProcess, RecordedClientAddressGenerates) {
 }
 
 TEST_F(OmbraneProcess, CommandsAnswerTruthfully) {
+  // Before generation the site has no record of its own: the commands on it say so.
+  const std::string noRecord =
+      "<!----- NG(PGM) ----->\r\nCannot Read: " + root + "/User/ns0012/Data/MkSite.dat\r\n";
   struct Case {
     const char* command;
-    const char* answer;
+    std::string answer;
   } cases[] = {
       {"NoSuchCommand", "OK(PGM)\r\n\r\n"},
       {"UpSite18", "OK(PGM)\r\n\r\n"},
-      {"UpDesign", "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（UpdateSiteInfo）\r\n"},
-      {"MbSiteKihon",
-       "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（UpdateSiteInfo）\r\n"},
-      {"UpContents", "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（CGISetup）\r\n"},
-      {"MbMemNew",
-       "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（NewMemberShori）\r\n"},
-      {"UpColumnX",
-       "<!----- NG(PGM) ----->\r\nこの機能はまだ利用できません（GeneralMakeStartPage）\r\n"},
+      {"UpDesign", noRecord},
+      {"MbSiteKihon", noRecord},
+      {"UpContents", noRecord},
+      {"MbMemNew", noRecord},
+      {"UpColumnX", noRecord},
+      {"UpBBSSimple", noRecord},
       {"CM_80", "OK(PGM)\r\n\r\n"},
       {"RSS", ""},  // the site has no record of its own yet: no answer at all
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Run(c.command, "ns0012").exitCode, 0);
-    EXPECT_BYTES_EQ(std::string(c.answer), Result()) << c.command;
+    EXPECT_BYTES_EQ(c.answer, Result()) << c.command;
   }
   ASSERT_EQ(Run("CM_START", "0012").exitCode, 0);
   EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\n変更失敗 （該当なし）: 0012\r\n", Result());
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
   ASSERT_EQ(Run("RSS", "ns0012").exitCode, 0);
   EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\n\r\n", Result());
+  // Once generated, the commands that the other tests do not run do their work as well.
+  for (const char* command : {"UpSite52", "UpBBSRes", "UpBBSIcon", "UpBBSTree", "UpBBSGazou", "UpBBSMulti"}) {
+    ASSERT_EQ(Run(command, "ns0012").exitCode, 0);
+    EXPECT_EQ(0u, Result().find("OK(PGM)\r\n")) << command;
+  }
 }
 
 TEST_F(OmbraneProcess, GroupKeyCommands) {

@@ -118,6 +118,8 @@ TEST_F(SiteRecord, LevelsTypesErrorPagesAndMenuChoice) {
   EXPECT_EQ(0, site_generator::ChangeUserLevel(r, "管理者"));
   EXPECT_EQ(9, site_generator::ChangeUserLevel(r, "上"));  // level 12 was skipped
   EXPECT_EQ(9, site_generator::ChangeUserLevel(r, "abc"));
+  // An empty setting names no level, not the first level that UserLevel.dat leaves undefined.
+  EXPECT_EQ(9, site_generator::ChangeUserLevel(r, ""));
 
   WriteFile(Data("dm", "SiteType.dat"), "1\ta\t\tm1\r\n2\tb\t\tm2\r\n5\te\t\tm5\r\n-1\tx\r\n");
   ASSERT_TRUE(site_generator::ReadSampleSite(r, msg));
