@@ -3,6 +3,7 @@
 // and what it leaves in the registers, pages and entry definitions. The end-to-end case has
 // Lantrel render a form of the generated site.
 #include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,7 +128,7 @@ TEST_F(SiteCommands, SiteTypeCopiesTheModelRecord) {
   struct Expect {
     size_t field;
     const char* value;
-  } expected[] = {{1, "ns0012"}, {6, "1"}, {7, ""}, {9, "さくら会"}, {11, "sakura"},
+  } expected[] = {{1, "ns0012"}, {6, "1"}, {7, "サイト紹介"}, {9, "さくら会"}, {11, "sakura"},
                   {13, "sakura@example.jp"}, {14, "http://model/"}, {16, "9"}, {18, "更新情報"},
                   {19, "M19"}, {21, "日程調整"}, {40, "行事予定"}, {41, "案件管理"}, {55, "ns0012"},
                   {76, "1"}, {77, "100%"}, {167, "1"}, {168, "1"}, {271, "1"}};
@@ -241,7 +242,11 @@ TEST_F(SiteCommands, PlacedBoardsOnly) {
 
 TEST_F(SiteCommands, MemberEntries) {
   Generate();
-  std::map<size_t, std::string> levels;
+  // The sample site places a board and sets up member entries when it is generated: start
+  // from a site without either.
+  std::remove((root + "/User/ns0012/Entry/MemNew.ext").c_str());
+  std::map<size_t, std::string> levels{{87, ""}};
+  for (size_t n = 126; n <= 155; ++n) levels[n] = "";
   for (size_t n = 156; n <= 165; ++n) levels[n] = "9";
   SetFields(siteRegister, "0001", levels);
   EXPECT_BYTES_EQ(std::string(kOk) + "\r\n", Run("UpMember", "ns0012"));
