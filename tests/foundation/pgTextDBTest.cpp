@@ -293,7 +293,8 @@ TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
           if (m == "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ " || m == "Cannot Write " + r.db.TextFile(1) ||
               m.rfind("Cannot Open LockFile : ", 0) == 0)
             continue;
-          if (m != "キー登録済み : " + std::string(key) || ++lostRaces > kProcesses * 4) {
+          // Each add of another writer can take a drawn number from this one at most once.
+          if (m != "キー登録済み : " + std::string(key) || ++lostRaces > kProcesses * kRecords) {
             std::fprintf(stderr, "writer %d: %s\n", p, platform::Cp932ToUtf8(m).c_str());
             return 3;
           }
