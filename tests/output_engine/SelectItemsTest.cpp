@@ -16,6 +16,15 @@ using recordkit::ItemColumns;
 
 const std::string kOpen = "\r\n<Select Name=\"Select:1\">\r\n";
 
+// Item 1 a control of the type with the given columns, the following items after it.
+void SetControl(LantrelRun& run, const std::string& type, ItemColumns control,
+                const std::vector<ItemColumns>& following) {
+  control[FM_TYPE] = type;
+  std::vector<ItemColumns> items = {control};
+  items.insert(items.end(), following.begin(), following.end());
+  recordkit::SetItemColumns(run, items);
+}
+
 std::string Selected(LantrelRun& run, bool* answer = nullptr) {
   run.glItemText.clear();
   bool result = WriteSelect(run, 1, run.arForm[1][ColValueTpl]);
@@ -62,10 +71,7 @@ TEST(SelectItems, OptionsOfTheFollowingItems) {
   };
   for (const Case& c : cases) {
     LantrelRun run;
-    std::vector<ItemColumns> items = {c.select};
-    items[0][FM_TYPE] = "Select";
-    items.insert(items.end(), c.options.begin(), c.options.end());
-    recordkit::SetItemColumns(run, items);
+    SetControl(run, "Select", c.select, c.options);
     run.glSelData = c.selData;
     bool answer = false;
     EXPECT_EQ(c.expected, Selected(run, &answer)) << c.name;
@@ -120,10 +126,7 @@ TEST(SelectItems, RadioGroups) {
   };
   for (const Case& c : cases) {
     LantrelRun run;
-    std::vector<ItemColumns> items = {c.group};
-    items[0][FM_TYPE] = "RdGrp";
-    items.insert(items.end(), c.radios.begin(), c.radios.end());
-    recordkit::SetItemColumns(run, items);
+    SetControl(run, "RdGrp", c.group, c.radios);
     EXPECT_TRUE(WriteRdGrp(run, 1, ""));
     EXPECT_EQ(c.expected, run.glItemText) << c.name;
   }
