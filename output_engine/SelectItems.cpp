@@ -1,27 +1,173 @@
-// SelectItems: not built yet. Each routine keeps its final signature, does nothing and leaves one
-// trace line saying so, so that a run's log shows which step was skipped.
+// SelectItems: selection lists, radio groups and check boxes (see SelectItems.h).
 #include "output_engine/SelectItems.h"
 
-#include "foundation/LogCommon.h"
+#include "foundation/Format.h"
+#include "foundation/NumText.h"
+#include "output_engine/CalendarItems.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/OptionSources.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/WbPreview.h"
+#include "platform/Ascii.h"
 
 namespace output_engine {
 
+using foundation::Format;
+using platform::kCrLf;
+
 namespace {
-void NotBuilt(LantrelRun& run, const char* routine) { run.log.LogOut(foundation::NotBuiltYet(routine)); }
+
+bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(); }
+
+// The current value of a selection or group: the dispatcher's choice, else the item's value.
+std::string CurrentChoice(LantrelRun& run, int i) {
+  return run.glSelData.empty() ? GetItemValue(run, run.arForm, i) : run.glSelData;
+}
+
 }  // namespace
 
-bool WriteSelect(LantrelRun& run, int, const std::string&) {
-  NotBuilt(run, "WriteSelect");
-  return false;
+bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
+  if (!InTable(run, i)) return false;
+  const TArFormRow& item = run.arForm[i];
+  std::string source = sourceName;
+  if (source.find('$') != std::string::npos) {
+    std::string replaced;
+    ParmhenkanAll(run, run.arForm, source, replaced);
+    source = replaced;
+  }
+  std::string name;
+  GetNameField(ChangeMotoNumber(run, i), run.curKey, "Select", name);
+  int size = 0;
+  std::string sizeText =
+      IsIntegerText(item[FM_LEN], size) ? Format(" Size=\"%s\"", item[FM_LEN].c_str()) : "";
+  AddItemText(run, Format("%s<Select Name=\"%s\"%s>%s", kCrLf, name.c_str(), sizeText.c_str(), kCrLf));
+  const std::string& attr = item[ColAttr];
+  bool answer = true;
+  if (attr == "450" || attr == "256") {
+    if (attr == "256") source = item[ColSize2];
+    answer = WriteSentakuData(run, i, source, "Select");
+  } else if (attr == "340") {
+    answer = SelectCalendar(run, i);
+  } else if (attr == "452" || attr == "903") {
+    answer = ModuleSubEntry(run, i, source);
+  } else if (attr == "453") {
+    answer = DataDirList(run, i);
+  } else {
+    OptionWrite(run, i, CurrentChoice(run, i));
+  }
+  if (!answer) AddItemText(run, "</Select>");
+  return answer;
 }
 
-bool WriteRdGrp(LantrelRun& run, int, const std::string&) {
-  NotBuilt(run, "WriteRdGrp");
-  return false;
+void OptionWrite(LantrelRun& run, int i, std::string current) {
+  for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Option"; ++k) {
+    const TArFormRow& option = run.arForm[k];
+    if (option[FM_HIDE] == "on") continue;
+    const std::string& value = option[FM_VALUE];
+    // An empty value matches no option, so the first default of an unchosen list is taken.
+    bool selected = !current.empty() && (current == value || current == option[ColRelated]);
+    if (!selected && current.empty() && option[FM_LEN] == "on") {
+      selected = true;
+      current = value;
+    }
+    AddItemText(run, Format("<OPTION value=\"%s\" %s>%s", QuotedValue(value).c_str(),
+                            selected ? "Selected" : "", value.c_str()));
+  }
+  AddItemText(run, "</Select>");
 }
 
-bool WriteCheckBox(LantrelRun& run, int) {
-  NotBuilt(run, "WriteCheckBox");
+bool WriteRdGrp(LantrelRun& run, int i, const std::string& sourceName) {
+  if (!InTable(run, i)) return false;
+  int columns = 10;
+  if (!IsIntegerText(run.arForm[i][FM_LEN], columns)) columns = 10;
+  if (run.arForm[i][ColAttr] == "450") return WriteSentakuData(run, i, sourceName, "RdGrp");
+  return RadioWrite(run, i, CurrentChoice(run, i), run.arForm[i][ColAttr], columns);
+}
+
+bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::string& groupAttr,
+                int columns) {
+  if (!InTable(run, i)) return true;
+  const bool byColour = groupAttr == "245";
+  const bool coloured = !run.arForm[i][FM_OPTION].empty();
+  std::string name;
+  GetNameField(ChangeMotoNumber(run, i), run.curKey, "Radio", name);
+  int count = 0;
+  for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Radio"; ++k) {
+    const TArFormRow& radio = run.arForm[k];
+    if (radio[FM_HIDE] == "on") continue;
+    const std::string& compared = byColour ? radio[FM_OPTION] : radio[FM_VALUE];
+    const bool checked = current == compared || (current.empty() && radio[FM_LEN] == "on");
+    std::string text = radio[ColValueTpl];
+    std::string sent;
+    if (byColour)
+      sent = radio[FM_OPTION];
+    else
+      TextBeforeTag(text, sent);
+    if (coloured)
+      text = Format("<font color=\"%s\">%s</font>", radio[FM_OPTION].c_str(), text.c_str());
+    AddItemText(run, Format("%s<Input type=Radio Name=\"%s\" Value=\"%s\" %s %s>%s", kCrLf,
+                            name.c_str(), QuotedValue(sent).c_str(), checked ? "Checked" : "", "",
+                            text.c_str()));
+    if (++count == columns) {
+      AddItemText(run, "<BR>");
+      count = 0;
+    }
+  }
+  return true;
+}
+
+void TextBeforeTag(const std::string& text, std::string& part) { part = text.substr(0, text.find('<')); }
+
+bool WriteCheckBox(LantrelRun& run, int i) {
+  if (!InTable(run, i)) return true;
+  const TArFormRow& item = run.arForm[i];
+  const std::string& attr = item[ColAttr];
+  std::string value = item[FM_REQ];
+  if (attr == "888")
+    value = value == "off" ? "" : value == "on" ? "on" : item[FM_LEN];
+  else if (attr == "889")
+    value = value == "0" ? "" : value == "1" ? "on" : value;
+  else if (attr == "255" && value == item[ColRelated])
+    value = "on";
+  if (!value.empty() && !item[FM_HAICHI].empty()) value = "on";
+  bool hidden = false;
+  if (attr == "842") {
+    if (value == "on")
+      value.clear();
+    else
+      hidden = true;
+  }
+  bool checked = value == "on" || (attr == "841" && GetItemValue(run, run.arForm, i) == "on");
+  std::string valueText =
+      item[FM_OPTION].empty() ? "" : Format(" Value=\"%s\"", QuotedValue(item[FM_OPTION]).c_str());
+  std::string name;
+  GetNameField(ChangeMotoNumber(run, i), run.curKey, "Check", name);
+  std::string text = item[ColValueTpl].compare(0, 1, "%") == 0 ? "" : item[ColValueTpl];
+  std::string listed;
+  if (run.recfile != "-0" &&
+      SearchItemRecord(run, ChangeMotoNumber(run, i), run.curKey, listed) && listed == "on")
+    checked = true;
+  if (hidden)
+    AddItemText(run, Format("%s<Input type=Hidden Name=\"%s\" Value=\"\">　", kCrLf, name.c_str()));
+  else
+    AddItemText(run, Format("%s<Input type=checkbox Name=\"%s\" %s %s%s>%s", kCrLf, name.c_str(),
+                            valueText.c_str(), checked ? "Checked" : "", "", text.c_str()));
+  return true;
+}
+
+bool SearchItemRecord(const LantrelRun& run, int item, const std::string& key, std::string& text) {
+  if (run.RecCount == 0) return false;
+  size_t dash = key.find('-');
+  const int number = foundation::StrToIntDef(dash == std::string::npos ? "" : key.substr(dash + 1), 0);
+  const size_t n = std::min({static_cast<size_t>(run.RecCount), run.arRecItem.size(),
+                             run.arRecNum.size(), run.arRecText.size()});
+  for (size_t k = 0; k < n; ++k) {
+    if (run.arRecItem[k] == item && run.arRecNum[k] == number) {
+      text = run.arRecText[k];
+      return true;
+    }
+  }
   return false;
 }
 

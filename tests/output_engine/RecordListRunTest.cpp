@@ -76,6 +76,23 @@ TEST(RecordListRun, PagesOfASalesListWithHeaderAndSums) {
   RunPages(root, "Uriage", pages);
 }
 
+// The sample's input form (Nyuryoku): a record list whose records show every item type: text,
+// label, a selection from an option data file and one from its Option items, a radio group,
+// a check box (ticked for the second record by the record-list file), memo, image, output and
+// button.
+TEST(RecordListRun, InputFormWithEveryItemType) {
+  testsupport::ScratchDir dir("records");
+  std::string root = testsupport::MakeInstallation(dir);
+  testsupport::WriteFile(root + "/tmp/rec.sys", "REC:16-0002\ton\r\n");
+  std::vector<std::string> args = ListArgs("Nyuryoku");
+  args[14] = "tmp/rec.sys";
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode);
+  EXPECT_GOLDEN("tests/output_engine/expected/nyuryoku_form.htm",
+                ReadFile(root + "/tmp/Nyuryoku.htm"));
+}
+
 TEST(RecordListRun, RecordListFileIsReadAndDeleted) {
   testsupport::ScratchDir dir("records");
   std::string root = testsupport::MakeInstallation(dir);
