@@ -28,17 +28,29 @@ say "that are."
 ( cd "$vk" && ./Lantrel "/vk/Ulvard.exe" "dm" "Data" "Kokuchi" "tmp/Kokuchi.htm" \
     "Kokuchi.dat" "Kokuchi" "" "" "-1" "" "0" "880" "-0" "-0" "KEY=" "" "" )
 echo "output file tmp/Kokuchi.htm ($(wc -c < "$root/tmp/Kokuchi.htm") bytes; lines end in a lone CR):"
-iconv -f CP932 -t UTF-8 "$root/tmp/Kokuchi.htm" | tr '\r' '\n' | sed 's/^/  /'
+iconv -f CP932 -t UTF-8 "$root/tmp/Kokuchi.htm" | tr -d '\n' | tr '\r' '\n' | sed 's/^/  /'
 
 echo
 echo "== Lantrel: the first page of the product list of the model site dm (text inputs in a grid)"
 say "Shows: a record list of 20 records a page (the page size its definition gives), each"
 say "record's values in text inputs laid out in table cells as Entry/Shohin.ext places them."
-say "Still to come: the list header, the sums and the next-page button."
+say "A full page ends in the next-page button (DoneCount/DoneKey) and the hidden key range."
 ( cd "$vk" && ./Lantrel "/cgi/front" "dm" "" "Shohin" "tmp/Shohin.htm" "Shohin.dat" \
     "Shohin" "" "" "" "" "0" "" "-0" "-0" "" "" "" )
-echo "output file tmp/Shohin.htm ($(wc -c < "$root/tmp/Shohin.htm") bytes), its first 40 lines:"
-iconv -f CP932 -t UTF-8 "$root/tmp/Shohin.htm" | tr '\r' '\n' | head -40 | sed 's/^/  /'
+echo "output file tmp/Shohin.htm ($(wc -c < "$root/tmp/Shohin.htm") bytes), its first and last 12 lines:"
+iconv -f CP932 -t UTF-8 "$root/tmp/Shohin.htm" | tr -d '\n' | tr '\r' '\n' | sed -n '1,12p' | sed 's/^/  /'
+echo "  ..."
+iconv -f CP932 -t UTF-8 "$root/tmp/Shohin.htm" | tr -d '\n' | tr '\r' '\n' | tail -n 12 | sed 's/^/  /'
+
+echo
+echo "== Lantrel: the input form of the model site dm, every item type in a record list"
+say "Shows: selections from an option file (Data/Ken.dat) and from Option items, a radio group,"
+say "a check box ticked from the record-list file, memo, image, output, text and button items."
+printf 'REC:16-0002\ton\r\n' > "$root/tmp/rec.sys"
+( cd "$vk" && ./Lantrel "/cgi/front" "dm" "" "Nyuryoku" "tmp/Nyuryoku.htm" "Nyuryoku.dat" \
+    "Nyuryoku" "" "" "" "" "0" "" "-0" "tmp/rec.sys" "" "" "" )
+echo "output file tmp/Nyuryoku.htm ($(wc -c < "$root/tmp/Nyuryoku.htm") bytes; the record-list file was read and deleted):"
+iconv -f CP932 -t UTF-8 "$root/tmp/Nyuryoku.htm" | tr -d '\n' | tr '\r' '\n' | sed 's/^/  /'
 
 echo
 echo "== Ombrane: the operator's tool creates the member site ns0012 from the model site dm"
