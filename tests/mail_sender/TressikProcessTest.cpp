@@ -232,16 +232,16 @@ TEST_F(TressikProcess, HtmlTransferTakesTheBodyFromTheParameterFile) {
 
 TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
   constexpr int kRuns = 6;
-  std::vector<int> pids;
+  std::vector<testsupport::RunningProgram> children;
   for (int i = 0; i < kRuns; ++i) {
     std::string n = std::to_string(i);
     testsupport::WriteFile(install->Tmp("p" + n), "8\tbody\r\n");
-    pids.push_back(testsupport::StartProgram(install->Program(),
+    children.push_back(testsupport::StartProgram(install->Program(),
                                              {install->Tmp("r" + n), install->Tmp("p" + n), "dm", "KANRI",
                                               "管理人", "", "m" + n + "@example.jp"},
                                              "", {"SUITE_TIME_SCALE=0.02"}));
   }
-  for (int pid : pids) testsupport::WaitProgram(pid);
+  for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
   for (int i = 0; i < kRuns; ++i)
     EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install->Tmp("r" + std::to_string(i))));
   for (const std::string& reg : {Day(true), Register("S_Rireki.dat")}) {
