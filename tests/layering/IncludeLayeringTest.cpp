@@ -174,7 +174,8 @@ struct LinkRule {
 };
 
 LinkRule RuleFor(const std::string& target) {
-  if (target == "platform") return {{}, {"CURL::"}};
+  if (target == "platform") return {{}, {}};
+  if (target == "platform_smtp") return {{"platform"}, {"CURL::"}};
   if (target == "platform_settings") return {{"platform"}, {"Qt6::Core", "PkgConfig::SODIUM"}};
   if (target == "foundation") return {{"platform"}, {}};
   const std::string window = "_window";
@@ -183,7 +184,8 @@ LinkRule RuleFor(const std::string& target) {
             {"Qt6::"}};
   auto program = kPrograms.find(target);
   if (program != kPrograms.end()) return {{program->second, program->second + "_window"}, {}};
-  return {{"foundation", "platform"}, {}};
+  // A subsystem may bring the platform libraries it needs (the mail sender its SMTP client).
+  return {{"foundation", "platform", "platform_smtp"}, {}};
 }
 
 TEST(Layering, LibrariesLinkOnlyTheLayersBelow) {
