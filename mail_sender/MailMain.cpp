@@ -1,9 +1,5 @@
 #include "mail_sender/MailMain.h"
 
-#include "platform/Ascii.h"
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +8,7 @@
 #include "mail_sender/MailParm.h"
 #include "mail_sender/MailSend.h"
 #include "mail_sender/SendLog.h"
+#include "platform/Ascii.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"
 
@@ -49,8 +46,8 @@ std::string ProgramFolderFor(const char* argv0) {
   if (folder[0] != '/') {
     while (folder.compare(0, 2, "./") == 0) folder.erase(0, 2);
     if (folder == ".") folder.clear();
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) folder = folder.empty() ? cwd : std::string(cwd) + "/" + folder;
+    std::string cwd = platform::CurrentFolder();
+    if (!cwd.empty()) folder = folder.empty() ? cwd : cwd + "/" + folder;
   }
   return folder;
 }

@@ -1,9 +1,5 @@
 #include "mail_sender/MailSend.h"
 
-#include "platform/Ascii.h"
-
-#include <unistd.h>
-
 #include <vector>
 
 #include "foundation/FieldSplit.h"
@@ -12,9 +8,11 @@
 #include "mail_sender/MailMain.h"
 #include "mail_sender/MailParm.h"
 #include "mail_sender/SendLog.h"
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/SmtpClient.h"
 
 namespace mail_sender {
@@ -114,8 +112,8 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
   if (!cc.empty()) m += "Cc: " + cc + kCrLf;
   if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
   m += "Subject: " + HeaderWords(run.arSMTP[15], 9) + kCrLf;
-  m += Format("Message-ID: <%lld.%d.%u@%s>", static_cast<long long>(platform::NowEpoch()),
-              static_cast<int>(getpid()), ++run.messageSerial, DomainOf(from).c_str()) +
+  m += Format("Message-ID: <%lld.%ld.%u@%s>", static_cast<long long>(platform::NowEpoch()),
+              platform::CurrentProcessId(), ++run.messageSerial, DomainOf(from).c_str()) +
        kCrLf;
   m += std::string("MIME-Version: 1.0") + kCrLf;
   // A body that JIS X 0208 and JIS X 0201 carry goes out as its Shift-JIS bytes; one holding any

@@ -30,6 +30,8 @@ void SetNowHook(std::function<LocalTime()> hook);
 LocalTime ToLocalTime(std::time_t t);
 // Wall-clock seconds since the epoch (from Now's hook when set).
 std::time_t NowEpoch();
+// Milliseconds of a steady clock (not scaled, not hooked): for limits on another process's time.
+long long MonotonicMs();
 
 // "mm/dd hh:nn:ss" and friends are built by the callers; this gives two-digit fields.
 std::string TwoDigits(int n);

@@ -279,6 +279,11 @@ std::string ProgramFolder() {
   return DirName(buf);
 }
 
+std::string CurrentFolder() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
 bool MakeDir(const std::string& path) {
   std::string p = ResolvePath(path);
   if (mkdir(p.c_str(), 0755) == 0) return true;

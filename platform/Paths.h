@@ -43,6 +43,8 @@ std::string RootFromResultFile(const std::string& resultFile);
 
 // The folder that holds the running program (from /proc/self/exe).
 std::string ProgramFolder();
+// The process's current folder ("" when it cannot be had).
+std::string CurrentFolder();
 
 // Folder operations (paths resolved as above).
 bool MakeDir(const std::string& path);        // one level; true when it exists afterwards

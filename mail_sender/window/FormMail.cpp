@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "mail_sender/MailMain.h"
 #include "mail_sender/MailSend.h"
 #include "platform/Encoding.h"
+#include "platform/settings/SettingsStore.h"
 
 namespace mail_sender {
 namespace {
@@ -25,14 +25,12 @@ QString FromSjis(const std::string& text) {
   return QString::fromStdString(platform::Cp932ToUtf8(text));
 }
 
-QSettings Store() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("SoftWare/ZEK"),
-                   QStringLiteral("Common"));
-}
+// The registry key \SoftWare\ZEK\Common of the current user.
+std::unique_ptr<platform::SettingsStore> Store() { return platform::OpenUserSettings("SoftWare/ZEK", "Common"); }
 
 }  // namespace
 
-QString WindowSettingsFile() { return Store().fileName(); }
+std::string WindowSettingsFile() { return Store()->Location(); }
 
 FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
     : QMainWindow(parent), run_(run), quit_(std::move(quit)) {
@@ -72,12 +70,9 @@ FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
   connect(timerExit_, &QTimer::timeout, this, &FormMail::TimerExitTimer);
 
   // FormCreate: the stored position, then the job.
-  QSettings store = Store();
-  store.beginGroup(QStringLiteral("Window"));
-  int left = store.value(QStringLiteral("fmWinMail.Left"), kDesignLeft).toInt();
-  int top = store.value(QStringLiteral("fmWinMail.Top"), kDesignTop).toInt();
-  store.endGroup();
-  move(left, top);
+  auto store = Store();
+  move(store->ReadInteger("Window", "fmWinMail.Left", kDesignLeft),
+       store->ReadInteger("Window", "fmWinMail.Top", kDesignTop));
 
   run_.showStatus = [this](const std::string& text) { statusBar()->showMessage(FromSjis(text)); };
   run_.setExitTimer = [this](int ms) {
@@ -115,14 +110,13 @@ void FormMail::Button4Click() {
 void FormMail::closeEvent(QCloseEvent* event) {
   // FormCloseQuery: the log ends; FormClose: the window's place is kept.
   run_.log.LogClose();
-  QSettings store = Store();
-  store.beginGroup(QStringLiteral("Window"));
-  store.setValue(QStringLiteral("fmWinMail.Left"), QString::number(x()));
-  store.setValue(QStringLiteral("fmWinMail.Top"), QString::number(y()));
-  store.setValue(QStringLiteral("fmWinMail.Width"), QString::number(width()));
-  store.setValue(QStringLiteral("fmWinMail.Height"), QString::number(height()));
-  store.endGroup();
-  store.sync();
+  auto store = Store();
+  store->WriteInteger("Window", "fmWinMail.Left", x());
+  store->WriteInteger("Window", "fmWinMail.Top", y());
+  store->WriteInteger("Window", "fmWinMail.Width", width());
+  store->WriteInteger("Window", "fmWinMail.Height", height());
+  std::string message;
+  (void)store->Save(message);  // the log is closed already: a failure has nowhere to go
   event->accept();
   quit_();
 }

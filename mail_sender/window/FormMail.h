@@ -5,6 +5,7 @@
 #pragma once
 #include <QMainWindow>
 #include <functional>
+#include <string>
 
 #include "mail_sender/TressikRun.h"
 
@@ -47,8 +48,8 @@ class FormMail : public QMainWindow {
   QTimer* timerExit_ = nullptr;
 };
 
-// The per-user INI store of the window values (QSettings, INI format, user scope).
-QString WindowSettingsFile();
+// The file of the per-user store that keeps the window values.
+std::string WindowSettingsFile();
 
 // An interactive run from start to end: the window, minimized, until the user or the timer ends it.
 int RunInteractive(int argc, char** argv);

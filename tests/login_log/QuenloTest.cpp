@@ -123,15 +123,15 @@ TEST(Quenlo, RootFoundWithoutRegardToCase) {
 TEST(Quenlo, ConcurrentLoginsKeepEveryRecord) {
   Site site;
   constexpr int kRuns = 20;
-  std::vector<int> pids;
+  std::vector<testsupport::RunningProgram> children;
   for (int i = 0; i < kRuns; ++i) {
     std::string parm = site.root + "/tmp/P" + std::to_string(i) + ".sys";
     std::string result = site.root + "/tmp/R" + std::to_string(i) + ".sys";
     WriteFile(parm, "1\tmember" + std::to_string(i) + "\r\n15\t" + std::string(200, 'x') + "\r\n");
-    pids.push_back(StartProgram(ProgramPath("Quenlo"), {result, parm, "dm"}, "",
+    children.push_back(StartProgram(ProgramPath("Quenlo"), {result, parm, "dm"}, "",
                                 {"SUITE_TIME_SCALE=0.02"}));
   }
-  for (int pid : pids) EXPECT_EQ(WaitProgram(pid), 0);
+  for (auto& child : children) EXPECT_EQ(WaitProgram(child), 0);
   std::string log = ReadFile(site.loginLog);
   const std::string tail = "\t\t\t\r\n";
   for (int i = 0; i < kRuns; ++i) {

@@ -1,10 +1,10 @@
 #include "MailTestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +18,9 @@
 
 namespace mailtest {
 namespace {
+
+constexpr long long kStartLimitMs = 30000;
+constexpr unsigned kStopGraceMs = 5000;
 
 std::string FieldOf(const std::string& text, const std::string& name, const char* end) {
   std::string key = name + ": ";
@@ -51,19 +54,37 @@ std::vector<std::string> Received::EnvelopeLines() const {
 }
 
 SmtpTestServer::SmtpTestServer() {
-  std::string cmd = "/usr/bin/python3 '" + testsupport::SourcePath("tests/mail_sender/smtp_server.py") +
-                    "' --out '" + out_.path() + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  pipe_ = p;
-  if (!p) return;
-  // The first line comes once both ports listen: reading it is the whole wait.
-  if (std::fscanf(p, "%d %d %d", &pid_, &port_, &silentPort_) != 3) pid_ = -1;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  platform::ProcessOptions options;
+  options.stdoutFd = fds[1];
+  std::string message;
+  bool started = server_.Start("/usr/bin/python3",
+                               {testsupport::SourcePath("tests/mail_sender/smtp_server.py"), "--out", out_.path()},
+                               options, message);
+  close(fds[1]);
+  // The first line comes once both ports listen: reading it is the whole wait, bounded.
+  std::string line;
+  const long long deadline = platform::MonotonicMs() + kStartLimitMs;
+  while (started && line.find('\n') == std::string::npos) {
+    long long left = deadline - platform::MonotonicMs();
+    pollfd p{fds[0], POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buf[256];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int pid = 0;
+  if (std::sscanf(line.c_str(), "%d %d %d", &pid, &port_, &silentPort_) != 3) {
+    std::fprintf(stderr, "SMTP test server did not start: %s%s\n", message.c_str(), line.c_str());
+    server_.Kill();
+    port_ = silentPort_ = 0;
+  }
 }
 
-SmtpTestServer::~SmtpTestServer() {
-  if (pid_ > 0) kill(pid_, SIGTERM);
-  if (pipe_) pclose(static_cast<FILE*>(pipe_));
-}
+SmtpTestServer::~SmtpTestServer() { server_.Stop(kStopGraceMs); }
 
 std::vector<Received> SmtpTestServer::Messages() const {
   std::vector<Received> out;

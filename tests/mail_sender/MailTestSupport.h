@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mail_sender/TressikRun.h"
+#include "platform/Process.h"
 #include "support/TestSupport.h"
 
 namespace mailtest {
@@ -34,9 +35,8 @@ class SmtpTestServer {
 
  private:
   testsupport::ScratchDir out_{"smtp-out"};
-  int pid_ = -1;
+  platform::Process server_;  // ended when the server object goes, on every path
   int port_ = 0, silentPort_ = 0;
-  void* pipe_ = nullptr;
 };
 
 // A port on 127.0.0.1 where nothing listens.

@@ -232,16 +232,16 @@ TEST_F(TressikProcess, HtmlTransferTakesTheBodyFromTheParameterFile) {
 
 TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
   constexpr int kRuns = 6;
-  std::vector<int> pids;
+  std::vector<testsupport::RunningProgram> children;
   for (int i = 0; i < kRuns; ++i) {
     std::string n = std::to_string(i);
     testsupport::WriteFile(install->Tmp("p" + n), "8\tbody\r\n");
-    pids.push_back(testsupport::StartProgram(install->Program(),
+    children.push_back(testsupport::StartProgram(install->Program(),
                                              {install->Tmp("r" + n), install->Tmp("p" + n), "dm", "KANRI",
                                               "管理人", "", "m" + n + "@example.jp"},
                                              "", {"SUITE_TIME_SCALE=0.02"}));
   }
-  for (int pid : pids) testsupport::WaitProgram(pid);
+  for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
   for (int i = 0; i < kRuns; ++i)
     EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install->Tmp("r" + std::to_string(i))));
   for (const std::string& reg : {Day(true), Register("S_Rireki.dat")}) {
@@ -322,18 +322,17 @@ TEST_F(TressikProcess, PasswordArgumentLeavesTheProcessList) {
   testsupport::WriteFile(install->Data("Members.dat"),
                          mailtest::MembersFixture() + "0007\tsender\t" + password +
                              "\tsender@example.jp\ton\t3\t\t2024/01/01\t\t1\t\r\n");
-  int pid = testsupport::StartProgram(install->Program(), {install->Tmp("r"), install->Tmp("p"), "dm", "TRANS",
-                                                           "sender", password, "suzuki"});
-  ASSERT_GT(pid, 0);
+  testsupport::RunningProgram relay = testsupport::StartProgram(
+      install->Program(), {install->Tmp("r"), install->Tmp("p"), "dm", "TRANS", "sender", password, "suzuki"});
+  ASSERT_TRUE(relay.Started());
   // Waiting for the SMTP exchange to begin: the argument was read long before.
   bool waiting = false;
   for (int i = 0; i < 400 && !waiting; ++i) {
     waiting = Log().find("SMTP.Host: ") != std::string::npos;
     if (!waiting) platform::SleepMs(25);
   }
-  std::string cmdline = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
-  kill(pid, SIGKILL);
-  testsupport::WaitProgram(pid);
+  std::string cmdline = testsupport::ReadFile("/proc/" + std::to_string(relay.Pid()) + "/cmdline");
+  relay.Kill();
   ASSERT_TRUE(waiting) << U8(Log());
   EXPECT_EQ(std::string::npos, cmdline.find(password));
   EXPECT_NE(std::string::npos, cmdline.find(std::string("sender\0", 7) + std::string(password.size(), ' ') +

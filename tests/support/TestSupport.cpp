@@ -3,20 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -29,8 +28,8 @@ ScratchDir::ScratchDir(const std::string& tag) {
 
 ScratchDir::~ScratchDir() {
   if (!path_.empty() && std::getenv("SUITE_KEEP_SCRATCH") == nullptr) {
-    std::string cmd = "rm -rf '" + path_ + "'";
-    (void)std::system(cmd.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
   }
 }
 
@@ -53,13 +52,14 @@ bool Exists(const std::string& path) {
 }
 
 void MakeDirs(const std::string& path) {
-  std::string cmd = "mkdir -p '" + path + "'";
-  (void)std::system(cmd.c_str());
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
 }
 
 bool CopyTree(const std::string& from, const std::string& to) {
-  std::string cmd = "cp -a '" + from + "' '" + to + "'";
-  return std::system(cmd.c_str()) == 0;
+  // cp -a keeps the files' times, which listings of the sample show.
+  platform::ProcessResult r = platform::RunProcess("/bin/cp", {"-a", from, to}, {}, kProgramLimitMs);
+  return r.started && !r.timedOut && r.exitCode == 0;
 }
 
 std::string MakeInstallation(const ScratchDir& dir) {
@@ -93,62 +93,41 @@ std::string SourcePath(const std::string& relative) {
   return std::string(SUITE_SOURCE_DIR) + "/" + relative;
 }
 
-int StartProgram(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& cwd, const std::vector<std::string>& env, int outFd) {
-  std::vector<std::string> argvStore{program};
-  argvStore.insert(argvStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStore) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
+namespace {
+
+platform::ProcessOptions Options(const std::string& cwd, const std::vector<std::string>& env) {
+  platform::ProcessOptions o;
+  o.workDir = cwd;
   bool hasScale = false;
-  for (const auto& e : env)
-    if (e.rfind("SUITE_TIME_SCALE=", 0) == 0) hasScale = true;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (hasScale && entry.rfind("SUITE_TIME_SCALE=", 0) == 0) continue;
-    envStore.push_back(entry);
-  }
-  if (!hasScale) envStore.push_back("SUITE_TIME_SCALE=0");
-  envStore.insert(envStore.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    if (outFd >= 0) {
-      dup2(outFd, 1);
-      dup2(outFd, 2);
-    }
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
+  for (const auto& e : env) hasScale = hasScale || e.rfind("SUITE_TIME_SCALE=", 0) == 0;
+  if (!hasScale) o.environment.push_back("SUITE_TIME_SCALE=0");
+  o.environment.insert(o.environment.end(), env.begin(), env.end());
+  return o;
 }
 
-int StartProgram(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& cwd, const std::vector<std::string>& env) {
-  return StartProgram(program, args, cwd, env, -1);
+}  // namespace
+
+RunningProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& cwd, const std::vector<std::string>& env) {
+  RunningProgram child;
+  std::string message;
+  if (!child.Start(program, args, Options(cwd, env), message)) std::fprintf(stderr, "%s\n", message.c_str());
+  return child;
 }
 
-int WaitProgram(int pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+int WaitProgram(RunningProgram& child) {
+  if (!child.Started()) return -1;
+  return child.Finish(kProgramLimitMs);
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::vector<std::string>& env) {
-  char name[] = "/tmp/suite-out-XXXXXX";
-  int fd = mkstemp(name);
+  platform::ProcessResult p = platform::RunProcess(program, args, Options(cwd, env), kProgramLimitMs);
   RunResult r;
-  int pid = StartProgram(program, args, cwd, env, fd);
-  r.exitCode = WaitProgram(pid);
-  close(fd);
-  r.out = ReadFile(name);
-  unlink(name);
+  r.exitCode = p.started ? p.exitCode : -1;
+  r.timedOut = p.timedOut;
+  r.out = p.output + p.message;
+  if (p.timedOut) r.out += "\n(killed after " + std::to_string(kProgramLimitMs / 1000) + " s)\n";
   return r;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Process.h"
+
 namespace testsupport {
 
 // A fresh folder below the system's temporary folder, removed when the object goes.
@@ -39,20 +41,30 @@ void InstallPrograms(const std::string& root);
 std::string ProgramPath(const std::string& name);
 std::string SourcePath(const std::string& relative);
 
+// The longest a test lets a program run before it kills it (a hung program fails its test
+// instead of blocking the suite).
+constexpr unsigned kProgramLimitMs = 120000;
+
 struct RunResult {
   int exitCode = -1;
+  bool timedOut = false;
   std::string out;  // standard output and error together
 };
 // Runs a program with an argument vector in folder cwd (empty: the current one), with extra
-// environment entries "NAME=value" (SUITE_TIME_SCALE=0 is always added unless given).
+// environment entries "NAME=value" (SUITE_TIME_SCALE=0 is always added unless given), at most
+// kProgramLimitMs.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd = std::string(),
                      const std::vector<std::string>& env = {});
-// Starts a program without waiting; returns its pid.
-int StartProgram(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& cwd = std::string(),
-                 const std::vector<std::string>& env = {});
-int WaitProgram(int pid);
+// Starts a program without waiting. The child is killed if the object goes before WaitProgram
+// has seen it end, so a failing test leaves nothing running.
+using RunningProgram = platform::Process;
+RunningProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& cwd = std::string(),
+                            const std::vector<std::string>& env = {});
+// Waits for the child's end, at most kProgramLimitMs (then kills it); its exit code, or -1 when
+// it did not start.
+int WaitProgram(RunningProgram& child);
 
 // A forked child that runs body and ends with _exit(body's result). The child tells when it is
 // ready (Ready) and may wait for the parent's word (WaitForGo); the parent waits for readiness

@@ -1,0 +1,245 @@
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/Clock.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The inherited environment with the caller's entries added, an entry of the same name replaced.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || NameOf(x) == NameOf(entry);
+    if (!replaced) out.push_back(entry);
+  }
+  out.insert(out.end(), extra.begin(), extra.end());
+  return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+int StatusCode(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+int PollMs(long long left) { return left > INT_MAX ? INT_MAX : static_cast<int>(left); }
+
+}  // namespace
+
+Process::~Process() {
+  if (Running()) Kill();
+  Close();
+}
+
+Process::Process(Process&& other) noexcept { *this = std::move(other); }
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    if (Running()) Kill();
+    Close();
+    pid_ = other.pid_;
+    pidFd_ = other.pidFd_;
+    ended_ = other.ended_;
+    timedOut_ = other.timedOut_;
+    exitCode_ = other.exitCode_;
+    other.pid_ = -1;
+    other.pidFd_ = -1;
+  }
+  return *this;
+}
+
+bool Process::Start(const std::string& program, const std::vector<std::string>& args,
+                    const ProcessOptions& options, std::string& message) {
+  if (Running()) Kill();
+  Close();
+  pid_ = -1;
+  ended_ = timedOut_ = false;
+  exitCode_ = -1;
+
+  std::vector<std::string> argStore{program};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<std::string> envStore = Environment(options.environment);
+  std::vector<char*> argv = Pointers(argStore), envp = Pointers(envStore);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
+  if (options.stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
+  if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+  // Open files (and the flock locks on them) stay with this process.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    message = "Cannot Start : " + program + " (" + std::strerror(rc) + ")";
+    return false;
+  }
+  pid_ = pid;
+  // A descriptor (close-on-exec) that becomes readable when the child ends; -1 on an old kernel,
+  // and Wait then polls.
+  pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  return true;
+}
+
+bool Process::Reap(bool block) {
+  if (pid_ <= 0 || ended_) return true;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  ended_ = true;
+  exitCode_ = r == pid_ ? StatusCode(status) : -1;
+  return true;
+}
+
+bool Process::Wait(unsigned limitMs) {
+  if (Reap(false)) return true;
+  const long long deadline = MonotonicMs() + limitMs;
+  for (;;) {
+    long long left = deadline - MonotonicMs();
+    if (left <= 0) return Reap(false);
+    if (pidFd_ >= 0) {
+      pollfd p{pidFd_, POLLIN, 0};
+      if (poll(&p, 1, PollMs(left)) < 0 && errno != EINTR) SleepMs(10);
+    } else {
+      SleepMs(left < 10 ? static_cast<unsigned>(left) : 10);
+    }
+    if (Reap(false)) return true;
+  }
+}
+
+int Process::Finish(unsigned limitMs) {
+  if (!Wait(limitMs)) {
+    timedOut_ = true;
+    Kill();
+  }
+  return exitCode_;
+}
+
+int Process::Stop(unsigned graceMs) {
+  if (Running()) {
+    kill(-pid_, SIGTERM);
+    if (!Wait(graceMs)) Kill();
+  }
+  return exitCode_;
+}
+
+void Process::Kill() {
+  if (!Running()) return;
+  // The child leads its own group: its own children go with it.
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
+  Reap(true);
+}
+
+void Process::Detach() {
+  Close();
+  pid_ = -1;
+  ended_ = false;
+}
+
+void Process::Close() {
+  if (pidFd_ >= 0) close(pidFd_);
+  pidFd_ = -1;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options, unsigned limitMs) {
+  ProcessResult result;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    result.message = std::string("Cannot Start : ") + program + " (" + std::strerror(errno) + ")";
+    return result;
+  }
+  ProcessOptions o = options;
+  o.stdoutFd = o.stderrFd = fds[1];
+  Process child;
+  result.started = child.Start(program, args, o, result.message);
+  close(fds[1]);
+  if (!result.started) {
+    close(fds[0]);
+    return result;
+  }
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  const long long deadline = MonotonicMs() + limitMs;
+  bool open = true;
+  char buf[8192];
+  for (;;) {
+    while (open) {
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n > 0) {
+        result.output.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        open = false;
+      } else if (errno == EAGAIN) {
+        break;
+      }
+    }
+    long long left = deadline - MonotonicMs();
+    if (!open) {
+      // Everything written is in; the end of the child is all that remains.
+      child.Finish(left > 0 ? static_cast<unsigned>(left) : 0);
+      break;
+    }
+    if (child.Wait(0)) {
+      // Ended while a child of its own may still hold the pipe: take what is there and stop.
+      ssize_t n;
+      while ((n = read(fds[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+      break;
+    }
+    if (left <= 0) {
+      child.Finish(0);
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    (void)poll(&p, 1, PollMs(left < 100 ? left : 100));
+  }
+  close(fds[0]);
+  result.timedOut = child.TimedOut();
+  result.exitCode = child.ExitCode();
+  return result;
+}
+
+long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+}  // namespace platform
