@@ -1,4 +1,5 @@
 #include "platform/LockFile.h"
+#include "platform/FaultSeam.h"
 
 #include "platform/Ascii.h"
 
@@ -70,7 +71,7 @@ bool LockFile::TryAcquire(const std::string& lockPathIn, bool* exists) {
     if (fd < 0) return false;
     tempName = name.data();
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (StepFails(FaultStep::Lock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     if (!tempName.empty()) ::unlink(tempName.c_str());
     return false;

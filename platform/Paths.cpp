@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/FaultSeam.h"
 
 #include "platform/Ascii.h"
 
@@ -286,6 +287,7 @@ std::string CurrentFolder() {
 
 bool MakeDir(const std::string& path) {
   std::string p = ResolvePath(path);
+  if (StepFails(FaultStep::MakeDir)) return false;
   if (mkdir(p.c_str(), 0755) == 0) return true;
   return DirExists(p);
 }
@@ -301,6 +303,7 @@ bool MakeDirs(const std::string& path) {
 bool RemoveFile(const std::string& path) { return unlink(ResolvePath(path).c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
+  if (StepFails(FaultStep::Rename)) return false;
   return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 #include "platform/Paths.h"
 
 namespace platform {
 namespace {
-int g_failWrite = 0;
-int g_failRename = 0;
-
 bool WriteAllFd(int fd, const char* data, size_t size) {
   while (size > 0) {
     if (SeamWriteFails()) {
@@ -38,10 +36,26 @@ bool WriteAllFd(int fd, const char* data, size_t size) {
 }
 }  // namespace
 
-void FailNthWrite(int n) { g_failWrite = n; }
-void FailNthRename(int n) { g_failRename = n; }
-bool SeamWriteFails() { return g_failWrite > 0 && --g_failWrite == 0; }
-bool SeamRenameFails() { return g_failRename > 0 && --g_failRename == 0; }
+void FailNthWrite(int n) { FailNth(FaultStep::Write, n); }
+void FailNthRename(int n) { FailNth(FaultStep::Rename, n); }
+bool SeamWriteFails() { return StepFails(FaultStep::Write); }
+bool SeamRenameFails() { return StepFails(FaultStep::Rename); }
+namespace {
+bool SyncFd(int fd) {
+  if (StepFails(FaultStep::Sync)) {
+    errno = EIO;
+    return false;
+  }
+  return ::fsync(fd) == 0;
+}
+bool LockFd(int fd, int op) {
+  if (StepFails(FaultStep::Lock)) {
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  return ::flock(fd, op) == 0;
+}
+}  // namespace
 
 TextFile::~TextFile() { Close(); }
 
@@ -85,7 +99,7 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     return false;
   }
   int lockOp = (mode == OpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  if (::flock(fd, lockOp) != 0) {
+  if (!LockFd(fd, lockOp)) {
     if (errorNumber) *errorNumber = errno;
     ::close(fd);
     return false;
@@ -220,7 +234,7 @@ bool TextFile::Flush() {
   return !failed_;
 }
 
-bool TextFile::Sync() { return Flush() && ::fsync(fd_) == 0; }
+bool TextFile::Sync() { return Flush() && SyncFd(fd_); }
 
 bool TextFile::Close() {
   if (fd_ < 0) return true;
@@ -306,7 +320,7 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
       Release();
       return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (LockFd(fd, LOCK_EX | LOCK_NB)) {
       struct stat held, now;
       if (::fstat(fd, &held) == 0 && ::fstatat(dirFd_, name_.c_str(), &now, 0) == 0 &&
           held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
@@ -429,7 +443,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
     Release();
     return false;
   }
-  bool ok = !sync || ::fdatasync(tempFd_) == 0;
+  bool ok = !sync || (!StepFails(FaultStep::Sync) && ::fdatasync(tempFd_) == 0);
   // Until the rename the copy is no more readable than the file it replaces.
   const unsigned interim = heldFd_ >= 0 ? (mode & existingMode_) : mode;
   ok = ok && ::fchmod(tempFd_, interim) == 0;
@@ -445,7 +459,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       if (!ok) ::close(tempFd);
       if (ok) return Commit(mode, sync);
     }
-    if (ok && sync) ok = ::fsync(dirFd_) == 0;
+    if (ok && sync) ok = SyncFd(dirFd_);
     Release();
     return ok;
   }
@@ -460,7 +474,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
   if (ok) {
     tempNamed_ = false;
     if (interim != mode) ::fchmod(tempFd_, mode);
-    if (sync && ::fsync(dirFd_) != 0) ok = false;
+    if (sync && !SyncFd(dirFd_)) ok = false;
   }
   Release();
   return ok;

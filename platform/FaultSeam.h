@@ -1,0 +1,18 @@
+// FaultSeam: makes the nth step of a kind fail, so tests can prove that a failed update leaves
+// every file as it was. Steps: a write() of file content, an fsync, a rename (or the link that
+// puts a new file in place), a file lock and the creation of a folder. In process a test arms a
+// step with FailNth; from outside, the environment variable SUITE_FAIL_AT=<kind>:<n> (kind one
+// of write, sync, rename, lock, mkdir) arms it for the whole run of a program, which then notes
+// "fault injected: <kind> <n>" on its standard error when the step is reached.
+#pragma once
+
+namespace platform {
+
+enum class FaultStep { Write, Sync, Rename, Lock, MakeDir };
+
+// Arms the nth step of a kind from now on (1 = the next one); 0 disarms.
+void FailNth(FaultStep step, int n);
+// True when this step of the kind is the one armed to fail (counts the step).
+bool StepFails(FaultStep step);
+
+}  // namespace platform
