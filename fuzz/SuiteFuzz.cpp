@@ -96,13 +96,18 @@ void EntryTarget(const std::string& in) {
   output_engine::ReadEntryText(run, g_root + "/Entry/Form.ext", message);
 }
 
-void DataTarget(const std::string& in) {
-  output_engine::LantrelRun run;
+// A run with the record definition loaded.
+void ListRun(output_engine::LantrelRun& run, std::string& message) {
   LantrelBase(run);
   Put("Entry/List.ext", kListForm);
-  std::string message;
   output_engine::ReadFormEntry(run, run.glCount, run.arForm, "List", message);
   output_engine::ReadEntryText(run, g_root + "/Entry/List.ext", message);
+}
+
+void DataTarget(const std::string& in) {
+  output_engine::LantrelRun run;
+  std::string message;
+  ListRun(run, message);
   Put("Entry/list.dat", in);
   run.PageBreak = 10;
   output_engine::ReadDataFile(run, g_root + "/Entry/list.dat", message);
@@ -110,11 +115,8 @@ void DataTarget(const std::string& in) {
 
 void ExpansionTarget(const std::string& in) {
   output_engine::LantrelRun run;
-  LantrelBase(run);
-  Put("Entry/List.ext", kListForm);
   std::string message;
-  output_engine::ReadFormEntry(run, run.glCount, run.arForm, "List", message);
-  output_engine::ReadEntryText(run, g_root + "/Entry/List.ext", message);
+  ListRun(run, message);
   Put("Entry/tenkai.dat", in);
   output_engine::ReadTenkaiData(run, g_root + "/Entry", "tenkai.dat", message);
   for (const std::string& line : Lines(in)) output_engine::TenkaiRecord(run, line);
