@@ -3,6 +3,7 @@
 
 #include "foundation/jString.h"
 #include "platform/Clock.h"
+#include "platform/Ascii.h"
 #include "platform/Paths.h"
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteSetup.h"
@@ -189,9 +190,17 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
   ReadTextLines(path, lines);
   for (const std::string& line : lines)
     if (SplitFields(line)[0] == siteUser) return true;  // listed already
+  const std::string line = siteUser + "\t" + nickname;
+  // A list that is not there yet is written whole, so a failed write leaves no empty list.
+  if (!platform::FileExists(path)) {
+    if (!WriteRegister(path, line + platform::kCrLf)) {
+      message = "Cannot Write: " + path;
+      return false;
+    }
+    return true;
+  }
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Append) || !file.WriteLine(siteUser + "\t" + nickname) ||
-      !file.Close()) {
+  if (!file.Open(path, platform::OpenMode::Append) || !file.WriteLine(line) || !file.Close()) {
     message = "Cannot Write: " + path;
     return false;
   }
