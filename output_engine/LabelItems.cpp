@@ -35,15 +35,6 @@ bool IsNonNegativeInteger(const std::string& text) {
   return IsIntegerText(text, n) && n >= 0;
 }
 
-// Digits from pos (at most maxDigits); false when there are none.
-bool ReadDigits(const std::string& text, size_t& pos, size_t maxDigits, int& value) {
-  size_t start = pos;
-  value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
-    value = value * 10 + (text[pos++] - '0');
-  return pos > start;
-}
-
 bool Expect(const std::string& text, size_t& pos, char c) {
   if (pos >= text.size() || text[pos] != c) return false;
   ++pos;
