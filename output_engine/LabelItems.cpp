@@ -1,18 +1,287 @@
-// LabelItems: not built yet. Each routine keeps its final signature, does nothing and leaves one
-// trace line saying so, so that a run's log shows which step was skipped.
+// LabelItems: label items (see LabelItems.h). The line of a label is built in a fixed order:
+// its value in the form its attribute asks for (dates, an IP mask, an amount, a calendar), then
+// a menu anchor, a link or an entry link, a call-up link, the font wrapper, the tag list, the
+// auto-linking of bare addresses, the caller's key in its links and the item references.
+// Record values reach a label already through the record engine's tag filter.
 #include "output_engine/LabelItems.h"
 
-#include "foundation/LogCommon.h"
+#include "foundation/Format.h"
+#include "foundation/UrlEncode.h"
+#include "foundation/jString.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/CalendarItems.h"
+#include "output_engine/FileSearch.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/LinkWriter.h"
+#include "output_engine/ListTable.h"
+#include "output_engine/OutputItems.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/RecTrace.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/InputItems.h"
+#include "output_engine/WbPreview.h"
+#include "platform/Ascii.h"
 
 namespace output_engine {
 
+using foundation::Format;
+
 namespace {
-void NotBuilt(LantrelRun& run, const char* routine) { run.log.LogOut(foundation::NotBuiltYet(routine)); }
+
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+bool IsNonNegativeInteger(const std::string& text) {
+  int n = 0;
+  return IsIntegerText(text, n) && n >= 0;
+}
+
+bool Expect(const std::string& text, size_t& pos, char c) {
+  if (pos >= text.size() || text[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+// "y/m/d h:n" (seconds allowed) as "mm/dd hh:nn"; false when the text is no such date and time.
+bool FormatMonthDayTime(const std::string& text, std::string& result) {
+  size_t pos = 0;
+  int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
+  if (!ReadDigits(text, pos, 4, y) || !Expect(text, pos, '/') || !ReadDigits(text, pos, 2, m) ||
+      !Expect(text, pos, '/') || !ReadDigits(text, pos, 2, d) || !Expect(text, pos, ' ') ||
+      !ReadDigits(text, pos, 2, h) || !Expect(text, pos, ':') || !ReadDigits(text, pos, 2, n))
+    return false;
+  if (pos < text.size() && (!Expect(text, pos, ':') || !ReadDigits(text, pos, 2, s))) return false;
+  if (pos != text.size() || m < 1 || m > 12 || d < 1 || d > 31 || h > 23 || n > 59 || s > 59)
+    return false;
+  result = Format("%02d/%02d %02d:%02d", m, d, h, n);
+  return true;
+}
+
+// A value of a call-up link as it goes into the query: bytes of 0x80 and above, blanks, "&",
+// "#", "%", "+" and the quote and tag characters are percent-encoded.
+std::string QueryValue(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || b <= 0x20 || c == '&' || c == '#' || c == '%' || c == '+' || c == '"' ||
+        c == '<' || c == '>' || c == '\'')
+      out += "%" + foundation::ByteToHex(b);
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A text written between double quotes: a double quote in it becomes "&quot;".
+std::string Quoted(std::string value) {
+  foundation::ReplaceAll("\"", "&quot;", value);
+  return value;
+}
+
+// Rule of menu items: the anchor of the menu entry in place of text.
+void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, std::string& text) {
+  std::string menuSite = run.siteUser, access, target = targetText;
+  const std::string& cont = item[FM_CONT];
+  if (!cont.empty()) {
+    size_t at = cont.find("$IM=");
+    if (at != std::string::npos)
+      access = cont.substr(at + 4);
+    else
+      menuSite = cont;
+  }
+  const std::string& related = item[ColRelated];
+  const bool relatedIsNumber = IsNonNegativeInteger(related);
+  std::string parameters;
+  if (!related.empty() && !relatedIsNumber) {
+    std::string once, twice;
+    ConvPercentVar(run, related, once);
+    ConvPercentVar(run, once, twice);
+    parameters = twice;
+  }
+  std::string link;
+  if (!item[FM_LINK].empty()) {
+    std::string rest = item[FM_LINK];
+    size_t semi = rest.find(';');
+    if (semi != std::string::npos) {
+      menuSite = rest.substr(0, semi);
+      rest.erase(0, semi + 1);
+    }
+    AddValParm(rest, link);
+    if (!related.empty() && !relatedIsNumber && related[0] != '&')
+      target = Format(" target=\"%s\"", Quoted(related).c_str());
+  }
+  link += parameters;
+  std::string address;
+  if (!link.empty() && link[0] == '/')
+    address = link;
+  else if (!link.empty())
+    address = Format("%s?Parm=%s!%s", run.glCGI.c_str(), menuSite.c_str(), link.c_str());
+  int number = -1;
+  if (!IsIntegerText(related, number) && !IsIntegerText(access, number)) number = -1;
+  if (address.empty()) return;
+  std::string anchor;
+  MenuDisplay(run, number, EncodeHrefQuotes(address), text, anchor, target);
+  text = anchor;
+}
+
 }  // namespace
 
-bool WriteLabel(LantrelRun& run, int, const std::string&) {
-  NotBuilt(run, "WriteLabel");
-  return false;
+bool WriteLabel(LantrelRun& run, int index, const std::string& colour) {
+  if (index < 1 || index > run.LastItem()) return false;
+  const std::string& attr = run.arForm[index][ColAttr];
+  if (IsVisibleOnItem(run, index) || attr == "730" || attr == "203" || attr == "370" ||
+      attr == "373" || attr == "220")
+    return false;
+  if (run.pgm_entry == run.gwPGM && (attr == "381" || attr == "204")) return false;
+  std::string line;
+  LabelItemLine(run, index, colour, line);
+  AddItemText(run, line);
+  return true;
+}
+
+void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::string& line) {
+  line.clear();
+  TArFormRow& item = run.arForm[index];
+  foundation::ReplaceAll("/vk/$PGMENTRY", "$PGMENTRY", item[FM_LINK]);
+  const std::string attr = item[ColAttr];
+  if (attr == "259") {
+    WriteLabelRadio(run, index, line);
+    return;
+  }
+  std::string targetText;
+  if (!item[FM_LINK].empty() && item[FM_LINK][0] == ' ') {
+    targetText = Format(" Target=\"%s\"", Quoted(item[FM_LINK].substr(1)).c_str());
+    item[FM_LINK].clear();
+  }
+  if (attr == "341") {
+    ChangeIPMask(item[FM_HAICHI], item[FM_REQ]);
+    ChangeIPMask(item[FM_HAICHI], item[FM_VALUE]);
+  }
+  if (attr == "340") {
+    if (!WriteCalendar(run, index, item[FM_VALUE], line))
+      line = "Cannot Write Calendar " + item[FM_VALUE];
+    return;
+  }
+  std::string& value = item[FM_VALUE];
+  if (attr == "307") {
+    size_t year = foundation::jFind("年", value);
+    if (year != std::string::npos) {
+      value.erase(0, year + std::char_traits<char>::length("年"));
+    } else if (Holds(value, "/") && (value.rfind("19", 0) == 0 || value.rfind("20", 0) == 0)) {
+      value.erase(0, value.find('/') + 1);
+    }
+  } else if (attr == "304") {
+    std::string time = value;
+    size_t dash = time.find('-');
+    if (dash != std::string::npos) time[dash] = ' ';
+    std::string shown;
+    if (FormatMonthDayTime(time, shown))
+      value = shown;
+    else
+      run.log.LogOut(" Error :ZK_JIKOKU");
+  }
+  std::string text, colourText, sizeText;
+  if (attr != "901") {
+    ConvSpaceToNBSP(run, value, text);
+    const std::string& fontColour = colour.empty() ? item[FM_OPTION] : colour;
+    if (!fontColour.empty()) colourText = Format(" color=\"%s\"", Quoted(fontColour).c_str());
+    if (!item[FM_LEN].empty()) sizeText = Format(" size=\"%s\"", Quoted(item[FM_LEN]).c_str());
+  }
+
+  const std::string& related = item[ColRelated];
+  if (attr == "201" || attr == "210") {
+    MenuLink(run, item, targetText, text);
+  } else if (attr == "202") {
+    if (item[FM_LINK] == "#TOP") {
+      line = Format("<a href=\"%s\">%s</a>", item[FM_LINK].c_str(), text.c_str());
+      return;
+    }
+    int partner = 0;
+    size_t dollar = item[FM_HAICHI].find('$');
+    if (dollar != std::string::npos) partner = foundation::StrToIntDef(item[FM_HAICHI].substr(dollar + 1), 0);
+    std::string anchorText, link;
+    if (partner != 0) {
+      if (!GetItemValue(run, run.arForm, partner).empty())
+        text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
+    } else {
+      text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
+      if (link.empty() && item[FM_HAICHI] == "on") return;  // a link is required: dropped
+    }
+  } else if (attr == "903") {
+    int k = 0;
+    const std::string key = (IsIntegerText(related, k) && k >= 1 && k <= run.LastItem())
+                                ? run.arForm[k][FM_REQ]
+                                : item[FM_VALUE];
+    if (key.empty()) {
+      text = "　";
+    } else {
+      const std::string address = Format("%s?Parm=%s%s%s", run.glCGI.c_str(), run.siteUser.c_str(),
+                                         "!", key.c_str());
+      GetImodeNumber(run, EncodeHrefQuotes(address), "", item[FM_VALUE], text);
+    }
+  } else if (attr == "350") {
+    text = AddCommas(item[FM_VALUE]);
+  } else if (attr != "300" && attr != "510" && attr != "901" && attr != "902") {
+    std::string converted;
+    SystemHensuu(run, text, related, converted);
+    text = converted;
+  }
+
+  if (run.etKeyNumber != 0 && related == "%CALL") {
+    // The value goes into the query percent-encoded; the anchor shows it as the label does.
+    const std::string shown = text, query = QueryValue(item[FM_VALUE]);
+    std::string entry = run.entryName;
+    for (char& c : entry) c = platform::UpperAscii(c);
+    if (entry == "NSKIJI") {
+      const std::string parameters =
+          Format("&Val=DATA!%s&SYSKEY=%s", run.dtname.c_str(), query.c_str());
+      text = Format("<a href=\"%s?Parm=%s!%s&Init=%s%s%s\">%s</a>", run.glCGI.c_str(),
+                    run.siteUser.c_str(), run.entryName.c_str(), "CALL", parameters.c_str(), "",
+                    shown.c_str());
+    } else {
+      text = Format("<a href=\"%s?Parm=%s!%s&Init=%s&%s=%d&%s=%s%s\">%s</a>", run.glCGI.c_str(),
+                    run.siteUser.c_str(), run.entryName.c_str(), "CALL", "Item", run.etKeyNumber,
+                    "Value", query.c_str(), "", shown.c_str());
+    }
+  }
+  if (text.empty()) text = "&nbsp;";
+  if (attr != "901" && (!colourText.empty() || !sizeText.empty()))
+    text = Format("<font%s%s>%s</font>", colourText.c_str(), sizeText.c_str(), text.c_str());
+  std::string open, close;
+  if (ApplyTagList(item[ColSize2], open, close)) text = open + text + close;
+  if (attr == "205") ReplaceAutoLink(run, index, text);
+  SetLinkParm(run, false, text);
+  if (Holds(text, "$")) {
+    ParmHenkan(run, run.arForm, text, line);
+    return;
+  }
+  line = text;
+}
+
+void WriteLabelRadio(LantrelRun& run, int index, std::string& line) {
+  const TArFormRow& item = run.arForm[index];
+  int group = 0;
+  if (!IsIntegerText(item[ColRelated], group)) group = 0;
+  std::string name;
+  GetNameField(group, run.curKey, "Radio", name);
+  const bool checked = GetItemValue(run, run.arForm, group) == item[FM_HAICHI];
+  line = Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>%s", name.c_str(),
+                Quoted(item[FM_HAICHI]).c_str(), checked ? "Checked" : "", item[FM_VALUE].c_str());
+}
+
+void ChangeIPMask(const std::string& mode, std::string& address) {
+  size_t first = address.find('.');
+  if (first == std::string::npos) return;
+  const std::string a = address.substr(0, first);
+  std::string rest = address.substr(first + 1);
+  size_t second = rest.find('.');
+  rest = second == std::string::npos ? std::string() : rest.substr(second + 1);
+  if (mode == "2") {
+    size_t third = rest.find('.');
+    const std::string last = third == std::string::npos ? rest : rest.substr(third + 1);
+    address = Format("%s.%s.%s.%s", a.c_str(), "XXX", "XXX", last.c_str());
+  } else {
+    address = Format("%s.%s.%s", a.c_str(), "XXX", rest.c_str());
+  }
 }
 
 }  // namespace output_engine

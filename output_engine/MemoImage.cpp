@@ -1,23 +1,187 @@
-// MemoImage: not built yet. Each routine keeps its final signature, does nothing and leaves one
-// trace line saying so, so that a run's log shows which step was skipped.
+// MemoImage: memo items and image items (see MemoImage.h).
+// A memo's text passes the tag filter at the entry's forbidden-tag level before it is written.
+// Image file names and alias lists that come from values are taken only as plain names of the
+// site's folders; addresses written into src and href have their quote and tag characters
+// percent-encoded, and the alternative text has its double quotes as "&quot;".
 #include "output_engine/MemoImage.h"
 
-#include "foundation/LogCommon.h"
+#include "foundation/Format.h"
+#include "foundation/Tag.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/FmForm.h"
+#include "output_engine/LinkWriter.h"
+#include "output_engine/PageBuffer.h"
+#include "output_engine/WbPreview.h"
+#include "platform/Ascii.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 namespace output_engine {
 
-namespace {
-void NotBuilt(LantrelRun& run, const char* routine) { run.log.LogOut(foundation::NotBuiltYet(routine)); }
-}  // namespace
+using foundation::Format;
 
-bool WriteMemo(LantrelRun& run, int) {
-  NotBuilt(run, "WriteMemo");
-  return false;
+namespace {
+
+using platform::kCrLf;
+
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The extension of a name from its last ".", in lower case; empty when there is none.
+std::string LowerExtension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : platform::FoldAsciiText(name.substr(dot));
 }
 
-bool WriteImage(LantrelRun& run, int) {
-  NotBuilt(run, "WriteImage");
-  return false;
+std::string Quoted(std::string value) {
+  foundation::ReplaceAll("\"", "&quot;", value);
+  return value;
+}
+
+std::string AttrText(const char* name, const std::string& value) {
+  return value.empty() ? std::string() : Format(" %s=\"%s\"", name, Quoted(value).c_str());
+}
+
+}  // namespace
+
+bool WriteMemo(LantrelRun& run, int index) {
+  if (index < 1 || index > run.LastItem()) return false;
+  const TArFormRow& item = run.arForm[index];
+  std::string name;
+  GetNameField(ChangeMotoNumber(run, index), run.curKey, "Memo", name);
+  const std::string rows = item[FM_LEN].empty() ? "" : Format("rows=\"%s\"", Quoted(item[FM_LEN]).c_str());
+  std::string cols;
+  int width = 0;
+  if (IsIntegerText(item[ColSize2], width)) {
+    std::string widthText;
+    FontSizeText(width, widthText);
+    cols = Format("cols=\"%d\"", foundation::StrToIntDef(widthText, 0) * 100 / 150);
+  }
+  const std::string& code = item[ColAttr];
+  const std::string wrap = code == "0"   ? "Wrap=\"off\""
+                           : code == "1" ? "Wrap=\"soft\""
+                           : code == "2" ? "Wrap=\"hard\""
+                                         : "";
+  std::string text = foundation::FilterTagsByLevel(run.KinshiTagLevel, item[FM_VALUE]);
+  if (item[FM_HAICHI] == "NOTAG") text = foundation::TagDelete(text);
+  foundation::ReplaceAll("\x0C\x0B", "<BR>", text);
+  std::string open, close;
+  if (item[FM_OPTION] != "#NOPRE") {
+    open = "<PRE>";
+    close = "</PRE>";
+    for (const char* br : {"<BR>", "<br>", "<Br>", "<bR>"}) text = foundation::ReplaceWithCR(br, text);
+  }
+  AddItemText(run, Format("%s%s<TextArea name=\"%s\" %s %s %s>%s</TextArea>%s", kCrLf, open.c_str(),
+                          name.c_str(), rows.c_str(), cols.c_str(), wrap.c_str(), text.c_str(),
+                          close.c_str()));
+  return true;
+}
+
+bool WriteImage(LantrelRun& run, int index) {
+  if (index < 1 || index > run.LastItem()) return false;
+  const TArFormRow& item = run.arForm[index];
+  if (item[FM_HIDE] == "on") return false;
+  const std::string& value = item[FM_VALUE];
+  const std::string& attr = item[ColAttr];
+  const std::string& related = item[ColRelated];
+  if (LowerExtension(value) == ".mp3") {
+    AddItemText(run, Format("%s%s</a>",
+                            Format("<a href=\"/Usr/%s/Images/%s\">", run.siteUser.c_str(),
+                                   EncodeHrefQuotes(value).c_str())
+                                .c_str(),
+                            "（ＭＰＥＧファイル）"));
+    return true;
+  }
+  std::string source = value;
+  if (attr == "256") GetAliasFile(run, index, source);
+  if (value.empty()) {
+    int k = 0;
+    if (!IsIntegerText(related, k)) k = index;
+    source = GetItemValue(run, run.arForm, k);
+  } else if (!Holds(value, "/") && !Holds(value, ":")) {
+    source = Format("/%s/%s/%s/%s", "Usr", run.siteUser.c_str(), "Images", source.c_str());
+  }
+  std::string shown = source, link, target;
+  const bool linked = attr == "202" || attr == "250";
+  if (linked) {
+    std::string anchorText = source;
+    GetLinkLine(run, index, source, "", "", anchorText, link, target);
+    // An in-page anchor or an address item answers with HTML, not with the source: the image
+    // then shows its source without a link.
+    if (link.empty() || anchorText.find('<') != std::string::npos) {
+      anchorText = source;
+      link.clear();
+    }
+    shown = anchorText;
+    if (!Holds(source, ".")) {
+      AddItemText(run, "&nbsp;");
+      return false;
+    }
+  } else if (attr == "252") {
+    std::string extension = LowerExtension(value);
+    if (Holds(related, "."))
+      extension = related;
+    else if (!related.empty())
+      extension = "." + related;
+    shown = Format("%s%s%s", item[FM_OPTION].c_str(), source.c_str(), extension.c_str());
+  }
+  if (!Holds(shown, ".")) {
+    AddItemText(run, "&nbsp;");
+    return false;
+  }
+  std::string image = Format("<Img src=\"%s\" %s%s%s%s>", EncodeHrefQuotes(shown).c_str(),
+                             AttrText("width", item[FM_LEN]).c_str(),
+                             AttrText("height", item[ColSize2]).c_str(),
+                             AttrText("alt", item[FM_OPTION]).c_str(), " Border=0");
+  const std::string linkWritten = platform::FoldAsciiText(item[FM_LINK]);
+  if (attr == "202" && (linkWritten == "http://" || linkWritten == "mailto:")) {
+    AddItemText(run, "&nbsp;");
+    return false;
+  }
+  if (linked && !link.empty()) {
+    if (!related.empty()) target = AttrText("Target", related);
+    if (Holds(link, "@")) {
+      std::string address = link;
+      if (address.rfind("mailto:", 0) == 0) address.erase(0, 7);
+      AddItemText(run, Format("<a href=\"mailto:%s\">%s</a>", address.c_str(), image.c_str()));
+    } else {
+      AddItemText(run, Format("<a href=\"%s%s\"%s>%s</a>", link.c_str(), "", target.c_str(),
+                              image.c_str()));
+    }
+    return true;
+  }
+  // An enlargement beside the picture (photo.jpg: photo_.jpg) makes the picture its link.
+  std::string enlargement = value;
+  foundation::ReplaceAll(".", "_.", enlargement);
+  if (platform::IsPlainName(enlargement) &&
+      platform::FileExists(run.ROOT + "/User/" + run.siteUser + "/Images/" + enlargement))
+    image = Format("<a href=\"/Usr/%s/Images/%s\" target=\"IMAGE\">", run.siteUser.c_str(),
+                   EncodeHrefQuotes(enlargement).c_str()) +
+            image + "</a>";
+  AddItemText(run, image);
+  return true;
+}
+
+void GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
+  const std::string value = GetItemValue(run, run.arForm, index);
+  const std::string& list = run.arForm[index][ColRelated];
+  const std::string path = run.dataDir + "/" + list + ".dat";
+  platform::TextFile file;
+  if (!platform::IsPlainName(list) || !file.Open(path, platform::OpenMode::Read)) {
+    run.log.LogOut("データファイルが見つかりません" + path);
+    return;
+  }
+  fileName.clear();
+  const std::string foldedValue = platform::FoldAsciiText(value);
+  std::string line;
+  while (file.ReadLine(line)) {
+    const std::string key = foundation::NextField(line, "\t");
+    const std::string second = foundation::NextField(line, "\t");
+    if (key == value || platform::FoldAsciiText(second) == foldedValue) {
+      fileName = second;
+      break;
+    }
+  }
+  file.Close();
 }
 
 }  // namespace output_engine

@@ -51,28 +51,20 @@ int Weekday(int y, int m, int d) {  // 0 = Sunday
   return (y + y / 4 - y / 100 + y / 400 + kOffset[m - 1] + d) % 7;
 }
 
-// Digits of text from pos; false when there are none or more than maxDigits.
-bool ReadNumber(const std::string& text, size_t& pos, size_t maxDigits, int& value) {
-  size_t start = pos;
-  value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
-    value = value * 10 + (text[pos++] - '0');
-  return pos > start;
-}
 
 // A date and time as the short form writes it: y/m/d, optionally followed by h:n or h:n:s.
 bool ReadDateTime(const std::string& text, int& y, int& m, int& d) {
   size_t pos = 0;
   int h = 0, n = 0, s = 0;
-  if (!ReadNumber(text, pos, 4, y) || pos >= text.size() || text[pos++] != '/') return false;
-  if (!ReadNumber(text, pos, 2, m) || pos >= text.size() || text[pos++] != '/') return false;
-  if (!ReadNumber(text, pos, 2, d)) return false;
+  if (!ReadDigits(text, pos, 4, y) || pos >= text.size() || text[pos++] != '/') return false;
+  if (!ReadDigits(text, pos, 2, m) || pos >= text.size() || text[pos++] != '/') return false;
+  if (!ReadDigits(text, pos, 2, d)) return false;
   if (y < 100) y += 2000;
   if (pos < text.size()) {
-    if (text[pos++] != ' ' || !ReadNumber(text, pos, 2, h) || pos >= text.size() ||
-        text[pos++] != ':' || !ReadNumber(text, pos, 2, n))
+    if (text[pos++] != ' ' || !ReadDigits(text, pos, 2, h) || pos >= text.size() ||
+        text[pos++] != ':' || !ReadDigits(text, pos, 2, n))
       return false;
-    if (pos < text.size() && (text[pos++] != ':' || !ReadNumber(text, pos, 2, s))) return false;
+    if (pos < text.size() && (text[pos++] != ':' || !ReadDigits(text, pos, 2, s))) return false;
     if (pos != text.size() || h > 23 || n > 59 || s > 59) return false;
   }
   return IsValidDate(y, m, d);
@@ -135,6 +127,14 @@ void WriteFileFigure(LantrelRun& run, int index, const std::string& attr) {
 }
 
 }  // namespace
+
+bool ReadDigits(const std::string& text, size_t& pos, size_t maxDigits, int& value) {
+  size_t start = pos;
+  value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
+    value = value * 10 + (text[pos++] - '0');
+  return pos > start;
+}
 
 bool WriteOutput(LantrelRun& run, int index) {
   if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;

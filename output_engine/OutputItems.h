@@ -19,6 +19,8 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path);
 bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::string& value);
 // A text beginning with a date yyyymmdd becomes "yyyy/mm/dd"; any other stays as it is.
 void FormatFileDate(std::string& text);
+// The digits of text from pos on (at most maxDigits) as a number; false when there are none.
+bool ReadDigits(const std::string& text, size_t& pos, size_t maxDigits, int& value);
 // "menu 3 x" -> "menu&Val=3;x;".
 void AddValParm(const std::string& list, std::string& parameter);
 // One menu anchor, preceded by its number and a blank when the number is not negative.

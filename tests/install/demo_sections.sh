@@ -21,10 +21,8 @@ utf8 "$root/User/dm/Data/LoginR.dat" | sed 's/\t/ | /g; s/^/  /'
 echo
 echo "== Lantrel: the notice list of the model site dm, as a front end asks for it"
 say "Shows: Lantrel, started in Home/vk, reads the form definition Entry/Kokuchi.ext and the"
-say "records of Data/Kokuchi.dat and writes the list's frame into tmp/Kokuchi.htm."
-say "Still to come: this list's cells stay empty, since the writers of several item kinds it"
-say "uses (output items, labels, memos) are not built yet; the product list below shows items"
-say "that are."
+say "records of Data/Kokuchi.dat and writes the list into tmp/Kokuchi.htm: its page header, then"
+say "for each notice its key (an output item), date and title (text inputs) and body (a memo)."
 ( cd "$vk" && ./Lantrel "/vk/Ulvard.exe" "dm" "Data" "Kokuchi" "tmp/Kokuchi.htm" \
     "Kokuchi.dat" "Kokuchi" "" "" "-1" "" "0" "880" "-0" "-0" "KEY=" "" "" )
 echo "output file tmp/Kokuchi.htm ($(wc -c < "$root/tmp/Kokuchi.htm") bytes; lines end in a lone CR):"

@@ -163,7 +163,13 @@ TEST(LantrelRun, SuccessfulFragmentEndsInOneCrLf) {
   std::string out = ReadFile(in.root + "/tmp/Kokuchi.htm");
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ("\r\n", out.substr(out.size() - 2));
-  EXPECT_EQ(out.size() - 1, out.find('\n'));
+  // Lines end in a lone CR; an LF stands only in the CR LF that opens a control tag.
+  for (size_t at = out.find('\n'); at + 1 < out.size(); at = out.find('\n', at + 1)) {
+    EXPECT_EQ('\r', out[at - 1]) << at;
+    EXPECT_EQ('<', out[at + 1]) << at;
+  }
+  // The sample's notice list shows every notice.
+  EXPECT_EXPECTED("kokuchi_sample.htm", in.root, out);
   std::string log = in.Log();
   EXPECT_NE(std::string::npos, log.find("glCount=8"));
   EXPECT_NE(std::string::npos, log.find("  Normal End"));
