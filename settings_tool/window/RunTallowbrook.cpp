@@ -37,7 +37,7 @@ void Print(const ToolForm& f, const std::string& title, const std::string& cp932
   std::string out = platform::Cp932ToUtf8(Masked(f, cp932));
   std::string::size_type at;
   while ((at = out.find('\r')) != std::string::npos) out.erase(at, 1);
-  std::printf("== %s\n%s", title.c_str(), out.c_str());
+  std::printf("== %s\n%s", platform::Cp932ToUtf8(title).c_str(), out.c_str());
   if (!out.empty() && out.back() != '\n') std::printf("\n");
 }
 
