@@ -14,24 +14,6 @@ namespace settings_tool {
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
-  return out;
-}
-
 std::string Number4(int n) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4.4d", n);
@@ -65,7 +47,7 @@ bool ExistsKanriID(ToolContext& ctx, const std::string& path, const std::string&
     return false;
   }
   for (const auto& line : lines) {
-    std::vector<std::string> f = Fields(line);
+    std::vector<std::string> f = SplitFields(line);
     if (f.size() < 2 || f[1] != name) continue;
     ctx.Trace("FOUND : " + f[0]);
     if (f.size() > 2 && f[2] == password) {
@@ -100,15 +82,15 @@ bool AddKanrishaID(ToolContext& ctx, std::string& message) {
     }
     ctx.Trace("更新モード");
     // Only the password changes: the mail address and the fields that Ombrane wrote stay.
-    std::vector<std::string> fields = Fields(line);
+    std::vector<std::string> fields = SplitFields(line);
     while (fields.size() < 3) fields.push_back("");
     fields[2] = f.kanriPass;
-    return db.UpdateTextDB(5, foundation::kDbChange, 0, fields[0], Join(fields), message);
+    return db.UpdateTextDB(5, foundation::kDbChange, 0, fields[0], JoinFields(fields), message);
   }
   ctx.Trace("追加");
   std::string date = Today();
   auto make = [&](int n) {
-    return Join({Number4(n), f.kanriID, f.kanriPass, "", "0", "管理者", "", date});
+    return JoinFields({Number4(n), f.kanriID, f.kanriPass, "", "0", "管理者", "", date});
   };
   return db.AddNumberedTextDB(5, 0, make, number, message);
 }

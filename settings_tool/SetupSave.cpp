@@ -106,6 +106,7 @@ void LoadUserValues(const platform::SettingsStore& store, const Sealer& sealer, 
   ReadSealed(store, sealer, "ShinkiPass", f.shinkiPass);
   ReadSealed(store, sealer, "GroupPass", f.groupPass);
   f.ckIP = store.ReadBool(kSetting, Name("CkIP"), f.ckIP);
+  f.webConfig = store.ReadString(kSetting, Name("WebConfig"), f.webConfig);
 }
 
 void SaveValuesOnClose(platform::SettingsStore& store, const ToolForm& f) {
@@ -133,6 +134,7 @@ bool SaveValuesOnSave(platform::SettingsStore& store, const Sealer& sealer, cons
   store.Write("Form", "sys_ROOT", f.sysRoot);
   store.Write(kSetting, Name("KanriID"), f.kanriID);
   store.WriteBool(kSetting, Name("CkIP"), f.ckIP);
+  store.Write(kSetting, Name("WebConfig"), f.webConfig);
   std::string why;
   if (!WriteSealed(store, sealer, "KanriPass", f.kanriPass, why) ||
       !WriteSealed(store, sealer, "ShinkiPass", f.shinkiPass, why) ||

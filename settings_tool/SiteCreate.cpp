@@ -13,18 +13,6 @@ namespace settings_tool {
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return out;
-}
-
 std::string Register(const ToolContext& ctx) { return ctx.DmData() + "/MkSite.dat"; }
 
 // The answer of Ombrane's result file: true when one of its lines is "OK(PGM)", known when it
@@ -90,7 +78,7 @@ bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& messa
     message = "Cannot Read : " + path;
     return false;
   }
-  std::vector<std::string> fields = Fields(templ);
+  std::vector<std::string> fields = SplitFields(templ);
   const ToolForm& f = ctx.form;
   auto set = [&](size_t n, const std::string& v) {
     if (n <= fields.size()) fields[n - 1] = v;
@@ -110,9 +98,7 @@ bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& messa
   set(1, site);
   set(4, Today());
   set(5, "Tallowbrook");
-  std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
-  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, site, line, message)) return false;
+  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, site, JoinFields(fields), message)) return false;
   message = "作成完了";
   return true;
 }
@@ -164,7 +150,7 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
 bool ReadSiteRecord(const std::string& path, std::vector<std::string>& fields) {
   std::vector<std::string> lines;
   if (!platform::FileExists(path) || !ReadLines(path, lines)) return false;
-  fields = Fields(lines.empty() ? std::string() : lines[0]);
+  fields = SplitFields(lines.empty() ? std::string() : lines[0]);
   if (fields.size() > 90) fields.resize(90);
   fields.resize(90);
   return true;

@@ -83,6 +83,9 @@ std::vector<std::string> MemoLines(const std::string& text);
 std::string JoinLines(const std::vector<std::string>& lines);  // each line + CR LF
 // The file's lines (CR LF / LF), false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines);
+// The TAB-separated fields of a register line, and back.
+std::vector<std::string> SplitFields(const std::string& line);
+std::string JoinFields(const std::vector<std::string>& fields);
 // Today as yyyy/mm/dd.
 std::string Today();
 
