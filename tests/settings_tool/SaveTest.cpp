@@ -127,3 +127,24 @@ TEST_F(SaveFixture, StartUpPathsAndSettingsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starting with defaults reads the window position and the switch, and no other stored value.
+TEST_F(SaveFixture, StartingWithDefaultsLeavesTheBoxes) {
+  std::string message;
+  in.ctx.form.kanriID = "someone";
+  ASSERT_TRUE(settings_tool::SaveValuesOnSave(*store, in.sealer, in.ctx.form, message)) << message;
+  in.ctx.form.ckInit = true;
+  in.ctx.form.left = 17;
+  settings_tool::SaveValuesOnClose(*store, in.ctx.form);
+  auto again = platform::OpenUserSettings(settings_tool::kStoreFolder, settings_tool::kStoreName);
+  settings_tool::ToolForm f;
+  settings_tool::LoadUserValues(*again, in.sealer, f);
+  EXPECT_TRUE(f.ckInit);
+  EXPECT_EQ(17, f.left);
+  EXPECT_EQ("管理人", f.kanriID);
+  EXPECT_EQ("", f.kanriPass);
+}
+
+}  // namespace
