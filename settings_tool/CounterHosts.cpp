@@ -86,6 +86,13 @@ bool HanneiCountConfig(ToolContext& ctx, std::string& message) {
     message = readMessage;
     return false;
   }
+  std::vector<std::string> lines;
+  ReadLines(CountConfigPath(ctx), lines);
+  if (!SplitCountConfig(lines, ctx.form.countDomain).hasList) {
+    // A list this tool cannot find is left to the operator: the save goes on.
+    ctx.Trace(" no host list : " + ctx.form.countDomain);
+    return true;
+  }
   for (const auto& line : ctx.form.hostList)
     if (Lower(line) == host) return true;
   ctx.Trace(" not found : " + host);

@@ -24,7 +24,8 @@ bool ReadCountConfig(ToolContext& ctx, std::string& message);
 // Writes the memo's hosts back ("書込完了: " + path).
 bool WriteCountConf(ToolContext& ctx, std::string& message);
 // Part of the save: the settings' host joins the list when no line holds it (letters compared
-// in lower case). A counter that is not installed (no count.cfg) is left alone.
+// in lower case). A counter that is not installed (no count.cfg), or a file without the host
+// list, is left alone.
 bool HanneiCountConfig(ToolContext& ctx, std::string& message);
 
 }  // namespace settings_tool

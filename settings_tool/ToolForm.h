@@ -22,7 +22,7 @@ constexpr const char* kGeneralPassKey = "GROUP_PASS";          // general group 
 constexpr const char* kGeneralPassDefault = "そらのしずく";
 // The line of count.cfg that starts its host list.
 constexpr const char* kCountDomainKey = "COUNT_DOMAIN";
-constexpr const char* kCountDomainDefault = "127.0.0.1";
+constexpr const char* kCountDomainDefault = "www.example.jp";
 // Where the web server's configuration is (empty: the usual places).
 constexpr const char* kWebConfigKey = "HTTPD_CONF";
 

@@ -102,6 +102,7 @@ TEST(Counter, HostListKeepsPrefixRestAndReadsBeforeWriting) {
   const std::string cfg = "Home/vk/wcount/conf/count.cfg";
   const std::string file = "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\n}\r\nx\r\ny\r\n";
   in.Write(cfg, file);
+  in.ctx.form.countDomain = "127.0.0.1";
   std::string message;
   ASSERT_TRUE(settings_tool::ReadCountConfig(in.ctx, message));
   EXPECT_EQ((std::vector<std::string>{"hosts 127.0.0.1 {", "localhost", "www.a.jp"}), in.ctx.form.hostList);
