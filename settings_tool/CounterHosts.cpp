@@ -1,0 +1,103 @@
+#include "settings_tool/CounterHosts.h"
+
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace settings_tool {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+std::string CountConfigPath(const ToolContext& ctx) { return ctx.form.bin + "/wcount/conf/count.cfg"; }
+
+CountConfig SplitCountConfig(const std::vector<std::string>& lines, const std::string& domain) {
+  CountConfig c;
+  int stretch = 0;  // 0 prefix, 1 host list, 2 rest
+  for (const auto& line : lines) {
+    if (stretch == 0 && !domain.empty() && line.find(domain) != std::string::npos) {
+      stretch = 1;
+      c.hasList = true;
+    } else if (stretch == 1 && line.find('}') != std::string::npos) {
+      stretch = 2;
+    }
+    (stretch == 0 ? c.prefix : stretch == 1 ? c.hosts : c.rest).push_back(line);
+  }
+  return c;
+}
+
+bool ReadCountConfig(ToolContext& ctx, std::string& message) {
+  std::string path = CountConfigPath(ctx);
+  ctx.Trace(".ReadCountConfig " + path);
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  ctx.form.hostList = SplitCountConfig(lines, ctx.form.countDomain).hosts;
+  message = "読込完了: " + path;
+  return true;
+}
+
+bool WriteCountConf(ToolContext& ctx, std::string& message) {
+  std::string path = CountConfigPath(ctx);
+  ctx.Trace(".WriteCountConf " + path);
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  CountConfig now = SplitCountConfig(lines, ctx.form.countDomain);
+  if (!now.hasList) {
+    ctx.Trace("no host list: " + ctx.form.countDomain);
+    message = "Cannot Write : " + path;
+    return false;
+  }
+  std::vector<std::string> out = now.prefix;
+  out.insert(out.end(), ctx.form.hostList.begin(), ctx.form.hostList.end());
+  if (now.rest.empty()) out.push_back("}");
+  out.insert(out.end(), now.rest.begin(), now.rest.end());
+  std::string error;
+  if (!platform::WriteFileAtomic(path, JoinLines(out), error)) {
+    message = "Cannot Write : " + path;
+    return false;
+  }
+  message = "書込完了: " + path;
+  return true;
+}
+
+bool HanneiCountConfig(ToolContext& ctx, std::string& message) {
+  ctx.Trace("HanneiCountConfig");
+  std::string host = Lower(ctx.form.host);
+  if (host.empty()) return true;
+  if (!platform::FileExists(CountConfigPath(ctx))) {
+    ctx.Trace(" no counter : " + CountConfigPath(ctx));
+    return true;
+  }
+  // What Ombrane added since the start counts too.
+  std::string readMessage;
+  if (!ReadCountConfig(ctx, readMessage)) {
+    message = readMessage;
+    return false;
+  }
+  std::vector<std::string> lines;
+  ReadLines(CountConfigPath(ctx), lines);
+  if (!SplitCountConfig(lines, ctx.form.countDomain).hasList) {
+    // A list this tool cannot find is left to the operator: the save goes on.
+    ctx.Trace(" no host list : " + ctx.form.countDomain);
+    return true;
+  }
+  for (const auto& line : ctx.form.hostList)
+    if (Lower(line) == host) return true;
+  ctx.Trace(" not found : " + host);
+  ctx.form.hostList.push_back(ctx.form.host);
+  return WriteCountConf(ctx, message);
+}
+
+}  // namespace settings_tool

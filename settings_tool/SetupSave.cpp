@@ -1,0 +1,199 @@
+#include "settings_tool/SetupSave.h"
+
+#include <set>
+#include <vector>
+
+#include "foundation/SetupFile.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "settings_tool/AdminRecord.h"
+#include "settings_tool/CounterHosts.h"
+
+namespace settings_tool {
+
+namespace {
+
+const char* const kSetting = "Setting";
+const char* const kWindow = "Window";
+
+std::string Name(const char* value) { return std::string("fmFerncastle.") + value; }
+
+// A sealed value: missing, or one that will not open, keeps the box as it is.
+void ReadSealed(const platform::SettingsStore& store, const Sealer& sealer, const char* value,
+                std::string& box) {
+  std::string stored, clear;
+  if (!store.Read(kSetting, Name(value), stored)) return;
+  if (sealer.unprotect && sealer.unprotect(stored, clear)) box = clear;
+}
+
+bool WriteSealed(platform::SettingsStore& store, const Sealer& sealer, const char* value,
+                 const std::string& clear, std::string& message) {
+  std::string stored;
+  if (!sealer.protect || !sealer.protect(clear, stored, message)) {
+    if (message.empty()) message = "no protection";
+    return false;
+  }
+  store.Write(kSetting, Name(value), stored);
+  return true;
+}
+
+}  // namespace
+
+void EditSysRootChange(ToolForm& form, const std::string& root) {
+  form.sysRoot = root;
+  form.bin = root + "/Home/vk";
+  form.user = root + "/User";
+}
+
+void InitialPaths(ToolContext& ctx) {
+  ToolForm& f = ctx.form;
+  if (!f.sysRoot.empty()) return;
+  std::string folder = ctx.programFolder;
+  if (f.bin.empty()) f.bin = folder;
+  // The root is the folder cut before its first "/Home" (letters compared without case).
+  std::string lower = folder;
+  for (auto& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  size_t at = lower.find("/home");
+  f.sysRoot = at == std::string::npos ? folder : folder.substr(0, at);
+  if (f.user.empty()) f.user = f.sysRoot + "/User";
+}
+
+bool ReadSettei(ToolContext& ctx, std::string& message) {
+  std::string path = ctx.SetupPath();
+  ctx.Trace("ReadSettei " + path);
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) {
+    message = "Cannot Read: " + path;
+    return false;
+  }
+  ToolForm& f = ctx.form;
+  for (const auto& line : lines) {
+    std::string key, value;
+    if (!foundation::SetupValues::ParseLine(line, foundation::SetupParse::SecondField, key, value)) continue;
+    ctx.Trace(key);  // the key only: hand-written lines may hold passwords
+    if (key == "ROOT") EditSysRootChange(f, value);
+    else if (key == "HOST") f.host = value;
+    else if (key == "DEFAULT") f.html = value;
+    else if (key == "KANRI_SITE") f.kanriSite = value;
+    else if (key == "PGM") f.pgm = value;
+  }
+  message = "読込完了";
+  return true;
+}
+
+void ReadToolSettings(ToolContext& ctx) {
+  foundation::SetupValues v;
+  v.Read(ctx.SetupPath(), foundation::SetupParse::SecondField);
+  ToolForm& f = ctx.form;
+  f.kanriPass = v.Get(kAdminPassKey, kAdminPassDefault);
+  f.groupPass = v.Get(kMenuGroupPassKey, kMenuGroupPassDefault);
+  f.shinkiPass = v.Get(kInvitePassKey, kInvitePassDefault);
+  f.generalPass = v.Get(kGeneralPassKey, kGeneralPassDefault);
+  f.countDomain = v.Get(kCountDomainKey, kCountDomainDefault);
+  f.webConfig = v.Get(kWebConfigKey, f.webConfig);
+}
+
+void LoadUserValues(const platform::SettingsStore& store, const Sealer& sealer, ToolForm& f) {
+  f.left = store.ReadInteger(kWindow, Name("Left"), f.left);
+  f.top = store.ReadInteger(kWindow, Name("Top"), f.top);
+  f.ckInit = store.ReadBool(kSetting, Name("CkInit"), f.ckInit);
+  if (f.ckInit) return;
+  f.editor = store.ReadString(kSetting, Name("EdEditor"), f.editor);
+  f.siteName = store.ReadString(kSetting, Name("EdSiteName"), f.siteName);
+  f.kanriID = store.ReadString(kSetting, Name("KanriID"), f.kanriID);
+  ReadSealed(store, sealer, "KanriPass", f.kanriPass);
+  ReadSealed(store, sealer, "ShinkiPass", f.shinkiPass);
+  ReadSealed(store, sealer, "GroupPass", f.groupPass);
+  f.ckIP = store.ReadBool(kSetting, Name("CkIP"), f.ckIP);
+  f.webConfig = store.ReadString(kSetting, Name("WebConfig"), f.webConfig);
+}
+
+void SaveValuesOnClose(platform::SettingsStore& store, const ToolForm& f) {
+  store.WriteInteger(kWindow, Name("Left"), f.left);
+  store.WriteInteger(kWindow, Name("Top"), f.top);
+  store.WriteInteger(kWindow, Name("Width"), f.width);
+  store.WriteInteger(kWindow, Name("Height"), f.height);
+  store.WriteBool(kSetting, Name("CkInit"), f.ckInit);
+  store.Write(kSetting, Name("EditSysRoot"), f.sysRoot);
+  store.Write(kSetting, Name("EdEditor"), f.editor);
+  store.Write(kSetting, Name("EdSiteName"), f.siteName);
+  std::string message;
+  store.Save(message);
+}
+
+bool SaveValuesOnSave(platform::SettingsStore& store, const Sealer& sealer, const ToolForm& f,
+                      std::string& message) {
+  store.WriteInteger(kSetting, Name("Server"), f.server);
+  store.Write(kSetting, Name("VK"), "vk");
+  store.Write(kSetting, Name("Usr"), "Usr");
+  store.Write(kSetting, Name("Bin"), f.bin);
+  store.Write(kSetting, Name("User"), f.user);
+  store.Write(kSetting, Name("HTML"), f.html);
+  store.Write(kSetting, Name("Host"), f.host);
+  store.Write("Form", "sys_ROOT", f.sysRoot);
+  store.Write(kSetting, Name("KanriID"), f.kanriID);
+  store.WriteBool(kSetting, Name("CkIP"), f.ckIP);
+  store.Write(kSetting, Name("WebConfig"), f.webConfig);
+  std::string why;
+  if (!WriteSealed(store, sealer, "KanriPass", f.kanriPass, why) ||
+      !WriteSealed(store, sealer, "ShinkiPass", f.shinkiPass, why) ||
+      !WriteSealed(store, sealer, "GroupPass", f.groupPass, why) || !store.Save(why)) {
+    message = "設定保存失敗:" + store.Location() + " (" + why + ")";
+    return false;
+  }
+  return true;
+}
+
+bool WriteSetupFile(ToolContext& ctx, std::string& message) {
+  std::string path = ctx.SetupPath();
+  ctx.Trace(path);
+  const ToolForm& f = ctx.form;
+  const std::vector<std::pair<std::string, std::string>> owned = {
+      {"HOST", f.host}, {"ROOT", f.sysRoot}, {"DEFAULT", f.html}, {"KANRI_SITE", f.kanriSite}, {"PGM", f.pgm}};
+  std::vector<std::string> lines;
+  if (platform::FileExists(path) && !ReadLines(path, lines)) {
+    message = "設定保存失敗:" + path;
+    return false;
+  }
+  // Each key it owns is written where its first line stood; later lines of the key would win
+  // for the readers, so they go; every other line stays as it was.
+  std::set<std::string> done;
+  std::string out;
+  for (const auto& line : lines) {
+    std::string key, value;
+    foundation::SetupValues::ParseLine(line, foundation::SetupParse::SecondField, key, value);
+    bool mine = false;
+    for (const auto& kv : owned) {
+      if (kv.first != key) continue;
+      mine = true;
+      if (done.insert(key).second) out += kv.first + "\t" + kv.second + "\r\n";
+    }
+    if (!mine) out += line + "\r\n";
+  }
+  for (const auto& kv : owned)
+    if (!done.count(kv.first)) out += kv.first + "\t" + kv.second + "\r\n";
+  std::string error;
+  if (!platform::WriteFileAtomic(path, out, error, 0640)) {
+    message = "設定保存失敗:" + path;
+    return false;
+  }
+  return true;
+}
+
+bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer& sealer,
+                 std::string& message) {
+  ctx.Trace(".SetteiHozon");
+  if (!CheckSiteHozon(ctx, message)) return false;
+  if (!SaveValuesOnSave(store, sealer, ctx.form, message)) return false;
+  if (!WriteSetupFile(ctx, message)) return false;
+  if (!AddKanrishaID(ctx, message)) return false;
+  ctx.Trace(message);
+  if (!HanneiCountConfig(ctx, message)) return false;
+  if (!SaveAddressList(ctx, message)) return false;
+  if (!SaveNinshoudata(ctx, message)) return false;
+  message = "設定保存完了";
+  return true;
+}
+
+}  // namespace settings_tool

@@ -1,0 +1,216 @@
+#include "settings_tool/SiteCreate.h"
+
+#include <cstdio>
+
+#include "foundation/pgCommon.h"
+#include "foundation/pgTextDB.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/TextFile.h"
+
+namespace settings_tool {
+
+namespace {
+
+std::string Register(const ToolContext& ctx) { return ctx.DmData() + "/MkSite.dat"; }
+
+// The answer of Ombrane's result file: true when one of its lines is "OK(PGM)", known when it
+// holds the OK or the NG line.
+bool ResultSays(const std::string& path, bool& known) {
+  std::vector<std::string> lines;
+  known = false;
+  if (!ReadLines(path, lines)) return false;
+  for (const auto& l : lines) {
+    if (l == "OK(PGM)") return known = true;
+    if (l == "<!----- NG(PGM) ----->") known = true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ValidSiteId(const std::string& site) {
+  if (site.empty() || site == "0001") return false;
+  for (char c : site)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+std::string StartUrl(const ToolForm& f) { return "http://" + f.host + "/Usr/" + f.site + "/"; }
+
+bool CheckTourokuSite(ToolContext& ctx, std::string& message) {
+  const ToolForm& f = ctx.form;
+  bool ok = true;
+  if (f.kanriID.empty()) ok = false, message = "管理者名　未設定";
+  if (f.kanriPass.empty()) ok = false, message = "管理者パスワード　未設定";
+  if (f.site == f.kanriSite) ok = false, message = "サイトＩＤと管理サイトＩＤが同一名称";
+  if (ok && !ValidSiteId(f.site)) ok = false, message = "サイトＩＤ不正: " + f.site;
+  return ok;
+}
+
+bool NinshouDataSakusei(ToolContext& ctx, const std::string& site, std::string& message) {
+  ctx.Trace(".NinshouDataSakusei");
+  const ToolForm& f = ctx.form;
+  std::string path = ctx.DmData() + "/" + site + "NsData.dat";
+  std::string text = f.group + "\t" + f.groupPass + "\r\n" + "管理用\t" + f.groupPass + "\r\n" +
+                     "一般用\t" + f.generalPass + "\r\n";
+  std::string error;
+  if (!platform::WriteFileAtomic(path, text, error, 0640)) {
+    message = "Cannot Write : " + path;
+    return false;
+  }
+  message = "完了";
+  return true;
+}
+
+bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& message) {
+  std::string path = Register(ctx);
+  ctx.Trace(".SakuseiMkSite " + path);
+  foundation::TextSlots slots;
+  foundation::TextDB db(slots);
+  db.SetTextDBCount(8);
+  if (!db.InitialTextDB(0, 1, 1, path, message)) return false;
+  std::string templ;
+  if (!platform::FileExists(path) || !db.FindTextDB(0, "0001", "", templ)) {
+    // Without the template there is nothing to build the record from.
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  std::vector<std::string> fields = SplitFields(templ);
+  const ToolForm& f = ctx.form;
+  auto set = [&](size_t n, const std::string& v) {
+    if (n <= fields.size()) fields[n - 1] = v;
+  };
+  set(9, f.siteName);
+  set(11, f.kanriID);
+  set(12, f.kanriPass);
+  set(14, StartUrl(f));
+  set(22, f.shinki);
+  set(23, f.shinkiPass);
+  set(24, BoolToOnOff(f.ckIP));
+  set(25, MemoToComma(f.memoKanri));
+  set(26, f.host);
+  set(27, f.html);
+  set(29, f.pgm);
+  set(55, f.site);
+  set(1, site);
+  set(4, Today());
+  set(5, "Tallowbrook");
+  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, site, JoinFields(fields), message)) return false;
+  message = "作成完了";
+  return true;
+}
+
+bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
+  ctx.Trace("MakeSite");
+  if (!CheckTourokuSite(ctx, message)) return false;
+  const std::string site = ctx.form.site;
+  std::string dirSite = ctx.Root() + "/User/" + site;
+  ctx.Trace("dirSite: " + dirSite);
+  if (platform::DirExists(dirSite) && run.confirm && !run.confirm("サイトが存在します（上書しますか？）")) {
+    message.clear();
+    return false;
+  }
+  if (!NinshouDataSakusei(ctx, site, message)) return false;
+  if (!SakuseiMkSite(ctx, site, message)) return false;
+  // Ombrane answers into <root>/tmp/Dummy.sys; an answer left from an earlier run proves nothing.
+  std::string tmp = ctx.Root() + "/tmp", result = tmp + "/Dummy.sys";
+  platform::MakeDirs(tmp);
+  platform::RemoveFile(result);
+  platform::Process child;
+  std::string why;
+  std::string program = ctx.programFolder + "/Ombrane";
+  ctx.Trace("exec: " + program + " CM_GEN " + site);
+  if (!child.Start(program, {result, tmp + "/FOut.sys", "dm", "CM_GEN", site, "127.0.0.1"}, {}, why)) {
+    ctx.Trace("サイト作成実行失敗... " + why);
+    message = "サイト作成失敗";
+    return false;
+  }
+  ctx.Trace("result: " + result);
+  std::string status = "実行中。";
+  bool ok = false, known = false;
+  for (int i = 0; i < run.attempts && !known; ++i) {
+    status += "。";
+    if (run.pump) run.pump(status);
+    bool ended = !child.Running() || child.Wait(0);
+    ok = ResultSays(result, known);
+    if (known || ended) break;
+    platform::SleepOrWaitMs(run.pauseMs, [&](unsigned ms) { child.Wait(ms); });
+  }
+  if (!known && child.Wait(0)) ok = ResultSays(result, known);
+  // An Ombrane still at work when the wait ends finishes on its own.
+  if (child.Running()) child.Detach();
+  ctx.Trace(ok ? "Found : OK(PGM)" : "NG or no answer");
+  message = ok ? "サイト作成完了" : "サイト作成失敗";
+  return ok;
+}
+
+bool ReadSiteRecord(const std::string& path, std::vector<std::string>& fields) {
+  std::vector<std::string> lines;
+  if (!platform::FileExists(path) || !ReadLines(path, lines)) return false;
+  fields = SplitFields(lines.empty() ? std::string() : lines[0]);
+  if (fields.size() > 90) fields.resize(90);
+  fields.resize(90);
+  return true;
+}
+
+std::vector<std::string> ListSites(ToolContext& ctx) {
+  std::string userDir = ctx.Root() + "/User";
+  ctx.Trace(".SearchFolder : " + userDir);
+  std::vector<std::string> out;
+  for (const auto& e : platform::FindEntries(userDir + "/*")) {
+    if (!e.isDir || e.name.empty() || e.name[0] == '.') continue;
+    std::vector<std::string> f;
+    if (!ReadSiteRecord(userDir + "/" + e.name + "/Data/MkSite.dat", f)) continue;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%-8s %s", e.name.c_str(), f[8].c_str());
+    out.push_back(buf);
+  }
+  return out;
+}
+
+bool ReadSiteEntry(ToolContext& ctx, const std::string& listEntry, SiteEntry& entry, std::string& path) {
+  std::string site = listEntry.substr(0, listEntry.find(' '));
+  path = ctx.Root() + "/User/" + site + "/Data/MkSite.dat";
+  std::vector<std::string> f;
+  if (!platform::IsPlainName(site) || !ReadSiteRecord(path, f)) return false;
+  entry.site = f[54];
+  entry.admin = f[10];
+  entry.name = f[8];
+  entry.product = f[4];
+  entry.date = f[3];
+  entry.comment = CommaToCrLf(f[27]);
+  return true;
+}
+
+bool AddMkSite(ToolContext& ctx, const SiteEntry& e, std::string& message) {
+  std::string path = Register(ctx);
+  ctx.Trace(path);
+  if (!ValidSiteId(e.site)) {
+    message = "Cannot Append : " + path;
+    return false;
+  }
+  std::vector<std::string> f(56);
+  f[0] = f[54] = e.site;
+  f[3] = e.date;
+  f[4] = e.product;
+  f[8] = e.name;
+  f[10] = e.admin;
+  f[27] = MemoToComma(e.comment);
+  std::string line;
+  for (const auto& v : f) line += v + "\t";
+  foundation::TextSlots slots;
+  foundation::TextDB db(slots);
+  db.SetTextDBCount(8);
+  if (!db.InitialTextDB(0, 1, 1, path, message) ||
+      !db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, e.site, line, message)) {
+    message = "Cannot Append : " + path + " " + message;
+    return false;
+  }
+  message = "追加完了: " + path;
+  return true;
+}
+
+}  // namespace settings_tool

@@ -1,0 +1,87 @@
+#include "settings_tool/ToolForm.h"
+
+#include <cstdio>
+
+#include "foundation/pgCommon.h"
+#include "platform/Clock.h"
+#include "platform/TextFile.h"
+
+namespace settings_tool {
+
+std::string BoolToOnOff(bool b) { return b ? "on" : "off"; }
+
+std::string CrLfToComma(const std::string& text) {
+  std::string out = text;
+  foundation::ReplaceAll("\r\n", ",", out);
+  return out;
+}
+
+std::string CommaToCrLf(const std::string& text) {
+  std::string out = text;
+  foundation::ReplaceAll(",", "\r\n", out);
+  return out;
+}
+
+std::string MemoToComma(const std::string& memo) {
+  std::string out;
+  std::vector<std::string> lines = MemoLines(memo);
+  for (size_t i = 0; i < lines.size(); ++i) out += (i ? "," : "") + lines[i];
+  return out;
+}
+
+std::vector<std::string> MemoLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  lines = MemoLines(bytes);
+  return true;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return out;
+}
+
+std::string JoinFields(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+  return out;
+}
+
+std::string Today() {
+  platform::LocalTime t = platform::Now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", t.year % 10000, t.month % 100, t.day % 100);
+  return buf;
+}
+
+}  // namespace settings_tool

@@ -1,0 +1,92 @@
+// ToolForm: the values of the settings window as the operations see them, and what they need
+// around them: where the installation and the programs are, the trace sink (the log window), and
+// how passwords are sealed for the per-user store. Every operation of the settings tool works on
+// a ToolForm, so each runs and is tested without a window.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/settings/SettingsStore.h"
+
+namespace settings_tool {
+
+// Built-in passwords are settings of SetupX.dat with these defaults.
+constexpr const char* kAdminPassKey = "ADMIN_PASS";            // administrator
+constexpr const char* kAdminPassDefault = "ほしぞらく";
+constexpr const char* kMenuGroupPassKey = "MENU_GROUP_PASS";   // admin-menu group key
+constexpr const char* kMenuGroupPassDefault = "むぎのーた";
+constexpr const char* kInvitePassKey = "INVITE_PASS";          // invitation key
+constexpr const char* kInvitePassDefault = "ゆれそ";
+constexpr const char* kGeneralPassKey = "GROUP_PASS";          // general group key of new sites
+constexpr const char* kGeneralPassDefault = "そらのしずく";
+// The line of count.cfg that starts its host list.
+constexpr const char* kCountDomainKey = "COUNT_DOMAIN";
+constexpr const char* kCountDomainDefault = "www.example.jp";
+// Where the web server's configuration is (empty: the usual places).
+constexpr const char* kWebConfigKey = "HTTPD_CONF";
+
+struct ToolForm {
+  // System tab.
+  std::string sysRoot, bin, user;
+  std::string html = "index.htm", host = "localhost";
+  bool ckIP = false;
+  std::string memoKanri = "127.0.0.1";  // lines joined by CR LF
+  // Site tab.
+  std::string site = "NS", siteName, startURL;
+  std::string kanriID = "管理人", kanriPass, kanriSite = "dm";
+  std::string group = "ファーンキャッスル", groupPass;
+  std::string shinki = "新規入会", shinkiPass;
+  std::string generalPass = kGeneralPassDefault;
+  // Web server tab.
+  int server = 0;  // 1: Apache
+  std::string webConfig;
+  std::string memoInfo;  // the listing, lines joined by CR LF
+  // Counter tab.
+  std::string countDomain = kCountDomainDefault;
+  std::vector<std::string> hostList;
+  // Maintenance.
+  std::string pgm = "Ulvard.exe", editor;
+  bool ckInit = false;
+  // Window geometry kept on close.
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Sealing of passwords for the per-user store (the window gives the platform's protection).
+struct Sealer {
+  std::function<bool(const std::string& clear, std::string& stored, std::string& message)> protect;
+  std::function<bool(const std::string& stored, std::string& clear)> unprotect;
+};
+
+struct ToolContext {
+  ToolForm form;
+  std::string programFolder;   // where Tallowbrook, Ombrane and SetupX.dat are
+  std::function<void(const std::string&)> trace;  // the log window; never given a password
+  void Trace(const std::string& line) const {
+    if (trace) trace(line);
+  }
+  std::string SetupPath() const { return programFolder + "/SetupX.dat"; }
+  std::string Root() const { return form.sysRoot; }
+  std::string AdminData() const { return form.sysRoot + "/User/" + form.kanriSite + "/Data"; }
+  std::string DmData() const { return form.sysRoot + "/User/dm/Data"; }
+};
+
+// "on" / "off".
+std::string BoolToOnOff(bool b);
+// Every CR LF into "," and back.
+std::string CrLfToComma(const std::string& text);
+std::string CommaToCrLf(const std::string& text);
+// A memo's lines joined by "," (what a register field holds).
+std::string MemoToComma(const std::string& memo);
+// Lines of a memo text (CR LF or LF ends a line; no empty last line).
+std::vector<std::string> MemoLines(const std::string& text);
+std::string JoinLines(const std::vector<std::string>& lines);  // each line + CR LF
+// The file's lines (CR LF / LF), false when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines);
+// The TAB-separated fields of a register line, and back.
+std::vector<std::string> SplitFields(const std::string& line);
+std::string JoinFields(const std::vector<std::string>& fields);
+// Today as yyyy/mm/dd.
+std::string Today();
+
+}  // namespace settings_tool

@@ -1,0 +1,197 @@
+// Site creation through the real Ombrane, the site list, the counter's host list and the web
+// server's configuration checked by the real Apache.
+#include <gtest/gtest.h>
+
+#include "settings_tool/CounterHosts.h"
+#include "settings_tool/SiteCreate.h"
+#include "settings_tool/WebServer.h"
+#include "settings_tool/ToolTestSupport.h"
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
+  tooltest::Installation in;
+  in.ctx.form.site = "ns0031";
+  in.ctx.form.siteName = "テストの会";
+  settings_tool::SiteRun run;
+  int asked = 0;
+  run.confirm = [&](const std::string&) { return ++asked, true; };
+  std::string message;
+  ASSERT_TRUE(settings_tool::MakeSite(in.ctx, run, message)) << message;
+  EXPECT_EQ("サイト作成完了", message);
+  EXPECT_TRUE(testsupport::Exists(in.root + "/User/ns0031/Data"));
+  std::string reg = in.Read("User/dm/Data/MkSite.dat");
+  EXPECT_EQ(1, CountOf(reg, "\nns0031\t"));
+  EXPECT_NE(reg.find("\tテストの会\t"), std::string::npos);
+  EXPECT_NE(reg.find("\thttp://localhost/Usr/ns0031/\t"), std::string::npos);
+  EXPECT_BYTES_EQ("ファーンキャッスル\tpw-group1\r\n管理用\tpw-group1\r\n一般用\tそらのしずく\r\n",
+                  in.Read("User/dm/Data/ns0031NsData.dat"));
+
+  // Regenerating: asked first, still one record for the site.
+  ASSERT_TRUE(settings_tool::MakeSite(in.ctx, run, message)) << message;
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ(1, CountOf(in.Read("User/dm/Data/MkSite.dat"), "\nns0031\t"));
+  std::vector<std::string> list = settings_tool::ListSites(in.ctx);
+  bool listed = false;
+  for (const auto& e : list) listed = listed || e.rfind("ns0031   テストの会", 0) == 0;
+  EXPECT_TRUE(listed);
+  in.ExpectNoPasswordTraced();
+}
+
+TEST(SiteCreate, RefusalsWriteNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(tooltest::Installation&)> arrange;
+    bool answer;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"the administration site", [](tooltest::Installation& i) { i.ctx.form.site = "dm"; }, true,
+       "サイトＩＤと管理サイトＩＤが同一名称"},
+      {"a path in the ID", [](tooltest::Installation& i) { i.ctx.form.site = "../x"; }, true, "サイトＩＤ不正: ../x"},
+      {"the template key", [](tooltest::Installation& i) { i.ctx.form.site = "0001"; }, true, "サイトＩＤ不正: 0001"},
+      {"no administrator password", [](tooltest::Installation& i) { i.ctx.form.kanriPass.clear(); }, true,
+       "管理者パスワード　未設定"},
+      {"an existing site, cancelled",
+       [](tooltest::Installation& i) { testsupport::MakeDirs(i.root + "/User/ns0044"), i.ctx.form.site = "ns0044"; },
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    tooltest::Installation in;
+    c.arrange(in);
+    std::string before = in.Read("User/dm/Data/MkSite.dat");
+    settings_tool::SiteRun run;
+    run.confirm = [&](const std::string&) { return c.answer; };
+    std::string message = "x";
+    EXPECT_FALSE(settings_tool::MakeSite(in.ctx, run, message)) << c.what;
+    EXPECT_EQ(c.message, message) << c.what;
+    EXPECT_EQ(before, in.Read("User/dm/Data/MkSite.dat")) << c.what;
+  }
+}
+
+TEST(SiteCreate, AnOmbraneThatCannotStartIsAFailure) {
+  tooltest::Installation in;
+  in.ctx.programFolder = in.dir / "nowhere";
+  in.ctx.form.site = "ns0032";
+  std::string message;
+  EXPECT_FALSE(settings_tool::MakeSite(in.ctx, {}, message));
+  EXPECT_EQ("サイト作成失敗", message);
+}
+
+TEST(SiteList, AddingARecordTwiceKeepsOneKey) {
+  tooltest::Installation in;
+  settings_tool::SiteEntry e{"ns0050", "2024/05/01", "Tallowbrook", "名前", "管理人", "一行\r\n二行"};
+  std::string message;
+  ASSERT_TRUE(settings_tool::AddMkSite(in.ctx, e, message)) << message;
+  e.name = "新しい名前";
+  ASSERT_TRUE(settings_tool::AddMkSite(in.ctx, e, message)) << message;
+  std::string reg = in.Read("User/dm/Data/MkSite.dat");
+  EXPECT_EQ(1, CountOf(reg, "\nns0050\t"));
+  EXPECT_NE(reg.find("新しい名前"), std::string::npos);
+  EXPECT_NE(reg.find("一行,二行"), std::string::npos);
+}
+
+TEST(Counter, HostListKeepsPrefixRestAndReadsBeforeWriting) {
+  tooltest::Installation in;
+  const std::string cfg = "Home/vk/wcount/conf/count.cfg";
+  const std::string file = "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\n}\r\nx\r\ny\r\n";
+  in.Write(cfg, file);
+  in.ctx.form.countDomain = "127.0.0.1";
+  std::string message;
+  ASSERT_TRUE(settings_tool::ReadCountConfig(in.ctx, message));
+  EXPECT_EQ((std::vector<std::string>{"hosts 127.0.0.1 {", "localhost", "www.a.jp"}), in.ctx.form.hostList);
+
+  struct Case {
+    std::string host;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"WWW.A.JP", file},  // listed in small letters: nothing written
+      {"", file},
+      {"New.Host", "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\nOmbrane.added\r\nNew.Host\r\n}\r\nx\r\ny\r\n"},
+  };
+  for (const auto& c : cases) {
+    // Ombrane adds a host meanwhile: a save must not lose it.
+    std::string now = file;
+    if (!c.host.empty() && c.host != "WWW.A.JP") now.insert(now.find("}\r\n"), "Ombrane.added\r\n");
+    in.Write(cfg, now);
+    in.ctx.form.host = c.host;
+    ASSERT_TRUE(settings_tool::HanneiCountConfig(in.ctx, message)) << c.host << message;
+    EXPECT_BYTES_EQ(c.expected, in.Read(cfg));
+  }
+  // No host list in the file, or no file to read: nothing is written.
+  in.Write(cfg, "a\r\nb\r\n");
+  in.ctx.form.hostList = {"x"};
+  EXPECT_FALSE(settings_tool::WriteCountConf(in.ctx, message));
+  EXPECT_EQ("a\r\nb\r\n", in.Read(cfg));
+  in.ctx.form.bin = in.root + "/nowhere";
+  EXPECT_FALSE(settings_tool::WriteCountConf(in.ctx, message));
+  EXPECT_EQ(0u, message.find("Cannot Read : "));
+}
+
+std::string ApacheFixture(const std::string& dir) {
+  std::string conf;
+  for (const char* m : {"mpm_event", "authz_core", "access_compat", "alias", "dir", "mime"})
+    conf += std::string("LoadModule ") + m + "_module /usr/lib/apache2/modules/mod_" + m + ".so\r\n";
+  conf += "ServerName www.old.jp\r\nListen 127.0.0.1:18080\r\nPidFile \"" + dir + "/apache.pid\"\r\n"
+          "ErrorLog \"" + dir + "/error.log\"\r\nDefaultRuntimeDir \"" + dir + "\"\r\n"
+          "TypesConfig /etc/mime.types\r\nAddDefaultCharset UTF-8\r\n"
+          "<Directory />\r\n    AllowOverride None\r\n    Require all denied\r\n</Directory>\r\n"
+          "#DocumentRoot \"/old\"\r\nDocumentRoot \"" + dir + "/htdocs\"\r\n<Directory \"" + dir + "/htdocs\">\r\n"
+          "    Require all granted\r\n</Directory>\r\nDirectoryIndex index.html\r\n";
+  return conf;
+}
+
+TEST(WebServer, TheRewriteIsAcceptedByApacheAndReplacedOnASecondRun) {
+  tooltest::Installation in;
+  std::string conf = in.dir / "conf/httpd.conf";
+  testsupport::MakeDirs(in.dir / "conf");
+  std::string original = ApacheFixture(in.dir.path());
+  testsupport::WriteFile(conf, original);
+  in.ctx.form.webConfig = conf;
+  in.ctx.form.server = 1;
+  in.ctx.form.host = "www.example.jp";
+  std::string message;
+  ASSERT_TRUE(settings_tool::SetConfApache(in.ctx, message)) << message;
+  EXPECT_EQ("設定完了 : " + conf, message);
+  std::string once = testsupport::ReadFile(conf);
+  EXPECT_NE(once.find("DocumentRoot  \"" + in.root + "/Home\""), std::string::npos);
+  EXPECT_NE(once.find("Alias /Usr/ \"" + in.root + "/User/\""), std::string::npos);
+  EXPECT_NE(once.find("ScriptAlias  /vk/ \"" + in.root + "/Home/vk/\""), std::string::npos);
+  EXPECT_NE(once.find("ServerName  www.example.jp"), std::string::npos);
+  EXPECT_NE(once.find("#AddDefaultCharset UTF-8"), std::string::npos);
+  EXPECT_NE(once.find("#DocumentRoot \"/old\""), std::string::npos);
+  EXPECT_EQ(once.find("Indexes"), std::string::npos);
+  testsupport::MakeDirs(in.root + "/Home");
+  auto check = platform::RunProcess("/usr/sbin/apache2", {"-t", "-f", conf}, {}, 30000);
+  ASSERT_TRUE(check.started) << check.message;
+  EXPECT_EQ(0, check.exitCode) << check.output;
+
+  ASSERT_TRUE(settings_tool::SetConfApache(in.ctx, message)) << message;
+  std::string twice = testsupport::ReadFile(conf);
+  EXPECT_EQ(1, CountOf(twice, settings_tool::kBlockBegin));
+  EXPECT_EQ(1, CountOf(twice, "Alias /Usr/"));
+  EXPECT_BYTES_EQ(original, testsupport::ReadFile(in.dir / "conf/httpd.bk"));
+
+  // The listing of the server tab.
+  ASSERT_TRUE(settings_tool::JoukenKakunin(in.ctx, message));
+  EXPECT_NE(in.ctx.form.memoInfo.find(" ホームディレクトリ: \"" + in.root + "/Home\""), std::string::npos);
+  EXPECT_NE(in.ctx.form.memoInfo.find(" 開始ＨＴＭＬ     : index.htm"), std::string::npos);
+}
+
+TEST(WebServer, NoConfigurationIsReported) {
+  tooltest::Installation in;
+  in.ctx.form.server = 1;
+  in.ctx.form.webConfig = in.dir / "none/httpd.conf";
+  std::string message;
+  EXPECT_FALSE(settings_tool::SetConfApache(in.ctx, message));
+  EXPECT_EQ("Apahce の設定が見つかりません", message);
+}
+
+}  // namespace
