@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
@@ -40,6 +42,33 @@ class FormMailTest : public QObject {
   QString Store() { return QString::fromStdString(config_.path() + "/SoftWare/ZEK/Common.ini"); }
 
  private slots:
+  // A machine set up by scripts/setup shows no boxes: the font in use has a glyph for every
+  // character of every text the window shows.
+  void everyTextHasItsGlyphs() {
+    TressikRun run;
+    Prepare(run);
+    FormMail w(run, [] {});
+    w.show();
+    QStringList texts{w.windowTitle(), QString::fromUtf8(u8"送信開始..."), QString::fromUtf8(u8"送信失敗 : ")};
+    for (QWidget* o : w.findChildren<QWidget*>()) {
+      if (auto* l = qobject_cast<QLabel*>(o)) texts << l->text();
+      if (auto* b = qobject_cast<QAbstractButton*>(o)) texts << b->text();
+      if (auto* t = qobject_cast<QTabWidget*>(o))
+        for (int i = 0; i < t->count(); ++i) texts << t->tabText(i);
+      if (auto* c = qobject_cast<QComboBox*>(o))
+        for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+      for (QAction* a : o->actions()) texts << a->text();
+    }
+    for (QAction* a : w.menuBar()->actions()) texts << a->text();
+    QFontMetrics metrics(w.font());
+    QStringList missing;
+    for (const QString& t : texts)
+      for (uint c : t.toUcs4())
+        if (c > ' ' && !metrics.inFontUcs4(c)) missing << t + " [" + QString::number(c, 16) + "]";
+    QVERIFY2(texts.size() > 8, qPrintable(QString::number(texts.size())));
+    QVERIFY2(missing.isEmpty(), qPrintable(w.font().family() + ": " + missing.join(", ")));
+  }
+
   void controls() {
     TressikRun run;
     Prepare(run);
