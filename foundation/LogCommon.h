@@ -26,7 +26,4 @@ class TraceLog {
   bool enabled_ = false;
 };
 
-// The trace line of a routine whose unit is not built yet, the same in every program.
-inline std::string NotBuiltYet(const std::string& routine) { return routine + " : not built yet"; }
-
 }  // namespace foundation

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "foundation/LogCommon.h"
 #include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -108,16 +107,6 @@ std::string TodayText() {
 std::string NowTimeText() {
   platform::LocalTime t = platform::Now();
   return foundation::Format("%2.2d:%2.2d:%2.2d", t.hour, t.minute, t.second);
-}
-
-std::string NotAvailable(const char* routine) {
-  return std::string("この機能はまだ利用できません（") + routine + "）";
-}
-
-bool NotBuilt(OmbraneRun& r, const char* routine, std::string& message) {
-  message = NotAvailable(routine);
-  r.Log(foundation::NotBuiltYet(routine));
-  return false;
 }
 
 }  // namespace site_generator

@@ -169,9 +169,4 @@ std::string NowTimeText();
 inline constexpr const char* kPatternNames[10] = {"",   "青", "赤", "茶", "緑",
                                                   "黄", "紫", "黒", "白", ""};
 
-// The answer of a command that reaches a routine whose unit is not built yet (never reported as
-// success), and the stub body of such a routine: the answer into message, one trace line, false.
-std::string NotAvailable(const char* routine);
-bool NotBuilt(OmbraneRun& r, const char* routine, std::string& message);
-
 }  // namespace site_generator
