@@ -293,4 +293,24 @@ int PosNoCase(const std::string& sub, const std::string& text) {
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string InDoubleQuotes(std::string value) {
+  if (value.find('"') != std::string::npos) ReplaceAll("\"", "&quot;", value);
+  return value;
+}
+
 }  // namespace foundation

@@ -52,4 +52,10 @@ std::string ReplaceWithCR(const std::string& sub, const std::string& text);
 // without regard to case; 0 when absent.
 int PosNoCase(const std::string& sub, const std::string& text);
 
+// A text written into a page as it stands: "&", "<", ">" and '"' as entities.
+std::string EscapeHtml(const std::string& text);
+// A value written between double quotes whatever it holds: a double quote in it becomes
+// "&quot;", so it cannot end the attribute (the browser posts the value unchanged).
+std::string InDoubleQuotes(std::string value);
+
 }  // namespace foundation

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "foundation/Tag.h"
 #include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "foundation/Format.h"
@@ -14,7 +15,6 @@
 #include "output_engine/Settings.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/MainSequence.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
@@ -235,7 +235,7 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
   if (!found) {
     // The key comes from the command line: shown escaped, as every failure line is.
     OutLineBR(run, " <p><font color=Red><b>データが見つかりません : </b></font> " +
-                       EscapeHtml(run.glRecord));
+                       foundation::EscapeHtml(run.glRecord));
     run.log.LogOut(" <p><font color=Red><b>データが見つかりません(Read Tenkai Data) : </b></font> " +
                    run.glRecord);
     return false;

@@ -4,6 +4,7 @@
 #include "platform/Ascii.h"
 #include "output_engine/InputItems.h"
 
+#include "foundation/Tag.h"
 #include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
@@ -23,13 +24,6 @@ namespace {
 using platform::kCrLf;
 
 bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(); }
-
-// A value written between double quotes whatever it holds: a double quote in it becomes
-// "&quot;", so it cannot end the attribute (the browser posts the value unchanged).
-std::string InDoubleQuotes(std::string value) {
-  foundation::ReplaceAll("\"", "&quot;", value);
-  return value;
-}
 
 }  // namespace
 
@@ -72,12 +66,12 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string html;
   if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
     html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCrLf, variable.c_str(),
-                   InDoubleQuotes(value).c_str());
+                   foundation::InDoubleQuotes(value).c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   if (attr == "51") {
     html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCrLf, name.c_str(),
-                   InDoubleQuotes(value).c_str());
+                   foundation::InDoubleQuotes(value).c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
     html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCrLf, "HDN", name.c_str(),
                 shown.c_str(), sizeText.c_str(), maxText.c_str());
@@ -99,7 +93,7 @@ bool WriteInput(LantrelRun& run, int i) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
     html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, "type=Hidden",
-                   passwordText.c_str(), fileName.c_str(), InDoubleQuotes(value).c_str(),
+                   passwordText.c_str(), fileName.c_str(), foundation::InDoubleQuotes(value).c_str(),
                    sizeText.c_str(), maxText.c_str(), "", "");
   }
   if (!secret) run.log.LogOut(html);
@@ -120,10 +114,10 @@ bool WriteSubmit(LantrelRun& run, int i) {
   std::string button;
   if (attr == "6") {
     button = Format("<Input type=reset %s>",
-                    Format("value=\"%s\"", InDoubleQuotes(value).c_str()).c_str());
+                    Format("value=\"%s\"", foundation::InDoubleQuotes(value).c_str()).c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
-                 ChangeMotoNumber(run, i), run.curKey.c_str(), InDoubleQuotes(value).c_str(), "");
+                 ChangeMotoNumber(run, i), run.curKey.c_str(), foundation::InDoubleQuotes(value).c_str(), "");
   }
   AddItemText(run, button);
   return true;

@@ -5,6 +5,7 @@
 // Record values reach a label already through the record engine's tag filter.
 #include "output_engine/LabelItems.h"
 
+#include "foundation/Tag.h"
 #include "foundation/Format.h"
 #include "foundation/UrlEncode.h"
 #include "foundation/jString.h"
@@ -71,12 +72,6 @@ std::string QueryValue(const std::string& value) {
   return out;
 }
 
-// A text written between double quotes: a double quote in it becomes "&quot;".
-std::string Quoted(std::string value) {
-  foundation::ReplaceAll("\"", "&quot;", value);
-  return value;
-}
-
 // Rule of menu items: the anchor of the menu entry in place of text.
 void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, std::string& text) {
   std::string menuSite = run.siteUser, access, target = targetText;
@@ -107,7 +102,7 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
     }
     AddValParm(rest, link);
     if (!related.empty() && !relatedIsNumber && related[0] != '&')
-      target = Format(" target=\"%s\"", Quoted(related).c_str());
+      target = Format(" target=\"%s\"", foundation::InDoubleQuotes(related).c_str());
   }
   link += parameters;
   std::string address;
@@ -149,7 +144,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
   std::string targetText;
   if (!item[FM_LINK].empty() && item[FM_LINK][0] == ' ') {
-    targetText = Format(" Target=\"%s\"", Quoted(item[FM_LINK].substr(1)).c_str());
+    targetText = Format(" Target=\"%s\"", foundation::InDoubleQuotes(item[FM_LINK].substr(1)).c_str());
     item[FM_LINK].clear();
   }
   if (attr == "341") {
@@ -183,8 +178,8 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   if (attr != "901") {
     ConvSpaceToNBSP(run, value, text);
     const std::string& fontColour = colour.empty() ? item[FM_OPTION] : colour;
-    if (!fontColour.empty()) colourText = Format(" color=\"%s\"", Quoted(fontColour).c_str());
-    if (!item[FM_LEN].empty()) sizeText = Format(" size=\"%s\"", Quoted(item[FM_LEN]).c_str());
+    if (!fontColour.empty()) colourText = Format(" color=\"%s\"", foundation::InDoubleQuotes(fontColour).c_str());
+    if (!item[FM_LEN].empty()) sizeText = Format(" size=\"%s\"", foundation::InDoubleQuotes(item[FM_LEN]).c_str());
   }
 
   const std::string& related = item[ColRelated];
@@ -265,7 +260,7 @@ void WriteLabelRadio(LantrelRun& run, int index, std::string& line) {
   GetNameField(group, run.curKey, "Radio", name);
   const bool checked = GetItemValue(run, run.arForm, group) == item[FM_HAICHI];
   line = Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>%s", name.c_str(),
-                Quoted(item[FM_HAICHI]).c_str(), checked ? "Checked" : "", item[FM_VALUE].c_str());
+                foundation::InDoubleQuotes(item[FM_HAICHI]).c_str(), checked ? "Checked" : "", item[FM_VALUE].c_str());
 }
 
 void ChangeIPMask(const std::string& mode, std::string& address) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
@@ -52,20 +53,6 @@ bool FailWithLine(LantrelRun& run, const std::string& logText, const std::string
 const std::string& Column(const TArForm& table, int i, int col) { return table[i][col]; }
 
 }  // namespace
-
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& message) {
   return run.slots.OpenTextFileRetry(1, 2, fileName, message);
@@ -247,14 +234,14 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   if (!namesOk || !platform::FileExists(entryFile)) {
     return FailWithLine(run, message,
                         "<br><font color=red><b>エントリが指定されていません</b></font> :" +
-                            EscapeHtml(entryFile));
+                            foundation::EscapeHtml(entryFile));
   }
 
   // The item table is sized to the form by its reader.
   Log(run, "ReadFormEntry");
   if (!ReadFormEntry(run, run.glCount, run.arForm, run.formName, message)) {
     message = "(Brevant)" + run.formName + message;
-    return FailWithLine(run, message, EscapeHtml(message));
+    return FailWithLine(run, message, foundation::EscapeHtml(message));
   }
   Log(run, "glCount=" + std::to_string(run.glCount));
 
@@ -288,7 +275,7 @@ bool RunOutput(LantrelRun& run, std::string& message) {
 
   Log(run, "ReadEntryTextFile:" + entryFile);
   if (!ReadEntryText(run, entryFile, message))
-    return FailWithLine(run, message, EscapeHtml(message));
+    return FailWithLine(run, message, foundation::EscapeHtml(message));
 
   Log(run, "KaisekiEntryData");
   try {

@@ -28,7 +28,5 @@ void GetTarget(int count, const TArForm& table, std::string& result);
 // value is "FNUM"; the items after it keep theirs.
 void ReplaceArgumentReferences(LantrelRun& run);
 
-// Text made safe to stand in a page: "&", "<", ">" and '"' as character references.
-std::string EscapeHtml(const std::string& text);
 
 }  // namespace output_engine

@@ -32,13 +32,8 @@ std::string LowerExtension(const std::string& name) {
   return dot == std::string::npos ? std::string() : platform::FoldAsciiText(name.substr(dot));
 }
 
-std::string Quoted(std::string value) {
-  foundation::ReplaceAll("\"", "&quot;", value);
-  return value;
-}
-
 std::string AttrText(const char* name, const std::string& value) {
-  return value.empty() ? std::string() : Format(" %s=\"%s\"", name, Quoted(value).c_str());
+  return value.empty() ? std::string() : Format(" %s=\"%s\"", name, foundation::InDoubleQuotes(value).c_str());
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ bool WriteMemo(LantrelRun& run, int index) {
   const TArFormRow& item = run.arForm[index];
   std::string name;
   GetNameField(ChangeMotoNumber(run, index), run.curKey, "Memo", name);
-  const std::string rows = item[FM_LEN].empty() ? "" : Format("rows=\"%s\"", Quoted(item[FM_LEN]).c_str());
+  const std::string rows = item[FM_LEN].empty() ? "" : Format("rows=\"%s\"", foundation::InDoubleQuotes(item[FM_LEN]).c_str());
   std::string cols;
   int width = 0;
   if (IsIntegerText(item[ColSize2], width)) {

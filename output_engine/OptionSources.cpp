@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "foundation/Tag.h"
 #include "foundation/Format.h"
 #include "foundation/NumText.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/ListTable.h"
 #include "output_engine/PageBuffer.h"
-#include "output_engine/MainSequence.h"
 #include "output_engine/Settings.h"
 #include "platform/Ascii.h"
 #include "platform/Paths.h"
@@ -53,12 +53,7 @@ bool Blank(const std::string& line) {
 
 }  // namespace
 
-std::string QuotedValue(const std::string& value) {
-  if (value.find('"') == std::string::npos) return value;
-  std::string quoted = value;
-  foundation::ReplaceAll("\"", "&quot;", quoted);
-  return quoted;
-}
+std::string QuotedValue(const std::string& value) { return foundation::InDoubleQuotes(value); }
 
 bool ReplaceVarData(LantrelRun& run, const std::string& reference, std::string& value) {
   std::string ref;
@@ -183,7 +178,7 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
   const std::string path = folder + "/" + name + ".ent";
   platform::TextFile file;
   if (!platform::IsPlainName(name) || !file.Open(path, platform::OpenMode::Read)) {
-    OutLine(run, "<Font color=red><b>★  Not Found(Module or Entry属性 )</b></Font>" + EscapeHtml(path));
+    OutLine(run, "<Font color=red><b>★  Not Found(Module or Entry属性 )</b></Font>" + foundation::EscapeHtml(path));
     return false;
   }
   const std::string& current = item[FM_REQ];

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "foundation/Tag.h"
 #include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "foundation/Format.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/EnvVar.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/MainSequence.h"
 #include "output_engine/RecCommon.h"
 #include "platform/Clock.h"
 
@@ -80,7 +80,7 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
     case 9: value = run.pgm_entry; break;                                    // $PGMENTRY
     case 10: value = run.entryName; break;                                   // $ENTRY
     case 11: value = run.siteUser; break;                                    // $USER
-    case 13: GetRefererDir(value); value = EscapeHtml(value); break;       // $DIR
+    case 13: GetRefererDir(value); value = foundation::EscapeHtml(value); break;       // $DIR
     case 14: {                                                               // $PROXY
       GetEnvVar("HTTP_X_FORWARDED_FOR", value);
       if (!IPPart(value) || !LooksLikeAddressList(value)) value.clear();

@@ -1,6 +1,7 @@
 #include "site_generator/SiteCommands.h"
 #include "site_generator/SiteFields.h"
 
+#include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -22,21 +23,6 @@ std::string FieldText(std::string text) {
   for (char& c : text)
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   return text;
-}
-
-// A text placed inside an attribute value of a page.
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 bool Holds(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
@@ -205,11 +191,11 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = foundation::Format("<META content=\"%s\" name=keywords>", HtmlEscaped(keywords).c_str());
+      line = foundation::Format("<META content=\"%s\" name=keywords>", foundation::EscapeHtml(keywords).c_str());
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
       line = foundation::Format("<META content=\"%s\" name=description>",
-                                HtmlEscaped(description).c_str());
+                                foundation::EscapeHtml(description).c_str());
       description.clear();
     } else if (!baseTag.empty() && (Holds(line, "<Base") || Holds(line, "<BODY"))) {
       line = Holds(line, "<Base") ? baseTag : line + "\r\n" + baseTag;
