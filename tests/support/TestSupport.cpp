@@ -297,4 +297,86 @@ FastClock::~FastClock() {
   delete total_;
 }
 
+Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& skip) {
+  namespace fs = std::filesystem;
+  Snapshot out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string rel = it->path().string().substr(root.size());
+    if (it.depth() == 0) {
+      std::string top = rel.substr(1);
+      bool skipped = false;
+      for (const std::string& s : skip) skipped = skipped || top == s;
+      if (skipped) {
+        it.disable_recursion_pending();
+        continue;
+      }
+    }
+    if (it->is_symlink(ec)) out[rel] = "-> " + fs::read_symlink(it->path(), ec).string();
+    else if (it->is_directory(ec)) out[rel] = "/";
+    else out[rel] = ReadFile(it->path().string());
+  }
+  return out;
+}
+
+const char* const kFaultKinds[5] = {"write", "sync", "rename", "lock", "mkdir"};
+
+FaultWalk::FaultWalk() { KeepAsPristine(); }
+
+void FaultWalk::KeepAsPristine() {
+  std::filesystem::remove_all(pristine);
+  CopyTree(root, pristine);
+}
+
+void FaultWalk::Reset() {
+  std::filesystem::remove_all(root);
+  CopyTree(pristine, root);
+}
+
+RunResult FaultWalk::Run(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& failAt, const std::string& cwd,
+                         const std::vector<std::string>& env) {
+  std::vector<std::string> all = env;
+  if (!failAt.empty()) all.push_back("SUITE_FAIL_AT=" + failAt);
+  return RunProgram(program, args, cwd, all);
+}
+
+int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
+               const std::vector<std::string>& kinds) {
+  int failed = 0;
+  for (const std::string& kind : kinds) {
+    for (int n = 1; n < 5000; ++n) {
+      std::string at = kind + ":" + std::to_string(n);
+      RunResult run = step(at);
+      if (run.out.find("fault injected: " + kind + " " + std::to_string(n) + "\n") ==
+          std::string::npos)
+        break;
+      ++failed;
+    }
+  }
+  return failed;
+}
+
+void ExpectOldOrNew(const Snapshot& before, const Snapshot& after, const Snapshot& now,
+                    const std::string& context, const std::vector<std::string>& ignore) {
+  auto ignored = [&](const std::string& path) {
+    for (const std::string& i : ignore)
+      if (path == i) return true;
+    return false;
+  };
+  for (const auto& [path, bytes] : now) {
+    if (ignored(path)) continue;
+    auto b = before.find(path);
+    auto a = after.find(path);
+    bool old = b != before.end() && b->second == bytes;
+    bool fresh = a != after.end() && a->second == bytes;
+    EXPECT_TRUE(old || fresh) << context << ": " << path << " is neither old nor new";
+  }
+  // A file both states have must still be there.
+  for (const auto& [path, bytes] : before) {
+    if (ignored(path) || now.count(path) || !after.count(path)) continue;
+    ADD_FAILURE() << context << ": " << path << " is gone";
+  }
+}
+
 }  // namespace testsupport

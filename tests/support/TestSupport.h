@@ -2,6 +2,7 @@
 // programs as a front end would, and readable diffs of CP932 text.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,39 @@ class Child {
   int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
   bool reaped_ = false;
 };
+
+// Every file and folder below root as path below the root -> bytes ("/" for a folder). The
+// top-level folders named in skip are left out (the logs, which every run adds to).
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& skip = {"Log"});
+
+// A scratch installation for walking injected faults (SUITE_FAIL_AT=<kind>:<n>) over a run: a
+// pristine copy is kept beside it, and Reset puts the installation back before every step.
+struct FaultWalk {
+  ScratchDir dir{"faultwalk"};
+  std::string root = MakeInstallation(dir);
+  std::string pristine = dir / "pristine";
+  FaultWalk();
+  // Copies the installation as it is now as the state each step starts from.
+  void KeepAsPristine();
+  void Reset();
+  // Runs program with the nth step of kind failing (empty failAt: no fault), in cwd (empty: the
+  // current folder).
+  RunResult Run(const std::string& program, const std::vector<std::string>& args,
+                const std::string& failAt, const std::string& cwd = std::string(),
+                const std::vector<std::string>& env = {});
+};
+// The kinds of step the platform can fail on request.
+extern const char* const kFaultKinds[5];
+// Calls step(failAt) for <kind>:1, <kind>:2, ... for each kind until the run it makes reports
+// that no such step was reached (no "fault injected: <kind> <n>" line in its output); returns
+// how many steps failed in all. step returns the run's result.
+int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
+               const std::vector<std::string>& kinds = {kFaultKinds, kFaultKinds + 5});
+// Expects every entry of now to equal before or after (and nothing else to be there); names
+// each path that is neither. Paths in ignore (below the root) are not compared.
+void ExpectOldOrNew(const Snapshot& before, const Snapshot& after, const Snapshot& now,
+                    const std::string& context, const std::vector<std::string>& ignore = {});
 
 // Both sides converted to UTF-8, line by line, with the first differing line marked.
 std::string DescribeDifference(const std::string& expected, const std::string& actual);
