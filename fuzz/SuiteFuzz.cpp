@@ -28,11 +28,16 @@
 #include "output_engine/LantrelRun.h"
 #include "output_engine/RecCommon.h"
 #include "output_engine/RecList.h"
+#include "settings_tool/CounterHosts.h"
+#include "settings_tool/ToolForm.h"
+#include "settings_tool/WebServer.h"
+#include "site_generator/Counter.h"
 #include "site_generator/OmbraneRun.h"
 #include "site_generator/Renkei.h"
 #include "site_generator/SiteRegisters.h"
 #include "site_generator/SiteSettei.h"
 #include "site_generator/StartPage.h"
+#include "site_generator/TopMenu.h"
 
 namespace {
 
@@ -242,6 +247,64 @@ void MailListTarget(const std::string& in) {
   run.log.LogClose();
 }
 
+// The site's menu registers (top menu, news, events, photo menu) as the menus read them.
+void MenusTarget(const std::string& in) {
+  site_generator::OmbraneRun r;
+  OmbraneBase(r);
+  for (const char* f : {"TopMenu.dat", "U-Whats.dat", "U-Gyouji.dat", "U-PhMenu.dat"})
+    Put(std::string("User/s1/Data/") + f, in);
+  std::string msg, out;
+  site_generator::TopMenuTsuika(r, "s1", msg);
+  site_generator::WriteTopMenu(r, false, "s1", "index.htm", out);
+  site_generator::WriteTopMenu(r, true, "s1", "index1.png", out);
+}
+
+// The access counter's count.cfg, as Ombrane adds a site's host and as the settings window reads
+// and writes its host list.
+void CountConfigTarget(const std::string& in) {
+  Dirs("Home/vk/wcount/conf");
+  Dirs("Home/vk/wcount/Data");
+  site_generator::OmbraneRun r;
+  OmbraneBase(r);
+  for (const char* host : {"www.example.jp", "localhost"}) {
+    Put("Home/vk/wcount/conf/count.cfg", in);
+    r.host = host;
+    std::string msg, tag;
+    site_generator::SetConfigServer(r, msg);
+    site_generator::MakeCounter(r, "s1", tag);
+  }
+  settings_tool::ToolContext ctx;
+  ctx.form.sysRoot = g_root;
+  ctx.form.bin = g_root + "/Home/vk";
+  ctx.programFolder = ctx.form.bin;
+  ctx.form.host = "www.example.jp";
+  Put("Home/vk/wcount/conf/count.cfg", in);
+  std::string msg;
+  settings_tool::SplitCountConfig(Lines(in), ctx.form.countDomain);
+  settings_tool::ReadCountConfig(ctx, msg);
+  settings_tool::WriteCountConf(ctx, msg);
+  Put("Home/vk/wcount/conf/count.cfg", in);
+  settings_tool::HanneiCountConfig(ctx, msg);
+}
+
+// The web server's configuration, as the settings window lists it and rewrites it for the suite
+// (twice, so the second rewrite finds the suite's block).
+void HttpdTarget(const std::string& in) {
+  Dirs("conf");
+  Put("conf/httpd.conf", in);
+  settings_tool::ToolContext ctx;
+  ctx.form.sysRoot = g_root;
+  ctx.form.bin = g_root + "/Home/vk";
+  ctx.programFolder = ctx.form.bin;
+  ctx.form.server = 1;
+  ctx.form.webConfig = g_root + "/conf/httpd.conf";
+  std::string msg;
+  settings_tool::JoukenKakunin(ctx, msg);
+  settings_tool::RewriteConfig(ctx, Lines(in));
+  settings_tool::SetConfApache(ctx, msg);
+  settings_tool::SetConfApache(ctx, msg);
+}
+
 const std::map<std::string, std::function<void(const std::string&)>>& Targets() {
   static const std::map<std::string, std::function<void(const std::string&)>> targets = {
       {"form", FormTarget},         {"entry", EntryTarget},
@@ -250,7 +313,8 @@ const std::map<std::string, std::function<void(const std::string&)>>& Targets() 
       {"setup", SetupTarget},       {"mksite", MkSiteTarget},
       {"registers", RegistersTarget}, {"template", TemplateTarget},
       {"renkei", RenkeiTarget},     {"mailparm", MailParmTarget},
-      {"maillist", MailListTarget},
+      {"maillist", MailListTarget}, {"menus", MenusTarget},
+      {"countcfg", CountConfigTarget}, {"httpd", HttpdTarget},
   };
   return targets;
 }

@@ -20,7 +20,7 @@ stop() {
     kill -9 "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
-  rm -rf "$scratch"
+  [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
 }
 trap stop EXIT
 root="$scratch/root"

@@ -7,7 +7,7 @@ set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 root="$scratch/root"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

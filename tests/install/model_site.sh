@@ -7,7 +7,7 @@ set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 meta='<META http-equiv="Content-Type" content="text/html; charset=Shift_JIS">'

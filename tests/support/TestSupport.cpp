@@ -20,7 +20,10 @@
 namespace testsupport {
 
 ScratchDir::ScratchDir(const std::string& tag) {
-  std::string tmpl = "/tmp/" + tag + "-XXXXXX";
+  // Below TMPDIR when it is set, so a run of the suite can keep its scratch folders in one place
+  // (SUITE_KEEP_SCRATCH) and scan what the programs wrote there.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + "-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   path_ = mkdtemp(buf.data());

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Scans what a run of the test suite left in its scratch folders (SUITE_KEEP_SCRATCH) for the
+# tests' passwords: every log (*.log, Log.Out, files below a Log folder), every result file
+# (*.sys), every send log (S_*.dat, E_*.dat, S_Rireki.dat, E_SendError.dat) and the settings
+# store (*.ini). Registers, parameter lists, sent mail and rendered pages hold passwords by design
+# and are not scanned. Prints each hit and exits 1 when there is one.
+# secret_scan.sh <scratch folder> <password list>
+set -euo pipefail
+scratch="$1"
+list="$2"
+patterns=$(mktemp)
+trap 'rm -f "$patterns"' EXIT
+grep -v '^#' "$list" | grep -v '^$' | while IFS= read -r word; do
+  printf '%s\n' "$word"
+  printf '%s' "$word" | iconv -f UTF-8 -t CP932
+  printf '\n'
+done | sort -u > "$patterns"
+files=0
+hits=0
+while IFS= read -r -d '' f; do
+  files=$((files + 1))
+  if LC_ALL=C grep -qaFf "$patterns" -- "$f"; then
+    hits=$((hits + 1))
+    word=$(LC_ALL=C grep -aoFf "$patterns" -- "$f" | head -1 | iconv -f CP932 -t UTF-8 2>/dev/null || true)
+    echo "secret scan: ${f#"$scratch"/} holds \"$word\""
+  fi
+done < <(find "$scratch" -type f \( -name '*.log' -o -name 'Log.Out' -o -path '*/Log/*' -o -name '*.sys' \
+           -o -name 'S_*.dat' -o -name 'E_*.dat' -o -name '*.ini' \) -print0)
+echo "secret scan: $files logs, result files, send logs and settings files; $hits with a password"
+[ "$hits" -eq 0 ]
