@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -340,7 +341,19 @@ int main(int argc, char** argv) {
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) return 2;
   g_root = buf.data();
+  // The reader's own time, without the start of the process: with SUITE_FUZZ_LIMIT_MS set, a
+  // run that takes longer is reported (exit 3), so a replay can tell a slow input from a slow
+  // start of the sanitizer build.
+  auto start = std::chrono::steady_clock::now();
   Targets().at(argv[1])(in);
+  long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
   ::nftw(g_root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+  const char* limit = std::getenv("SUITE_FUZZ_LIMIT_MS");
+  if (limit && *limit && ms > std::atol(limit)) {
+    std::fprintf(stderr, "slow: %s took %ld ms\n", argv[1], ms);
+    return 3;
+  }
   return 0;
 }

@@ -321,8 +321,9 @@ TEST_F(OmbraneProcess, MissingTmpFolderGetsNoAnswer) {
 
 // The root is the result file's path before its last "/tmp/", letters in any case.
 TEST_F(OmbraneProcess, RootComesFromTheResultFile) {
-  // The scratch root itself lies below /tmp.
-  ASSERT_EQ(root.rfind("/tmp/", 0), 0u);
+  // The scratch root itself lies below a folder named tmp (/tmp, or the test run's build/.../tmp),
+  // so the result file's "/TMP/" is the last of two.
+  ASSERT_NE(root.find("/tmp/"), std::string::npos);
   testsupport::RunResult r = testsupport::RunProgram(
       testsupport::ProgramPath("Ombrane"),
       {root + "/TMP/Dummy.sys", "", "dm", "CM_GEN", "ns0012", "127.0.0.1"});
