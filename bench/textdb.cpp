@@ -3,7 +3,9 @@
 //   "change"), against `LC_ALL=C sort -f` of the same file, run by run in turn; the median
 //   ratio with its range, at 10,000, 100,000 and 1,000,000 records, and the peak memory of the
 //   change at 1,000,000 records;
-// - 32 writers making 100 changes each on one register: the changes that gave up.
+// - "bench_textdb load [WRITERS CHANGES]" (bench/load.sh runs it): 32 writers making 100
+//   changes each on one register, all at once: the records lost and duplicated, and the changes
+//   that gave up (by their message).
 // Figures only: nothing passes or fails here.
 #include <fcntl.h>
 #include <spawn.h>
@@ -92,23 +94,29 @@ int Change(const std::string& path, const std::string& key, const std::string& t
   return db.UpdateTextDB(1, foundation::kDbChange, 0, key, key + "\t" + text, message) ? 0 : 1;
 }
 
-// The child side of the load: changes records of its own on one register; prints how many
-// gave up.
+// The child side of the load: adds records of its own to one register, one change each; prints
+// how many gave up, how many of them on the lock ("Cannot Open LockFile", busy), and their keys.
 int Writer(const std::string& path, int writer, int changes) {
   foundation::TextSlots slots;
   foundation::TextDB db(slots);
   db.SetTextDBCount(1);
   std::string message;
   db.InitialTextDB(1, 1, 1, path, message);
-  int gaveUp = 0;
+  int gaveUp = 0, onLock = 0;
+  std::string keys;
   for (int i = 0; i < changes; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "%4.4d", writer * changes + i + 1);
     if (!db.UpdateTextDB(1, foundation::kDbAddOrChange, 0, key,
-                         std::string(key) + "\twriter" + std::to_string(writer), message))
+                         std::string(key) + "\twriter" + std::to_string(writer), message)) {
       ++gaveUp;
+      keys += std::string(" ") + key;
+      if (message.find("LockFile") != std::string::npos ||
+          message.find("Ｂｕｓｙ") != std::string::npos)
+        ++onLock;
+    }
   }
-  std::printf("%d\n", gaveUp);
+  std::printf("%d %d%s\n", gaveUp, onLock, keys.c_str());
   return 0;
 }
 
@@ -190,25 +198,53 @@ void Load(const std::string& dir, int writers, int changes) {
       pids.push_back(pid);
     posix_spawn_file_actions_destroy(&actions);
   }
-  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  int failedWriters = writers - static_cast<int>(pids.size());
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedWriters;
+  }
   double seconds = Now() - start;
-  int gaveUp = 0;
+  // A change that gave up is not expected in the register; every other one is, once.
+  std::vector<int> gaveUpKey(static_cast<size_t>(writers) * changes + 1, 0);
+  int gaveUp = 0, onLock = 0;
   for (const std::string& out : outs) {
     if (FILE* f = std::fopen(out.c_str(), "r")) {
-      int n = 0;
-      if (std::fscanf(f, "%d", &n) == 1) gaveUp += n;
+      int n = 0, l = 0, key = 0;
+      if (std::fscanf(f, "%d %d", &n, &l) == 2) {
+        gaveUp += n;
+        onLock += l;
+        while (std::fscanf(f, "%d", &key) == 1)
+          if (key >= 1 && key <= writers * changes) gaveUpKey[static_cast<size_t>(key)] = 1;
+      }
       std::fclose(f);
     }
   }
-  long records = 0;
+  std::vector<int> seen(static_cast<size_t>(writers) * changes + 1, 0);
+  long lines = 0, strange = 0;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;)
-      if (c == '\n') ++records;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f)) {
+      ++lines;
+      int key = 0, writer = -1;
+      if (std::sscanf(buf, "%d\twriter%d", &key, &writer) == 2 && key >= 1 &&
+          key <= writers * changes && writer == (key - 1) / changes)
+        ++seen[static_cast<size_t>(key)];
+      else
+        ++strange;
+    }
     std::fclose(f);
   }
-  std::printf("textdb: %d writers x %d changes on one register: %d gave up, %ld of %d records "
-              "kept, %.1f s (goal: 0 gave up)\n",
-              writers, changes, gaveUp, records, writers * changes, seconds);
+  long lost = 0, duplicated = strange;
+  for (size_t k = 1; k < seen.size(); ++k) {
+    if (seen[k] == 0 && !gaveUpKey[k]) ++lost;
+    if (seen[k] > 1) duplicated += seen[k] - 1;
+  }
+  std::printf("load: register, %d writers x %d changes at once: %ld records lost, %ld duplicated, "
+              "%d changes gave up (%d on the lock), %d writers failed; %ld of %d records kept, "
+              "%.1f s (goal: 0 gave up)\n",
+              writers, changes, lost, duplicated, gaveUp, onLock, failedWriters, lines,
+              writers * changes, seconds);
 }
 
 }  // namespace
@@ -217,14 +253,18 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "change") == 0) return Change(argv[2], argv[3], argv[4]);
   if (argc == 5 && std::strcmp(argv[1], "writer") == 0)
     return Writer(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  // bench_textdb [records...]: the sizes to compare (all three when none is given).
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {10000, 100000, 1000000};
   char dirTemplate[] = "/tmp/bench-textdb-XXXXXX";
   std::string dir = mkdtemp(dirTemplate);
-  for (int records : sizes) Compare(dir, records, records >= 1000000 ? 5 : 9, records >= 1000000);
-  if (argc == 1) Load(dir, 32, 100);
+  if (argc >= 2 && std::strcmp(argv[1], "load") == 0) {
+    // bench_textdb load [writers changes]
+    Load(dir, argc >= 3 ? std::atoi(argv[2]) : 32, argc >= 4 ? std::atoi(argv[3]) : 100);
+  } else {
+    // bench_textdb [records...]: the sizes to compare (all three when none is given).
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {10000, 100000, 1000000};
+    for (int records : sizes) Compare(dir, records, records >= 1000000 ? 5 : 9, records >= 1000000);
+  }
   std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
