@@ -89,12 +89,16 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   std::string path = loadCommand == "SetStartPage" ? r.DataPath("dm", user + ".dat")
                                                    : r.DataPath(user, "MkSite.dat");
   r.Log(path);
-  platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) {
+  // Another process's change of the register holds it for a moment: that is waited out with the
+  // tries of a register reader (slot 0), so that a record is not refused while others change
+  // theirs. A register that is not there fails at once.
+  std::string busy;
+  if (!platform::FileExists(path) || !r.slots.OpenTextFileRetry(0, 1, path, busy)) {
     message = "Cannot Read: " + path;
     r.Log(message);
     return false;
   }
+  platform::TextFile& file = r.slots[0];
   bool list = loadCommand == "LIST";
   if (list) r.ResultWriteLine("<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">");
   r.blKeyFound = false;

@@ -180,6 +180,38 @@ TEST_F(SiteCommands, RecordCommands) {
   EXPECT_BYTES_EQ(std::string(kOk) + "新規メンバー登録完了\r\n", Run("MemNew", "ns0012"));
 }
 
+TEST_F(SiteCommands, ConcurrentRecordChangesEachLoadAndKeepTheirRecord) {
+  // Eight administrators change eight records of the site register at once: a run that meets
+  // another's rewrite of the register waits it out to load its record, and every change stays.
+  constexpr int kRuns = 8;
+  std::string model;
+  for (const auto& line : Lines(ReadFile(adminRegister)))
+    if (Fields(line)[0] == "ns0012") model = line;
+  ASSERT_FALSE(model.empty());
+  std::string added;
+  std::vector<std::string> keys;
+  for (int i = 0; i < kRuns; ++i) {
+    keys.push_back("ns01" + std::to_string(10 + i));
+    std::string copy = model;
+    for (size_t at; (at = copy.find("ns0012")) != std::string::npos;) copy.replace(at, 6, keys.back());
+    added += copy + "\r\n";
+  }
+  WriteFile(adminRegister, ReadFile(adminRegister) + added);
+  WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
+  std::vector<testsupport::RunningProgram> children;
+  for (int i = 0; i < kRuns; ++i)
+    children.push_back(testsupport::StartProgram(
+        testsupport::ProgramPath("Ombrane"),
+        {root + "/tmp/R" + std::to_string(i) + ".sys", root + "/tmp/FOut.sys", "dm", "CM_50",
+         keys[i], "2"},
+        std::string(), {"SUITE_TIME_SCALE=0.02"}));
+  for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_BYTES_EQ(std::string(kOk) + kChanged, ReadFile(root + "/tmp/R" + std::to_string(i) + ".sys"));
+    EXPECT_EQ("#993333", Field(adminRegister, keys[i], 30)) << keys[i];  // pattern 2's colour
+  }
+}
+
 TEST_F(SiteCommands, AboutAndModelCopy) {
   std::string before = ReadFile(adminRegister);
   EXPECT_BYTES_EQ(std::string(kOk) + "\r\n", Run("About", "0002", "", {"03\tnot this"}));
