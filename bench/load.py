@@ -16,7 +16,8 @@ server and send-log records lost or duplicated, pages that were not whole, and r
 up, with the wall time. Figures only: nothing is asserted.
 
 LOAD_LOGINS, LOAD_RENDERS, LOAD_RECORDS, LOAD_REPOSTS, LOAD_SITES and LOAD_RELAYS set the runs
-of each kind in a round; LOAD_TIMEOUT the seconds after which a run counts as hung and is ended.
+of each kind in a round; LOAD_TIMEOUT the seconds after which a run counts as hung and is ended;
+LOAD_LOG=1 switches the programs' trace logs on (they then also contend for their log files).
 Usage: load.py <build folder>
 """
 import collections
@@ -46,6 +47,7 @@ REPOSTS = number("LOAD_REPOSTS", 4)
 SITES = number("LOAD_SITES", 2)
 RELAYS = number("LOAD_RELAYS", 4)
 LIMIT = number("LOAD_TIMEOUT", 120)
+TRACE = number("LOAD_LOG", 0)
 
 # The programs' real waits, no injected faults.
 ENV = {k: v for k, v in os.environ.items() if k not in ("SUITE_TIME_SCALE", "SUITE_FAIL_AT")}
@@ -206,6 +208,8 @@ class Load:
                 sys.stdout.write(read(log).decode("utf-8", "replace"))
                 raise RuntimeError("the install step failed")
         self.setup_text = read(os.path.join(self.vk, "SetupX.dat"))
+        if TRACE:
+            write(os.path.join(self.root, "Log", "Log.Out"), b"")
         self.start_sink()
         # Two members for the relays; the records that CM_50 changes and one for each site that
         # a CM_GEN creates, all copies of ns0012's with their own site user.
