@@ -350,13 +350,13 @@ class Load:
             out = "%s/L%d_%d.htm" % (tmp, r, i)
             page = read(out) or b""
             if BUSY in page:
-                text = page.split(b"\r")[0] if page.find(BUSY) < 200 else BUSY
-                self.give_up("lantrel", text.decode("cp932", "replace"))
+                text = next(line for line in page.split(b"\r") if BUSY in line)
+                self.give_up("lantrel", text.strip().decode("cp932", "replace"))
             elif (page != self.list_page if i % 2 else
                   hashlib.sha1(page).hexdigest() not in states):
                 self.torn.append((r, i, page))
-            os.remove(out) if os.path.exists(out) else None
-        return len(thread)
+            if os.path.exists(out):
+                os.remove(out)
 
     def main(self):
         self.record_faults = 0
