@@ -2,7 +2,10 @@
 // the suite. The rewrite goes through a temporary file and a rename; the file as it was before
 // the first rewrite is kept as httpd.bk beside it; the suite's block is marked, so a second
 // rewrite replaces it instead of adding another. The block serves <root>/User under /Usr/
-// without directory listings and denies the sites' register folders, and the programs under /vk/.
+// without directory listings and denies the sites' register folders; under /vk/ it serves the
+// front ends and denies the suite's programs and SetupX.dat, which a CGI folder would otherwise
+// run or hand out to any visitor. Its access rules are Require lines: the older Order and Allow
+// lines cannot open a folder that the server's own <Directory /> closes with "Require all denied".
 #pragma once
 #include <string>
 #include <vector>

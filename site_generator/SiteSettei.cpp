@@ -46,7 +46,9 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   for (const std::string& line : lines) {
     bool parsed = foundation::SetupValues::ParseLine(line, foundation::SetupParse::SecondField,
                                                      key, value);
-    bool secret = parsed && (key == "KANRI_PASS" || key == kGroupPassKey || key == kMemberPassKey);
+    // The file also holds the other programs' passwords (ADMIN_PASS, INVITE_PASS, ...): no line
+    // whose key names a password is logged, whoever reads it.
+    bool secret = parsed && key.find("PASS") != std::string::npos;
     if (!secret) r.Log(line);
     if (!parsed) continue;
     if (key == "HOST") r.host = value;

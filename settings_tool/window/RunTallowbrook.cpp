@@ -33,6 +33,18 @@ std::string Masked(const ToolForm& f, std::string text) {
   return text;
 }
 
+// SetupX.dat with the value of every key that names a password (MEMBER_PASS and the other
+// programs' as well as the form's own) replaced by asterisks.
+std::string MaskedSettings(const std::string& text) {
+  std::string out;
+  for (const std::string& line : MemoLines(text)) {
+    size_t tab = line.find('\t');
+    bool secret = tab != std::string::npos && line.substr(0, tab).find("PASS") != std::string::npos;
+    out += (secret ? line.substr(0, tab + 1) + "********" : line) + "\r\n";
+  }
+  return out;
+}
+
 void Print(const ToolForm& f, const std::string& title, const std::string& cp932) {
   std::string out = platform::Cp932ToUtf8(Masked(f, cp932));
   std::string::size_type at;
@@ -69,7 +81,7 @@ int ConsoleSave(int argc, char** argv) {
   const ToolForm& f = ctx.form;
   SetteiHozon(ctx, *store, sealer, message);
   Print(f, "save", message + "\r\n");
-  Print(f, ctx.SetupPath(), FileText(ctx.SetupPath()));
+  Print(f, ctx.SetupPath(), MaskedSettings(FileText(ctx.SetupPath())));
   Print(f, store->Location() + " (sealed values shown as ********)",
         "KanriID\t" + f.kanriID + "\r\nKanriPass\t" + f.kanriPass + "\r\nGroupPass\t" + f.groupPass +
             "\r\nShinkiPass\t" + f.shinkiPass + "\r\n");

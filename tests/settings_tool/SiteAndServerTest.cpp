@@ -168,6 +168,13 @@ TEST(WebServer, TheRewriteIsAcceptedByApacheAndReplacedOnASecondRun) {
   EXPECT_NE(once.find("#AddDefaultCharset UTF-8"), std::string::npos);
   EXPECT_NE(once.find("#DocumentRoot \"/old\""), std::string::npos);
   EXPECT_EQ(once.find("Indexes"), std::string::npos);
+  // Require lines only (Order and Allow cannot open what "<Directory />" closes), and the
+  // programs and the settings file closed in the CGI folder.
+  EXPECT_EQ(once.find("Order allow,deny"), std::string::npos);
+  EXPECT_EQ(once.find("Allow from"), std::string::npos);
+  EXPECT_NE(once.find("    <FilesMatch \"^(?i:Lantrel|Ombrane|Tressik|Quenlo|Tallowbrook|SetupX\\.dat)$\">\r\n"
+                      "        Require all denied\r\n"),
+            std::string::npos);
   testsupport::MakeDirs(in.root + "/Home");
   auto check = platform::RunProcess("/usr/sbin/apache2", {"-t", "-f", conf}, {}, 30000);
   ASSERT_TRUE(check.started) << check.message;

@@ -101,6 +101,24 @@ TEST_F(OmbraneProcess, GeneratesTheSampleSite) {
   EXPECT_EQ(log.find("pw-invite9"), std::string::npos);
 }
 
+// SetupX.dat holds the passwords of every program: none of them reaches Ombrane's log, while
+// its other lines still do.
+TEST_F(OmbraneProcess, NoPasswordOfTheSettingsFileReachesTheLog) {
+  const std::string setup = root + "/Home/vk/SetupX.dat";
+  std::string text = ReadFile(setup);
+  const std::vector<std::pair<std::string, std::string>> secrets = {
+      {"ADMIN_PASS", "pw-admin-3"},   {"MENU_GROUP_PASS", "pw-menu-4"}, {"INVITE_PASS", "pw-invite-5"},
+      {"GROUP_PASS", "pw-group-6"},   {"MEMBER_PASS", "pw-member-7"}, {"MEMBER_PASS_KEY", "0x3C"},
+      {"KANRI_PASS", "pw-kanri-8"}};
+  for (const auto& s : secrets) text += s.first + "\t" + s.second + "\r\n";
+  ASSERT_TRUE(testsupport::WriteFile(setup, text));
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u);
+  std::string log = ReadFile(root + "/Log/Ombrane.log");
+  EXPECT_NE(log.find("DEFAULT\tindex.htm\r\n"), std::string::npos) << log;
+  for (const auto& s : secrets) EXPECT_EQ(log.find(s.second), std::string::npos) << s.first;
+}
+
 TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
   auto mode = [&](const std::string& f) {
     struct stat st {};
