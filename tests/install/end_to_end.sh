@@ -118,6 +118,14 @@ if [ "$start" != "$base/Usr/$site/" ]; then
   fail "the register gives the site the start URL '$start', not $base/Usr/$site/"
   start="$base/Usr/$site/"
 fi
+# The site got the passwords of the settings, none of the built-in ones.
+check "the site's group keys hold GROUP_PASS" \
+  grep -qxF "$(cp932 "一般用")"$'\t'"${passwords[3]}"$'\r' "$root/User/dm/Data/${site}NsData.dat"
+check "the site's about values hold MEMBER_PASS" grep -qF "$(cp932 "${passwords[4]}")" "$root/User/$site/Data/U-About.dat"
+for builtin in そらのしずく かぜのこ ほしぞらく むぎのーた ゆれそ; do
+  hits=$(grep -rlF -- "$(cp932 "$builtin")" "$root/User/$site" "$root/User/dm/Data/${site}NsData.dat" || true)
+  [ -z "$hits" ] || fail "a built-in password stands in" $hits
+done
 # No password in what Tallowbrook printed or in a log, as ASCII, CP932 or UTF-8 bytes.
 for p in "${passwords[@]}"; do
   for bytes in "$p" "$(cp932 "$p")"; do
@@ -135,7 +143,7 @@ missing=$(cp932 "エントリが指定されていません")
 for ext in "${forms[@]}"; do
   entry=$(basename "$ext" .ext)
   out="$root/tmp/form-$entry.htm"
-  ( cd "$vk" && SUITE_TIME_SCALE=0 ./Lantrel "/vk/Ulvard.exe" "$site" "Data" "$entry" "tmp/form-$entry.htm" \
+  ( cd "$vk" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" "$site" "Data" "$entry" "tmp/form-$entry.htm" \
       "Whats.dat" "$entry" "" "" "-1" "" "0" "880" "-0" "-0" "KEY=" "" "" ) || fail "Lantrel $entry exited 0"
   if [ ! -s "$out" ]; then fail "Lantrel rendered the form $entry"; continue; fi
   check "Lantrel found the entry $entry" bash -c '! grep -qF "$1" "$2"' _ "$missing" "$out"
@@ -189,6 +197,7 @@ for entry in "${pages[@]}"; do
   IFS=$'\t' read -r status type < <(fetch "$path" "$scratch/body")
   if [ "$status" != 200 ]; then fail "$path answered $status, not 200"; continue; fi
   check "$path comes back byte for byte" cmp -s "$file" "$scratch/body"
+  check "$path is CP932 text" iconv -f CP932 -t UTF-8 "$scratch/body" -o /dev/null
   charset=$(grep -oiE 'charset=[^; ]+' <<< "$type" | cut -d= -f2 || true)
   case "${charset,,}" in
     shift_jis) ;;
