@@ -41,7 +41,9 @@ args = [chromium, "--headless", "--remote-debugging-pipe", "--user-data-dir=" + 
 # Chromium's sandbox refuses to start as root; as any other user it stays on.
 if os.geteuid() == 0:
     args.append("--no-sandbox")
+# Its temporary folders (the profile's lock socket among them) go into the profile folder too.
 browser = subprocess.Popen(args, preexec_fn=child_pipes, close_fds=False, start_new_session=True,
+                           env=dict(os.environ, TMPDIR=profile),
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=open(profile.rstrip("/") + ".log", "wb"))
 with open(pgid_file, "w") as f:
