@@ -8,18 +8,11 @@
 # Usage: apache_config.sh <build folder> <source folder>
 set -euo pipefail
 src=$(cd "${2:?source folder}" && pwd)
-apache=$(command -v apache2 || echo /usr/sbin/apache2)
-modules=/usr/lib/apache2/modules
+source "$src/tests/install/test_server.sh"
 [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
 scratch=$(mktemp -d)
-server=""
 stop() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
+  stop_server
   [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
 }
 trap stop EXIT
@@ -40,25 +33,10 @@ awk '/^```apache$/ { inside = 1; next } inside && /^```$/ { exit } inside { prin
 [ -s "$scratch/suite.conf" ] || { echo "FAIL: README.md has no \`\`\`apache block"; exit 1; }
 grep -q "$root/User" "$scratch/suite.conf" || { echo "FAIL: the block names no /srv/suite/User"; exit 1; }
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-{
-  for m in mpm_event authz_core access_compat alias dir mime autoindex; do
-    echo "LoadModule ${m}_module $modules/mod_$m.so"
-  done
-  # Run as root, the server serves as nobody; the scratch tree is readable by all.
-  [ "$(id -u)" -eq 0 ] && printf 'User nobody\nGroup nogroup\n'
-  cat <<CONF
-ServerName localhost
-Listen 127.0.0.1:$port
-TypesConfig /etc/mime.types
-DefaultRuntimeDir "$scratch"
-PidFile "$scratch/apache.pid"
-ErrorLog "$scratch/error.log"
-Include "$scratch/suite.conf"
-CONF
-} > "$scratch/httpd.conf"
+port=$(free_port)
+server_conf "$scratch" "$port" "$scratch/suite.conf" mpm_event authz_core access_compat alias dir mime autoindex
 
-if ! out=$("$apache" -t -f "$scratch/httpd.conf" 2>&1); then
+if ! out=$("$apache" -t -f "$scratch/server.conf" 2>&1); then
   echo "FAIL: apache2 -t refused the README's settings:"; echo "$out"
   echo "--- the settings:"; cat "$scratch/suite.conf"
   exit 1
@@ -68,8 +46,7 @@ grep -qx "Syntax OK" <<< "$out" || { echo "FAIL: no Syntax OK"; exit 1; }
 ! grep -qi "warn" <<< "$out" || { echo "FAIL: apache2 -t warned"; exit 1; }
 echo "apache settings: accepted"
 
-"$apache" -X -f "$scratch/httpd.conf" &
-server=$!
+start_server "$scratch" "$port" || true
 # Every case in one client run; no proxy of the environment stands between it and the server.
 python3 - "http://127.0.0.1:$port" <<'PY' || { echo "--- error log"; cat "$scratch/error.log" 2>/dev/null; exit 1; }
 import sys, time, urllib.request, urllib.error

@@ -37,13 +37,17 @@ def child_pipes():
 
 args = [chromium, "--headless", "--remote-debugging-pipe", "--user-data-dir=" + profile,
         "--no-first-run", "--no-default-browser-check", "--no-proxy-server", "--disable-gpu",
-        "--disable-extensions", "--disable-background-networking", "--disable-dev-shm-usage"]
+        "--disable-extensions", "--disable-background-networking", "--disable-dev-shm-usage",
+        "--disable-breakpad"]
 # Chromium's sandbox refuses to start as root; as any other user it stays on.
 if os.geteuid() == 0:
     args.append("--no-sandbox")
-# Its temporary folders (the profile's lock socket among them) go into the profile folder too.
+# Its home, its temporary folders (the profile's lock socket among them) and its crash reports go
+# into the profile folder too: nothing of the run lands in the user's own folders.
+home = {"HOME": profile, "XDG_CONFIG_HOME": profile + "/config", "XDG_CACHE_HOME": profile + "/cache",
+        "TMPDIR": profile}
 browser = subprocess.Popen(args, preexec_fn=child_pipes, close_fds=False, start_new_session=True,
-                           env=dict(os.environ, TMPDIR=profile),
+                           env=dict(os.environ, **home),
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=open(profile.rstrip("/") + ".log", "wb"))
 with open(pgid_file, "w") as f:
@@ -51,6 +55,8 @@ with open(pgid_file, "w") as f:
 os.close(cmd_r)
 os.close(ev_w)
 
+# Ended from outside (the caller's time bound), the browser is still ended.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 pending = b""
 next_id = 0
 events = []
@@ -94,11 +100,36 @@ def call(method, params=None, session=None):
         events.append(message)
 
 
+def helpers():
+    """The browser's crash handlers: they leave its process group and session, but their command
+    lines name their database in this run's profile folder."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                if b"--database=" + profile.encode() in f.read():
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def group_left():
+    try:
+        os.killpg(browser.pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 def end_browser():
+    # The browser first, then whatever of its group outlives it (renderers, zygotes).
     try:
         os.killpg(browser.pid, signal.SIGTERM)
     except ProcessLookupError:
-        return
+        pass
     try:
         browser.wait(timeout=5)
     except subprocess.TimeoutExpired:
@@ -108,6 +139,16 @@ def end_browser():
     except ProcessLookupError:
         pass
     browser.wait()
+    # The crash handlers end on their own once the browser is gone; whatever is left after a
+    # second is ended here.
+    end = time.monotonic() + 1
+    while (group_left() or helpers()) and time.monotonic() < end:
+        time.sleep(0.05)
+    for pid in helpers():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 loaded = False

@@ -11,14 +11,12 @@
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
-apache=$(command -v apache2 || echo /usr/sbin/apache2)
-modules=/usr/lib/apache2/modules
+source "$src/tests/install/test_server.sh"
 chromium=$(command -v chromium || true)
 [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
 scratch=$(mktemp -d)
 # SUITE_KEEP_SCRATCH=1 keeps the scratch folder for a look after the run.
 [ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
-server=""
 stop() {
   # The browser's process group (its id written by browser_load.py), then the web server.
   if [ -s "$scratch/chromium.pgid" ]; then
@@ -26,15 +24,11 @@ stop() {
     sleep 0.2
     kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
   fi
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
+  stop_server
   [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
 }
 trap stop EXIT
+trap "exit 1" INT TERM HUP
 # Run as root, the server serves as nobody: the scratch tree must be open to it.
 chmod 755 "$scratch"
 failures=0
@@ -46,7 +40,7 @@ show() { echo "--- $1"; iconv -f CP932 -t UTF-8 "$1" 2>/dev/null | tr '\r' '\n' 
 root="$scratch/root"
 vk="$root/Home/vk"
 site=ns0401
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_port)
 base="http://127.0.0.1:$port"
 
 # 1. The install step.
@@ -155,34 +149,13 @@ done
 # 5. The web server with the configuration Tallowbrook wrote, and only what a test server
 # needs around it: the modules, a loopback port, its files in the scratch folder, an access
 # log of every request's status and path.
-{
-  for m in mpm_event authz_core access_compat alias dir mime; do
-    echo "LoadModule ${m}_module $modules/mod_$m.so"
-  done
-  [ "$(id -u)" -eq 0 ] && printf 'User nobody\nGroup nogroup\n'
-  cat <<CONF
-Listen 127.0.0.1:$port
-TypesConfig /etc/mime.types
-DefaultRuntimeDir "$scratch"
-PidFile "$scratch/apache.pid"
-ErrorLog "$scratch/error.log"
-LogFormat "%>s %U" suite
-CustomLog "$scratch/access.log" suite
-Include "$conf"
-CONF
-} > "$scratch/server.conf"
+server_conf "$scratch" "$port" "$conf" mpm_event authz_core access_compat alias dir mime
 if ! out=$("$apache" -t -f "$scratch/server.conf" 2>&1); then
   echo "FAIL: apache2 -t refused the configuration Tallowbrook wrote:"; echo "$out"
   echo "--- $conf"; cat "$conf"
   exit 1
 fi
-"$apache" -X -f "$scratch/server.conf" &
-server=$!
-for _ in $(seq 100); do
-  curl -s --noproxy '*' -o /dev/null "$base/" && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
+start_server "$scratch" "$port" || fail "the web server answers on port $port"
 
 # 6. The site's pages over HTTP: 200, the file's own bytes, declared Shift_JIS (by the header,
 # or by the page's META when the header names no charset; never another charset).

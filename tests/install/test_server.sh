@@ -1,0 +1,56 @@
+# Sourced by the install tests that run a real Apache (Debian's apache2-bin): a free loopback
+# port, the few lines a test server needs around the configuration under test, and the start and
+# stop of the server. The caller's EXIT trap calls stop_server.
+apache=$(command -v apache2 || echo /usr/sbin/apache2)
+apache_modules=/usr/lib/apache2/modules
+server=""
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# server_conf FOLDER PORT CONFIGURATION MODULE...: FOLDER/server.conf loads the modules, listens
+# on 127.0.0.1:PORT, keeps the server's own files and an access log ("status path" a line) in
+# FOLDER and includes CONFIGURATION. Run as root, the server serves as nobody.
+server_conf() {
+  local folder=$1 port=$2 included=$3 m
+  shift 3
+  {
+    for m in "$@"; do echo "LoadModule ${m}_module $apache_modules/mod_$m.so"; done
+    if [ "$(id -u)" -eq 0 ]; then printf 'User nobody\nGroup nogroup\n'; fi
+    cat <<CONF
+ServerName localhost
+Listen 127.0.0.1:$port
+TypesConfig /etc/mime.types
+DefaultRuntimeDir "$folder"
+PidFile "$folder/apache.pid"
+ErrorLog "$folder/error.log"
+LogFormat "%>s %U" suite
+CustomLog "$folder/access.log" suite
+Include "$included"
+CONF
+  } > "$folder/server.conf"
+}
+
+# start_server FOLDER PORT: the server of FOLDER/server.conf in the foreground of a child, and a
+# wait of at most 10 seconds for it to answer.
+start_server() {
+  "$apache" -X -f "$1/server.conf" &
+  server=$!
+  for _ in $(seq 100); do
+    curl -s --noproxy '*' --max-time 1 -o /dev/null "http://127.0.0.1:$2/" && return 0
+    kill -0 "$server" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+stop_server() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=""
+  fi
+}
