@@ -190,7 +190,7 @@ for path in "/Usr/$site/Data/Members.dat" "/Usr/$site/Data/MkSite.dat" "/Usr/$si
 done
 # Refused by the configuration, not only by a file mode that an operator may change.
 check "Members.dat is refused by the configuration" \
-  grep -qE "client denied by server configuration: $root/User/$site/Data/Members.dat" "$scratch/error.log"
+  grep -qF "client denied by server configuration: $root/User/$site/Data/Members.dat" "$scratch/error.log"
 
 # 7. A headless Chromium loads the start page.
 if [ -z "$chromium" ]; then
