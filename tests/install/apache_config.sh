@@ -22,10 +22,10 @@ for d in Data Entry HTML Images LOG DB; do mkdir -p "$root/User/ns0012/$d"; done
 printf '<HTML><BODY>site</BODY></HTML>\r\n' > "$root/User/ns0012/index.htm"
 printf 'body { color: #000000; }\r\n' > "$root/User/ns0012/Images/site.css"
 for f in Data/Members.dat Data/data.htm Entry/Kokuchi.ext LOG/Count.log DB/Shohin.dat; do
-  printf 'secret\r\n' > "$root/User/ns0012/$f"
+  printf 'not for the web\r\n' > "$root/User/ns0012/$f"
 done
 printf 'GROUP_PASS\tsecret\r\n' > "$root/Home/vk/SetupX.dat"
-printf 'secret\n' > "$root/Home/vk/Ombrane"
+printf 'not for the web\n' > "$root/Home/vk/Ombrane"
 chmod 755 "$scratch" "$root/Home/vk/Ombrane"
 
 awk '/^```apache$/ { inside = 1; next } inside && /^```$/ { exit } inside { print }' "$src/README.md" \
