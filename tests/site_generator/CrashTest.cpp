@@ -1,0 +1,253 @@
+// Ombrane's CM_GEN killed with SIGKILL at random moments of its run. After every kill each file
+// of the installation holds its content from before the run or its content after a complete
+// run, never a part of it; the next complete run answers OK without waiting for anything the
+// killed run held, and leaves the installation exactly as a clean run does: no temporary file,
+// no lock file. The moments are random over the run's measured length; the seed is printed
+// (SUITE_CRASH_SEED=<n> replays it) and SUITE_CRASH_RUNS=<n> asks for more kills than the
+// normal run makes (the time bound then grows with the count).
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Entry {
+  bool folder = false;
+  unsigned mode = 0;
+  std::string bytes;
+  bool operator==(const Entry& o) const {
+    return folder == o.folder && mode == o.mode && bytes == o.bytes;
+  }
+};
+using Snapshot = std::map<std::string, Entry>;  // path below the root -> what is there
+
+// Every file and folder below root, the logs and the run's result files left out (each run
+// writes its own).
+Snapshot Take(const std::string& root) {
+  Snapshot out;
+  std::function<void(const std::string&)> walk = [&](const std::string& rel) {
+    DIR* d = opendir((root + rel).c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n == "." || n == ".." || (rel.empty() && n == "Log")) continue;
+      std::string r = rel + "/" + n;
+      if (r == "/tmp/Dummy.sys" || r == "/tmp/FOut.sys") continue;
+      struct stat st;
+      if (lstat((root + r).c_str(), &st) != 0) continue;
+      Entry& entry = out[r];
+      entry.mode = st.st_mode & 07777;
+      if (S_ISDIR(st.st_mode)) {
+        entry.folder = true;
+        walk(r);
+      } else {
+        entry.bytes = testsupport::ReadFile(root + r);
+      }
+    }
+    closedir(d);
+  };
+  walk("");
+  return out;
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A rewrite's temporary beside the file it replaces (".<name>.tmp", ".<name>.tmp<pid>"): the
+// name of that file, or empty when path is no temporary.
+std::string TemporaryFor(const std::string& path) {
+  const std::string name = NameOf(path);
+  size_t tmp = name.rfind(".tmp");
+  if (name.size() < 6 || name[0] != '.' || tmp == std::string::npos || tmp == 0) return "";
+  for (size_t i = tmp + 4; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return "";
+  return path.substr(0, path.size() - name.size()) + name.substr(1, tmp - 1);
+}
+
+bool IsLock(const std::string& path) { return EndsWith(path, ".lck"); }
+
+// What a killed run left: each file holds its old or its new content, or the whole content of
+// another file of either state (a step copies a model in place that a later step of the same
+// run rewrites); a temporary beside a file holds that file's whole new content; a lock file may
+// be left. A file cut short or half written is none of these. Returns one line per fault, and
+// counts the files in an earlier step's state.
+std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& after, int& earlier) {
+  std::set<std::string> wholes;
+  for (const Snapshot* s : {&before, &after})
+    for (const auto& [path, entry] : *s)
+      if (!entry.folder) wholes.insert(entry.bytes);
+  std::string faults;
+  for (const auto& [path, entry] : now) {
+    auto b = before.find(path), a = after.find(path);
+    if ((b != before.end() && b->second == entry) || (a != after.end() && a->second == entry))
+      continue;
+    const std::string target = TemporaryFor(path);
+    if (!target.empty()) {
+      // Linked beside its file just before the rename: the whole new content.
+      auto t = after.find(target);
+      if (t != after.end() && t->second.bytes == entry.bytes) continue;
+      faults += path + ": a temporary that is not the whole new file\n";
+      continue;
+    }
+    const bool known = b != before.end() || a != after.end();
+    if (IsLock(path) && !known) continue;  // the killed run's lock
+    if (known && !entry.folder && wholes.count(entry.bytes)) {
+      ++earlier;
+      continue;
+    }
+    if (!known) {
+      faults += path + ": in neither state\n";
+    } else if (a != after.end() && a->second.bytes == entry.bytes) {
+      faults += path + ": new content with other permissions\n";
+    } else {
+      faults += path + ": neither old nor new; against the new one:\n" +
+                testsupport::DescribeDifference(a != after.end() ? a->second.bytes : "", entry.bytes);
+    }
+  }
+  return faults;
+}
+
+// Differences of the installation from the clean run's: one line each.
+std::string Differences(const Snapshot& now, const Snapshot& after) {
+  std::string out;
+  for (const auto& [path, entry] : now) {
+    auto a = after.find(path);
+    if (a == after.end())
+      out += path + (!TemporaryFor(path).empty() ? ": temporary left behind\n"
+                     : IsLock(path)              ? ": lock file left behind\n"
+                                                 : ": not made by a clean run\n");
+    else if (!(a->second == entry))
+      out += path + (a->second.bytes == entry.bytes ? ": permissions differ\n" : ": content differs\n");
+  }
+  for (const auto& [path, entry] : after)
+    if (!now.count(path)) out += path + ": missing\n";
+  return out;
+}
+
+long long EnvNumber(const char* name, long long fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  long long n = std::strtoll(v, &end, 10);
+  return (end && *end == '\0' && n >= 0) ? n : fallback;
+}
+
+TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunCompletes) {
+  testsupport::ScratchDir dir("crash");
+  const std::string root = testsupport::MakeInstallation(dir);
+  const std::string pristine = dir / "pristine";
+  ASSERT_TRUE(testsupport::CopyTree(root, pristine));
+  const std::string program = testsupport::ProgramPath("Ombrane");
+  const std::string result = root + "/tmp/Dummy.sys";
+  const std::vector<std::string> args = {result, root + "/tmp/FOut.sys", "dm", "CM_GEN", "ns0012",
+                                         "127.0.0.1"};
+  auto reset = [&] {
+    std::system(("rm -rf '" + root + "'").c_str());
+    return testsupport::CopyTree(pristine, root);
+  };
+
+  // The states every file must be in, and the run's length (the middle one of three clean runs).
+  const Snapshot before = Take(root);
+  std::vector<long long> lengthsUs;
+  std::string answer;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(reset());
+    const auto start = Clock::now();
+    testsupport::RunResult run = testsupport::RunProgram(program, args);
+    lengthsUs.push_back(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    ASSERT_EQ(0, run.exitCode) << run.out;
+    answer = testsupport::ReadFile(result);
+    ASSERT_EQ(0u, answer.rfind("OK(PGM)", 0)) << answer;
+  }
+  std::sort(lengthsUs.begin(), lengthsUs.end());
+  const long long lengthUs = lengthsUs[1];
+  const Snapshot after = Take(root);
+  ASSERT_NE(Differences(before, after), "");
+
+  const long long wanted = EnvNumber("SUITE_CRASH_RUNS", 100);
+  const unsigned seed = static_cast<unsigned>(
+      EnvNumber("SUITE_CRASH_SEED", static_cast<long long>(std::random_device{}() & 0x7fffffff)));
+  std::printf("crash test: seed %u (SUITE_CRASH_SEED=%u replays it), run length %lld ms\n", seed,
+              seed, lengthUs / 1000);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long long> moment(0, lengthUs);
+
+  // A run that ended by itself (before its kill, or the round's last run) answers as a clean run
+  // does and leaves what a clean run leaves.
+  int completes = 0;
+  auto checkComplete = [&](int exitCode, int kills) {
+    ++completes;
+    EXPECT_EQ(0, exitCode);
+    EXPECT_BYTES_EQ(answer, testsupport::ReadFile(result)) << "after kill " << kills;
+    const std::string left = Differences(Take(root), after);
+    EXPECT_TRUE(left.empty()) << "the complete run after kill " << kills << " (seed " << seed
+                              << "):\n" << left;
+    return left.empty();
+  };
+
+  // Rounds of a few killed runs in a row, each run starting from what the last one left, then a
+  // complete run. Every other round starts from the clean state (most files new), the others
+  // from the complete run's state (every file rewritten over an old one).
+  constexpr int kKillsInARow = 4;
+  const auto until = Clock::now() + std::chrono::seconds(std::max<long long>(25, wanted / 4));
+  int kills = 0, untouched = 0, earlier = 0, rounds = 0;
+  while (kills < wanted && Clock::now() < until) {
+    if (rounds++ % 2 == 0) {
+      ASSERT_TRUE(reset());
+    }
+    const Snapshot start = Take(root);
+    for (int k = 0; k < kKillsInARow && kills < wanted; ++k) {
+      testsupport::RunningProgram run = testsupport::StartProgram(program, args);
+      ASSERT_TRUE(run.Started());
+      usleep(static_cast<useconds_t>(moment(random)));
+      run.Kill();
+      if (run.ExitCode() != 128 + 9) {
+        ASSERT_TRUE(checkComplete(run.ExitCode(), kills));
+        continue;
+      }
+      ++kills;
+      const Snapshot now = Take(root);
+      if (now == start) ++untouched;
+      const std::string torn = Torn(now, before, after, earlier);
+      ASSERT_TRUE(torn.empty()) << "after kill " << kills << " (seed " << seed << "):\n" << torn;
+    }
+    // With every wait a hundred times its length, a run that waited for a lock or a file that a
+    // killed run held would take far longer than the limit given here.
+    platform::Process next;
+    platform::ProcessOptions options;
+    options.environment = {"SUITE_TIME_SCALE=100"};
+    std::string message;
+    ASSERT_TRUE(next.Start(program, args, options, message)) << message;
+    const int code = next.Finish(30000);
+    ASSERT_FALSE(next.TimedOut()) << "the run after kill " << kills << " waited (seed " << seed << ")";
+    ASSERT_TRUE(checkComplete(code, kills));
+  }
+  std::printf("crash test: %d kills in %d rounds (%d before the run changed a file), %d files left "
+              "in an earlier step's state, %d complete runs after kills\n",
+              kills, rounds, untouched, earlier, completes);
+  EXPECT_GE(kills, std::min<long long>(wanted, 20));
+  EXPECT_LT(untouched, kills);
+}
+
+}  // namespace
