@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/LockFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -90,8 +91,11 @@ bool IsLock(const std::string& path) { return EndsWith(path, ".lck"); }
 // another file of either state (a step copies a model in place that a later step of the same
 // run rewrites); a temporary beside a file holds that file's whole new content; a lock file may
 // be left. A file cut short or half written is none of these. Returns one line per fault, and
-// counts the files in an earlier step's state.
-std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& after, int& earlier) {
+// counts what it saw: files in an earlier step's state, temporaries and lock files.
+struct Seen {
+  int earlier = 0, temporaries = 0, locks = 0;
+};
+std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& after, Seen& seen) {
   std::set<std::string> wholes;
   for (const Snapshot* s : {&before, &after})
     for (const auto& [path, entry] : *s)
@@ -105,14 +109,20 @@ std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& af
     if (!target.empty()) {
       // Linked beside its file just before the rename: the whole new content.
       auto t = after.find(target);
-      if (t != after.end() && t->second.bytes == entry.bytes) continue;
+      if (t != after.end() && t->second.bytes == entry.bytes) {
+        ++seen.temporaries;
+        continue;
+      }
       faults += path + ": a temporary that is not the whole new file\n";
       continue;
     }
     const bool known = b != before.end() || a != after.end();
-    if (IsLock(path) && !known) continue;  // the killed run's lock
+    if (IsLock(path) && !known) {  // the killed run's lock
+      ++seen.locks;
+      continue;
+    }
     if (known && !entry.folder && wholes.count(entry.bytes)) {
-      ++earlier;
+      ++seen.earlier;
       continue;
     }
     if (!known) {
@@ -152,6 +162,33 @@ long long EnvNumber(const char* name, long long fallback) {
   return (end && *end == '\0' && n >= 0) ? n : fallback;
 }
 
+// Runs the program to its end with every wait a hundred times its length: a run that waited for
+// a lock or a file that a killed run held would take far longer than the limit given here.
+// False when it had to be stopped at the limit; exitCode gets its exit code.
+bool RunWithoutWaiting(const std::string& program, const std::vector<std::string>& args,
+                       int& exitCode) {
+  platform::Process run;
+  platform::ProcessOptions options;
+  options.environment = {"SUITE_TIME_SCALE=100"};
+  std::string message;
+  if (!run.Start(program, args, options, message)) {
+    ADD_FAILURE() << message;
+    return false;
+  }
+  exitCode = run.Finish(30000);
+  return !run.TimedOut();
+}
+
+// The inode of every file below root: a file replaced by a rename gets a new one.
+std::map<std::string, ino_t> Inodes(const std::string& root, const Snapshot& files) {
+  std::map<std::string, ino_t> out;
+  for (const auto& [path, entry] : files) {
+    struct stat st;
+    if (!entry.folder && lstat((root + path).c_str(), &st) == 0) out[path] = st.st_ino;
+  }
+  return out;
+}
+
 TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunCompletes) {
   testsupport::ScratchDir dir("crash");
   const std::string root = testsupport::MakeInstallation(dir);
@@ -166,32 +203,40 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     return testsupport::CopyTree(pristine, root);
   };
 
-  // The states every file must be in, and the run's length (the middle one of three clean runs).
+  // The states every file must be in, and the run's length: the middle one of three clean runs,
+  // and of three runs without arguments (the program's start and end alone, which touch no file).
   const Snapshot before = Take(root);
-  std::vector<long long> lengthsUs;
+  auto timed = [](const std::function<void()>& body) {
+    const auto start = Clock::now();
+    body();
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+  };
+  std::vector<long long> lengthsUs, startsUs;
   std::string answer;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(reset());
-    const auto start = Clock::now();
-    testsupport::RunResult run = testsupport::RunProgram(program, args);
-    lengthsUs.push_back(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    testsupport::RunResult run;
+    lengthsUs.push_back(timed([&] { run = testsupport::RunProgram(program, args); }));
     ASSERT_EQ(0, run.exitCode) << run.out;
     answer = testsupport::ReadFile(result);
     ASSERT_EQ(0u, answer.rfind("OK(PGM)", 0)) << answer;
+    startsUs.push_back(timed([&] { testsupport::RunProgram(program, {}, dir.path()); }));
   }
   std::sort(lengthsUs.begin(), lengthsUs.end());
+  std::sort(startsUs.begin(), startsUs.end());
   const long long lengthUs = lengthsUs[1];
+  // The kills fall in the part of the run after its start, which a loaded machine may stretch.
+  const long long fromUs = std::min(startsUs[1] * 8 / 10, lengthUs / 2);
   const Snapshot after = Take(root);
   ASSERT_NE(Differences(before, after), "");
 
   const long long wanted = EnvNumber("SUITE_CRASH_RUNS", 100);
   const unsigned seed = static_cast<unsigned>(
       EnvNumber("SUITE_CRASH_SEED", static_cast<long long>(std::random_device{}() & 0x7fffffff)));
-  std::printf("crash test: seed %u (SUITE_CRASH_SEED=%u replays it), run length %lld ms\n", seed,
-              seed, lengthUs / 1000);
+  std::printf("crash test: seed %u (SUITE_CRASH_SEED=%u replays it), kills %lld to %lld ms into "
+              "the run\n", seed, seed, fromUs / 1000, lengthUs / 1000);
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long long> moment(0, lengthUs);
+  std::uniform_int_distribution<long long> moment(fromUs, lengthUs);
 
   // A run that ended by itself (before its kill, or the round's last run) answers as a clean run
   // does and leaves what a clean run leaves.
@@ -210,8 +255,12 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
   // complete run. Every other round starts from the clean state (most files new), the others
   // from the complete run's state (every file rewritten over an old one).
   constexpr int kKillsInARow = 4;
-  const auto until = Clock::now() + std::chrono::seconds(std::max<long long>(25, wanted / 4));
-  int kills = 0, untouched = 0, earlier = 0, rounds = 0;
+  // A slow or loaded machine gets through fewer kills in the time; a few dozen still fall on
+  // every step of the generation.
+  const bool byHand = std::getenv("SUITE_CRASH_RUNS") != nullptr;
+  const auto until = Clock::now() + std::chrono::seconds(byHand ? std::max<long long>(20, wanted) : 20);
+  int kills = 0, untouched = 0, rounds = 0;
+  Seen seen;
   while (kills < wanted && Clock::now() < until) {
     if (rounds++ % 2 == 0) {
       ASSERT_TRUE(reset());
@@ -229,25 +278,69 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
       ++kills;
       const Snapshot now = Take(root);
       if (now == start) ++untouched;
-      const std::string torn = Torn(now, before, after, earlier);
+      const std::string torn = Torn(now, before, after, seen);
       ASSERT_TRUE(torn.empty()) << "after kill " << kills << " (seed " << seed << "):\n" << torn;
     }
-    // With every wait a hundred times its length, a run that waited for a lock or a file that a
-    // killed run held would take far longer than the limit given here.
-    platform::Process next;
-    platform::ProcessOptions options;
-    options.environment = {"SUITE_TIME_SCALE=100"};
-    std::string message;
-    ASSERT_TRUE(next.Start(program, args, options, message)) << message;
-    const int code = next.Finish(30000);
-    ASSERT_FALSE(next.TimedOut()) << "the run after kill " << kills << " waited (seed " << seed << ")";
+    int code = -1;
+    ASSERT_TRUE(RunWithoutWaiting(program, args, code))
+        << "the run after kill " << kills << " waited (seed " << seed << ")";
     ASSERT_TRUE(checkComplete(code, kills));
   }
-  std::printf("crash test: %d kills in %d rounds (%d before the run changed a file), %d files left "
-              "in an earlier step's state, %d complete runs after kills\n",
-              kills, rounds, untouched, earlier, completes);
+  std::printf("crash test: %d kills in %d rounds (%d changed nothing), left behind: %d files in an "
+              "earlier step's state, %d temporaries, %d lock files; %d complete runs after kills\n",
+              kills, rounds, untouched, seen.earlier, seen.temporaries, seen.locks, completes);
   EXPECT_GE(kills, std::min<long long>(wanted, 20));
   EXPECT_LT(untouched, kills);
+}
+
+TEST(Crash, TheNextSiteGenerationRemovesWhatAKilledOneLeftAndDoesNotWaitForIt) {
+  // A kill between a rewrite's link and its rename leaves the temporary beside the file, and a
+  // kill while a register is locked leaves its lock file: the moments are too short for random
+  // kills to find often, so they are made here. The next run waits for neither and leaves
+  // neither.
+  testsupport::ScratchDir dir("crash");
+  const std::string root = testsupport::MakeInstallation(dir);
+  const std::string program = testsupport::ProgramPath("Ombrane");
+  const std::string result = root + "/tmp/Dummy.sys";
+  const std::vector<std::string> args = {result, root + "/tmp/FOut.sys", "dm", "CM_GEN", "ns0012",
+                                         "127.0.0.1"};
+  ASSERT_EQ(0, testsupport::RunProgram(program, args).exitCode);
+  const std::string answer = testsupport::ReadFile(result);
+  ASSERT_EQ(0u, answer.rfind("OK(PGM)", 0)) << answer;
+  const Snapshot after = Take(root);
+  // The files a run rewrites over old ones: those it gives a new inode.
+  const std::map<std::string, ino_t> first = Inodes(root, after);
+  ASSERT_EQ(0, testsupport::RunProgram(program, args).exitCode);
+  ASSERT_EQ(Differences(Take(root), after), "");
+  std::vector<std::string> rewritten;
+  for (const auto& [path, inode] : Inodes(root, after))
+    if (first.at(path) != inode) rewritten.push_back(path);
+  ASSERT_FALSE(rewritten.empty());
+
+  for (const std::string& path : rewritten) {
+    const size_t slash = path.rfind('/');
+    const std::string temp = root + path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+    ASSERT_TRUE(testsupport::WriteFile(temp, "half a fi"));
+  }
+  // A process that dies holding the lock of a register the run looks up.
+  const std::string lock = root + "/User/ns0012/Data/BBSProtect.lck";
+  {
+    testsupport::Child holder([&](testsupport::Child& self) {
+      platform::LockFile held;
+      if (!held.TryAcquire(lock)) return 1;
+      self.Ready();
+      self.WaitForGo();
+      _exit(0);  // ends as a killed process does, without releasing the lock
+    });
+    ASSERT_TRUE(holder.WaitReady());
+  }  // ended here, its lock still linked
+  ASSERT_TRUE(platform::LockPathExists(lock));
+
+  int code = -1;
+  ASSERT_TRUE(RunWithoutWaiting(program, args, code)) << "the run waited";
+  EXPECT_EQ(0, code);
+  EXPECT_BYTES_EQ(answer, testsupport::ReadFile(result));
+  EXPECT_EQ(Differences(Take(root), after), "") << rewritten.size() << " temporaries were made";
 }
 
 }  // namespace
