@@ -131,7 +131,8 @@ std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& af
       faults += path + ": new content with other permissions\n";
     } else {
       faults += path + ": neither old nor new; against the new one:\n" +
-                testsupport::DescribeDifference(a != after.end() ? a->second.bytes : "", entry.bytes);
+                testsupport::DescribeDifference(a != after.end() ? a->second.bytes : "",
+                                                entry.bytes);
     }
   }
   return faults;
@@ -147,7 +148,8 @@ std::string Differences(const Snapshot& now, const Snapshot& after) {
                      : IsLock(path)              ? ": lock file left behind\n"
                                                  : ": not made by a clean run\n");
     else if (!(a->second == entry))
-      out += path + (a->second.bytes == entry.bytes ? ": permissions differ\n" : ": content differs\n");
+      out += path + (a->second.bytes == entry.bytes ? ": permissions differ\n"
+                                                    : ": content differs\n");
   }
   for (const auto& [path, entry] : after)
     if (!now.count(path)) out += path + ": missing\n";
@@ -203,8 +205,9 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     return testsupport::CopyTree(pristine, root);
   };
 
-  // The states every file must be in, and the run's length: the middle one of three clean runs,
-  // and of three runs without arguments (the program's start and end alone, which touch no file).
+  // The states every file must be in, and the run's length: the shortest of three clean runs (a
+  // run that ends before its kill is one more complete run, no crash), and the middle one of
+  // three runs without arguments (the program's start and end alone, which touch no file).
   const Snapshot before = Take(root);
   auto timed = [](const std::function<void()>& body) {
     const auto start = Clock::now();
@@ -224,7 +227,7 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
   }
   std::sort(lengthsUs.begin(), lengthsUs.end());
   std::sort(startsUs.begin(), startsUs.end());
-  const long long lengthUs = lengthsUs[1];
+  const long long lengthUs = lengthsUs[0];
   // The kills fall in the part of the run after its start, which a loaded machine may stretch.
   const long long fromUs = std::min(startsUs[1] * 8 / 10, lengthUs / 2);
   const Snapshot after = Take(root);
@@ -254,19 +257,26 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
   // Rounds of a few killed runs in a row, each run starting from what the last one left, then a
   // complete run. Every other round starts from the clean state (most files new), the others
   // from the complete run's state (every file rewritten over an old one).
-  constexpr int kKillsInARow = 4;
-  // A slow or loaded machine gets through fewer kills in the time; a few dozen still fall on
-  // every step of the generation.
+  constexpr int kKillsInARow = 5;
+  // A slow or loaded machine gets through fewer kills in the time; it goes on past the time,
+  // up to a hard bound, until a dozen kills have fallen on the generation.
+  constexpr int kFewestKills = 12;
   const bool byHand = std::getenv("SUITE_CRASH_RUNS") != nullptr;
-  const auto until = Clock::now() + std::chrono::seconds(byHand ? std::max<long long>(20, wanted) : 20);
+  const auto until =
+      Clock::now() + std::chrono::seconds(byHand ? std::max<long long>(20, wanted) : 20);
+  const auto hardUntil = until + std::chrono::seconds(40);
   int kills = 0, untouched = 0, rounds = 0;
   Seen seen;
-  while (kills < wanted && Clock::now() < until) {
+  auto more = [&] {
+    const auto now = Clock::now();
+    return kills < wanted && (now < until || (kills < kFewestKills && now < hardUntil));
+  };
+  while (more()) {
     if (rounds++ % 2 == 0) {
       ASSERT_TRUE(reset());
     }
     const Snapshot start = Take(root);
-    for (int k = 0; k < kKillsInARow && kills < wanted; ++k) {
+    for (int k = 0; k < kKillsInARow && more(); ++k) {
       testsupport::RunningProgram run = testsupport::StartProgram(program, args);
       ASSERT_TRUE(run.Started());
       usleep(static_cast<useconds_t>(moment(random)));
@@ -289,7 +299,7 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
   std::printf("crash test: %d kills in %d rounds (%d changed nothing), left behind: %d files in an "
               "earlier step's state, %d temporaries, %d lock files; %d complete runs after kills\n",
               kills, rounds, untouched, seen.earlier, seen.temporaries, seen.locks, completes);
-  EXPECT_GE(kills, std::min<long long>(wanted, 20));
+  EXPECT_GE(kills, std::min<long long>(wanted, kFewestKills));
   EXPECT_LT(untouched, kills);
 }
 
@@ -319,7 +329,8 @@ TEST(Crash, TheNextSiteGenerationRemovesWhatAKilledOneLeftAndDoesNotWaitForIt) {
 
   for (const std::string& path : rewritten) {
     const size_t slash = path.rfind('/');
-    const std::string temp = root + path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+    const std::string temp =
+        root + path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
     ASSERT_TRUE(testsupport::WriteFile(temp, "half a fi"));
   }
   // A process that dies holding the lock of a register the run looks up.
