@@ -205,9 +205,9 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     return testsupport::CopyTree(pristine, root);
   };
 
-  // The states every file must be in, and the run's length: the shortest of three clean runs (a
-  // run that ends before its kill is one more complete run, no crash), and the middle one of
-  // three runs without arguments (the program's start and end alone, which touch no file).
+  // The states every file must be in, and the run's length from three clean runs, and the
+  // length of the program's start and end alone from three runs without arguments (which touch
+  // no file).
   const Snapshot before = Take(root);
   auto timed = [](const std::function<void()>& body) {
     const auto start = Clock::now();
@@ -225,21 +225,28 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     ASSERT_EQ(0u, answer.rfind("OK(PGM)", 0)) << answer;
     startsUs.push_back(timed([&] { testsupport::RunProgram(program, {}, dir.path()); }));
   }
-  std::sort(lengthsUs.begin(), lengthsUs.end());
   std::sort(startsUs.begin(), startsUs.end());
-  const long long lengthUs = lengthsUs[0];
-  // The kills fall in the part of the run after its start, which a loaded machine may stretch.
-  const long long fromUs = std::min(startsUs[1] * 8 / 10, lengthUs / 2);
+  const long long startUs = startsUs[1];
   const Snapshot after = Take(root);
   ASSERT_NE(Differences(before, after), "");
 
   const long long wanted = EnvNumber("SUITE_CRASH_RUNS", 100);
   const unsigned seed = static_cast<unsigned>(
       EnvNumber("SUITE_CRASH_SEED", static_cast<long long>(std::random_device{}() & 0x7fffffff)));
-  std::printf("crash test: seed %u (SUITE_CRASH_SEED=%u replays it), kills %lld to %lld ms into "
-              "the run\n", seed, seed, fromUs / 1000, lengthUs / 1000);
+  std::printf("crash test: seed %u (SUITE_CRASH_SEED=%u replays it), run length %lld ms, of it "
+              "start and end %lld ms\n", seed, seed, lengthsUs[1] / 1000, startUs / 1000);
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long long> moment(fromUs, lengthUs);
+  std::uniform_real_distribution<double> fraction(0, 1);
+  // A moment of the part of the run after its start. The length follows the last few runs
+  // that ended by themselves, as a loaded machine stretches and shrinks it.
+  auto moment = [&] {
+    std::vector<long long> recent(lengthsUs.end() - std::min<size_t>(lengthsUs.size(), 5),
+                                  lengthsUs.end());
+    std::sort(recent.begin(), recent.end());
+    const long long length = recent[recent.size() / 2];
+    const long long from = std::min(startUs * 8 / 10, length / 2);
+    return from + static_cast<long long>(fraction(random) * static_cast<double>(length - from));
+  };
 
   // A run that ended by itself (before its kill, or the round's last run) answers as a clean run
   // does and leaves what a clean run leaves.
@@ -279,9 +286,11 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     for (int k = 0; k < kKillsInARow && more(); ++k) {
       testsupport::RunningProgram run = testsupport::StartProgram(program, args);
       ASSERT_TRUE(run.Started());
-      usleep(static_cast<useconds_t>(moment(random)));
+      const long long at = moment();
+      usleep(static_cast<useconds_t>(at));
       run.Kill();
       if (run.ExitCode() != 128 + 9) {
+        lengthsUs.push_back(at);  // it took less
         ASSERT_TRUE(checkComplete(run.ExitCode(), kills));
         continue;
       }
@@ -292,8 +301,9 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
       ASSERT_TRUE(torn.empty()) << "after kill " << kills << " (seed " << seed << "):\n" << torn;
     }
     int code = -1;
-    ASSERT_TRUE(RunWithoutWaiting(program, args, code))
-        << "the run after kill " << kills << " waited (seed " << seed << ")";
+    bool waited = false;
+    lengthsUs.push_back(timed([&] { waited = !RunWithoutWaiting(program, args, code); }));
+    ASSERT_FALSE(waited) << "the run after kill " << kills << " waited (seed " << seed << ")";
     ASSERT_TRUE(checkComplete(code, kills));
   }
   std::printf("crash test: %d kills in %d rounds (%d changed nothing), left behind: %d files in an "
