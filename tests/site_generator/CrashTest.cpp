@@ -5,7 +5,6 @@
 // no lock file. The moments are random over the run's measured length; the seed is printed
 // (SUITE_CRASH_SEED=<n> replays it) and SUITE_CRASH_RUNS=<n> asks for more kills than the
 // normal run makes (the time bound then grows with the count).
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,32 +38,19 @@ struct Entry {
 };
 using Snapshot = std::map<std::string, Entry>;  // path below the root -> what is there
 
-// Every file and folder below root, the logs and the run's result files left out (each run
-// writes its own).
+// Every file and folder below root with its permissions, the logs and the run's result files
+// left out (each run writes its own).
 Snapshot Take(const std::string& root) {
   Snapshot out;
-  std::function<void(const std::string&)> walk = [&](const std::string& rel) {
-    DIR* d = opendir((root + rel).c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == ".." || (rel.empty() && n == "Log")) continue;
-      std::string r = rel + "/" + n;
-      if (r == "/tmp/Dummy.sys" || r == "/tmp/FOut.sys") continue;
-      struct stat st;
-      if (lstat((root + r).c_str(), &st) != 0) continue;
-      Entry& entry = out[r];
-      entry.mode = st.st_mode & 07777;
-      if (S_ISDIR(st.st_mode)) {
-        entry.folder = true;
-        walk(r);
-      } else {
-        entry.bytes = testsupport::ReadFile(root + r);
-      }
-    }
-    closedir(d);
-  };
-  walk("");
+  for (auto& [path, bytes] : testsupport::TakeSnapshot(root)) {
+    struct stat st;
+    if (path == "/tmp/Dummy.sys" || path == "/tmp/FOut.sys") continue;
+    if (lstat((root + path).c_str(), &st) != 0) continue;
+    Entry& entry = out[path];
+    entry.mode = st.st_mode & 07777;
+    entry.folder = S_ISDIR(st.st_mode);
+    if (!entry.folder) entry.bytes = std::move(bytes);
+  }
   return out;
 }
 
