@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -40,6 +42,13 @@ void FailNthWrite(int n) { FailNth(FaultStep::Write, n); }
 void FailNthRename(int n) { FailNth(FaultStep::Rename, n); }
 bool SeamWriteFails() { return StepFails(FaultStep::Write); }
 bool SeamRenameFails() { return StepFails(FaultStep::Rename); }
+namespace {
+bool& UnnamedTemporaries() {
+  static bool available = true;
+  return available;
+}
+}  // namespace
+void SetUnnamedTemporaries(bool available) { UnnamedTemporaries() = available; }
 namespace {
 bool SyncFd(int fd) {
   if (StepFails(FaultStep::Sync)) {
@@ -390,10 +399,14 @@ bool FileRewrite::View(const char*& data, size_t& size) {
 bool FileRewrite::OpenTemp() {
   if (tempFd_ >= 0) return true;
   if (dirFd_ < 0 || failed_) return false;
-  tempFd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  tempFd_ = UnnamedTemporaries()
+                ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                : -1;
   if (tempFd_ < 0) {
     // A file system without unnamed files: a named temporary, unique to this process when
-    // there is no hold (a new file), removed on every failure.
+    // there is no hold (a new file), removed on every failure. Its writer keeps it locked, and
+    // the next writer of the file removes what killed writers left.
+    RemoveStaleTemporaries();
     if (heldFd_ < 0) tempName_ = "." + name_ + ".tmp" + std::to_string(::getpid());
     tempFd_ = ::openat(dirFd_, tempName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (tempFd_ < 0) {
@@ -401,10 +414,50 @@ bool FileRewrite::OpenTemp() {
       return false;
     }
     tempNamed_ = true;
+    ::flock(tempFd_, LOCK_EX | LOCK_NB);
     ::fchmod(tempFd_, 0600);
   }
   if (!out_) out_.reset(new char[kOutBuffer]);
   return true;
+}
+
+void FileRewrite::RemoveStaleTemporaries() {
+  // ".<name>.tmp<pid>" of a process that is gone, which nobody holds locked. A live writer's
+  // temporary stays: its process is there, or it holds its lock.
+  const std::string prefix = "." + name_ + ".tmp";
+  int listFd = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!d) {
+    if (listFd >= 0) ::close(listFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.size() <= prefix.size() || n.size() > prefix.size() + 9 ||
+        n.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    long pid = 0;
+    bool digits = true;
+    for (size_t i = prefix.size(); i < n.size() && digits; ++i) {
+      digits = n[i] >= '0' && n[i] <= '9';
+      pid = pid * 10 + (n[i] - '0');
+    }
+    if (!digits || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(n);
+  }
+  ::closedir(d);
+  for (const std::string& n : stale) {
+    int fd = ::openat(dirFd_, n.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, now;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(dirFd_, n.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == now.st_ino &&
+        held.st_dev == now.st_dev)
+      ::unlinkat(dirFd_, n.c_str(), 0);
+    ::close(fd);
+  }
 }
 
 bool FileRewrite::FlushOut() {

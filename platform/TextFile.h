@@ -79,7 +79,8 @@ constexpr unsigned kHoldPauseMs = 500;
 // of it lasts after a crash), which Commit links beside the file and renames over it, or links
 // under the file's own name when there was none, then syncs the folder. The temporary file is
 // never more readable than the file it replaces; a temporary left by a crash between link and
-// rename is removed by the next hold of the same file.
+// rename is removed by the next hold of the same file. In a folder without unnamed files the
+// temporary is named from the start; the next writer of the file removes one whose writer died.
 class FileRewrite {
  public:
   FileRewrite() = default;
@@ -114,6 +115,7 @@ class FileRewrite {
 
  private:
   bool OpenTemp();
+  void RemoveStaleTemporaries();
   bool FlushOut();
   bool LinkTemp(const std::string& name);
 
@@ -140,6 +142,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 // Lets tests prove that a failed update leaves a register as it was.
 void FailNthWrite(int n);
 void FailNthRename(int n);
+// Test seam: false makes rewrites work as in a folder without unnamed files (named temporaries).
+void SetUnnamedTemporaries(bool available);
 // Used by the file layer itself.
 bool SeamWriteFails();
 bool SeamRenameFails();

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -134,4 +137,61 @@ TEST(Encoding, Cp932RoundTrip) {
   EXPECT_EQ(sjis, std::string("\x83\x5C\x81\x60\x87\x40"));
   EXPECT_EQ(Cp932ToUtf8(sjis), u8"ソ～①");
   EXPECT_EQ(Utf8ToCp932(u8"ソ～①"), sjis);
+}
+
+namespace {
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+TEST(TextFile, WriterKilledBeforeItsRenameLeavesNothingAfterTheNextWriter) {
+  // With unnamed temporaries and, as in a folder without them, with named ones; over an old file
+  // and for a new one. A writer dies with its temporary written; the next writer of the file
+  // leaves the file alone in its folder. A live writer's temporary stays: its rename still works.
+  for (bool unnamed : {true, false}) {
+    SetUnnamedTemporaries(unnamed);
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") +
+                   (existing ? ", old file" : ", new file"));
+      ScratchDir dir;
+      const std::string path = dir / "r.dat";
+      if (existing) WriteFile(path, "old");
+      {
+        testsupport::Child writer([&](testsupport::Child& self) {
+          FileRewrite w;
+          if (!w.Hold(path) || !w.Write(std::string(300000, 'x'))) return 1;
+          self.Ready();
+          self.WaitForGo();
+          _exit(0);  // dies before its commit
+        });
+        ASSERT_TRUE(writer.WaitReady());
+      }
+      EXPECT_EQ(Names(dir.path()).size(), unnamed ? (existing ? 1u : 0u) : (existing ? 2u : 1u));
+      std::string error;
+      EXPECT_TRUE(WriteFileAtomic(path, "new", error)) << error;
+      EXPECT_EQ(ReadFile(path), "new");
+      EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.dat"});
+      if (existing) continue;
+      const std::string other = dir / "n.dat";
+      testsupport::Child live([&](testsupport::Child& self) {
+        FileRewrite w;
+        if (!w.Hold(other) || !w.Write("theirs")) return 1;
+        self.Ready();
+        self.WaitForGo();
+        return w.Commit(0644) ? 0 : 2;
+      });
+      ASSERT_TRUE(live.WaitReady());
+      EXPECT_TRUE(WriteFileAtomic(other, "mine", error)) << error;
+      live.Go();
+      EXPECT_EQ(live.Wait(), 0);
+      EXPECT_EQ(ReadFile(other), "theirs");
+      EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"n.dat", "r.dat"}));
+    }
+  }
+  SetUnnamedTemporaries(true);
 }
