@@ -43,13 +43,22 @@ bool MakeLogRireki(QuenloRun& run, const std::string& siteUser, std::string& mes
   // Through the slot's retry loop: another Quenlo that holds the file is waited out, so its
   // record and this one are both kept. A site without its Data folder is not waited for.
   std::string ignored;
+  const bool existed = platform::FileExists(path);
   if (!platform::DirExists(platform::DirName(path)) ||
       !run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored)) {
     message = "Cannot Write:" + path;
     return false;
   }
   platform::TextFile& file = run.slots[kLoginLogSlot];
-  file.WriteLine(record);  // buffered: the whole line goes out in one write
+  // Buffered: the whole line goes out in one write.
+  if (!file.WriteLine(record) || !file.Flush()) {
+    // A log this run created and could not write its line into goes again, while the file is
+    // still held (nobody else has written to it): a failed first login leaves no empty log.
+    if (!existed && platform::FileSize(path) == 0) platform::RemoveFile(path);
+    file.Close();
+    message = "Cannot Write:" + path;
+    return false;
+  }
   if (!file.Close()) {
     message = "Cannot Write:" + path;
     return false;
@@ -71,6 +80,8 @@ int QuenloMain(const std::vector<std::string>& args) {
   std::string resultReal;  // a relative path must stay below the current folder
   if (!platform::ResolveCallerPath(".", resultPath, resultReal) ||
       !result.Open(resultReal, platform::OpenMode::Rewrite)) {
+    // No answer can be given and no record is written; the trace says why.
+    run.log.LogOut("Cannot Create " + resultPath);
     run.log.LogClose();
     return 0;
   }

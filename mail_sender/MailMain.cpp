@@ -32,8 +32,9 @@ std::string CallerPath(const std::string& path) {
 
 void WriteResult(TressikRun& run, const std::string& line) {
   if (!run.hasResultFile || !run.resultFile.IsOpen()) return;
-  run.resultFile.WriteLine(line);
-  run.resultFile.Flush();
+  // An answer that cannot be written is traced: the caller finds no line.
+  if (!run.resultFile.WriteLine(line) || !run.resultFile.Flush())
+    run.Log("Cannot Write " + run.resultPath);
 }
 
 }  // namespace

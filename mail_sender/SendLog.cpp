@@ -112,6 +112,7 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
            std::to_string(sent) + "\t" + std::to_string(failed);
   };
   bool ok = true;
+  std::string failure;  // the message of the first add that failed
   int dayNumber = 0;
   bool found = false;
   if (dayBound) {
@@ -122,8 +123,11 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
     std::string line = record(dayNumber);
     run.Log("line:" + line);
     if (!db.UpdateTextDB(kDayDb, foundation::kDbAdd, 0, Format("%4.4d", dayNumber), line,
-                         message))
+                         message)) {
+      // Kept: the history's add that follows must not hide it.
+      failure = message;
       ok = false;
+    }
   }
   if (historyBound) {
     int number = 0;
@@ -135,10 +139,16 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
     std::string line = record(number);
     run.Log("line:" + line);
     if (!db.UpdateTextDB(kHistoryDb, foundation::kDbAdd, 0, Format("%4.4d", number), line,
-                         message))
+                         message)) {
+      if (failure.empty())
+        failure = message;
+      else
+        run.Log(message);  // the caller traces the first failure
       ok = false;
+    }
   }
   lock.Release();
+  if (!ok) message = failure;
   return ok;
 }
 

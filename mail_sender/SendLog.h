@@ -9,6 +9,8 @@
 
 namespace mail_sender {
 
+// False when an add failed; message is then the first failed add's message (a second failure is
+// traced here), else the last add's.
 bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::string& message,
                     const std::string& site, const std::string& command);
 std::string GetCommand(TressikRun& run, const std::string& command);

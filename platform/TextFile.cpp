@@ -512,7 +512,10 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       if (!ok) ::close(tempFd);
       if (ok) return Commit(mode, sync);
     }
-    if (ok && sync) ok = SyncFd(dirFd_);
+    if (ok && sync && !SyncFd(dirFd_)) {
+      PutBackOld();
+      ok = false;
+    }
     Release();
     return ok;
   }
@@ -527,10 +530,47 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
   if (ok) {
     tempNamed_ = false;
     if (interim != mode) ::fchmod(tempFd_, mode);
-    if (sync && !SyncFd(dirFd_)) ok = false;
+    if (sync && !SyncFd(dirFd_)) {
+      PutBackOld();
+      ok = false;
+    }
   }
   Release();
   return ok;
+}
+
+void FileRewrite::PutBackOld() {
+  struct stat placed, now;
+  // Only the file this commit put in place is taken back, never one that replaced it meanwhile.
+  if (tempFd_ < 0 || ::fstat(tempFd_, &placed) != 0 ||
+      ::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      placed.st_ino != now.st_ino || placed.st_dev != now.st_dev)
+    return;
+  if (heldFd_ < 0) {
+    // There was no file: there is none again.
+    ::unlinkat(dirFd_, name_.c_str(), 0);
+    ::fsync(dirFd_);
+    return;
+  }
+  // The old file is still open under the hold: a copy of its bytes goes back under the name.
+  std::unique_ptr<char[]> old;
+  size_t size = 0;
+  if (!ReadAll(old, size)) return;
+  ::close(tempFd_);
+  tempFd_ = -1;
+  tempNamed_ = false;
+  failed_ = false;
+  outSize_ = 0;
+  if (!OpenTemp() || !WriteAllFd(tempFd_, old.get(), size) || ::fdatasync(tempFd_) != 0 ||
+      ::fchmod(tempFd_, existingMode_) != 0)
+    return;
+  if (!tempNamed_ && !LinkTemp(tempName_)) {
+    ::unlinkat(dirFd_, tempName_.c_str(), 0);
+    if (!LinkTemp(tempName_)) return;
+  }
+  tempNamed_ = true;
+  if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) == 0) tempNamed_ = false;
+  ::fsync(dirFd_);
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,

@@ -108,7 +108,9 @@ class FileRewrite {
   bool Write(const char* data, size_t size);
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
   // Puts the written content in place with permission mode; sync false skips the flushes to
-  // disk (output generated again anyway). False when any step failed: the old file stays.
+  // disk (output generated again anyway). False when any step failed: the old file stays (a
+  // folder that cannot be synced once the new file is in place gets the old content back, or
+  // loses the new file when there was none).
   bool Commit(unsigned mode, bool sync = true);
   // Drops the hold and any unfinished output.
   void Release();
@@ -118,6 +120,7 @@ class FileRewrite {
   void RemoveStaleTemporaries();
   bool FlushOut();
   bool LinkTemp(const std::string& name);
+  void PutBackOld();
 
   int dirFd_ = -1, heldFd_ = -1, tempFd_ = -1;
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once

@@ -4,6 +4,7 @@
 #include "MailTestSupport.h"
 #include "mail_sender/SendLog.h"
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 
 using namespace mail_sender;
 
@@ -72,6 +73,18 @@ TEST_F(SendLogs, FieldsKeepTheRecordOnOneLine) {
   ASSERT_TRUE(MakeSoushinLog(run, true, 1, 0, message, "", "SEND"));
   EXPECT_NE(std::string::npos, Read("S_20260304.dat").find("\ta b\t"));
   EXPECT_FALSE(MakeSoushinLog(run, true, 1, 0, message, "../x", "SEND"));
+}
+
+// A day register that cannot be written makes the run false with that register's own message,
+// also when the history's add after it succeeds; the history keeps its record.
+TEST_F(SendLogs, AFailedDayAddIsTheAnswerEvenWhenTheHistoryIsWritten) {
+  std::string message;
+  platform::FailNth(platform::FaultStep::Sync, 1);  // the day register's new content
+  EXPECT_FALSE(MakeSoushinLog(run, true, 1, 0, message, "", "SEND"));
+  platform::FailNth(platform::FaultStep::Sync, 0);
+  EXPECT_EQ("Cannot Write " + install.Data("S_20260304.dat"), message);
+  EXPECT_FALSE(testsupport::Exists(install.Data("S_20260304.dat")));
+  EXPECT_EQ(0u, Read("S_Rireki.dat").find("0001\t03/04 05:06\t送信\t"));
 }
 
 TEST_F(SendLogs, NextNumber) {

@@ -1,5 +1,6 @@
 // The Linux layer: names without regard to case, plain names, the root rule, sharing, rewrites.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/Encoding.h"
+#include "platform/FaultSeam.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
@@ -130,6 +132,34 @@ TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
   EXPECT_TRUE(WriteFileAtomic(path, "new", error));
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(ListDir(dir.path(), "*").size(), 1u);
+}
+
+// The folder sync after the new file is in place is the last step of a rewrite: when it fails,
+// the rewrite answers false, so the file must be as it was (or absent again), with no temporary.
+TEST(TextFile, FailedFolderSyncPutsTheOldStateBack) {
+  struct Case {
+    const char* old;  // nullptr: no file before
+  } cases[] = {{"old\r\n"}, {""}, {nullptr}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string path = dir / "Reg.dat", error;
+    if (c.old) {
+      WriteFile(path, c.old);
+      ASSERT_TRUE(SetFileMode(path, 0640));
+    }
+    FailNth(FaultStep::Sync, 2);  // 1: the new content, 2: the folder
+    EXPECT_FALSE(WriteFileAtomic(path, "new\r\n", error));
+    FailNth(FaultStep::Sync, 0);
+    if (c.old) {
+      EXPECT_EQ(ReadFile(path), c.old);
+      struct stat st {};
+      ASSERT_EQ(stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+    } else {
+      EXPECT_FALSE(FileExists(path));
+    }
+    EXPECT_EQ(ListDir(dir.path(), "*").size(), c.old ? 1u : 0u);
+  }
 }
 
 TEST(Encoding, Cp932RoundTrip) {
