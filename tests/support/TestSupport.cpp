@@ -347,15 +347,20 @@ RunResult FaultWalk::Run(const std::string& program, const std::vector<std::stri
 int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
                const std::vector<std::string>& kinds) {
   int failed = 0;
-  for (const std::string& kind : kinds) {
-    for (int n = 1; n < 5000; ++n) {
-      std::string at = kind + ":" + std::to_string(n);
-      RunResult run = step(at);
-      if (run.out.find("fault injected: " + kind + " " + std::to_string(n) + "\n") ==
-          std::string::npos)
-        break;
-      ++failed;
-    }
+  for (const std::string& kind : kinds) failed += WalkFaultShard(step, kind, 1, 1);
+  return failed;
+}
+
+int WalkFaultShard(const std::function<RunResult(const std::string& failAt)>& step,
+                   const std::string& kind, int first, int stride) {
+  int failed = 0;
+  for (int n = first; n < 5000; n += stride) {
+    std::string at = kind + ":" + std::to_string(n);
+    RunResult run = step(at);
+    if (run.out.find("fault injected: " + kind + " " + std::to_string(n) + "\n") ==
+        std::string::npos)
+      break;
+    ++failed;
   }
   return failed;
 }

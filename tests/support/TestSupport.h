@@ -121,6 +121,11 @@ extern const char* const kFaultKinds[5];
 // how many steps failed in all. step returns the run's result.
 int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
                const std::vector<std::string>& kinds = {kFaultKinds, kFaultKinds + 5});
+// One shard of such a walk, for walks too long for one test: step(failAt) for <kind>:first,
+// <kind>:first + stride, ... until a run reports that its step was not reached; returns how many
+// steps failed. The shards first = 1..stride of a kind together walk every step of it.
+int WalkFaultShard(const std::function<RunResult(const std::string& failAt)>& step,
+                   const std::string& kind, int first, int stride);
 // Expects every entry of now to equal before or after (and nothing else to be there); names
 // each path that is neither. Paths in ignore (below the root) are not compared.
 void ExpectOldOrNew(const Snapshot& before, const Snapshot& after, const Snapshot& now,
