@@ -175,9 +175,9 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, TressikFaultWalk,
-                         ::testing::Values(Shard{"Write1", "write", 1, 4}, Shard{"Write2", "write", 2, 4},
-                                           Shard{"Write3", "write", 3, 4}, Shard{"Write4", "write", 4, 4},
-                                           Shard{"Others", nullptr, 0, 0}),
+                         ::testing::Values(Shard{"Write1", "write", 1, 5}, Shard{"Write2", "write", 2, 5},
+                                           Shard{"Write3", "write", 3, 5}, Shard{"Write4", "write", 4, 5},
+                                           Shard{"Write5", "write", 5, 5}, Shard{"Others", nullptr, 0, 0}),
                          [](const ::testing::TestParamInfo<Shard>& i) { return i.param.name; });
 
 }  // namespace
