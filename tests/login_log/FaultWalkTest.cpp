@@ -52,11 +52,8 @@ TEST_P(QuenloFaultWalk, EveryFailingStepLeavesTheLogOldOrOneLineLonger) {
   ASSERT_EQ("", after.at("/tmp/Result.sys"));
 
   int steps = testsupport::WalkFaults([&](const std::string& at) {
-    w.Reset();
-    testsupport::RunResult run = w.Run(quenlo, args, at);
-    EXPECT_EQ(0, run.exitCode) << at;
-    const testsupport::Snapshot now = testsupport::TakeSnapshot(w.root);
-    testsupport::ExpectOldOrNew(before, after, now, at, {"/tmp/Result.sys"});
+    testsupport::Snapshot now;
+    testsupport::RunResult run = w.Step(quenlo, args, at, before, after, {"/tmp/Result.sys"}, now);
     const std::string answer = testsupport::ReadFile(result);
     const std::string trace = testsupport::ReadFile(w.root + "/Log/Quenlo.log");
     auto log = now.find("/User/dm/Data/LoginR.dat");

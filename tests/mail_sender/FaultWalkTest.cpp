@@ -91,10 +91,9 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
   const testsupport::Snapshot after = testsupport::TakeSnapshot(w.root);
 
   auto step = [&](const std::string& at) {
-    w.Reset();
     mark = server.Messages().size();
-    testsupport::RunResult run = w.Run(tressik, args, at);
-    EXPECT_EQ(0, run.exitCode) << at;
+    testsupport::Snapshot now;
+    testsupport::RunResult run = w.Step(tressik, args, at, before, after, ignore, now);
     const std::vector<mailtest::Received> all = server.Messages();
     std::vector<std::string> to;  // the envelope recipients of this run's messages
     for (size_t i = mark; i < all.size(); ++i) {
@@ -109,8 +108,6 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
               to)
         << at;
 
-    const testsupport::Snapshot now = testsupport::TakeSnapshot(w.root);
-    testsupport::ExpectOldOrNew(before, after, now, at, ignore);
     const std::string trace = testsupport::ReadFile(w.root + "/Log/Tressik.log");
     bool recorded[2] = {false, false};  // a record of this run in its day log, in its history
     for (size_t i = 0; i < logs.size(); ++i) {

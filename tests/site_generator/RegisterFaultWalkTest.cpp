@@ -40,11 +40,8 @@ TEST(RegisterFaultWalk, EveryFailingStepOfARecordChangeLeavesTheRegisterOldOrNew
   ASSERT_NE(before.at("/User/dm/Data/ns0012NsData.dat"), after.at("/User/dm/Data/ns0012NsData.dat"));
 
   int steps = testsupport::WalkFaults([&](const std::string& at) {
-    w.Reset();
-    testsupport::RunResult run = w.Run(ombrane, args, at);
-    EXPECT_EQ(0, run.exitCode) << at;
-    const testsupport::Snapshot now = testsupport::TakeSnapshot(w.root);
-    testsupport::ExpectOldOrNew(before, after, now, at, {"/tmp/Dummy.sys"});
+    testsupport::Snapshot now;
+    testsupport::RunResult run = w.Step(ombrane, args, at, before, after, {"/tmp/Dummy.sys"}, now);
     const std::string answer = testsupport::ReadFile(result);
     const bool isNew = now.at(reg) == after.at(reg);
     if (answer == changed) {

@@ -344,6 +344,17 @@ RunResult FaultWalk::Run(const std::string& program, const std::vector<std::stri
   return RunProgram(program, args, cwd, all);
 }
 
+RunResult FaultWalk::Step(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& failAt, const Snapshot& before, const Snapshot& after,
+                          const std::vector<std::string>& ignore, Snapshot& now) {
+  Reset();
+  RunResult run = Run(program, args, failAt);
+  EXPECT_EQ(0, run.exitCode) << failAt;
+  now = TakeSnapshot(root);
+  ExpectOldOrNew(before, after, now, failAt, ignore);
+  return run;
+}
+
 int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
                const std::vector<std::string>& kinds) {
   int failed = 0;

@@ -113,6 +113,12 @@ struct FaultWalk {
   RunResult Run(const std::string& program, const std::vector<std::string>& args,
                 const std::string& failAt, const std::string& cwd = std::string(),
                 const std::vector<std::string>& env = {});
+  // One step of a walk: Reset, Run with failAt, the run expected to end normally and every file
+  // of the installation but those in ignore expected to hold its content of before or after (as
+  // ExpectOldOrNew); now receives the installation as the run left it.
+  RunResult Step(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& failAt, const Snapshot& before, const Snapshot& after,
+                 const std::vector<std::string>& ignore, Snapshot& now);
 };
 // The kinds of step the platform can fail on request.
 extern const char* const kFaultKinds[5];
