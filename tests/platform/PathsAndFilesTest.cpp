@@ -140,7 +140,9 @@ TEST(TextFile, FailedFolderSyncPutsTheOldStateBack) {
   struct Case {
     const char* old;  // nullptr: no file before
   } cases[] = {{"old\r\n"}, {""}, {nullptr}};
+  for (bool unnamed : {true, false})
   for (const Case& c : cases) {
+    SetUnnamedTemporaries(unnamed);
     ScratchDir dir;
     std::string path = dir / "Reg.dat", error;
     if (c.old) {
@@ -158,7 +160,10 @@ TEST(TextFile, FailedFolderSyncPutsTheOldStateBack) {
     } else {
       EXPECT_FALSE(FileExists(path));
     }
-    EXPECT_EQ(ListDir(dir.path(), "*").size(), c.old ? 1u : 0u);
+    size_t names = 0;  // hidden ones (temporaries) counted too
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names += e.exists();
+    EXPECT_EQ(names, c.old ? 1u : 0u) << unnamed;
+    SetUnnamedTemporaries(true);
   }
 }
 
