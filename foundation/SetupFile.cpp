@@ -23,8 +23,13 @@ bool SetupValues::ParseLine(const std::string& line, SetupParse rule, std::strin
 
 bool SetupValues::Read(const std::string& path, SetupParse rule) {
   values_.clear();
+  unreadable_ = false;
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) return false;
+  int error = 0;
+  if (!file.Open(path, platform::OpenMode::Read, &error)) {
+    unreadable_ = !platform::NoSuchFile(error);
+    return false;
+  }
   std::string line, key, value;
   while (file.ReadLine(line))
     if (ParseLine(line, rule, key, value)) values_[key] = value;

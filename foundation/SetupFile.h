@@ -16,8 +16,11 @@ enum class SetupParse {
 
 class SetupValues {
  public:
-  // Reads the file; false when it is missing or cannot be opened.
+  // Reads the file; false when it is missing or cannot be opened. Unreadable() then tells the
+  // two apart: true when the file is there and could not be read (held by a writer, no
+  // permission), which is no reason to go on with the defaults as for a missing file.
   bool Read(const std::string& path, SetupParse rule);
+  bool Unreadable() const { return unreadable_; }
   // Parses one line into key and value; false when it has no TAB.
   static bool ParseLine(const std::string& line, SetupParse rule, std::string& key,
                         std::string& value);
@@ -29,6 +32,7 @@ class SetupValues {
 
  private:
   std::map<std::string, std::string> values_;
+  bool unreadable_ = false;
 };
 
 }  // namespace foundation

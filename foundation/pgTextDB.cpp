@@ -451,10 +451,15 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
 
 bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std::string& line) {
   line.clear();
+  readFailed_ = false;
   if (!Bound(db)) return false;
   const std::string& path = arTextFile[db];
   std::string message;
-  if (!platform::FileExists(path) || !slots_.OpenTextFileRetry(0, 1, path, message)) return false;
+  if (!platform::FileExists(path)) return false;
+  if (!slots_.OpenTextFileRetry(0, 1, path, message)) {
+    readFailed_ = true;
+    return false;
+  }
   bool foundLine = false;
   std::string current;
   while (slots_[0].ReadLine(current)) {
@@ -477,6 +482,7 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
 }
 
 bool TextDB::GetNextTextDB(int db, int, const std::string&, int& number, std::string& line) {
+  readFailed_ = false;
   if (!Bound(db)) return false;
   const std::string& path = arTextFile[db];
   if (!platform::FileExists(path)) {
@@ -484,7 +490,10 @@ bool TextDB::GetNextTextDB(int db, int, const std::string&, int& number, std::st
     return true;
   }
   std::string message;
-  if (!slots_.OpenTextFileRetry(0, 1, path, message)) return false;
+  if (!slots_.OpenTextFileRetry(0, 1, path, message)) {
+    readFailed_ = true;
+    return false;
+  }
   std::string current, firstText, lastText;
   long long highest = 0;
   int first = -1, second = -1;

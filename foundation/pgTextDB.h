@@ -32,6 +32,11 @@ class TextDB {
   bool FindTextDB(int db, const std::string& key, const std::string& secondKey, std::string& line);
   bool GetNextTextDB(int db, int group, const std::string& reverse, int& number,
                      std::string& line);
+  // True when the last FindTextDB or GetNextTextDB found the register there but could not read
+  // it in its attempts (held by a writer all along, or an error of the device): its False then
+  // means "unknown", not "no such record", and the caller must not go on as if the record were
+  // missing.
+  bool ReadFailed() const { return readFailed_; }
   // Adds the line that makeLine builds from the register's next free number (1 for a missing
   // register), drawn under the same lock as the add, so two writers never draw one number.
   bool AddNumberedTextDB(int db, int descending, const std::function<std::string(int)>& makeLine,
@@ -55,6 +60,7 @@ class TextDB {
   std::vector<std::string> arTextFile, arLockFile;
   platform::LockFile lock_;  // a program holds at most one lock at a time
   bool lockHeld_ = false;    // an update runs inside AddNumberedTextDB's lock
+  bool readFailed_ = false;
 };
 
 }  // namespace foundation

@@ -277,10 +277,15 @@ bool TextFile::ReadRest(std::string& bytes) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber) {
   TextFile f;
-  if (!f.Open(path, OpenMode::Read)) return false;
+  if (!f.Open(path, OpenMode::Read, errorNumber)) return false;
   return f.ReadRest(bytes);
+}
+
+bool NoSuchFile(int errorNumber) {
+  return errorNumber == ENOENT || errorNumber == ENOTDIR || errorNumber == EISDIR ||
+         errorNumber == ENAMETOOLONG;
 }
 
 namespace {

@@ -66,8 +66,15 @@ class TextFile {
   bool failed_ = false;
 };
 
-// Reads a whole file as bytes under a shared lock (one attempt). False when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads a whole file as bytes under a shared lock (one attempt). False when it cannot be opened;
+// errorNumber then holds errno, as for TextFile::Open.
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber = nullptr);
+
+// Whether the errno of a failed open for reading means that there is no file (missing, a folder,
+// a bad path), as against a file that is there and could not be had: held by a writer, no
+// permission, a device error. Only the first may be taken for an absent file; a reader that
+// treats the second as absence would build its output from nothing.
+bool NoSuchFile(int errorNumber);
 
 // Waiting for a file that another process holds: the same attempts and pause as a text-file slot.
 constexpr int kHoldAttempts = 30;

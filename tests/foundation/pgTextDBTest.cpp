@@ -11,6 +11,7 @@
 #include <set>
 
 #include "foundation/Format.h"
+#include "foundation/SetupFile.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Encoding.h"
 #include "platform/LockFile.h"
@@ -186,6 +187,43 @@ TEST(TextDB, NextNumberAndFind) {
   EXPECT_FALSE(r.db.FindTextDB(1, "0009", "", line));
   WriteFile(path, "");
   EXPECT_FALSE(r.db.FindTextDB(1, "#LAST", "", line));
+}
+
+TEST(TextDB, ARegisterThatCannotBeReadIsNoMissingRecord) {
+  testsupport::FastClock clock;
+  ScratchDir dir;
+  std::string path = dir / "Members.dat";
+  WriteFile(path, "0001\ta\r\n");
+  Db r(path);
+  std::string line;
+  int number = 0;
+  EXPECT_FALSE(r.db.FindTextDB(1, "0009", "", line));
+  EXPECT_FALSE(r.db.ReadFailed());  // read, and the key is not there
+  {
+    platform::FileRewrite writer;  // held through every attempt of the slot
+    ASSERT_TRUE(writer.Hold(path));
+    EXPECT_FALSE(r.db.FindTextDB(1, "0001", "", line));
+    EXPECT_TRUE(r.db.ReadFailed());
+    EXPECT_FALSE(r.db.GetNextTextDB(1, 0, "", number, line));
+    EXPECT_TRUE(r.db.ReadFailed());
+  }
+  EXPECT_TRUE(r.db.FindTextDB(1, "0001", "", line));
+  EXPECT_FALSE(r.db.ReadFailed());
+
+  // The settings file: a held file is told apart from a missing one.
+  SetupValues setup;
+  WriteFile(dir / "SetupX.dat", "HOST\tlocalhost\r\n");
+  EXPECT_FALSE(setup.Read(dir / "none.dat", SetupParse::SecondField));
+  EXPECT_FALSE(setup.Unreadable());
+  {
+    platform::FileRewrite writer;
+    ASSERT_TRUE(writer.Hold(dir / "SetupX.dat"));
+    EXPECT_FALSE(setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
+    EXPECT_TRUE(setup.Unreadable());
+  }
+  EXPECT_TRUE(setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
+  EXPECT_FALSE(setup.Unreadable());
+  EXPECT_EQ(setup.Get("HOST"), "localhost");
 }
 
 TEST(TextDB, LockPaths) {

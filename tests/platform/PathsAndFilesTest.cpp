@@ -122,6 +122,43 @@ TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
   EXPECT_FALSE(reader.Open(dir.path(), OpenMode::Read));  // a folder is no text file
 }
 
+TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
+  ScratchDir dir;
+  const std::string path = dir / "held.dat";
+  WriteFile(path, "content\r\n");
+  testsupport::MakeDirs(dir / "folder");
+  FileRewrite writer;  // a rewrite in progress holds the file exclusively
+  ASSERT_TRUE(writer.Hold(path));
+  struct Case {
+    std::string path;
+    bool absent;
+  } cases[] = {
+      {path, false},                      // held by a writer
+      {dir / "missing.dat", true},        // not there
+      {dir / "nofolder/x.dat", true},     // below a missing folder
+      {dir / "folder", true},             // a folder is no text file
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    int error = 0;
+    EXPECT_FALSE(ReadWholeFile(c.path, bytes, &error)) << c.path;
+    EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
+    TextFile file;
+    error = 0;
+    EXPECT_FALSE(file.Open(c.path, OpenMode::Read, &error)) << c.path;
+    EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
+  }
+  writer.Release();
+  // A lock that fails on request is a file that cannot be had as well.
+  FailNth(FaultStep::Lock, 1);
+  std::string bytes;
+  int error = 0;
+  EXPECT_FALSE(ReadWholeFile(path, bytes, &error));
+  EXPECT_FALSE(NoSuchFile(error));
+  EXPECT_TRUE(ReadWholeFile(path, bytes, &error));
+  EXPECT_EQ(bytes, "content\r\n");
+}
+
 TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
   ScratchDir dir;
   std::string path = dir / "page.htm", error;
