@@ -55,7 +55,7 @@ void CopyMultiBoardPages(OmbraneRun& r, const std::string& siteUser) {
     std::string from = r.UserDir("dm") + "/html/" + page;
     std::string to = r.UserDir(siteUser) + "/html/" + page;
     r.Log(foundation::Format("%s -> %s", from.c_str(), to.c_str()));
-    if (!platform::CopyFile(from, to, false)) r.Log("★COPY ERROR");
+    if (!CopyRunFile(r, from, to, false)) r.Log("★COPY ERROR");
   }
 }
 
@@ -78,6 +78,7 @@ bool GetProtect(OmbraneRun& r, const std::string& siteUser, const std::string& k
   std::string line;
   if (!db.FindTextDB(4, key, "", line)) {
     message = "Not Found : " + key;
+    if (db.ReadFailed()) r.NoteFault("Cannot Read : " + path);
     return false;
   }
   r.sErrorHTML = ToNumber(FieldOf(SplitFields(line), 14), 0) - 1;

@@ -33,9 +33,7 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag
   }
   std::string message;
   if (!SetConfigServer(r, message)) r.Log(message);
-  std::string error;
-  if (!platform::IsPlainName(counterName) ||
-      !platform::WriteFileAtomic(path, "0001\r\n", error, 0644, false))
+  if (!platform::IsPlainName(counterName) || !WriteGenerated(r, path, "0001\r\n"))
     r.Log("Cannot Create :" + path);
 }
 
@@ -43,7 +41,7 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
   r.Log(".SetConfigServer :" + r.host);
   std::string path = CounterDir(r) + "/conf/count.cfg";
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read: " + path;
     return false;
   }
@@ -63,9 +61,8 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
   }
   if (!inserted) return true;
   r.Log("書き換え");
-  platform::CopyFile(path, CounterDir(r) + "/conf/configbk.conf", false);
-  std::string error;
-  if (!platform::WriteFileAtomic(path, text + "\r\n", error)) {
+  CopyRunFile(r, path, CounterDir(r) + "/conf/configbk.conf", false);
+  if (!WriteRegister(r, path, text + "\r\n")) {
     message = "Cannot Write: " + path;
     return false;
   }

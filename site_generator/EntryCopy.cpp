@@ -307,7 +307,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   GetEditAreaParm(r, c.kind, c.editorCode);
 
   std::vector<std::string> lines;
-  if (!ReadTextLines(source, lines)) {
+  if (!ReadTextLines(r, source, lines)) {
     message = "■Cannot Read: " + source;
     if (ext == ".ext") r.Log(message);
     message.clear();
@@ -357,7 +357,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the
   // pages, a definition is made again from its model, so it skips the flush to disk.
   std::string writeError;
-  if (!platform::WriteFileAtomic(target, out, writeError, 0644, false)) {
+  if (!WriteGenerated(r, target, out)) {
     message = "Cannot Write :" + target;
     r.Log(message);
     return false;
@@ -415,7 +415,7 @@ bool CopyEntry(OmbraneRun& r, const std::string& name, std::string& message) {
   (void)message;  // a failed copy is not reported
   std::string target = r.UserDir(r.curUser) + "/Entry/" + name + ".ext";
   if (platform::FileExists(target)) return true;
-  if (platform::CopyFile(r.UserDir("dm") + "/Entry/" + name + ".ext", target, true))
+  if (CopyRunFile(r, r.UserDir("dm") + "/Entry/" + name + ".ext", target, true))
     r.Log("コピー完了: " + target);
   return true;
 }

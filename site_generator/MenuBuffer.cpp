@@ -132,7 +132,7 @@ bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::strin
     return false;
   }
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     msg = "Cannot Read : " + path;
     r.Log(msg);
     return false;

@@ -1,10 +1,13 @@
 #include "site_generator/OmbraneMain.h"
 #include "site_generator/SiteFields.h"
 
+#include <cerrno>
 #include <exception>
 
 #include "foundation/jString.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 #include "site_generator/BBSSetup.h"
 #include "site_generator/EntryCommands.h"
 #include "site_generator/Renkei.h"
@@ -38,15 +41,38 @@ bool Reposts(const std::string& command) {
   return command == "UpSite18" || command == "Whats" || Holds(command, "Column");
 }
 
+// The answer is what the caller waits for: a result file that another process holds for a
+// moment (a caller still reading the last answer) is waited for as a held file is; any other
+// failure to create it ends the run at once.
 bool OpenResultFile(OmbraneRun& r) {
   std::string path;
   if (!platform::ResolveCallerPath(".", r.arg[1], path)) return false;
-  return r.resultFile.Open(path, platform::OpenMode::Rewrite);
+  for (int attempt = 1;; ++attempt) {
+    int error = 0;
+    if (r.resultFile.Open(path, platform::OpenMode::Rewrite, &error)) return true;
+    if (error != EWOULDBLOCK || attempt == platform::kHoldAttempts) {
+      r.Log("Cannot Create : " + path);
+      return false;
+    }
+    platform::SleepMs(platform::kHoldPauseMs);
+  }
 }
 
+// Closes the result file. When its lines could not all be written (a full disk, an error of
+// the device), the answer is written once more from the start, so the caller still gets it
+// whole; each failure goes to the log, which is closed last.
 void Finish(OmbraneRun& r) {
+  if (r.resultFile.IsOpen()) {
+    const std::string path = r.resultFile.Path();
+    if (!r.resultFile.Close()) {
+      r.Log("Cannot Write : " + path);
+      platform::TextFile again;
+      bool written = again.Open(path, platform::OpenMode::Rewrite) && again.Write(r.resultText);
+      written = again.Close() && written;
+      r.Log(written ? "result written again : " + path : "Cannot Write : " + path);
+    }
+  }
   r.log.LogClose();
-  r.resultFile.Close();
 }
 
 // A site user from the arguments becomes a folder name: it must be a plain name.
@@ -205,7 +231,7 @@ int OmbraneMain(int argc, char** argv) {
     r.Log(foundation::Format("command:%s; curUser:%s; intext:%s", r.command.c_str(), r.curUser.c_str(),
               r.intext.c_str()));
     if (!OpenResultFile(r)) {
-      r.log.LogClose();
+      Finish(r);
       return 0;
     }
     stepMessage.clear();
@@ -231,6 +257,12 @@ int OmbraneMain(int argc, char** argv) {
     if (stop) {
       Finish(r);
       return 0;
+    }
+    if (r.Faulted() && (result || r.message.empty())) {
+      // A file step failed on the way: whatever the handler made of it, the command did not
+      // do its whole job. A handler that failed keeps its own message.
+      result = false;
+      r.message = r.fault;
     }
     r.Log(r.message);
     if (result) {

@@ -28,7 +28,18 @@ std::string OmbraneRun::DataPath(const std::string& site, const std::string& nam
 
 bool OmbraneRun::ResultWriteLine(const std::string& line) {
   if (!resultFile.IsOpen()) return false;
+  resultText += line;
+  resultText += "\r\n";
   return resultFile.WriteLine(line);
+}
+
+bool OmbraneRun::WroteFile(const std::string& path) const {
+  return written.count(platform::ResolvePath(path)) != 0;
+}
+
+void OmbraneRun::NoteFault(const std::string& text) {
+  Log(text);
+  if (fault.empty()) fault = text;
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {
@@ -49,26 +60,92 @@ std::string FieldOf(const std::vector<std::string>& fields, size_t n) {
   return (n >= 1 && n <= fields.size()) ? fields[n - 1] : std::string();
 }
 
-bool WriteRegister(const std::string& path, const std::string& bytes, unsigned mode) {
+namespace {
+
+// A write step: refused once the run is faulted; its failure becomes the fault.
+bool WriteStep(OmbraneRun& r, const std::string& path, bool done) {
+  if (!done) r.NoteFault("Cannot Write : " + path);
+  return done;
+}
+
+}  // namespace
+
+bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& bytes,
+                   unsigned mode) {
+  if (r.Faulted()) return false;
   std::string error;
-  return platform::WriteFileAtomic(path, bytes, error, mode, platform::FileExists(path));
+  return WriteStep(r, path,
+                   platform::WriteFileAtomic(path, bytes, error, mode, platform::FileExists(path)));
 }
 
-bool WriteSecretRegister(const std::string& path, const std::string& bytes) {
-  return WriteRegister(path, bytes, kSecretFileMode) &&
-         platform::SetFileMode(path, kSecretFileMode);
+bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes) {
+  if (r.Faulted()) return false;
+  std::string error;
+  if (!WriteStep(r, path, platform::WriteFileAtomic(path, bytes, error, 0644, false)))
+    return false;
+  r.written.insert(platform::ResolvePath(path));
+  return true;
 }
 
-bool CopySecretFile(const std::string& from, const std::string& to, bool failIfExists) {
-  return platform::CopyFile(from, to, failIfExists, static_cast<int>(kSecretFileMode));
+bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::string& bytes) {
+  return WriteRegister(r, path, bytes, kSecretFileMode) &&
+         WriteStep(r, path, platform::SetFileMode(path, kSecretFileMode));
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
+                 bool failIfExists, int mode) {
+  if (r.Faulted() || !platform::FileExists(from)) return false;
+  if (failIfExists && platform::FileExists(to)) return false;
+  return WriteStep(r, to, platform::CopyFile(from, to, failIfExists, mode));
+}
+
+bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
+                    bool failIfExists) {
+  return CopyRunFile(r, from, to, failIfExists, static_cast<int>(kSecretFileMode));
+}
+
+bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
+  if (r.Faulted()) return false;
+  if (platform::MakeDir(dir)) return true;
+  r.NoteFault("Cannot Create : " + dir);
+  return false;
+}
+
+bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& line) {
+  if (r.Faulted()) return false;
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) return false;
+  bool done = file.Open(path, platform::OpenMode::Append) && file.WriteLine(line);
+  done = file.Close() && done;
+  if (!done) r.NoteFault("Cannot Append : " + path);
+  return done;
+}
+
+bool RemoveRunFile(OmbraneRun& r, const std::string& path) {
+  if (r.Faulted()) return false;
+  return platform::RemoveFile(path);
+}
+
+void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
+  if (!platform::NoSuchFile(error)) r.NoteFault("Cannot Read : " + path);
+}
+
+bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {
+  platform::TextFile file;
+  int error = 0;
+  if (!file.Open(path, platform::OpenMode::Read, &error)) {
+    NoteReadFailure(r, path, error);
+    return false;
+  }
   std::string line;
   while (file.ReadLine(line)) lines.push_back(line);
   return true;
+}
+
+bool ReadRunFile(OmbraneRun& r, const std::string& path, std::string& bytes) {
+  int error = 0;
+  if (platform::ReadWholeFile(path, bytes, &error)) return true;
+  NoteReadFailure(r, path, error);
+  return false;
 }
 
 std::string JoinCrlf(const std::vector<std::string>& lines) {

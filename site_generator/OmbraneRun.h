@@ -52,8 +52,10 @@ struct OmbraneRun {
   foundation::TextSlots slots;
   foundation::TraceLog log;
 
-  // The result file, open from before dispatch to the end of the run.
+  // The result file, open from before dispatch to the end of the run, and every line written
+  // into it (written again whole when the file could not take them).
   platform::TextFile resultFile;
+  std::string resultText;
 
   // Arguments 1 to 7 (arg[0] unused); a missing argument is empty.
   std::string arg[8];
@@ -65,6 +67,13 @@ struct OmbraneRun {
   bool glSiteKihon = false;
   std::int16_t curbbsno = 0;
   std::string message;
+  // The first file step of the run that failed: a file that is there and could not be read, or
+  // a file or folder that could not be written or made. From then on the run changes no file,
+  // so nothing is built from content it could not read or on top of a step that is missing,
+  // and the run answers NG with this message whatever its handler reports.
+  std::string fault;
+  // The files this run has written as generated files (resolved paths).
+  std::set<std::string> written;
 
   // The entry being set up: its title, and for a top-menu entry its name (entry number -1).
   std::string curTitle, glTopMenuEntry;
@@ -128,6 +137,10 @@ struct OmbraneRun {
   std::string UserDir(const std::string& site) const;                  // <root>/User/<site>
   std::string DataPath(const std::string& site, const std::string& name) const;  // .../Data/name
   bool ResultWriteLine(const std::string& line);
+  bool Faulted() const { return !fault.empty(); }
+  // Logs the failed step; the first one becomes the run's fault.
+  void NoteFault(const std::string& text);
+  bool WroteFile(const std::string& path) const;
 };
 
 
@@ -136,20 +149,44 @@ std::vector<std::string> SplitFields(const std::string& line);
 // Field n (from 1) of a split line, empty when missing.
 std::string FieldOf(const std::vector<std::string>& fields, size_t n);
 
+// Every file step of the run goes through the routines below: each refuses to change anything
+// once the run is faulted, and notes its own failure as the run's fault.
+
 // Rewrites a register as a whole through a temporary file and a rename. The flush to disk that
 // protects the old content runs only when there is old content: a register created anew (a
 // new site) has nothing to lose, and skipping it keeps site creation fast.
-bool WriteRegister(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& bytes,
+                   unsigned mode = 0644);
+// Replaces a generated file (a page, an entry definition, a feed) as a whole, without the flush
+// to disk: it is made again from its sources anyway, and the rename still shows readers the old
+// or the new file whole.
+bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes);
 
 // Files that hold passwords (the member register, the site settings record, the group-key files,
 // the site's about record) are readable by owner and group only, whatever mode an older version
 // or the copied source had.
 constexpr unsigned kSecretFileMode = 0640;
-bool WriteSecretRegister(const std::string& path, const std::string& bytes);
-bool CopySecretFile(const std::string& from, const std::string& to, bool failIfExists);
+bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::string& bytes);
+// Copies a file as a whole (mode -1: the source's permissions). False without a fault when the
+// source is missing, or when failIfExists and the target is there.
+bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
+                 bool failIfExists, int mode = -1);
+bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
+                    bool failIfExists);
+// Makes a folder (its parent must exist).
+bool MakeRunDir(OmbraneRun& r, const std::string& dir);
+// Appends one line (CR LF added), creating the file when it is missing.
+bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& line);
+bool RemoveRunFile(OmbraneRun& r, const std::string& path);
 
-// Reads every line of a text file (opened once); false when it cannot be opened.
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// Reads every line of a text file (opened once); false when it cannot be opened. A file that is
+// there and cannot be had (held by a writer, unreadable) is noted as the run's fault, so the
+// caller's handling of a missing file builds nothing from it.
+bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines);
+// The same for a whole file as bytes.
+bool ReadRunFile(OmbraneRun& r, const std::string& path, std::string& bytes);
+// Notes the run's fault for a failed open for reading with errno error, unless no file is there.
+void NoteReadFailure(OmbraneRun& r, const std::string& path, int error);
 // Joins lines, each followed by CR LF.
 std::string JoinCrlf(const std::vector<std::string>& lines);
 

@@ -58,6 +58,10 @@ bool ToukouShori(OmbraneRun& r, const std::string& siteUser, const std::string& 
   }
   const std::string path = r.DataPath(siteUser, thread + ".dat");
   r.Log(path);
+  if (r.Faulted()) {
+    message = r.fault;
+    return false;
+  }
   foundation::TextDB db(r.slots);
   db.SetTextDBCount(3);
   if (!db.InitialTextDB(0, 1, 1, path, message)) return false;
@@ -121,7 +125,7 @@ bool HaneiRenkei(OmbraneRun& r, const std::string& command, const std::string& s
   const std::string path = r.DataPath(linkedSite, "TopMenu.dat");
   r.Log(path);
   std::vector<std::string> rows;
-  if (!ReadTextLines(path, rows)) {
+  if (!ReadTextLines(r, path, rows)) {
     message = "Not Found : " + path;
     return false;
   }
@@ -146,7 +150,7 @@ bool RenkeiShori(OmbraneRun& r, const std::string& parameterFile, const std::str
   const std::string path = r.DataPath(siteUser, "Renkei.dat");
   r.Log(path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Not Found : " + path;
     return false;
   }

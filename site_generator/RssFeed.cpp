@@ -241,7 +241,7 @@ bool MakeRSSXML(OmbraneRun& r, std::string& message) {
     r.Log(message);
   }
   std::vector<std::string> lines;
-  if (!ReadTextLines(source, lines)) {
+  if (!ReadTextLines(r, source, lines)) {
     message = "Cannot Read : " + source;
     return true;
   }
@@ -260,15 +260,14 @@ bool MakeRSSXML(OmbraneRun& r, std::string& message) {
   WriteRSSHeader(r, "Rss.xml", head);
   std::string feed = head, boards = head;
   WriteRSSItems(mainItems, feed);
-  std::string error;
-  if (!platform::WriteFileAtomic(feedPath, FeedBytes(r, feed), error, 0644, false)) {
+  if (!WriteGenerated(r, feedPath, FeedBytes(r, feed))) {
     message = "Cannot Write : " + feedPath;
     r.Log(message);
     return true;
   }
   if (boardFeed) {
     WriteRSSItems(boardItems, boards);
-    if (!platform::WriteFileAtomic(boardPath, FeedBytes(r, boards), error, 0644, false)) {
+    if (!WriteGenerated(r, boardPath, FeedBytes(r, boards))) {
       message = "Cannot Write : " + boardPath;
       r.Log(message);
       return true;

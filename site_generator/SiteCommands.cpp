@@ -178,11 +178,11 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   if (platform::FileExists(target)) {
     r.Log("Exists.....: " + target);
     std::string copy = target + ".tmp";
-    if (platform::CopyFile(target, copy, false)) source = copy;
+    if (CopyRunFile(r, target, copy, false)) source = copy;
   }
   r.Log("Copy元:" + source);
   std::vector<std::string> lines;
-  if (!ReadTextLines(source, lines)) {
+  if (!ReadTextLines(r, source, lines)) {
     r.Log(" ERROR : " + source);
     r.Log(" ERROR : " + target);
     return false;
@@ -206,7 +206,7 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
     r.Log(" FOUND: " + old);
     r.Log(" => " + line);
   }
-  if (!WriteRegister(target, JoinCrlf(lines))) {
+  if (!WriteRegister(r, target, JoinCrlf(lines))) {
     r.Log(" ERROR : " + target);
     return false;
   }
@@ -257,7 +257,7 @@ bool ModelSiteCopy(OmbraneRun& r, const std::string& siteUser, std::string& mess
   r.Log(source);
   r.Log(target);
   std::string bytes;
-  if (!platform::ReadWholeFile(source, bytes) || !WriteRegister(target, bytes)) return false;
+  if (!ReadRunFile(r, source, bytes) || !WriteRegister(r, target, bytes)) return false;
   message = "コピー完了: " + siteUser;
   return true;
 }

@@ -56,6 +56,8 @@ bool Generate(OmbraneRun& r, bool reload, const std::string& siteKey, std::strin
   if (!MoveSettei(r, r.curUser, stepMessage)) return Failed(r, "MoveSettei", stepMessage, message);
   stepMessage.clear();
   if (!AllBBSSet(r, reload, r.curUser, stepMessage)) r.Log(stepMessage);
+  stepMessage.clear();
+  if (!SetupWebProtection(r, siteUser, ProtectionPass::Entries, stepMessage)) r.Log(stepMessage);
 
   message = "サイト生成完了";
   r.Log("end(Generate)");

@@ -29,7 +29,7 @@ bool CHeckUserLeverl(OmbraneRun& r, const std::string& siteUser, const std::stri
   r.Log(".CHeckUserLeverl " + siteUser + " " + id + " " + requiredLevel);
   std::string path = r.DataPath(siteUser, "Members.dat");
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read : " + path;
     return false;
   }
@@ -64,14 +64,14 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
     r.Log("MODE_CREATE");
     std::string text = "ファーンキャッスル\t" + r.ArSite[site_field::AdminPassword] + "\r\n" + "管理用\t" + r.ArSite[site_field::AdminPassword] +
                        "\r\n" + "一般用\t" + r.groupPassword + "\r\n";
-    if (!WriteSecretRegister(path, text)) {
+    if (!WriteSecretRegister(r, path, text)) {
       message = "Cannot Write : " + path;
       return false;
     }
     return true;
   }
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read : " + path;
     return false;
   }
@@ -87,7 +87,7 @@ bool SetKanrishaInfo(OmbraneRun& r, const std::string& key, const std::string& p
     return false;
   }
   std::string path = GroupKeyPath(r, r.intext);
-  if (!WriteSecretRegister(path, key + "\t" + password + "\r\n")) {
+  if (!WriteSecretRegister(r, path, key + "\t" + password + "\r\n")) {
     message = "Cannot Write : " + path;
     return false;
   }
@@ -128,7 +128,7 @@ bool SetNinshouCGI(OmbraneRun& r, std::string& message) {
     text += c.description + "\t" + c.description + "\t" + adminKey + "\t" + c.name + "\r\n";
     ++count;
   }
-  if (!WriteRegister(path, text)) {
+  if (!WriteRegister(r, path, text)) {
     message = "Cannot Write " + path;
     return false;
   }
@@ -144,8 +144,8 @@ bool WriteNinshouLogin(OmbraneRun& r, const std::string& siteFolder) {
     std::string to = siteFolder + "/Data/" + name + ".dat";
     r.Log(foundation::Format("%s -> %s", from.c_str(), to.c_str()));
     // The group keys carry their passwords; their companions do not.
-    ok = std::string(name) == "NsData" ? CopySecretFile(from, to, false)
-                                       : platform::CopyFile(from, to, false);
+    ok = std::string(name) == "NsData" ? CopySecretFile(r, from, to, false)
+                                       : CopyRunFile(r, from, to, false);
   }
   r.Log("end(WriteNinshouLogin)");
   return ok;
@@ -161,7 +161,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   };
   // The members of a site that is generated again stay; the administrator's line is renewed.
   std::vector<std::string> lines;
-  if (platform::FileExists(path) && !ReadTextLines(path, lines)) {
+  if (platform::FileExists(path) && !ReadTextLines(r, path, lines)) {
     message = "Cannot Read : " + path;
     return false;
   }
@@ -173,7 +173,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
     break;
   }
   if (!replaced) lines.insert(lines.begin(), adminLine(r.ArSite[site_field::AdminPassword]));
-  if (!WriteSecretRegister(path, JoinCrlf(lines))) {
+  if (!WriteSecretRegister(r, path, JoinCrlf(lines))) {
     message = "Cannot Write : " + path;
     return false;
   }
@@ -187,20 +187,19 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
   std::string path = r.DataPath("dm", "NsMember.dat");
   r.Log(path);
   std::vector<std::string> lines;
-  ReadTextLines(path, lines);
+  ReadTextLines(r, path, lines);
   for (const std::string& line : lines)
     if (SplitFields(line)[0] == siteUser) return true;  // listed already
   const std::string line = siteUser + "\t" + nickname;
   // A list that is not there yet is written whole, so a failed write leaves no empty list.
   if (!platform::FileExists(path)) {
-    if (!WriteRegister(path, line + platform::kCrLf)) {
+    if (!WriteRegister(r, path, line + platform::kCrLf)) {
       message = "Cannot Write: " + path;
       return false;
     }
     return true;
   }
-  platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Append) || !file.WriteLine(line) || !file.Close()) {
+  if (!AppendRunLine(r, path, line)) {
     message = "Cannot Write: " + path;
     return false;
   }
@@ -215,7 +214,7 @@ bool CopyMbSiteFile(OmbraneRun& r, const std::string& siteUser) {
   if (!platform::FileExists(from)) r.Log(" not found : " + from);
   r.Log("tname:" + to);
   if (platform::FileExists(to)) return true;
-  return platform::CopyFile(from, to, true);
+  return CopyRunFile(r, from, to, true);
 }
 
 void DeriveStartPages(OmbraneRun& r) {
@@ -250,7 +249,7 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
     r.Log(" -> " + path);
   }
   std::vector<std::string> lines;
-  bool ok = ReadTextLines(path, lines);
+  bool ok = ReadTextLines(r, path, lines);
   if (!ok) message = "Cannot Read : " + path;
   for (const std::string& line : lines) {
     std::vector<std::string> f = SplitFields(line);
@@ -309,7 +308,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
   r.Log("fname:" + site);
   if (r.arPath[2] == "メンバー新規") {
     std::vector<std::string> lines;
-    if (!platform::CopyFile(model, site, false) || !ReadTextLines(site, lines)) {
+    if (!CopyRunFile(r, model, site, false) || !ReadTextLines(r, site, lines)) {
       r.Log("ERROR: " + model);
       return true;
     }
@@ -318,7 +317,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
     return true;
   }
   if (r.arPath[2] == "全体") {
-    if (!WriteRegister(site, "")) {
+    if (!WriteRegister(r, site, "")) {
       message = "ERROR: " + site;
       return true;
     }
@@ -326,7 +325,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
     r.blSSLAll = true;
     return true;
   }
-  platform::RemoveFile(site);
+  RemoveRunFile(r, site);
   return false;
 }
 

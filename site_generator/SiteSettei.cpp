@@ -37,7 +37,7 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   r.memberPassword = kMemberPassDefault;
   r.rssRights = kRssRightsDefault;
   std::vector<std::string> lines;
-  bool ok = ReadTextLines(path, lines);
+  bool ok = ReadTextLines(r, path, lines);
   if (!ok) {
     message = "Cannot Read : " + path;
     r.Log(message);
@@ -93,9 +93,11 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   r.Log(path);
   // Another process's change of the register holds it for a moment: that is waited out with the
   // tries of a register reader (slot 0), so that a record is not refused while others change
-  // theirs. A register that is not there fails at once.
+  // theirs. A register that is not there fails at once; one that stays held fails the run.
   std::string busy;
-  if (!platform::FileExists(path) || !r.slots.OpenTextFileRetry(0, 1, path, busy)) {
+  const bool exists = platform::FileExists(path);
+  if (!exists || !r.slots.OpenTextFileRetry(0, 1, path, busy)) {
+    if (exists) NoteUnreadable(r, path);
     message = "Cannot Read: " + path;
     r.Log(message);
     return false;
@@ -151,6 +153,10 @@ namespace {
 
 bool ChangeRecord(OmbraneRun& r, int dbCount, int db, const std::string& path,
                   const std::string& key, std::string& message) {
+  if (r.Faulted()) {
+    message = r.fault;
+    return false;
+  }
   foundation::TextDB textDB(r.slots);
   textDB.SetTextDBCount(dbCount);
   if (!textDB.InitialTextDB(db, 1, 1, path, message)) return false;
@@ -174,7 +180,7 @@ bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message
     line += r.ArSite[n];
     line += '\t';
   }
-  if (!WriteSecretRegister(path, line + "\r\n")) {
+  if (!WriteSecretRegister(r, path, line + "\r\n")) {
     message = "Cannot Write: " + path;
     return false;
   }

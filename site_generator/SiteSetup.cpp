@@ -26,15 +26,16 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   std::string userDir = r.UserDir(siteUser);
   r.Log(".SetupUserDir   " + siteUser);
   r.Log("userdir:" + userDir);
-  if (!platform::DirExists(userDir) && !platform::MakeDir(userDir)) {
+  if (!platform::DirExists(userDir) && !MakeRunDir(r, userDir)) {
     message = "Cannot Create : " + userDir;
     return false;
   }
   for (const SubFolder& sub : kSubFolders) {
     std::string dir = userDir + "/" + sub.name;
     if (sub.existsLog == nullptr) r.Log("dir:" + dir);
-    // A subfolder that is not made now (usually because it exists) is logged.
-    if (platform::DirExists(dir) || !platform::MakeDir(dir)) {
+    // A subfolder that is not made now (usually because it exists) is logged; the site can do
+    // without any of them but Data, so only that one fails the run.
+    if (platform::DirExists(dir) || r.Faulted() || !platform::MakeDir(dir)) {
       r.Log(sub.existsLog ? std::string(sub.existsLog) : "exists :" + dir);
       if (std::strcmp(sub.name, "Data") == 0 && !platform::DirExists(dir)) {
         message = "Cannot Create : " + dir;
@@ -45,17 +46,23 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   return true;
 }
 
-bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, std::string& message) {
+bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPass pass,
+                        std::string& message) {
   r.Log(".SetupWebProtection ");
   bool result = true;
   for (int row = 0; row < 21; ++row) {
     const ProtectionFile& p = kProtectionFiles[row];
+    if ((std::strcmp(p.folder, "Entry") == 0) != (pass == ProtectionPass::Entries)) continue;
     if (std::strcmp(p.kind, "M") != 0) {
       r.Log(foundation::Format(" 指定外:%d:%s ", row, p.kind));
       continue;
     }
     std::string from = r.UserDir(p.source) + "/" + p.folder + "/" + p.file;
     std::string to = r.UserDir(siteUser) + "/" + p.folder + "/" + p.file;
+    if (r.WroteFile(to)) {
+      r.Log("made:" + to);
+      continue;
+    }
     // The registers a site keeps in Data (levels, address lists, blacklist, BBS protection)
     // belong to the site once it has them.
     bool siteOwned = std::strcmp(p.folder, "Data") == 0;
@@ -63,7 +70,7 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, std::string&
       r.Log("keep:" + to);
       continue;
     }
-    if (platform::CopyFile(from, to, false)) {
+    if (CopyRunFile(r, from, to, false)) {
       r.Log(to);
     } else {
       message = foundation::Format("Copy不可[%d] :%s -> %s ", row, from.c_str(), to.c_str());
@@ -82,7 +89,8 @@ bool UserSetup(OmbraneRun& r, const std::string& siteUser, const std::string& ni
   if (!SetupUserDir(r, siteUser, message)) return false;
   r.Log("end(SetupUserDir");
   std::string stepMessage;
-  if (!SetupWebProtection(r, siteUser, stepMessage)) r.Log(stepMessage);
+  if (!SetupWebProtection(r, siteUser, ProtectionPass::RegistersAndPages, stepMessage))
+    r.Log(stepMessage);
   r.curUser = siteUser;
   std::string siteFolder = r.UserDir(siteUser);
   if (!WriteNinshouLogin(r, siteFolder)) r.Log("False(WriteNinshouLogin)");
@@ -100,7 +108,7 @@ bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& m
   std::string path = r.DataPath(user, all ? "CGIAll.dat" : "CGISet.dat");
   r.Log(".ReadCGISet" + path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read:" + path;
     return false;
   }
@@ -127,7 +135,7 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
   r.Log(".GetSetupData:" + fileName);
   std::string path = r.DataPath("dm", fileName);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     r.Log("Cannot Read: " + path);
     return;
   }
@@ -156,7 +164,7 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
       "0004\tお疲れさまでした",
       "0005\t" + invitation,
   };
-  if (!WriteSecretRegister(path, JoinCrlf(lines))) {
+  if (!WriteSecretRegister(r, path, JoinCrlf(lines))) {
     message = "Cannot Write: " + path;
     return false;
   }
@@ -169,7 +177,7 @@ bool CopyResColumn(OmbraneRun& r, const std::string& siteUser) {
   if (platform::FileExists(path)) return true;
   std::string model = r.DataPath("dm", "TrSetup.dat");
   r.Log(model);
-  return platform::CopyFile(model, path, false);
+  return CopyRunFile(r, model, path, false);
 }
 
 }  // namespace site_generator

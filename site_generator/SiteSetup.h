@@ -13,7 +13,13 @@ namespace site_generator {
 bool UserSetup(OmbraneRun& r, const std::string& siteUser, const std::string& nickname,
                std::string& message);
 bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& message);
-bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, std::string& message);
+// The protection-file table in two passes: the site's registers and pages with the folders,
+// its entry definitions once the generation has made its own (a definition that the
+// generation made from its model stays; the others are copied), so each file of the site is
+// written once in a run and a failure on the way leaves it old or new, never a first draft.
+enum class ProtectionPass { RegistersAndPages, Entries };
+bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPass pass,
+                        std::string& message);
 bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& message);
 bool SaveAbout(OmbraneRun& r, std::string& message);
 void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text);

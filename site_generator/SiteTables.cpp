@@ -13,7 +13,7 @@ bool ReadErrorPages(OmbraneRun& r, const char* label, std::string& message) {
   std::string path = r.DataPath("dm", "Error.dat");
   r.Log(std::string(label) + " " + path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read :" + path;
     return false;
   }
@@ -33,7 +33,7 @@ bool ReadSampleSite(OmbraneRun& r, std::string& message) {
   std::string path = r.DataPath("dm", "SiteType.dat");
   r.Log(".ReadSampleSite " + path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read : " + path;
     return false;
   }
@@ -64,7 +64,7 @@ bool GetSiteuserLevel(OmbraneRun& r, const std::string& siteUser, std::string& m
     r.Log(path);
   }
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read : " + path;
     return false;
   }
@@ -109,7 +109,7 @@ bool ReadKakuchousettei(OmbraneRun& r, const std::string& siteUser, std::string&
   std::string path = r.DataPath("dm", "MenuUX.dat");
   r.Log(".ReadKakuchousettei " + path);
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     message = "Not Found : " + path;
     return false;
   }

@@ -262,7 +262,7 @@ bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text
                        std::string& msg) {
   std::string path = r.Root() + "/user/dm/Doc/" + name + ".txt";
   std::vector<std::string> lines;
-  if (!platform::IsPlainName(name) || !ReadTextLines(path, lines)) {
+  if (!platform::IsPlainName(name) || !ReadTextLines(r, path, lines)) {
     msg = "Cannot Read : " + path;
     r.Log(msg);
     return false;
@@ -275,7 +275,7 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
   int number = SiteNumber(r, site);
   std::string path = r.Root() + "/user/dm/Data/MsgLine.dat";
   std::vector<std::string> entries;
-  if (!ReadTextLines(path, entries)) {
+  if (!ReadTextLines(r, path, entries)) {
     r.Log("Cannot Read : " + path);
     return;
   }
@@ -337,7 +337,7 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
   r.Log(pagePath + "->" + templatePath);
 
   std::vector<std::string> lines;
-  if (!ReadTextLines(templatePath, lines)) {
+  if (!ReadTextLines(r, templatePath, lines)) {
     msg = "Cannot Read : " + templatePath;
     return false;
   }
@@ -362,8 +362,7 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
     r.SozaiFile.clear();
     return false;
   }
-  std::string error;
-  bool written = platform::WriteFileAtomic(pagePath, r.SozaiFile, error, 0644, false);
+  bool written = WriteGenerated(r, pagePath, r.SozaiFile);
   r.SozaiFile.clear();
   if (!written) {
     msg = "Cannot Write: " + pagePath;
@@ -379,10 +378,14 @@ bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg) {
   if (!platform::FileExists(path)) {
     std::string model = r.DataPath("dm", "Narabi.dat");
     r.Log("コピーファイル " + model);
-    platform::CopyFile(model, path, true);
+    CopyRunFile(r, model, path, true);
   }
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) msg = "Cannot Read: " + path;
+  int error = 0;
+  if (!file.Open(path, platform::OpenMode::Read, &error)) {
+    msg = "Cannot Read: " + path;
+    NoteReadFailure(r, path, error);
+  }
   return false;
 }
 
@@ -438,7 +441,7 @@ bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg)
   A[8] = A[9];
   std::string path = r.DataPath("dm", "Haishoku.dat");
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     msg = "Cannot Read : " + path;
     return false;
   }

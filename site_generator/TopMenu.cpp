@@ -60,7 +60,7 @@ bool ReadListFile(OmbraneRun& r, const std::string& path, const char* missing,
     r.Log(missing);
     return false;
   }
-  if (!ReadTextLines(path, lines)) {
+  if (!ReadTextLines(r, path, lines)) {
     r.Log("Cannot Read : " + path);
     return false;
   }
@@ -350,7 +350,7 @@ bool ReadMenuFile(OmbraneRun& r, const std::string& site, const std::string& fil
                   const char* label, std::vector<std::string>& lines, std::string& message) {
   std::string path = r.DataPath(site, file);
   r.Log(label + path);
-  if (ReadTextLines(path, lines)) return true;
+  if (ReadTextLines(r, path, lines)) return true;
   r.Log("Cannot Read: " + path);
   message.clear();
   return false;
