@@ -1,6 +1,7 @@
 #include "site_generator/BBSSetup.h"
 #include "site_generator/SiteFields.h"
 
+#include <cerrno>
 #include <exception>
 #include <initializer_list>
 
@@ -78,7 +79,7 @@ bool GetProtect(OmbraneRun& r, const std::string& siteUser, const std::string& k
   std::string line;
   if (!db.FindTextDB(4, key, "", line)) {
     message = "Not Found : " + key;
-    if (db.ReadFailed()) r.NoteFault("Cannot Read : " + path);
+    if (db.ReadFailed()) NoteReadFailure(r, path, EWOULDBLOCK);
     return false;
   }
   r.sErrorHTML = ToNumber(FieldOf(SplitFields(line), 14), 0) - 1;

@@ -33,7 +33,10 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag
   }
   std::string message;
   if (!SetConfigServer(r, message)) r.Log(message);
-  if (!platform::IsPlainName(counterName) || !WriteGenerated(r, path, "0001\r\n"))
+  // The access counter is a program of its own, installed apart: without its folders there
+  // is no count file to make, which is no failure of the page.
+  if (!platform::IsPlainName(counterName) || !platform::DirExists(platform::DirName(path)) ||
+      !WriteGenerated(r, path, "0001\r\n"))
     r.Log("Cannot Create :" + path);
 }
 

@@ -253,16 +253,19 @@ int OmbraneMain(int argc, char** argv) {
     }
     r.Log("command =====> " + r.command);
     bool stop = false;
+    const bool faultedBefore = r.Faulted();
     bool result = DispatchCommand(r, stop);
     if (stop) {
       Finish(r);
       return 0;
     }
-    if (r.Faulted() && (result || r.message.empty())) {
-      // A file step failed on the way: whatever the handler made of it, the command did not
-      // do its whole job. A handler that failed keeps its own message.
+    if (r.Faulted()) {
+      // A file step failed on the way: whatever the handler made of it, the command did not do
+      // its whole job. A handler that failed on a write of its own keeps its message; a file
+      // the run could not read, or a failure before the command began, is the answer itself
+      // (later steps were only refused because of it).
+      if (result || r.message.empty() || r.faultIsRead || faultedBefore) r.message = r.fault;
       result = false;
-      r.message = r.fault;
     }
     r.Log(r.message);
     if (result) {

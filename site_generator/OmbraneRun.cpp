@@ -126,7 +126,9 @@ bool RemoveRunFile(OmbraneRun& r, const std::string& path) {
 }
 
 void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
-  if (!platform::NoSuchFile(error)) r.NoteFault("Cannot Read : " + path);
+  if (platform::NoSuchFile(error)) return;
+  if (!r.Faulted()) r.faultIsRead = true;
+  r.NoteFault("Cannot Read : " + path);
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {

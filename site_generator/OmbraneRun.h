@@ -72,6 +72,7 @@ struct OmbraneRun {
   // so nothing is built from content it could not read or on top of a step that is missing,
   // and the run answers NG with this message whatever its handler reports.
   std::string fault;
+  bool faultIsRead = false;  // the fault is a file that could not be read
   // The files this run has written as generated files (resolved paths).
   std::set<std::string> written;
 
