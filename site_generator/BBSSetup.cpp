@@ -1,7 +1,6 @@
 #include "site_generator/BBSSetup.h"
 #include "site_generator/SiteFields.h"
 
-#include <cerrno>
 #include <exception>
 #include <initializer_list>
 
@@ -79,7 +78,7 @@ bool GetProtect(OmbraneRun& r, const std::string& siteUser, const std::string& k
   std::string line;
   if (!db.FindTextDB(4, key, "", line)) {
     message = "Not Found : " + key;
-    if (db.ReadFailed()) NoteReadFailure(r, path, EWOULDBLOCK);
+    if (db.ReadFailed()) NoteUnreadable(r, path);
     return false;
   }
   r.sErrorHTML = ToNumber(FieldOf(SplitFields(line), 14), 0) - 1;

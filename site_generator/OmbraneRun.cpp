@@ -126,7 +126,10 @@ bool RemoveRunFile(OmbraneRun& r, const std::string& path) {
 }
 
 void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
-  if (platform::NoSuchFile(error)) return;
+  if (!platform::NoSuchFile(error)) NoteUnreadable(r, path);
+}
+
+void NoteUnreadable(OmbraneRun& r, const std::string& path) {
   if (!r.Faulted()) r.faultIsRead = true;
   r.NoteFault("Cannot Read : " + path);
 }

@@ -188,6 +188,8 @@ bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::stri
 bool ReadRunFile(OmbraneRun& r, const std::string& path, std::string& bytes);
 // Notes the run's fault for a failed open for reading with errno error, unless no file is there.
 void NoteReadFailure(OmbraneRun& r, const std::string& path, int error);
+// Notes a file that is there and could not be read as the run's fault.
+void NoteUnreadable(OmbraneRun& r, const std::string& path);
 // Joins lines, each followed by CR LF.
 std::string JoinCrlf(const std::vector<std::string>& lines);
 

@@ -79,7 +79,13 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
   auto trace = [&r](int number, const std::string& value) {
     r.Log(foundation::Format("ArPrivate[%2.2d]:(%zu bytes)", number, value.size()));
   };
-  if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) return false;
+  if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) {
+    // A parameter file that is there and could not be read is no missing one.
+    std::string real;
+    if (platform::ResolveCallerPath(".", path, real) && platform::FileExists(real))
+      NoteUnreadable(r, real);
+    return false;
+  }
   r.Log("End(ReadParmFile)");
   return true;
 }

@@ -1,42 +1,128 @@
-// Ombrane's CM_GEN with each of its file steps failing in turn, from outside the process
-// (SUITE_FAIL_AT): after every failed step the run still ends normally and answers in its result
-// file, and every file of the installation holds its old or its new content, never a part, with
-// no file left over that neither state has. Off in the normal run (two minutes under the
-// sanitizers, and it still finds steps that leave a file half made); run it with
-// --gtest_also_run_disabled_tests --gtest_filter='FaultWalk*'.
+// Ombrane's runs with each of their file steps failing in turn, from outside the process
+// (SUITE_FAIL_AT): a site generation (CM_GEN), a page write (About: the site description and
+// the public page) and a post with its feed and reposting (Whats on a generated site, which
+// rebuilds the pages and the RSS feed and posts into a linked site's thread). After every
+// failed step the run ends normally and answers in its result file, NG or the answer of the
+// run without a fault (a failure waited out, or one of the reposting, which only logs), and
+// every file of the installation holds its old or its new content, never a part, with no file
+// left over that neither state has. Each walk is split into shards that ctest runs side by side.
+#include <cstdio>
+#include <functional>
+#include <regex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
 namespace {
 
-TEST(FaultWalk, DISABLED_EveryFailingStepOfASiteGenerationLeavesOldOrNewFiles) {
+constexpr int kShards = 6;
+
+struct WalkedRun {
+  const char* name;
+  // Brings the installation to the state the run starts from.
+  std::function<void(const std::string& root)> prepare;
+  std::string command, site;
+};
+
+std::vector<std::string> Arguments(const std::string& root, const WalkedRun& run) {
+  return {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm", run.command, run.site,
+          "127.0.0.1"};
+}
+
+void Generate(const std::string& root) {
+  testsupport::RunResult r = testsupport::RunProgram(
+      testsupport::ProgramPath("Ombrane"),
+      Arguments(root, {"", nullptr, "CM_GEN", "ns0012"}));
+  ASSERT_EQ(0, r.exitCode) << r.out;
+  ASSERT_EQ("OK(PGM)\r\nサイト生成完了\r\n", ReadFile(root + "/tmp/Dummy.sys"));
+}
+
+const WalkedRun kRuns[] = {
+    {"SiteGeneration", [](const std::string&) {}, "CM_GEN", "ns0012"},
+    {"PageWrite",
+     [](const std::string& root) {
+       WriteFile(root + "/tmp/FOut.sys", "03\tわが会\tの紹介\r\n");
+     },
+     "About", "0001"},
+    {"PostWithFeedAndReposting",
+     [](const std::string& root) {
+       Generate(root);
+       const std::string site = root + "/User/ns0012/Data/";
+       WriteFile(site + "Rss.dat", ReadFile(root + "/User/dm/Data/Rss.dat"));
+       // One linked site whose thread takes the What's-new items of a level-5 member.
+       testsupport::MakeDirs(root + "/User/ls0001/Data");
+       WriteFile(root + "/User/ls0001/Data/Members.dat",
+                 "0001\tpostman\tpw-link\tm@example.jp\t\t5\r\n");
+       WriteFile(root + "/User/ls0001/Data/TopMenu.dat", "01\t近況\twhatsnew\t\t\t\t\t0\t\r\n");
+       WriteFile(root + "/User/ls0001/Data/Board.dat",
+                 "0007\t前の記事\t誰か\t2026/11/01 10:00:00\t\t本文\t\t\t\t\t\t\t\r\n");
+       WriteFile(site + "Renkei.dat",
+                 "1\t\tls0001\tpostman\tpw-link\t\t\t\ton\twhatsnew\tBoard\t\t\t\t\r\n");
+       WriteFile(root + "/tmp/FOut.sys", "04\t春の集い\r\n07\t四月に開きます。\r\n");
+     },
+     "Whats", "ns0012"},
+};
+
+// The installation with the times of day that a run writes (the feed's date, a post's time)
+// masked: runs a second apart differ in nothing else.
+testsupport::Snapshot WithoutTimes(testsupport::Snapshot snapshot) {
+  static const std::regex time(
+      "[0-9]{4}([-/])[0-9]{2}\\1[0-9]{2}[ T][0-9]{2}:[0-9]{2}:[0-9]{2}([+-][0-9]{2}:[0-9]{2})?");
+  for (auto& entry : snapshot) entry.second = std::regex_replace(entry.second, time, "@TIME@");
+  return snapshot;
+}
+
+class FaultWalk : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
+  const WalkedRun& run = kRuns[std::get<0>(GetParam())];
+  const int shard = std::get<1>(GetParam());
   testsupport::FaultWalk w;
+  ASSERT_NO_FATAL_FAILURE(run.prepare(w.root));
+  w.KeepAsPristine();
   const std::string ombrane = testsupport::ProgramPath("Ombrane");
   const std::string result = w.root + "/tmp/Dummy.sys";
-  const std::vector<std::string> args = {result, w.root + "/tmp/FOut.sys", "dm", "CM_GEN",
-                                         "ns0012", "127.0.0.1"};
-  testsupport::Snapshot before = testsupport::TakeSnapshot(w.root);
+  const std::vector<std::string> args = Arguments(w.root, run);
+  testsupport::Snapshot before = WithoutTimes(testsupport::TakeSnapshot(w.root));
   ASSERT_EQ(0, w.Run(ombrane, args, "").exitCode);
-  testsupport::Snapshot after = testsupport::TakeSnapshot(w.root);
-  ASSERT_EQ(0u, after["/tmp/Dummy.sys"].rfind("OK(PGM)", 0));
-  int steps = testsupport::WalkFaults([&](const std::string& at) {
+  testsupport::Snapshot after = WithoutTimes(testsupport::TakeSnapshot(w.root));
+  const std::string answer = ReadFile(result);
+  ASSERT_EQ(0u, answer.rfind("OK(PGM)\r\n", 0)) << answer;
+  auto step = [&](const std::string& at) {
     w.Reset();
-    testsupport::RunResult run = w.Run(ombrane, args, at);
-    EXPECT_EQ(0, run.exitCode) << at;
-    std::string answer = testsupport::ReadFile(result);
-    // The failure is answered as NG, or it was waited out and the run succeeded.
-    EXPECT_TRUE(answer.rfind("<!----- NG(PGM) ----->\r\n", 0) == 0 ||
-                answer == after["/tmp/Dummy.sys"])
-        << at << ": " << answer;
-    testsupport::ExpectOldOrNew(before, after, testsupport::TakeSnapshot(w.root), at,
-                                {"/tmp/Dummy.sys"});
-    return run;
-  });
-  EXPECT_GT(steps, 10);
-  std::printf("fault walk: %d failing steps of CM_GEN\n", steps);
+    testsupport::RunResult r = w.Run(ombrane, args, at);
+    EXPECT_EQ(0, r.exitCode) << at;
+    const std::string now = ReadFile(result);
+    // The failure is answered as NG with a message, or it did not change the answer.
+    EXPECT_TRUE((now.rfind("<!----- NG(PGM) ----->\r\n", 0) == 0 &&
+                 now.size() > sizeof "<!----- NG(PGM) ----->\r\n\r\n" - 1) ||
+                now == answer)
+        << at << ": " << now;
+    testsupport::ExpectOldOrNew(before, after, WithoutTimes(testsupport::TakeSnapshot(w.root)),
+                                at, {"/tmp/Dummy.sys"});
+    return r;
+  };
+  int steps = 0;
+  for (const char* kind : testsupport::kFaultKinds)
+    steps += testsupport::WalkFaultShard(step, kind, shard + 1, kShards);
+  EXPECT_GT(steps, 0);
+  std::printf("fault walk %s, shard %d of %d: %d failing steps\n", run.name, shard + 1, kShards,
+              steps);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ombrane, FaultWalk,
+                         ::testing::Combine(::testing::Range(0, 3),
+                                            ::testing::Range(0, kShards)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
+                                  std::to_string(std::get<1>(info.param) + 1);
+                         });
 
 }  // namespace

@@ -329,11 +329,54 @@ FaultWalk::FaultWalk() { KeepAsPristine(); }
 void FaultWalk::KeepAsPristine() {
   std::filesystem::remove_all(pristine);
   CopyTree(root, pristine);
+  pristineEntries_ = Entries(pristine);
+}
+
+std::map<std::string, FaultWalk::Entry> FaultWalk::Entries(const std::string& top) {
+  std::map<std::string, Entry> out;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(top, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    struct stat st;
+    if (lstat(it->path().c_str(), &st) != 0) continue;
+    Entry e;
+    e.type = S_ISLNK(st.st_mode) ? 3 : S_ISDIR(st.st_mode) ? 2 : 1;
+    e.size = e.type == 2 ? 0 : static_cast<long long>(st.st_size);
+    e.mtime = e.type == 2 ? 0 : st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    e.mode = st.st_mode & 07777;
+    out[it->path().string().substr(top.size())] = e;
+  }
+  return out;
 }
 
 void FaultWalk::Reset() {
-  std::filesystem::remove_all(root);
-  CopyTree(pristine, root);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::map<std::string, Entry> now = Entries(root);
+  // What the run added goes; a folder that stands where a file was goes with its content.
+  for (auto it = now.rbegin(); it != now.rend(); ++it) {
+    auto p = pristineEntries_.find(it->first);
+    if (p == pristineEntries_.end() || p->second.type != it->second.type)
+      fs::remove_all(root + it->first, ec);
+  }
+  // What it changed or removed comes back from the pristine copy, parents first.
+  for (const auto& [rel, entry] : pristineEntries_) {
+    auto n = now.find(rel);
+    if (n != now.end() && n->second == entry) continue;
+    const std::string from = pristine + rel, to = root + rel;
+    if (entry.type == 2) {
+      fs::create_directory(to, ec);
+      fs::permissions(to, static_cast<fs::perms>(entry.mode), ec);
+    } else if (entry.type == 3) {
+      fs::remove(to, ec);
+      fs::copy_symlink(from, to, ec);
+    } else {
+      fs::remove(to, ec);  // a file of the run may be read-only or a hard link
+      fs::copy_file(from, to, ec);
+      fs::permissions(to, static_cast<fs::perms>(entry.mode), ec);
+      fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+    }
+  }
 }
 
 RunResult FaultWalk::Run(const std::string& program, const std::vector<std::string>& args,

@@ -107,6 +107,8 @@ struct FaultWalk {
   FaultWalk();
   // Copies the installation as it is now as the state each step starts from.
   void KeepAsPristine();
+  // Puts back what the last run changed: entries that differ from the pristine copy in kind,
+  // size, time or permissions are copied again, entries it does not have are removed.
   void Reset();
   // Runs program with the nth step of kind failing (empty failAt: no fault), in cwd (empty: the
   // current folder).
@@ -119,6 +121,18 @@ struct FaultWalk {
   RunResult Step(const std::string& program, const std::vector<std::string>& args,
                  const std::string& failAt, const Snapshot& before, const Snapshot& after,
                  const std::vector<std::string>& ignore, Snapshot& now);
+
+ private:
+  struct Entry {
+    int type = 0;  // 1 file, 2 folder, 3 symbolic link
+    long long size = 0, mtime = 0;
+    unsigned mode = 0;
+    bool operator==(const Entry& o) const {
+      return type == o.type && size == o.size && mtime == o.mtime && mode == o.mode;
+    }
+  };
+  static std::map<std::string, Entry> Entries(const std::string& top);
+  std::map<std::string, Entry> pristineEntries_;
 };
 // The kinds of step the platform can fail on request.
 extern const char* const kFaultKinds[5];
