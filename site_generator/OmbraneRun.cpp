@@ -131,7 +131,7 @@ void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
 
 void NoteUnreadable(OmbraneRun& r, const std::string& path) {
   if (!r.Faulted()) r.faultIsRead = true;
-  r.NoteFault("Cannot Read : " + path);
+  r.NoteFault("Cannot Read : " + platform::ResolvePath(path));
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {

@@ -7,6 +7,7 @@
 // every file of the installation holds its old or its new content, never a part, with no file
 // left over that neither state has. Each walk is split into shards that ctest runs side by side.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <string>
@@ -79,6 +80,14 @@ testsupport::Snapshot WithoutTimes(testsupport::Snapshot snapshot) {
   return snapshot;
 }
 
+// Hundreds of runs per walk: a sanitized build skips the leak check at the end of each (the
+// process tests check it), which takes a third of a short run's time.
+std::vector<std::string> WalkEnvironment() {
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  std::string options = inherited && *inherited ? std::string(inherited) + ":" : std::string();
+  return {"ASAN_OPTIONS=" + options + "detect_leaks=0"};
+}
+
 class FaultWalk : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
@@ -90,14 +99,15 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
   const std::string ombrane = testsupport::ProgramPath("Ombrane");
   const std::string result = w.root + "/tmp/Dummy.sys";
   const std::vector<std::string> args = Arguments(w.root, run);
+  const std::vector<std::string> env = WalkEnvironment();
   testsupport::Snapshot before = WithoutTimes(testsupport::TakeSnapshot(w.root));
-  ASSERT_EQ(0, w.Run(ombrane, args, "").exitCode);
+  ASSERT_EQ(0, w.Run(ombrane, args, "", "", env).exitCode);
   testsupport::Snapshot after = WithoutTimes(testsupport::TakeSnapshot(w.root));
   const std::string answer = ReadFile(result);
   ASSERT_EQ(0u, answer.rfind("OK(PGM)\r\n", 0)) << answer;
   auto step = [&](const std::string& at) {
     w.Reset();
-    testsupport::RunResult r = w.Run(ombrane, args, at);
+    testsupport::RunResult r = w.Run(ombrane, args, at, "", env);
     EXPECT_EQ(0, r.exitCode) << at;
     const std::string now = ReadFile(result);
     // The failure is answered as NG with a message, or it did not change the answer.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -204,6 +205,30 @@ TEST_F(OmbraneProcess, StepsTheSiteNeedsFailTheCommand) {
                       "/User/ns0012/index.htm\r\n",
                   Result());
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0012/Data/MkSite.dat"));
+}
+
+TEST_F(OmbraneProcess, AFileHeldByAWriterIsNoMissingFile) {
+  // Another process is rewriting a file the generation reads (it holds the file exclusively,
+  // as a rewrite does): the run does not take it for a missing or empty file and build from
+  // its defaults, it answers NG naming the file and leaves the site as it was.
+  const std::string user = root + "/User/ns0012";
+  for (const std::string& held :
+       {root + "/Home/vk/SetupX.dat", root + "/User/dm/Data/Error.dat",
+        root + "/User/dm/Data/MsgLine.dat"}) {
+    SCOPED_TRACE(held);
+    std::system(("rm -rf '" + user + "'").c_str());
+    testsupport::MakeDirs(user);
+    platform::FileRewrite writer;
+    ASSERT_TRUE(writer.Hold(held));
+    ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+    writer.Release();
+    EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nCannot Read : " + held + "\r\n", Result());
+    EXPECT_FALSE(testsupport::Exists(user + "/index.htm"));
+    EXPECT_FALSE(testsupport::Exists(user + "/Data/MkSite.dat"));
+  }
+  // Without the holder the same run builds the site.
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_EXPECTED("gen_result.sys", Result());
 }
 
 TEST_F(OmbraneProcess, NumberedKeyMakesAPrefixedSiteUser) {
