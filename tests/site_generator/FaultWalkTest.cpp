@@ -6,9 +6,13 @@
 // run without a fault (a failure waited out, or one of the reposting, which only logs), and
 // every file of the installation holds its old or its new content, never a part, with no file
 // left over that neither state has. Each walk is split into shards that ctest runs side by side.
+// The site generation and the post run as in an installation that does not trace (no Log.Out:
+// with it every trace line is a write step of its own, hundreds per run); the page write runs
+// with the trace on, so a failing trace line is walked too.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -23,13 +27,15 @@ using testsupport::WriteFile;
 
 namespace {
 
-constexpr int kShards = 6;
-
 struct WalkedRun {
   const char* name;
   // Brings the installation to the state the run starts from.
   std::function<void(const std::string& root)> prepare;
   std::string command, site;
+  bool trace;
+  int shards;
+  // Files the run changes (so the walk covers them).
+  std::vector<std::string> changes;
 };
 
 std::vector<std::string> Arguments(const std::string& root, const WalkedRun& run) {
@@ -40,18 +46,19 @@ std::vector<std::string> Arguments(const std::string& root, const WalkedRun& run
 void Generate(const std::string& root) {
   testsupport::RunResult r = testsupport::RunProgram(
       testsupport::ProgramPath("Ombrane"),
-      Arguments(root, {"", nullptr, "CM_GEN", "ns0012"}));
+      Arguments(root, {"", nullptr, "CM_GEN", "ns0012", false, 1, {}}));
   ASSERT_EQ(0, r.exitCode) << r.out;
   ASSERT_EQ("OK(PGM)\r\nサイト生成完了\r\n", ReadFile(root + "/tmp/Dummy.sys"));
 }
 
 const WalkedRun kRuns[] = {
-    {"SiteGeneration", [](const std::string&) {}, "CM_GEN", "ns0012"},
+    {"SiteGeneration", [](const std::string&) {}, "CM_GEN", "ns0012", false, 2,
+     {"/User/ns0012/index.htm", "/User/ns0012/Data/MkSite.dat", "/User/ns0012/Entry/NsData.ext"}},
     {"PageWrite",
      [](const std::string& root) {
        WriteFile(root + "/tmp/FOut.sys", "03\tわが会\tの紹介\r\n");
      },
-     "About", "0001"},
+     "About", "0001", true, 4, {"/User/dm/index.htm", "/User/dm/Data/MkSite.dat"}},
     {"PostWithFeedAndReposting",
      [](const std::string& root) {
        Generate(root);
@@ -66,9 +73,11 @@ const WalkedRun kRuns[] = {
                  "0007\t前の記事\t誰か\t2026/11/01 10:00:00\t\t本文\t\t\t\t\t\t\t\r\n");
        WriteFile(site + "Renkei.dat",
                  "1\t\tls0001\tpostman\tpw-link\t\t\t\ton\twhatsnew\tBoard\t\t\t\t\r\n");
-       WriteFile(root + "/tmp/FOut.sys", "04\t春の集い\r\n07\t四月に開きます。\r\n");
+       // What's new: 4 the poster's name, 7 the title, 8 the text.
+       WriteFile(root + "/tmp/FOut.sys", "04\t山田\r\n07\t春の集い\r\n08\t四月に開きます。\r\n");
      },
-     "Whats", "ns0012"},
+     "Whats", "ns0012", false, 2,
+     {"/User/ns0012/index.htm", "/User/ns0012/HTML/Rss.xml", "/User/ls0001/Data/Board.dat"}},
 };
 
 // The installation with the times of day that a run writes (the feed's date, a post's time)
@@ -88,6 +97,14 @@ std::vector<std::string> WalkEnvironment() {
   return {"ASAN_OPTIONS=" + options + "detect_leaks=0"};
 }
 
+// Every walk by its shards: (walk, shard).
+std::vector<std::tuple<int, int>> Shards() {
+  std::vector<std::tuple<int, int>> out;
+  for (int run = 0; run < static_cast<int>(std::size(kRuns)); ++run)
+    for (int shard = 0; shard < kRuns[run].shards; ++shard) out.emplace_back(run, shard);
+  return out;
+}
+
 class FaultWalk : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
@@ -95,6 +112,7 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
   const int shard = std::get<1>(GetParam());
   testsupport::FaultWalk w;
   ASSERT_NO_FATAL_FAILURE(run.prepare(w.root));
+  if (!run.trace) std::remove((w.root + "/Log/Log.Out").c_str());
   w.KeepAsPristine();
   const std::string ombrane = testsupport::ProgramPath("Ombrane");
   const std::string result = w.root + "/tmp/Dummy.sys";
@@ -105,6 +123,8 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
   testsupport::Snapshot after = WithoutTimes(testsupport::TakeSnapshot(w.root));
   const std::string answer = ReadFile(result);
   ASSERT_EQ(0u, answer.rfind("OK(PGM)\r\n", 0)) << answer;
+  for (const std::string& path : run.changes)
+    EXPECT_NE(before[path], after[path]) << path << " is not written by the run";
   auto step = [&](const std::string& at) {
     w.Reset();
     testsupport::RunResult r = w.Run(ombrane, args, at, "", env);
@@ -121,15 +141,14 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
   };
   int steps = 0;
   for (const char* kind : testsupport::kFaultKinds)
-    steps += testsupport::WalkFaultShard(step, kind, shard + 1, kShards);
+    steps += testsupport::WalkFaultShard(step, kind, shard + 1, run.shards);
   EXPECT_GT(steps, 0);
-  std::printf("fault walk %s, shard %d of %d: %d failing steps\n", run.name, shard + 1, kShards,
-              steps);
+  std::printf("fault walk %s, shard %d of %d: %d failing steps\n", run.name, shard + 1,
+              run.shards, steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ombrane, FaultWalk,
-                         ::testing::Combine(::testing::Range(0, 3),
-                                            ::testing::Range(0, kShards)),
+                         ::testing::ValuesIn(Shards()),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                            return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
                                   std::to_string(std::get<1>(info.param) + 1);
