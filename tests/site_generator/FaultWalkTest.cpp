@@ -123,8 +123,11 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
   testsupport::Snapshot after = WithoutTimes(testsupport::TakeSnapshot(w.root));
   const std::string answer = ReadFile(result);
   ASSERT_EQ(0u, answer.rfind("OK(PGM)\r\n", 0)) << answer;
-  for (const std::string& path : run.changes)
-    EXPECT_NE(before[path], after[path]) << path << " is not written by the run";
+  for (const std::string& path : run.changes) {
+    auto b = before.find(path), a = after.find(path);
+    EXPECT_TRUE(a != after.end() && (b == before.end() || b->second != a->second))
+        << path << " is not written by the run";
+  }
   auto step = [&](const std::string& at) {
     w.Reset();
     testsupport::RunResult r = w.Run(ombrane, args, at, "", env);
