@@ -11,6 +11,7 @@
 #include "platform/Ascii.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 namespace mail_sender {
 namespace {
@@ -209,7 +210,20 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     run.hasResultFile = true;
   }
 
-  if (!ReadParm(run, parmFile, message)) run.Log(message);
+  int parmError = 0;
+  if (!ReadParm(run, parmFile, message, &parmError)) {
+    run.Log(message);
+    // A missing parameter file is logged and the job goes on; one that is there but cannot be
+    // had (its writer still holds it, no permission) ends the job with its message as the
+    // answer: a mail built from nothing would go out without its subject and body. The
+    // caller's body file stays, for the job has not run.
+    if (!platform::NoSuchFile(parmError)) {
+      WriteResult(run, message);
+      run.ownBodyFile.clear();
+      TerminateShori(run, message);
+      return;
+    }
+  }
 
   std::string recipient;
   if (batchCommand) {

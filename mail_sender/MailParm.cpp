@@ -1,5 +1,7 @@
 #include "mail_sender/MailParm.h"
 
+#include <cerrno>
+
 #include "platform/Ascii.h"
 
 #include "foundation/jString.h"
@@ -28,10 +30,11 @@ bool SiteDataPath(const TressikRun& run, const std::string& site, const std::str
   return platform::IsPlainName(site);
 }
 
-bool ReadParm(TressikRun& run, const std::string& path, std::string& message) {
+bool ReadParm(TressikRun& run, const std::string& path, std::string& message, int* errorNumber) {
   run.Log("○○○.ReadParm :" + path);
   platform::TextFile file;
-  if (path.empty() || !file.Open(path, platform::OpenMode::Read)) {
+  if (errorNumber) *errorNumber = ENOENT;
+  if (path.empty() || !file.Open(path, platform::OpenMode::Read, errorNumber)) {
     message = "Cannot Open : " + path;
     return false;
   }

@@ -14,7 +14,10 @@ namespace mail_sender {
 bool SiteDataPath(const TressikRun& run, const std::string& site, const std::string& file,
                   std::string& path);
 
-bool ReadParm(TressikRun& run, const std::string& path, std::string& message);
+// errorNumber (when given) holds the open's errno after a failed open, so a file that is there
+// but cannot be had can be told from a missing one (platform::NoSuchFile).
+bool ReadParm(TressikRun& run, const std::string& path, std::string& message,
+              int* errorNumber = nullptr);
 bool GetSoushinFile(TressikRun& run, const std::string& path, std::string& message);
 bool GetKanrishaFile(TressikRun& run, const std::string& path);
 bool MemberInit(TressikRun& run, const std::string& site, std::string& message);

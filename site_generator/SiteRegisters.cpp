@@ -1,4 +1,6 @@
 #include "site_generator/SiteRegisters.h"
+
+#include "foundation/pgTextDB.h"
 #include "site_generator/SiteFields.h"
 
 #include "foundation/jString.h"
@@ -186,24 +188,28 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
   r.Log(".AddUserList :" + siteUser);
   std::string path = r.DataPath("dm", "NsMember.dat");
   r.Log(path);
-  std::vector<std::string> lines;
-  ReadTextLines(r, path, lines);
-  for (const std::string& line : lines)
-    if (SplitFields(line)[0] == siteUser) return true;  // listed already
-  const std::string line = siteUser + "\t" + nickname;
-  // A list that is not there yet is written whole, so a failed write leaves no empty list.
-  if (!platform::FileExists(path)) {
-    if (!WriteRegister(r, path, line + platform::kCrLf)) {
-      message = "Cannot Write: " + path;
-      return false;
-    }
-    return true;
-  }
-  if (!AppendRunLine(r, path, line)) {
-    message = "Cannot Write: " + path;
+  // The check and the append run under the list's register lock: two generations of one site
+  // at once would otherwise both find it unlisted and list it twice.
+  foundation::TextDB db(r.slots);
+  db.SetTextDBCount(1);
+  if (!db.InitialTextDB(0, 1, 1, path, message) || !db.LockTextDB(0, message)) {
+    r.NoteFault(message);
     return false;
   }
-  return true;
+  bool listed = false;
+  std::vector<std::string> lines;
+  ReadTextLines(r, path, lines);
+  for (const std::string& line : lines) listed = listed || SplitFields(line)[0] == siteUser;
+  const std::string line = siteUser + "\t" + nickname;
+  bool ok = true;
+  if (!listed && !r.Faulted()) {
+    // A list that is not there yet is written whole, so a failed write leaves no empty list.
+    ok = platform::FileExists(path) ? AppendRunLine(r, path, line)
+                                    : WriteRegister(r, path, line + platform::kCrLf);
+    if (!ok) message = "Cannot Write: " + path;
+  }
+  db.UnlockTextDB(0);
+  return ok && !r.Faulted();
 }
 
 bool CopyMbSiteFile(OmbraneRun& r, const std::string& siteUser) {

@@ -148,10 +148,11 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
     if (answer == "OK(PGM)\r\n") {
       EXPECT_GE(got, 1u) << at << ": OK without the relay on the server";
     } else if (answer == "ERROR（メール送信）\r\n" ||
-               answer == "Cannot Read : " + data + "Members.dat\r\n") {
+               answer == "Cannot Read : " + data + "Members.dat\r\n" ||
+               answer == "Cannot Open : " + parm + "\r\n") {
       // The error answer: a settings file whose read lock fails counts as missing (the run has
-      // no SMTP settings and no trace), and a member register whose read lock fails is answered
-      // as unreadable; nothing went out either way.
+      // no SMTP settings and no trace), and a member register or parameter file whose read
+      // lock fails is answered as unreadable; nothing went out either way.
       EXPECT_EQ(0u, got) << at;
     } else {
       EXPECT_EQ("", answer) << at;
@@ -159,8 +160,6 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
                   Holds(trace, "Cannot Write " + result + "\r\n"))
           << at << ": no answer and no word of it";
     }
-    // A parameter file whose read lock fails counts as missing: the relay goes out without
-    // subject, body and copy to the sender (one message, recorded as one).
     return run;
   };
   const Shard& s = GetParam();

@@ -12,6 +12,7 @@
 #include "mail_sender/MailCompose.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
+#include "platform/TextFile.h"
 
 namespace {
 
@@ -100,6 +101,24 @@ TEST_F(TressikProcess, InvitationAndReminder) {
   EXPECT_NE(std::string::npos, got[1].ParsedBody().find(U8("パスワード　  ：pw2")));
   EXPECT_EQ(std::string::npos, Log().find("pw2"));
   EXPECT_NE(std::string::npos, Day(true).find("\tパスワード\t"));
+}
+
+TEST_F(TressikProcess, ParameterFileHeldByItsWriterSendsNothing) {
+  // The front end is still rewriting the parameter file (it holds it as a rewrite does): the
+  // relay does not go out without its subject and body, it answers with the file it could not
+  // open. A missing parameter file is logged and the job goes on, as before.
+  const std::string result = install->Tmp("result.sys"), parmFile = install->Tmp("parm.sys");
+  testsupport::WriteFile(parmFile, "7\t件名\r\n8\t本文\r\n");
+  platform::FileRewrite writer;
+  ASSERT_TRUE(writer.Hold(parmFile));
+  auto r = testsupport::RunProgram(install->Program(), {result, parmFile, "dm", "TRANS", "yamada", "pw1", "suzuki"});
+  writer.Release();
+  EXPECT_EQ(0, r.exitCode) << r.out;
+  EXPECT_BYTES_EQ("Cannot Open : " + parmFile + "\r\n", testsupport::ReadFile(result));
+  EXPECT_TRUE(Fresh().empty());
+  EXPECT_EQ("", Day(true));
+  EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("7\t件名\r\n8\t本文\r\n", {"TRANS", "yamada", "pw1", "suzuki"}));
+  EXPECT_EQ(1u, Fresh().size());
 }
 
 TEST_F(TressikProcess, RelayRecipientMustBeOneAddress) {

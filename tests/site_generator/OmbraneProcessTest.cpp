@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/pgTextDB.h"
 #include "platform/Clock.h"
+#include "platform/LockFile.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
@@ -229,6 +231,25 @@ TEST_F(OmbraneProcess, AFileHeldByAWriterIsNoMissingFile) {
   // Without the holder the same run builds the site.
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
   EXPECT_EXPECTED("gen_result.sys", Result());
+}
+
+TEST_F(OmbraneProcess, TheSiteListIsCheckedAndAddedUnderItsLock) {
+  // Another generation holds the site list's lock all along: this one does not look the site up
+  // and add it beside the other (two such runs would both find it missing and list it twice);
+  // it gives up after its tries and answers NG with the list as it was.
+  const std::string list = root + "/User/dm/Data/NsMember.dat";
+  const std::string before = ReadFile(list);
+  platform::LockFile other;
+  ASSERT_TRUE(other.TryAcquire(foundation::TextDB::LockPathFor(list)));
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_EQ(0u, Result().rfind("<!----- NG(PGM) ----->\r\n", 0)) << Result();
+  EXPECT_BYTES_EQ(before, ReadFile(list));
+  other.Release();
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  EXPECT_EXPECTED("gen_result.sys", Result());
+  const std::string after = ReadFile(list);
+  EXPECT_EQ(after.find("ns0012\t"), after.rfind("ns0012\t"));
+  EXPECT_NE(after.find("ns0012\t"), std::string::npos);
 }
 
 TEST_F(OmbraneProcess, NumberedKeyMakesAPrefixedSiteUser) {
