@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -73,19 +72,15 @@ std::string TemporaryFor(const std::string& path) {
 
 bool IsLock(const std::string& path) { return EndsWith(path, ".lck"); }
 
-// What a killed run left: each file holds its old or its new content, or the whole content of
-// another file of either state (a step copies a model in place that a later step of the same
-// run rewrites); a temporary beside a file holds that file's whole new content; a lock file may
-// be left. A file cut short or half written is none of these. Returns one line per fault, and
-// counts what it saw: files in an earlier step's state, temporaries and lock files.
+// What a killed run left: each file holds its old or its new content (a run writes each file
+// once, so no file is left in the state of an earlier step of the same run); a temporary beside
+// a file holds that file's whole new content; a lock file may be left. A file cut short or half
+// written is none of these. Returns one line per fault, and counts the temporaries and lock
+// files it saw.
 struct Seen {
-  int earlier = 0, temporaries = 0, locks = 0;
+  int temporaries = 0, locks = 0;
 };
 std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& after, Seen& seen) {
-  std::set<std::string> wholes;
-  for (const Snapshot* s : {&before, &after})
-    for (const auto& [path, entry] : *s)
-      if (!entry.folder) wholes.insert(entry.bytes);
   std::string faults;
   for (const auto& [path, entry] : now) {
     auto b = before.find(path), a = after.find(path);
@@ -105,10 +100,6 @@ std::string Torn(const Snapshot& now, const Snapshot& before, const Snapshot& af
     const bool known = b != before.end() || a != after.end();
     if (IsLock(path) && !known) {  // the killed run's lock
       ++seen.locks;
-      continue;
-    }
-    if (known && !entry.folder && wholes.count(entry.bytes)) {
-      ++seen.earlier;
       continue;
     }
     if (!known) {
@@ -292,9 +283,9 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     ASSERT_FALSE(waited) << "the run after kill " << kills << " waited (seed " << seed << ")";
     ASSERT_TRUE(checkComplete(code, kills));
   }
-  std::printf("crash test: %d kills in %d rounds (%d changed nothing), left behind: %d files in an "
-              "earlier step's state, %d temporaries, %d lock files; %d complete runs after kills\n",
-              kills, rounds, untouched, seen.earlier, seen.temporaries, seen.locks, completes);
+  std::printf("crash test: %d kills in %d rounds (%d changed nothing), left behind: %d temporaries, "
+              "%d lock files; %d complete runs after kills\n",
+              kills, rounds, untouched, seen.temporaries, seen.locks, completes);
   EXPECT_GE(kills, std::min<long long>(wanted, kFewestKills));
   EXPECT_LT(untouched, kills);
 }
