@@ -12,4 +12,10 @@ namespace foundation {
 // letter (TAB, ";", ","), so its match does not depend on case.
 std::vector<std::string> SplitFieldsOnce(const std::string& text, char delimiter = '\t');
 
+// The TAB-separated fields of a register line, every TAB a cut (a TAB is never the second byte
+// of a character): at least one field, and an empty one after a TAB at the end.
+std::vector<std::string> SplitFields(const std::string& line);
+// Lines joined into a text, each followed by CR LF.
+std::string JoinCrlf(const std::vector<std::string>& lines);
+
 }  // namespace foundation

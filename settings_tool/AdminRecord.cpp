@@ -109,7 +109,7 @@ bool SaveNinshoudata(ToolContext& ctx, std::string& message) {
 }
 
 bool SaveAddressList(ToolContext& ctx, std::string& message) {
-  std::string text = JoinLines(MemoLines(ctx.form.memoKanri));
+  std::string text = JoinCrlf(MemoLines(ctx.form.memoKanri));
   std::string error;
   std::string bk = ctx.DmData() + "/KanriBK.dat", ip = ctx.DmData() + "/KanriIP.dat";
   if (!platform::WriteFileAtomic(bk, text, error)) {
@@ -131,7 +131,7 @@ bool SaveAddressList(ToolContext& ctx, std::string& message) {
 void LoadAddressList(ToolContext& ctx) {
   std::string bytes;
   if (platform::ReadWholeFile(ctx.DmData() + "/KanriBK.dat", bytes))
-    ctx.form.memoKanri = JoinLines(MemoLines(bytes));
+    ctx.form.memoKanri = JoinCrlf(MemoLines(bytes));
 }
 
 }  // namespace settings_tool

@@ -64,7 +64,7 @@ bool WriteCountConf(ToolContext& ctx, std::string& message) {
   if (now.rest.empty()) out.push_back("}");
   out.insert(out.end(), now.rest.begin(), now.rest.end());
   std::string error;
-  if (!platform::WriteFileAtomic(path, JoinLines(out), error)) {
+  if (!platform::WriteFileAtomic(path, JoinCrlf(out), error)) {
     message = "Cannot Write : " + path;
     return false;
   }

@@ -46,29 +46,11 @@ std::vector<std::string> MemoLines(const std::string& text) {
   return lines;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) return false;
   lines = MemoLines(bytes);
   return true;
-}
-
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return out;
 }
 
 std::string JoinFields(const std::vector<std::string>& fields) {

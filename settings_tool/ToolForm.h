@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FieldSplit.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace settings_tool {
@@ -80,11 +81,11 @@ std::string CommaToCrLf(const std::string& text);
 std::string MemoToComma(const std::string& memo);
 // Lines of a memo text (CR LF or LF ends a line; no empty last line).
 std::vector<std::string> MemoLines(const std::string& text);
-std::string JoinLines(const std::vector<std::string>& lines);  // each line + CR LF
+using foundation::JoinCrlf;  // each line + CR LF
 // The file's lines (CR LF / LF), false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines);
 // The TAB-separated fields of a register line, and back.
-std::vector<std::string> SplitFields(const std::string& line);
+using foundation::SplitFields;
 std::string JoinFields(const std::vector<std::string>& fields);
 // Today as yyyy/mm/dd.
 std::string Today();

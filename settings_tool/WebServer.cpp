@@ -169,7 +169,7 @@ bool SetConfApache(ToolContext& ctx, std::string& message) {
     return false;
   }
   std::string error;
-  if (!platform::WriteFileAtomic(target, JoinLines(RewriteConfig(ctx, lines)), error)) {
+  if (!platform::WriteFileAtomic(target, JoinCrlf(RewriteConfig(ctx, lines)), error)) {
     message = "Cannot Write: " + target;
     return false;
   }

@@ -42,20 +42,6 @@ void OmbraneRun::NoteFault(const std::string& text) {
   if (fault.empty()) fault = text;
 }
 
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    if (tab == std::string::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-}
-
 std::string FieldOf(const std::vector<std::string>& fields, size_t n) {
   return (n >= 1 && n <= fields.size()) ? fields[n - 1] : std::string();
 }
@@ -151,15 +137,6 @@ bool ReadRunFile(OmbraneRun& r, const std::string& path, std::string& bytes) {
   if (platform::ReadWholeFile(path, bytes, &error)) return true;
   NoteReadFailure(r, path, error);
   return false;
-}
-
-std::string JoinCrlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
 }
 
 int ToNumber(const std::string& text, int def) {

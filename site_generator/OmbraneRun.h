@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
@@ -146,7 +147,7 @@ struct OmbraneRun {
 
 
 // The TAB-separated fields of a line (at least one).
-std::vector<std::string> SplitFields(const std::string& line);
+using foundation::SplitFields;
 // Field n (from 1) of a split line, empty when missing.
 std::string FieldOf(const std::vector<std::string>& fields, size_t n);
 
@@ -191,7 +192,7 @@ void NoteReadFailure(OmbraneRun& r, const std::string& path, int error);
 // Notes a file that is there and could not be read as the run's fault.
 void NoteUnreadable(OmbraneRun& r, const std::string& path);
 // Joins lines, each followed by CR LF.
-std::string JoinCrlf(const std::vector<std::string>& lines);
+using foundation::JoinCrlf;
 
 // Whole-number text in the 16-bit range, as the registers number things; def otherwise.
 int ToNumber(const std::string& text, int def);

@@ -378,7 +378,7 @@ void FormSettei::Scatter() {
   comboServer_->setCurrentIndex(f.server);
   editWebConfig_->setText(Q(f.webConfig));
   memoInfo_->setPlainText(QMemo(f.memoInfo));
-  memoHostList_->setPlainText(QMemo(JoinLines(f.hostList)));
+  memoHostList_->setPlainText(QMemo(JoinCrlf(f.hostList)));
   editChSite_->setText(Q(f.sysRoot + "/User"));
   editPGM_->setText(Q(f.pgm));
   editEditor_->setText(Q(f.editor));
