@@ -31,6 +31,12 @@ std::vector<std::string> SplitFields(const std::string& line) {
   }
 }
 
+std::string RegisterField(std::string value) {
+  for (char& c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = ' ';
+  return value;
+}
+
 std::string JoinCrlf(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) {

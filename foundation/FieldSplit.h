@@ -15,6 +15,10 @@ std::vector<std::string> SplitFieldsOnce(const std::string& text, char delimiter
 // The TAB-separated fields of a register line, every TAB a cut (a TAB is never the second byte
 // of a character): at least one field, and an empty one after a TAB at the end.
 std::vector<std::string> SplitFields(const std::string& line);
+// A value from outside made fit to be one field of a register record: TAB, CR, LF and every other
+// control character become a blank, so the record keeps its field count. (No second byte of a
+// double-byte character is a control character.)
+std::string RegisterField(std::string value);
 // Lines joined into a text, each followed by CR LF.
 std::string JoinCrlf(const std::vector<std::string>& lines);
 

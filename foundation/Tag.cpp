@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/Format.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 
@@ -311,6 +312,140 @@ std::string EscapeHtml(const std::string& text) {
 std::string InDoubleQuotes(std::string value) {
   if (value.find('"') != std::string::npos) ReplaceAll("\"", "&quot;", value);
   return value;
+}
+
+std::string EscapeAttr(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Named references that can hide a scheme's letters, its colon or a blank. Matched without
+// regard to case and with or without the ";", so that more is decoded than a browser would:
+// a decoded name can only make the judgement stricter.
+struct NamedRef {
+  const char* name;
+  char ch;
+};
+constexpr NamedRef kAddressRefs[] = {
+    {"colon", ':'}, {"tab", '\t'},   {"newline", '\n'}, {"nbsp", ' '},  {"amp", '&'},
+    {"lt", '<'},    {"gt", '>'},     {"quot", '"'},     {"apos", '\''}, {"sol", '/'},
+    {"num", '#'},   {"quest", '?'},  {"period", '.'},   {"plus", '+'},  {"hyphen", '-'},
+    {"dash", '-'},  {"lpar", '('},   {"rpar", ')'},
+};
+
+int DigitValue(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Stands for a character beyond ASCII that a reference named: a letter no scheme holds.
+constexpr int kNotAscii = 0x100;
+
+// One character reference at text[pos] ("&"): its character (kNotAscii beyond ASCII), and the
+// length it took; false when no reference starts there.
+bool DecodeReference(const std::string& text, size_t pos, int& ch, size_t& length) {
+  size_t at = pos + 1;
+  if (at < text.size() && text[at] == '#') {
+    ++at;
+    int base = 10;
+    if (at < text.size() && (text[at] == 'x' || text[at] == 'X')) {
+      base = 16;
+      ++at;
+    }
+    const size_t digits = at;
+    long value = 0;
+    for (int d; at < text.size() && (d = DigitValue(text[at], base)) >= 0; ++at)
+      if (value < 0x110000) value = value * base + d;
+    if (at == digits) return false;
+    if (at < text.size() && text[at] == ';') ++at;
+    ch = value < 0x80 ? static_cast<int>(value) : kNotAscii;
+    length = at - pos;
+    return true;
+  }
+  for (const NamedRef& ref : kAddressRefs) {
+    if (!StartsNoCase(text, at, ref.name)) continue;
+    size_t end = at + std::char_traits<char>::length(ref.name);
+    if (end < text.size() && IsAsciiLetter(text[end])) continue;  // a longer name
+    if (end < text.size() && text[end] == ';') ++end;
+    ch = static_cast<unsigned char>(ref.ch);
+    length = end - pos;
+    return true;
+  }
+  return false;
+}
+
+bool IsSchemeChar(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+}  // namespace
+
+bool IsSafeAddress(const std::string& address) {
+  // The scheme as a browser reads it: the characters before the first ":", unless a "/", "?"
+  // or "#" comes first, blanks and control characters left out.
+  std::string scheme;
+  for (size_t pos = 0; pos < address.size();) {
+    int ch = static_cast<unsigned char>(address[pos]);
+    size_t length = 1;
+    if (ch == '&') DecodeReference(address, pos, ch, length);
+    pos += length;
+    if (ch <= 0x20 || ch == 0x7f) continue;
+    if (ch == '/' || ch == '?' || ch == '#') return true;  // a relative address
+    if (ch == ':') {
+      if (scheme.empty() || !IsAsciiLetter(scheme[0])) return true;
+      scheme = UpperAscii(scheme);
+      return scheme == "HTTP" || scheme == "HTTPS" || scheme == "MAILTO" || scheme == "FTP";
+    }
+    if (!IsSchemeChar(ch)) return true;  // no scheme can hold it: a relative path
+    scheme += static_cast<char>(ch);
+  }
+  return true;
+}
+
+std::string SafeAddress(const std::string& address) {
+  return IsSafeAddress(address) ? address : std::string();
+}
+
+std::string EscapeJsString(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    if (foundation::IsDBCSChar(text, pos)) {
+      out.append(text, pos, 2);
+      pos += 2;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(text[pos++]);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '&') {
+          out += Format("\\x%02X", c);
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
 }
 
 }  // namespace foundation

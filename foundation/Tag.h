@@ -58,4 +58,20 @@ std::string EscapeHtml(const std::string& text);
 // "&quot;", so it cannot end the attribute (the browser posts the value unchanged).
 std::string InDoubleQuotes(std::string value);
 
+// Text from outside as an attribute value between double or single quotes: "&", "<", ">", '"'
+// and "'" as entities. Text without them keeps its bytes.
+std::string EscapeAttr(const std::string& text);
+// Whether an address may stand in href, src, action or a script call: no scheme (a relative
+// address) or http, https, mailto or ftp. The scheme is judged as a browser reads it: character
+// references decoded ("jav&#x61;script:", "javascript&colon;"), blanks and control characters
+// dropped ("jav&Tab;ascript:").
+bool IsSafeAddress(const std::string& address);
+// The address when it is safe, else empty.
+std::string SafeAddress(const std::string& address);
+// Text as the inside of a JavaScript string literal in either quotes, in a script element or an
+// attribute: backslash, quotes, "<", ">", "&" and control characters become escapes of ASCII
+// only, so nothing in it can end the string, the attribute or the script ("</script>", "]]>").
+// Double-byte characters are kept whole (a second byte 0x5C is not a backslash).
+std::string EscapeJsString(const std::string& text);
+
 }  // namespace foundation

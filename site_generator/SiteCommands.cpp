@@ -1,6 +1,7 @@
 #include "site_generator/SiteCommands.h"
 #include "site_generator/SiteFields.h"
 
+#include "foundation/FieldSplit.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
@@ -15,14 +16,6 @@ namespace {
 // Parameter n of the caller's form, empty when the file had no such line.
 std::string Parm(const OmbraneRun& r, size_t n) {
   return n < r.ArPrivate.size() ? r.ArPrivate[n] : std::string();
-}
-
-// A text stored into one field of a TAB-separated record: TABs and line breaks would shift the
-// fields after it, so they become blanks.
-std::string FieldText(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
 }
 
 bool Holds(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
@@ -234,7 +227,7 @@ bool AboutSiteInfo(OmbraneRun& r, const std::string& siteUser, const std::string
   r.Log(".AboutSiteInfo : " + siteKey);
   std::string parmMessage;
   if (siteKey != "0001" || !ReadCallerParms(r, parameterFile, parmMessage)) return true;
-  std::string description = FieldText(Parm(r, 3));
+  std::string description = foundation::RegisterField(Parm(r, 3));
   r.Log("naiyou:" + FixedField(description, 30));
   std::string loadMessage;
   if (!KakuninList(r, "CM_NOCHECK", siteUser, "0001", loadMessage)) return true;

@@ -32,4 +32,13 @@ TEST(FieldSplit, LongLineInOneWalk) {
   EXPECT_EQ("v", fields.back());
 }
 
+TEST(FieldSplit, RegisterFieldKeepsTheFieldCount) {
+  EXPECT_EQ("plain \x88\xc4\x93\xe0 \x95\x5c", foundation::RegisterField("plain \x88\xc4\x93\xe0 \x95\x5c"));
+  const std::string forged = "Title\tsomeone\t1999/01/01\t\tx\tPASS\r\nnext\x01\x1f\x7f" "end";
+  const std::string field = foundation::RegisterField(forged);
+  EXPECT_EQ("Title someone 1999/01/01  x PASS  next   end", field);
+  EXPECT_EQ(3u, foundation::SplitFields("k\t" + field + "\tz").size());
+}
+
 }  // namespace
+

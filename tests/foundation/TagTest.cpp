@@ -149,4 +149,40 @@ TEST(TagHelpers, SkipCommentReplaceWithCRPosNoCase) {
   EXPECT_EQ(3, PosNoCase("\\", "\x83\x5c\\"));
 }
 
+TEST(TextEscapes, AttributeValues) {
+  EXPECT_EQ("plain \x88\xc4\x93\xe0 text", EscapeAttr("plain \x88\xc4\x93\xe0 text"));
+  EXPECT_EQ("a&amp;b&lt;c&gt;d&quot;e&#39;f", EscapeAttr("a&b<c>d\"e'f"));
+  EXPECT_EQ("1&quot; autofocus onfocus=&quot;x", EscapeAttr("1\" autofocus onfocus=\"x"));
+}
+
+TEST(TextEscapes, AddressSchemes) {
+  const char* safe[] = {
+      "http://a.jp/x", "HTTPS://a.jp", "mailto:a@b.jp", "ftp://f.jp/", "MbAbout.htm",
+      "/vk/Ulvard.exe?Parm=dm!About", "../x/y.htm", "?a=b:c", "#top:x", "", "index.htm#a:b",
+      "jav&amp;#x61;script:x",  // the browser reads "&#x61;" literally: not a scheme
+      "\x83\x5c:x",             // a double-byte character holds no scheme
+  };
+  for (const char* address : safe) EXPECT_TRUE(IsSafeAddress(address)) << address;
+  const char* unsafe[] = {
+      "javascript:alert(1)", "JavaScript:x", " javascript:x", "jav&#x61;script:x",
+      "javascript&colon;x", "&#106;avascript:x", "&#0000106;avascript:x", "&#x6A;avascript:x",
+      "jav&Tab;ascript:x", "javascript&NewLine;:x", "jav\tascript:x", "jav\x01" "ascript:x",
+      "vbscript:x", "data:text/html,x", "jav&#x09;ascript:x", "&#106avascript:x",
+      "javascript&#58;x", "file:///etc/passwd",
+  };
+  for (const char* address : unsafe) EXPECT_FALSE(IsSafeAddress(address)) << address;
+  EXPECT_EQ("", SafeAddress("javascript:x"));
+  EXPECT_EQ("MbAbout.htm", SafeAddress("MbAbout.htm"));
+}
+
+TEST(TextEscapes, ScriptStrings) {
+  EXPECT_EQ("plain", EscapeJsString("plain"));
+  EXPECT_EQ("\\x27);alert(2);(\\x27", EscapeJsString("');alert(2);('"));
+  EXPECT_EQ("\\x3C/script\\x3E]]\\x3E", EscapeJsString("</script>]]>"));
+  EXPECT_EQ("a\\\\b\\x22\\r\\n\\x26", EscapeJsString("a\\b\"\r\n&"));
+  // The second byte of a double-byte character is no backslash.
+  EXPECT_EQ("\x95\x5c\\\\", EscapeJsString("\x95\x5c\\"));
+}
+
 }  // namespace
+
