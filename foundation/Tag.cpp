@@ -294,7 +294,10 @@ int PosNoCase(const std::string& sub, const std::string& text) {
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
-std::string EscapeHtml(const std::string& text) {
+namespace {
+
+// "&", "<", ">", '"' and, for attribute values, "'" as entities.
+std::string EscapeSpecials(const std::string& text, bool apostrophe) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -303,32 +306,28 @@ std::string EscapeHtml(const std::string& text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\'':
+        if (apostrophe) {
+          out += "&#39;";
+          break;
+        }
+        [[fallthrough]];
       default: out += c;
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::string EscapeHtml(const std::string& text) { return EscapeSpecials(text, false); }
 
 std::string InDoubleQuotes(std::string value) {
   if (value.find('"') != std::string::npos) ReplaceAll("\"", "&quot;", value);
   return value;
 }
 
-std::string EscapeAttr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string EscapeAttr(const std::string& text) { return EscapeSpecials(text, true); }
 
 namespace {
 
