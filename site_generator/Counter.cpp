@@ -1,5 +1,6 @@
 #include "site_generator/Counter.h"
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -25,7 +26,7 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag
   if (r.blMobile) return;
   std::string path = CounterDir(r) + "/Data/" + counterName + ".dat";
   r.Log(path);
-  tag = "<img src=\"/vk/Count.exe?df=" + counterName + ".dat" +
+  tag = "<img src=\"/vk/Count.exe?df=" + foundation::EscapeAttr(counterName) + ".dat" +
         (r.curUser == "ns0040" ? "&md=7" : "") + "\">";
   if (platform::FileExists(path)) {
     r.Log("Already Exists");

@@ -1,5 +1,8 @@
 #include "site_generator/MenuBuffer.h"
 
+#include <string_view>
+
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
@@ -30,6 +33,23 @@ std::string LowerExtension(const std::string& name) {
 }
 
 bool StartsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+
+constexpr std::string_view kEndsUnquoted = "\"'=<>`&";
+
+// A value after "=" of an attribute that the menu writes without quotes: as it stands when
+// nothing in it can end the value or begin another attribute, else quoted and escaped.
+std::string UnquotedValue(const std::string& value) {
+  bool plain = !value.empty();
+  for (size_t i = 0; plain && i < value.size();) {
+    size_t n = foundation::NextChar(value, i);
+    if (n == 1) {
+      unsigned char c = static_cast<unsigned char>(value[i]);
+      plain = c > 0x20 && c != 0x7f && kEndsUnquoted.find(static_cast<char>(c)) == kEndsUnquoted.npos;
+    }
+    i += n ? n : 1;
+  }
+  return plain ? value : "\"" + foundation::EscapeAttr(value) + "\"";
+}
 
 }  // namespace
 
@@ -88,37 +108,62 @@ std::string LayoutParm(const OmbraneRun& r) {
   return r.curLayout == 0 ? std::string() : foundation::Format("&ly=%d", r.curLayout);
 }
 
+std::string PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry) {
+  return foundation::EscapeAttr(r.pgmExec) + "?Parm=" + foundation::EscapeAttr(site) + "!" +
+         foundation::EscapeAttr(entry);
+}
+
+std::string PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                     const std::string& extra) {
+  return "<a href=\"" + PageAddress(r, site, entry) + extra + "\">";
+}
+
+std::string FeedAddress(const OmbraneRun& r, const char* file) {
+  return "http://" + foundation::EscapeAttr(r.host) + "/Usr/" + foundation::EscapeAttr(r.curUser) +
+         "/HTML/" + file;
+}
+
+std::string HrefAddress(const std::string& address) {
+  return foundation::EscapeAttr(foundation::SafeAddress(address));
+}
+
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
                     const std::string& prefix, std::string& html, std::string& link,
                     const std::string& layout, const std::string& font, const std::string& target,
                     const std::string& suffix) {
   r.Log(".ConvKobetsuURL :" + address + " :" + title + " :" + target + " ");
-  std::string targetAttr = target.empty() ? std::string() : " Target=" + target;
-  std::string url;
+  using foundation::EscapeAttr;
+  std::string targetAttr = target.empty() ? std::string() : " Target=" + UnquotedValue(target);
+  const std::string caption = font + foundation::EscapeHtml(title) + "</Font></a>";
+  // link is the address as the browser gets it; href the same written for the attribute.
+  std::string href;
   if (StartsWith(address, "//")) {
-    url = "http:" + address;
+    link = foundation::SafeAddress("http:" + address);
+    href = EscapeAttr(link);
   } else if (StartsWith(address, "http") || StartsWith(address, "/")) {
-    url = address;
+    link = foundation::SafeAddress(address);
+    href = EscapeAttr(link);
   } else if (address.find('.') != std::string::npos) {
     std::string ext = LowerExtension(address);
     if (ext == ".htm" || ext == ".html") {
-      url = r.pgmExec + "?Parm=" + r.curUser + "!kumi&KM=" + address;
+      link = r.pgmExec + "?Parm=" + r.curUser + "!kumi&KM=" + address;
+      href = PageAddress(r, r.curUser, "kumi") + "&KM=" + EscapeAttr(address);
     } else {
-      url = "/Usr/" + r.curUser + "/Images/" + address;
+      link = "/Usr/" + r.curUser + "/Images/" + address;
+      href = "/Usr/" + EscapeAttr(r.curUser) + "/Images/" + EscapeAttr(address);
       targetAttr = " target=\"IMAGE\"";
     }
   } else if (address.find('@') != std::string::npos) {
-    url = "mailto:" + address;
+    link = "mailto:" + address;
+    href = EscapeAttr(link);
   } else {
     link = r.pgmExec + "?Parm=" + r.curUser + "!" + address + layout;
-    html = prefix + "<a href=\"" + link + "\"" + targetAttr + ">" + font + title + "</Font></a>" +
-           suffix;
+    html = prefix + "<a href=\"" + PageAddress(r, r.curUser, address) + layout + "\"" +
+           targetAttr + ">" + caption + suffix;
     r.Log("Result:" + html);
     return;
   }
-  link = url;
-  html = prefix + "<a href=\"" + url + "\"" + targetAttr + ">" + font + title + "</Font></a>&nbsp;" +
-         suffix;
+  html = prefix + "<a href=\"" + href + "\"" + targetAttr + ">" + caption + "&nbsp;" + suffix;
   r.Log(" -> " + html);
 }
 

@@ -3,6 +3,9 @@
 // number and kind, to the sorted list mnlist, from which a menu's text is read out in key order;
 // script lines go to the script text that the page head receives. Also the link of one menu item
 // from its address field, and the loader of a content list sorted by its second field onward.
+// Values from the site's settings, list rows and records are text: every writer escapes them for
+// where they land (text without & < > " ' keeps its bytes), and only addresses of a safe scheme
+// become links.
 #pragma once
 #include <string>
 
@@ -22,6 +25,20 @@ std::string MenuReadOut(OmbraneRun& r);
 
 // The layout parameter of the links: "&ly=<n>", empty for layout 0.
 std::string LayoutParm(const OmbraneRun& r);
+
+// A page of the front end for a double-quoted attribute: "<program>?Parm=<site>!<entry>", the
+// three escaped for the attribute.
+std::string PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry);
+// "<a href="<page address><extra>">"; extra is the caller's own text (layout, further keys),
+// already fit for the attribute.
+std::string PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                     const std::string& extra);
+// The address of one of the site's feeds for a double-quoted attribute:
+// "http://<host>/Usr/<site user>/HTML/<file>".
+std::string FeedAddress(const OmbraneRun& r, const char* file);
+// An address from outside for a double-quoted href or src: empty unless its scheme is safe,
+// then escaped for the attribute.
+std::string HrefAddress(const std::string& address);
 
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
                     const std::string& prefix, std::string& html, std::string& link,

@@ -1,5 +1,6 @@
 #include "site_generator/PopupMenu.h"
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "site_generator/MenuBuffer.h"
 #include "site_generator/SiteFields.h"
@@ -26,41 +27,36 @@ int OffsetOrDefault(const std::string& field) {
   return IsNumber(field) ? ToNumber(field, 100) : 100;
 }
 
-}  // namespace
-
-std::string ScriptString(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t n = foundation::NextChar(text, i);
-    if (n == 2) {
-      out.append(text, i, 2);
-      i += 2;
-      continue;
-    }
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') out += "\\\\";
-    else if (c == '"') out += "\\\"";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '/' && i > 0 && text[i - 1] == '<') out += "\\/";
-    else if (c < 0x20 && c != '\t') out += foundation::Format("\\x%02X", c);
-    else out += static_cast<char>(c);
-    ++i;
-  }
-  return out;
+// The popup function writes each title into the page as HTML (innerHTML): the string holds the
+// title escaped for HTML.
+std::string PopupTitle(const std::string& title) {
+  return foundation::EscapeJsString(foundation::EscapeHtml(title));
 }
+
+// The popup function writes each address into a single-quoted script string inside a quoted
+// onclick attribute: the string holds the address escaped for that script string and for the
+// attribute. An address of another scheme than the safe ones leads nowhere.
+std::string PopupAddress(const std::string& address) {
+  return foundation::EscapeJsString(foundation::EscapeAttr(
+      foundation::EscapeJsString(foundation::SafeAddress(address))));
+}
+
+}  // namespace
 
 void JavaHeaderWrite(OmbraneRun& r, const std::string& linkBackground,
                      const std::string& subBackground, const std::string& subColour) {
   r.Log(".JavaHeaderWrite");
   if (r.blJavaHeader) return;
   r.blJavaHeader = true;
+  // The colours come from the site's settings and stand inside the style element.
+  const std::string linkColour = foundation::EscapeHtml(linkBackground);
+  const std::string subColourText = foundation::EscapeHtml(subColour);
+  const std::string subColourBack = foundation::EscapeHtml(subBackground);
   AddMenuLines(r, {"<style type=\"text/css\">", "<!--"});
   StyleClass(r, "LinkTop01", {"\tpadding:3px 0px 2px 5px;", "\ttext-align:center;"});
   StyleClass(r, "LinkMenu01",
              {"\twidth:154px;", "\tpadding:3px 0px 2px 5px;",
-              "\tbackground-color:" + linkBackground + ";", "\tborder-top:1px solid #ffddcc;",
+              "\tbackground-color:" + linkColour + ";", "\tborder-top:1px solid #ffddcc;",
               "\tborder-right:1px solid maroon;", "\tborder-bottom:1px solid maroon;",
               "\tborder-left:1px solid #ffddcc;", "\ttext-align:center;"});
   StyleClass(r, "LinkMenu02",
@@ -69,8 +65,8 @@ void JavaHeaderWrite(OmbraneRun& r, const std::string& linkBackground,
               "\tborder-bottom:1px solid maroon;", "\tborder-left:1px solid #ffeeee;",
               "\ttext-align:center;"});
   StyleClass(r, "submenu01",
-             {"\tcolor:" + subColour + ";", "\twidth:200px;", "\tpadding:3px 0px 2px 5px;",
-              "\tbackground-color:" + subBackground + ";", "\tborder-top:1px solid #ddeeff;",
+             {"\tcolor:" + subColourText + ";", "\twidth:200px;", "\tpadding:3px 0px 2px 5px;",
+              "\tbackground-color:" + subColourBack + ";", "\tborder-top:1px solid #ddeeff;",
               "\tborder-right:1px solid #000008;", "\tborder-bottom:1px solid #000008;",
               "\tborder-left:1px solid #ccddff;"});
   StyleClass(r, "submenu02",
@@ -134,8 +130,7 @@ void JavaCaseWrite(OmbraneRun& r, bool sideMode, int caseNo, size_t startRow,
       if (kind != "サブメニュー") break;
       if (f[8] != "on") continue;
     }
-    std::string push =
-        "\tPopMenuItem.push(\"" + ScriptString(title) + "\", \"" + ScriptString(url) + "\");";
+    std::string push = "\tPopMenuItem.push(\"" + PopupTitle(title) + "\", \"" + PopupAddress(url) + "\");";
     r.Log(push);
     AddJavaLine(r, push);
   }
@@ -154,7 +149,7 @@ void JavaMenuWrite(OmbraneRun& r) {
        "roop = PopMenuItem.length / 2;", "for (i=0; i<roop; i++) {", "\turl = i * 2 + 1;",
        "\tsubject = i * 2;",
        "\tlayer += \"\t<div id='submenu\" + i + \"' class='submenu01'\";",
-       "\tlayer += \"\t  onclick=UrlJump('\" + PopMenuItem[url] + \"')\";",
+       "\tlayer += \"\t  onclick=\\\"UrlJump('\" + PopMenuItem[url] + \"')\\\"\";",
        "\tlayer += \"\t  onmouseover=rollOver(this,'submenu02');displayMode('block');\";",
        "\tlayer += \"\t  onmouseout=rollOver(this,'submenu01');displayMode('none');>\" + "
        "PopMenuItem[subject] + \"</div>\\n\";",
@@ -184,7 +179,7 @@ void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& tit
       "<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);rollOver(this,'LinkMenu02');\" "
       "onmouseout=\"displayMode('none');rollOver(this,'%s');\">%s<b>%s</b></font></%s>",
       tag, cls, caseNo, OffsetOrDefault(left), OffsetOrDefault(top), cls, font.c_str(),
-      title.c_str(), tag);
+      foundation::EscapeHtml(title).c_str(), tag);
   r.Log(foundation::jCopy(html, 1, 40));
 }
 

@@ -2,8 +2,9 @@
 // top-menu list becomes a cell that opens a popup listing the "サブメニュー" rows after it. The
 // page head gets the style block and support functions (through the menu text) and the popup
 // function with one case per menu row (through the script text), each piece once per page.
-// Titles and addresses from the list are escaped for a script string, so a quote, a backslash
-// or a line break in one row cannot break the popups of the page.
+// Titles and addresses from the list are text: each is escaped for every place it passes through
+// (script string, then the HTML that the popup function builds), so no row can break the page's
+// script or add markup or handlers to it; an address of an unsafe scheme leads nowhere.
 #pragma once
 #include <string>
 #include <vector>
@@ -27,10 +28,5 @@ void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& tit
 // writes the style block, the support functions (the mouse-position script on level-1 pages) and
 // the end of the popup function. Returns the builder's result, the text for the page head.
 std::string JavaScriptPassEnd(OmbraneRun& r, bool menuMet);
-
-// Text for a double-quoted script string: backslash, quote and line breaks escaped, other
-// control characters written as \xNN, "</" as "<\/" so the text cannot end the script element.
-// The second byte of a double-byte character is never taken for a backslash.
-std::string ScriptString(const std::string& text);
 
 }  // namespace site_generator

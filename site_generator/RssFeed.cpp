@@ -141,7 +141,8 @@ void WriteRSSHeader(OmbraneRun& r, const std::string& feedName, std::string& tex
              text);
   using namespace site_field;
   AddRssLine("<title>" + XmlText(foundation::TagDelete(r.ArSite[Heading])) + "</title>", text);
-  AddRssLine("<link>" + XmlText(r.ArSite[StartUrl]) + "</link>", text);
+  // Feed readers follow the channel's link: only an address of a safe scheme is given.
+  AddRssLine("<link>" + XmlText(foundation::SafeAddress(r.ArSite[StartUrl])) + "</link>", text);
   AddRssLine("<description>" + XmlText(foundation::TagDelete(r.ArSite[AboutText])) +
                  "</description>",
              text);

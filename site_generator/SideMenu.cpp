@@ -1,5 +1,6 @@
 #include "site_generator/SideMenu.h"
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "site_generator/Counter.h"
 #include "site_generator/MenuBuffer.h"
@@ -10,6 +11,9 @@
 
 namespace site_generator {
 namespace {
+
+using foundation::EscapeAttr;
+using foundation::EscapeHtml;
 
 // The board of kind k: its placement, display level and name fields, and its entry.
 struct BoardLink {
@@ -32,14 +36,10 @@ SideStyle StyleOf(const OmbraneRun& r) {
   const auto& A = r.ArSite;
   SideStyle s;
   s.sideFont = FontTag(A[site_field::SideFontColour], "black");
-  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty()) s.titleStyle = " style=\"BACKGROUND-COLOR: " + A[site_field::SideTitleBackground] + "\"";
+  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty())
+    s.titleStyle = " style=\"BACKGROUND-COLOR: " + EscapeAttr(A[site_field::SideTitleBackground]) + "\"";
   s.itemFont = FontTag(A[site_field::MenuTextColour], "white");
   return s;
-}
-
-std::string SideHref(const OmbraneRun& r, const std::string& site, const char* entry,
-                     const std::string& layout) {
-  return "<a href=\"" + r.pgmExec + "?Parm=" + site + "!" + entry + layout + "\">";
 }
 
 // The title text of a section on the left: its first link and its second link, joined.
@@ -50,18 +50,18 @@ std::string SectionLinks(OmbraneRun& r, int index, const std::string& site,
   const auto& A = r.ArSite;
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
-  const std::string& title = A[s.caption];
+  const std::string title = EscapeHtml(A[s.caption]);
   std::string label = index == kSchedule ? title : title + s.suffix;
   bool events = index == kEvents;
   std::string first, second;
   firstShown = A[s.position1] == "左側" && LevelPasses(r, A[s.level1]);
   if (firstShown) {
     label = s.suffix;
-    first = events ? "&nbsp;" + SideHref(r, site, s.entry1, layout) + font + title + "</font></a>"
-                   : SideHref(r, site, s.entry1, layout) + font + title + "</font></a>&nbsp;";
+    first = events ? "&nbsp;" + PageHref(r, site, s.entry1, layout) + font + title + "</font></a>"
+                   : PageHref(r, site, s.entry1, layout) + font + title + "</font></a>&nbsp;";
   }
   if (A[s.position2] == "左側" && LevelPasses(r, A[s.level2]))
-    second = (events ? "&nbsp;" : "") + SideHref(r, site, s.entry2Side, layout) + font + label +
+    second = (events ? "&nbsp;" : "") + PageHref(r, site, s.entry2Side, layout) + font + label +
              (events ? "</Font></a>" : "</font></a>");
   return first + second;
 }
@@ -78,8 +78,8 @@ void SortedContentList(OmbraneRun& r, int kind, const std::string& site, const c
 void FeedLinks(OmbraneRun& r, const SideStyle& st) {
   r.Log("...RSS(XML)");
   auto feed = [&](const char* file, const char* label) {
-    AddMenuLine(r, "<H5 class=stitle2><a href=\"http://" + r.host + "/Usr/" + r.curUser +
-                       "/HTML/" + file + "\">" + st.itemFont + label + "</Font></a></H5>");
+    AddMenuLine(r, "<H5 class=stitle2><a href=\"" + FeedAddress(r, file) + "\">" + st.itemFont +
+                       label + "</Font></a></H5>");
   };
   if (r.mbSiteRSS == "on") {
     feed("Rss.xml", "RSS(コンテンツ)");
@@ -104,9 +104,9 @@ bool SideRows(OmbraneRun& r, bool scriptPass, const SideStyle& st, const std::st
     std::string line;
     if (kind == "リンクタイトル") {
       if (scriptPass) continue;
-      line = r.blMobile ? f[1] + "<br>"
+      line = r.blMobile ? EscapeHtml(f[1]) + "<br>"
                         : "<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont + "&nbsp;" +
-                              f[1] + "</H3>";
+                              EscapeHtml(f[1]) + "</H3>";
     } else if (kind == "メニュー") {
       if (!menuMet && scriptPass) JavaFirstMenu(r);
       menuMet = true;
@@ -195,8 +195,8 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
       AddMenuLine(r, heading);
       heading.clear();
     }
-    AddMenuLine(r, "<H5 class=stitle2>" + SideHref(r, site, b.entry, layout) + st.itemFont +
-                       foundation::jCopy(A[b.label], 1, 10) + "</Font></a></H5>");
+    AddMenuLine(r, "<H5 class=stitle2>" + PageHref(r, site, b.entry, layout) + st.itemFont +
+                       EscapeHtml(foundation::jCopy(A[b.label], 1, 10)) + "</Font></a></H5>");
   }
 }
 
@@ -263,7 +263,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuKind = 8;
   r.glMenuSection = 9;
   if (A[site_field::AdminMenuPosition] == "左側" && LevelPasses(r, A[site_field::AdminMenuLevel]))
-    AddMenuLine(r, "<H4 class=stitle3>" + SideHref(r, "dm", r.glKanriMenu.c_str(), "&dd=" + site + layout) +
+    AddMenuLine(r, "<H4 class=stitle3>" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site) + layout) +
                        "<Font color=\"Cyan\">管理メニュー</Font></a></H4><BR>");
 
   r.glMenuKind = 13;

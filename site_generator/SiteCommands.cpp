@@ -30,6 +30,15 @@ void ApplyTitleDefaults(OmbraneRun& r) {
     if (r.ArSite[d.field].empty()) r.ArSite[d.field] = d.title;
 }
 
+// The base tag of the settings is markup that the template takes as it stands; only one BASE
+// tag is taken, so that the setting brings no other element into the site's pages.
+bool IsOneBaseTag(const std::string& tag) {
+  if (tag.size() < 6 || foundation::PosNoCase("<base", tag) != 1) return false;
+  const char after = tag[5];
+  if (after != ' ' && after != '\t' && after != '>' && after != '/') return false;
+  return tag.find('<', 1) == std::string::npos && tag.find('>') == tag.size() - 1;
+}
+
 bool ReadCallerParms(OmbraneRun& r, const std::string& parameterFile, std::string& message) {
   std::string path;
   if (!platform::ResolveCallerPath(".", parameterFile, path)) {
@@ -165,6 +174,10 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   r.Log(".CopyMove : " + keywords);
   if (!baseTag.empty() && baseTag.find('<') == std::string::npos) baseTag = "<" + baseTag + ">";
   r.Log("basetag:" + baseTag);
+  if (!baseTag.empty() && !IsOneBaseTag(baseTag)) {
+    r.Log("basetag refused");
+    baseTag.clear();
+  }
   std::string target = r.UserDir(siteUser) + "/HTML/StartO.htm";
   r.Log("FnameU:" + target);
   std::string source = r.UserDir("dm") + "/HTML/StartO.htm";
@@ -184,11 +197,11 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = foundation::Format("<META content=\"%s\" name=keywords>", foundation::EscapeHtml(keywords).c_str());
+      line = foundation::Format("<META content=\"%s\" name=keywords>", foundation::EscapeAttr(keywords).c_str());
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
       line = foundation::Format("<META content=\"%s\" name=description>",
-                                foundation::EscapeHtml(description).c_str());
+                                foundation::EscapeAttr(description).c_str());
       description.clear();
     } else if (!baseTag.empty() && (Holds(line, "<Base") || Holds(line, "<BODY"))) {
       line = Holds(line, "<Base") ? baseTag : line + "\r\n" + baseTag;

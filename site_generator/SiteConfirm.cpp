@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
+#include "site_generator/MenuBuffer.h"
 #include "site_generator/SiteRegisters.h"
 #include "site_generator/SiteTables.h"
 
@@ -12,13 +14,17 @@ namespace {
 
 constexpr const char* kMask = "********";
 
+using foundation::EscapeHtml;
+
 std::string Link(const OmbraneRun& r, int page, const std::string& siteKey) {
-  return foundation::Format("<a href=\"%s?Parm=%s!%s&Val=SiteNo!%s\">", r.pgmExec.c_str(), "dm",
-             foundation::Format("MkSite%d", page).c_str(), siteKey.c_str());
+  return PageHref(r, "dm", foundation::Format("MkSite%d", page),
+                  "&Val=SiteNo!" + foundation::EscapeAttr(siteKey));
 }
 
+// A value cell; the record's values are shown as the text they are.
 std::string Cell(const std::string& value) {
-  return foundation::Format("<td bgcolor=\"%s\" colspan=2>%s</td></tr>", "white", value.c_str());
+  return foundation::Format("<td bgcolor=\"%s\" colspan=2>%s</td></tr>", "white",
+                            EscapeHtml(value).c_str());
 }
 
 void AddRows(OmbraneRun& r, const std::string& siteKey) {
@@ -47,7 +53,8 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   AddPgmEntryLine(r, "<tr><td>パスワード</td>");
   AddPgmEntryLine(r, Cell(kMask));
   AddPgmEntryLine(r, "<tr><td>メールアドレス</td>");
-  AddPgmEntryLine(r, foundation::Format("<td bgcolor=\"%s\"  colspan=2>%s</td></tr>", "white", A[13].c_str()));
+  AddPgmEntryLine(r, foundation::Format("<td bgcolor=\"%s\"  colspan=2>%s</td></tr>", "white",
+                                        EscapeHtml(A[13]).c_str()));
   AddPgmEntryLine(r, "<tr><td>ホームページ</td>");
   AddPgmEntryLine(r, Cell(""));
   AddPgmEntryLine(r, "<tr><td>プロファイル</td>");
@@ -87,7 +94,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   std::string text;
   for (const std::string& line : keys)
     text = foundation::Format("%s<Font color=red>%s</Font>&nbsp;&nbsp;%s<BR>", text.c_str(),
-               SplitFields(line)[0].c_str(), kMask);
+               EscapeHtml(SplitFields(line)[0]).c_str(), kMask);
   AddPgmEntryLine(r, text);
   AddPgmEntryLine(r, "</td></tr>");
 }

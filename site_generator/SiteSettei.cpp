@@ -4,6 +4,7 @@
 #include "foundation/ParmFile.h"
 
 #include "foundation/SetupFile.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
@@ -124,7 +125,7 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
       if (!f[i].empty() && !IsPasswordField(n))
         r.Log(foundation::Format("[%2.2d]:%s", n, FixedField(f[i], 20).c_str()));
       if (list) {
-        std::string shown = IsPasswordField(n) ? std::string("********") : f[i];
+        std::string shown = IsPasswordField(n) ? std::string("********") : foundation::EscapeHtml(f[i]);
         r.ResultWriteLine(foundation::Format("<tr><td>%2.2d</td><td>%s</td></tr>", n, shown.c_str()));
       }
     }

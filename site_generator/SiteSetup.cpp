@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
 #include "site_generator/SiteRegisters.h"
@@ -141,8 +142,9 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
   }
   std::string joined;
   for (std::string line : lines) {
-    foundation::ReplaceAll("$SITENAME", r.ArSite[site_field::SiteName], line);
-    foundation::ReplaceAll("$SITEID", r.curUser, line);
+    // The texts are HTML; the site's name and user are text in them.
+    foundation::ReplaceAll("$SITENAME", foundation::EscapeHtml(r.ArSite[site_field::SiteName]), line);
+    foundation::ReplaceAll("$SITEID", foundation::EscapeHtml(r.curUser), line);
     joined += line + "<br>";
   }
   text = joined;
@@ -160,7 +162,7 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
   std::vector<std::string> lines = {
       "0001\t" + r.ArSite[site_field::Description],
       "0002\tメンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です",
-      "0003\tようこそ！ 　" + r.ArSite[site_field::SiteName] + " へ",
+      "0003\tようこそ！ 　" + foundation::EscapeHtml(r.ArSite[site_field::SiteName]) + " へ",
       "0004\tお疲れさまでした",
       "0005\t" + invitation,
   };

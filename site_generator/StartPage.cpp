@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Clock.h"
@@ -10,12 +11,19 @@
 #include "platform/TextFile.h"
 #include "site_generator/Counter.h"
 #include "site_generator/EntryCopy.h"
+#include "site_generator/MenuBuffer.h"
 #include "site_generator/SideMenu.h"
 #include "site_generator/SiteSetup.h"
 #include "site_generator/TopMenu.h"
 
 namespace site_generator {
 namespace {
+
+using foundation::EscapeAttr;
+using foundation::EscapeHtml;
+
+// The level of the tag filter for the start page's body text, which holds HTML: no script.
+constexpr int kBodyTagLevel = 3;
 
 // A byte search first: most lines hold none of the placeholders, and the character-wise
 // routines only need to run where the bytes occur.
@@ -107,11 +115,15 @@ void WriteHeadText(OmbraneRun& r, PageState& s) {
 // The heading line of a page: the site title linked to its start page, the subtitle and, when
 // the site counts its visits, the counter.
 std::string Midashi(OmbraneRun& r) {
-  if (r.ArSite[site_field::TitleStyle] == "0") return std::string();
-  std::string heading = foundation::Format("<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
-                            r.ArSite[site_field::StartUrl].c_str(), r.ArSite[site_field::HeadingColour].c_str(), r.ArSite[site_field::Heading].c_str());
-  std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(), r.ArSite[site_field::SubHeading].c_str());
-  if (r.ArSite[site_field::HeadingCounter] == "1") {
+  const auto& A = r.ArSite;
+  if (A[site_field::TitleStyle] == "0") return std::string();
+  std::string heading = foundation::Format(
+      "<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
+      HrefAddress(A[site_field::StartUrl]).c_str(), EscapeAttr(A[site_field::HeadingColour]).c_str(),
+      EscapeHtml(A[site_field::Heading]).c_str());
+  std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(),
+                                        EscapeHtml(A[site_field::SubHeading]).c_str());
+  if (A[site_field::HeadingCounter] == "1") {
     std::string tag;
     MakeCounter(r, r.curUser, tag);
     text += tag;
@@ -119,9 +131,10 @@ std::string Midashi(OmbraneRun& r) {
   return text;
 }
 
+// An image of the site's Images folder as a style's background; the empty text without one.
 std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
-  return IsSet(image) ? foundation::Format("BACKGROUND-IMAGE:url(/Usr/%s/Images/%s)", r.curUser.c_str(),
-                            image.c_str())
+  return IsSet(image) ? foundation::Format("BACKGROUND-IMAGE:url(/Usr/%s/Images/%s)",
+                                           EscapeAttr(r.curUser).c_str(), EscapeAttr(image).c_str())
                       : std::string();
 }
 
@@ -131,7 +144,8 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
   body = false;
   const auto& A = r.ArSite;
   if (Holds(line, "$MSGLINE")) ReplaceMessage(r, s.site, line);
-  ReplaceAll("$USER", s.site, line);
+  // Placeholders stand where the template puts them, in text or in attribute values.
+  ReplaceAll("$USER", EscapeAttr(s.site), line);
   if (Holds(line, "$TITLE")) {
     std::string piece = s.title;
     size_t nb = foundation::jFind("&nbsp;", s.title);
@@ -139,7 +153,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
       piece = s.title.substr(0, nb);
       s.title = s.title.substr(nb + 6);
     }
-    ReplaceAll("$TITLE", piece, line);
+    ReplaceAll("$TITLE", EscapeAttr(piece), line);
   }
   if (Holds(line, "$MIDASHI")) ReplaceAll("$MIDASHI", Midashi(r), line);
   if (Holds(line, "$LOGIN") && A[167] == "0") return false;
@@ -162,9 +176,10 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
   if (!s.headDone && (Holds(line, "</HEAD>") || Holds(line, "</head>"))) WriteHeadText(r, s);
   if (Holds(line, "$BACKGROUND")) {
     std::string bg;
-    if (r.blMobile) bg = foundation::Format(" bgcolor=\"%s\"", A[30].c_str());
+    if (r.blMobile) bg = foundation::Format(" bgcolor=\"%s\"", EscapeAttr(A[30]).c_str());
     else if (IsSet(A[278]))
-      bg = foundation::Format("BackGround=\"/Usr/%s/Images/%s\"", r.curUser.c_str(), A[278].c_str());
+      bg = foundation::Format("BackGround=\"/Usr/%s/Images/%s\"", EscapeAttr(r.curUser).c_str(),
+                              EscapeAttr(A[278]).c_str());
     ReplaceAll("$BACKGROUND", bg, line);
   }
   ReplaceAll("$HAIKEI-TITLE", ImageStyle(r, A[278]), line);
@@ -172,24 +187,28 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
   ReplaceAll("$HAIKEI-HONTAI", ImageStyle(r, A[281]), line);
   if (Holds(line, "class=com")) ChangeTopMenuDesign(r, line);
   if (Holds(line, "$LOGIN") && A[274] == "1") return false;
-  ReplaceAll("$BGCOLOR-TITLE", IsSet(A[278]) ? std::string() : A[30], line);
-  ReplaceAll("$BGCOLOR-MENU", IsSet(A[279]) ? std::string() : A[33], line);
-  ReplaceAll("$BGCOLOR-HONBUN", IsSet(A[281]) ? std::string() : A[34], line);
+  ReplaceAll("$BGCOLOR-TITLE", IsSet(A[278]) ? std::string() : EscapeAttr(A[30]), line);
+  ReplaceAll("$BGCOLOR-MENU", IsSet(A[279]) ? std::string() : EscapeAttr(A[33]), line);
+  ReplaceAll("$BGCOLOR-HONBUN", IsSet(A[281]) ? std::string() : EscapeAttr(A[34]), line);
   if (Holds(line, "$FONT-TITLE")) {
-    ReplaceAll("$FONT-TITLE", A[32], line);
+    ReplaceAll("$FONT-TITLE", EscapeAttr(A[32]), line);
     if (IsSet(A[31]) && A[271] != "0") {
-      std::string size =
-          IsSet(A[276]) ? foundation::Format("width=\"%s\" height=\"%s\"", A[276].c_str(), A[277].c_str()) : "";
-      line = foundation::Format("<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>%s", A[14].c_str(),
-                 A[31].c_str(), size.c_str(), line.c_str());
+      std::string size = IsSet(A[276]) ? foundation::Format("width=\"%s\" height=\"%s\"",
+                                                            EscapeAttr(A[276]).c_str(),
+                                                            EscapeAttr(A[277]).c_str())
+                                       : "";
+      line = foundation::Format("<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>%s",
+                                HrefAddress(A[14]).c_str(), HrefAddress(A[31]).c_str(),
+                                size.c_str(), line.c_str());
       if (Holds(line, "<br>")) ChangeToTableFormat(line);
     }
   }
-  ReplaceAll("$FONT-MENU", A[35], line);
-  ReplaceAll("$FONT-HONBUN", A[36], line);
-  if (Holds(line, "$FTSIZE")) ReplaceAll("$FTSIZE", Holds(A[77], "%") ? A[77] : "90%", line);
+  ReplaceAll("$FONT-MENU", EscapeAttr(A[35]), line);
+  ReplaceAll("$FONT-HONBUN", EscapeAttr(A[36]), line);
+  if (Holds(line, "$FTSIZE")) ReplaceAll("$FTSIZE", Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%", line);
   if (Holds(line, "$HONBUN")) {
-    ReplaceAll("$HONBUN", A[10], line);
+    // The body text is the site's HTML: it passes the tag filter.
+    ReplaceAll("$HONBUN", foundation::FilterTagsByLevel(kBodyTagLevel, A[10]), line);
     body = true;
   }
   if (Holds(line, "$DATE")) ReplaceAll("$DATE", TodayText(), line);
@@ -293,7 +312,8 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
 bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
   const auto& A = r.ArSite;
   if (!IsSet(A[272]) && !IsSet(A[279])) return false;
-  std::string colour = IsSet(A[272]) ? foundation::Format(" BACKGROUND-COLOR:%s;", A[272].c_str()) : "";
+  std::string colour =
+      IsSet(A[272]) ? foundation::Format(" BACKGROUND-COLOR:%s;", EscapeAttr(A[272]).c_str()) : "";
   std::string image = IsSet(A[279]) ? " " + ImageStyle(r, A[279]) : "";
   line = foundation::Format("%s style=\"%s%s\">", Before(line, ">").c_str(), colour.c_str(), image.c_str());
   return true;

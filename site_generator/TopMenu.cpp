@@ -1,5 +1,6 @@
 #include "site_generator/TopMenu.h"
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
 #include "site_generator/MenuBuffer.h"
@@ -38,11 +39,8 @@ constexpr MemberFunction kMemberFunctions[9] = {
     {"MemUPD", "メンバー情報更新"},        {"MemUPDX", "情報更新(管理用)"},
     {"MemberPass", "パスワード再送信"}};
 
-// A page link of the site: <a href="<program>?Parm=<site>!<entry><extra>">.
-std::string PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
-                     const std::string& extra) {
-  return "<a href=\"" + r.pgmExec + "?Parm=" + site + "!" + entry + extra + "\">";
-}
+using foundation::EscapeAttr;
+using foundation::EscapeHtml;
 
 // At most n bytes of text for the log, never cutting a double-byte character.
 std::string LogHead(const std::string& text, int n) { return FixedField(text, n + 1); }
@@ -69,16 +67,25 @@ bool ReadListFile(OmbraneRun& r, const std::string& path, const char* missing,
 
 std::string Before(const std::string& text, char c) { return text.substr(0, text.find(c)); }
 
+// One line of a short content list: the record's date and title linked to the record.
+std::string ListLine(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                     const std::string& layout, const std::string& key, const std::string& itemFont,
+                     const std::string& date, const std::string& title) {
+  return "&nbsp;" + PageHref(r, site, entry, layout + "&Init=CALL&SYSKEY=" + EscapeAttr(key)) +
+         itemFont + EscapeHtml(date) + " " + EscapeHtml(title) + "</font></a><br>";
+}
+
 // The two links of a content section in the top menu, as one cell.
 void TopSection(OmbraneRun& r, const MenuSection& s, const std::string& site,
                 const std::string& font) {
   const auto& A = r.ArSite;
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
-  std::string caption2 = A[s.caption] + s.suffix;
+  const std::string caption = EscapeHtml(A[s.caption]);
+  std::string caption2 = caption + s.suffix;
   std::string first, second;
   if (A[s.position1] == "上部" && LevelPasses(r, A[s.level1])) {
-    first = PageHref(r, site, s.entry1, "") + font + A[s.caption] + "</font></a>&nbsp;";
+    first = PageHref(r, site, s.entry1, "") + font + caption + "</font></a>&nbsp;";
     caption2 = s.suffix;
   }
   if (A[s.position2] == "上部" && LevelPasses(r, A[s.level2]))
@@ -130,7 +137,7 @@ bool LevelPasses(OmbraneRun& r, const std::string& levelField) {
 }
 
 std::string FontTag(const std::string& colour, const char* fallback) {
-  return "<Font color=\"" + (colour.empty() ? std::string(fallback) : colour) + "\">";
+  return "<Font color=\"" + (colour.empty() ? std::string(fallback) : EscapeAttr(colour)) + "\">";
 }
 
 bool IsLayoutTarget(const OmbraneRun& r, const std::string& layouts) {
@@ -178,7 +185,8 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     if (!(n >= r.curLevel || (k >= 4 && n == 0))) continue;
     r.curbbsno = static_cast<std::int16_t>(k);
     AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + font +
-                       foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20) + "</Font></a>&nbsp;|&nbsp;");
+                       EscapeHtml(foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20)) +
+                       "</Font></a>&nbsp;|&nbsp;");
   }
 
   r.glMenuSection = 10;
@@ -190,7 +198,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     int n = ChangeUserLevel(r, A[site_field::AdminMenuLevel]);
     r.Log(foundation::Format("kanrimenu管理メニュー　レベル:%d curLevel:%d", n, r.curLevel));
     if (n >= r.curLevel && r.curLevel != 0)
-      AddMenuCell(r, "|&nbsp;" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + site) +
+      AddMenuCell(r, "|&nbsp;" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site)) +
                          "<Font color=\"Cyan\">管理メニュー</Font></a>&nbsp;|");
   }
 
@@ -201,11 +209,10 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     for (const char* line : {"<td>", "<!----- $LOGIN Font=YELLOW ----->", "</td>", "</tr></Table>"})
       AddMenuLine(r, line);
   if (!r.blMobile && r.mbSitePos == "トップメニュー")
-    AddMenuLine(r, "<a href=\"http://" + r.host + "/Usr/" + r.curUser + "/HTML/Rss.xml\">" + font +
-                       "RSSフィード</font></a>");
+    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + font + "RSSフィード</font></a>");
   if (r.blRightMenu || r.mbSitePos == "右側メニュー")
-    AddMenuLine(r, "|&nbsp;</b><small><a href=\"" + r.pgmExec + "?Parm=" + r.curUser +
-                       "!MbAbout&=off\"><font color=\"white\">右側メニュー</small>×</font></a>"
+    AddMenuLine(r, "|&nbsp;</b><small>" + PageHref(r, r.curUser, "MbAbout", "&=off") +
+                       "<font color=\"white\">右側メニュー</small>×</font></a>"
                        "   <!-- Nordag(RMENU) -->");
   result = MenuReadOut(r);
   r.Log("END(WriteTopMenu)");
@@ -222,8 +229,8 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
   int flags = sideMode ? site_field::FirstSideMemberFlag : site_field::FirstTopMemberFlag;
   std::string loginFont = sideMode ? loginFontIn : "<Font color=\"yellow\">";
   auto secureHref = [&](const std::string& entry) {
-    return "<a href=\"https://" + A[site_field::LoginLinkScheme] + r.pgmExec + "?Parm=" + site + "!" + entry + layout +
-           "\">";
+    return "<a href=\"https://" + EscapeAttr(A[site_field::LoginLinkScheme]) +
+           PageAddress(r, site, entry) + layout + "\">";
   };
 
   std::string block;
@@ -273,9 +280,7 @@ bool WhatsWrite(OmbraneRun& r, int kind, const std::string& site, const std::str
     std::vector<std::string> f = SplitFields(lines[i]);
     std::string title = foundation::jCopy(FieldOf(f, 4), 1, r.glTitleLength);
     std::string date = Before(Before(WithoutYear(FieldOf(f, 3)), ' '), '-');
-    AddMenuLine(r, "&nbsp;<a href=\"" + r.pgmExec + "?Parm=" + site + "!" + entry + layout +
-                       "&Init=CALL&SYSKEY=" + f[0] + "\">" + itemFont + date + " " + title +
-                       "</font></a><br>");
+    AddMenuLine(r, ListLine(r, site, entry, layout, f[0], itemFont, date, title));
   }
   return true;
 }
@@ -303,9 +308,7 @@ bool GyoujiOut(OmbraneRun& r, int kind, const std::string& site, const std::stri
     std::string date = WithoutYear(FieldOf(f, static_cast<size_t>(dateField - 1)));
     std::string title =
         foundation::jCopy(FieldOf(f, static_cast<size_t>(titleField - 1)), 1, r.glTitleLength);
-    AddMenuLine(r, "&nbsp;<a href=\"" + r.pgmExec + "?Parm=" + site + "!" + entry + layout +
-                       "&Init=CALL&SYSKEY=" + key + "\">" + itemFont + date + " " + title +
-                       "</font></a><br>");
+    AddMenuLine(r, ListLine(r, site, entry, layout, key, itemFont, date, title));
   }
   list.clear();
   return true;
@@ -322,10 +325,12 @@ bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string
   int count = kind >= 0 && kind <= 20 ? r.arListCount[kind] : 0;
   for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i) {
     std::vector<std::string> f = SplitFields(lines[i]);
-    std::string link = "&nbsp;<a href=\"" + FieldOf(f, 4) + "\" target=\"INFO\">" + itemFont +
-                       FieldOf(f, 6) + "</font></a>";
-    AddMenuLine(r, link + "&nbsp;<small>(" + Before(FieldOf(f, 8), ' ') + ")</small><br>" +
-                       "<Font color=\"white\">発信:</font>" + FieldOf(f, 5) + "<p>");
+    // A trackback comes from another site: its address links only with a safe scheme.
+    std::string link = "&nbsp;<a href=\"" + HrefAddress(FieldOf(f, 4)) + "\" target=\"INFO\">" +
+                       itemFont + EscapeHtml(FieldOf(f, 6)) + "</font></a>";
+    AddMenuLine(r, link + "&nbsp;<small>(" + EscapeHtml(Before(FieldOf(f, 8), ' ')) +
+                       ")</small><br>" + "<Font color=\"white\">発信:</font>" +
+                       EscapeHtml(FieldOf(f, 5)) + "<p>");
   }
   return true;
 }

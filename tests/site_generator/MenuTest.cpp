@@ -330,17 +330,19 @@ TEST_F(Menus, PopupCases) {
   r.glScriptText.clear();
   site_generator::JavaCaseWrite(r, true, 1, 1, r.topMenuList, "");
   EXPECT_EQ("case 1:\r\n"
-            "\tPopMenuItem.push(\"項\\\"目\", \"/vk/P.exe?Parm=ns0003!NSLink\");\r\n"
+            "\tPopMenuItem.push(\"項\\x26quot;目\", \"/vk/P.exe?Parm=ns0003!NSLink\");\r\n"
             "\tPopMenuItem.push(\"ソ\\\\\", \"/x\");\r\n"
             "break;\r\n",
             r.glScriptText);
-  // In the top menu a following menu row is passed over and its sub-items join the case.
+  // In the top menu a following menu row is passed over and its sub-items join the case. A title
+  // is HTML-escaped for the popup's innerHTML; an "&" of an address is escaped for the script
+  // string of the onclick and again for the string that carries it.
   r.glScriptText.clear();
   site_generator::JavaCaseWrite(r, false, 2, 1, r.topMenuList, "&ly=1");
   EXPECT_EQ("case 2:\r\n"
-            "\tPopMenuItem.push(\"項\\\"目\", \"/vk/P.exe?Parm=ns0003!NSLink&ly=1\");\r\n"
+            "\tPopMenuItem.push(\"項\\x26quot;目\", \"/vk/P.exe?Parm=ns0003!NSLink\\\\x26ly=1\");\r\n"
             "\tPopMenuItem.push(\"ソ\\\\\", \"/x\");\r\n"
-            "\tPopMenuItem.push(\"後\", \"/vk/P.exe?Parm=u9!F&ly=1\");\r\n"
+            "\tPopMenuItem.push(\"後\", \"/vk/P.exe?Parm=u9!F\\\\x26ly=1\");\r\n"
             "break;\r\n",
             r.glScriptText);
 
@@ -355,10 +357,6 @@ TEST_F(Menus, PopupCases) {
             "'LinkMenu02');\" onmouseout=\"displayMode('none');rollOver(this,'LinkTop01');\">"
             "<F><b>題</b></font></span>",
             html);
-}
-
-TEST_F(Menus, ScriptStringsAreEscaped) {
-  EXPECT_EQ("a\\\\b\\\"c\\r\\nd<\\/script>\\x01\tソ", site_generator::ScriptString("a\\b\"c\r\nd</script>\x01\tソ"));
 }
 
 // The page's script: popup numbers in both menus, each piece once per page, the mouse-position
