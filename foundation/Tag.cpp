@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/Format.h"
 #include "foundation/jString.h"
@@ -79,35 +80,104 @@ bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& ou
   return true;
 }
 
-// Whether the attribute text of an allowed tag can run script: an event handler ("on" and letters
-// before "=", as onerror=) or a script link ("javascript:", "vbscript:", blanks and control bytes
-// inside ignored). Below the level that allows script itself, such a tag is escaped like a
-// forbidden one, so a permitted <img> or <b> cannot carry script into the page.
 namespace {
-bool CarriesScript(const std::string& attributes) {
-  std::string folded;
-  folded.reserve(attributes.size());
-  for (char c : attributes) folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (size_t i = 0; i + 2 < folded.size(); ++i) {
-    bool wordStart = i == 0 || !std::isalnum(static_cast<unsigned char>(folded[i - 1]));
-    if (!wordStart || folded.compare(i, 2, "on") != 0) continue;
-    size_t j = i + 2;
-    while (j < folded.size() && std::isalpha(static_cast<unsigned char>(folded[j]))) ++j;
-    if (j == i + 2) continue;
-    while (j < folded.size() && static_cast<unsigned char>(folded[j]) <= ' ') ++j;
-    if (j < folded.size() && folded[j] == '=') return true;
+
+bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+struct Attribute {
+  std::string name;
+  std::string value;
+};
+
+// The attributes of a tag as a browser reads them, from pos (just after the tag name): a quoted
+// value runs to its closing quote whatever it holds (a ">" or "<" inside it ends nothing), an
+// unquoted one to a blank or ">". The answer is the position of the ">" that ends the tag, npos
+// when the text ends inside the tag.
+size_t ReadAttributes(const std::string& text, size_t pos, std::vector<Attribute>& attributes) {
+  const size_t n = text.size(), npos = std::string::npos;
+  while (pos < n) {
+    const char c = text[pos];
+    if (IsHtmlSpace(c) || c == '/') {
+      ++pos;
+      continue;
+    }
+    if (c == '>') return pos;
+    Attribute attribute;
+    const size_t start = pos++;  // the first character is the name's, also an "="
+    while (pos < n && !IsHtmlSpace(text[pos]) && text[pos] != '/' && text[pos] != '>' &&
+           text[pos] != '=')
+      ++pos;
+    attribute.name = text.substr(start, pos - start);
+    size_t after = pos;
+    while (after < n && IsHtmlSpace(text[after])) ++after;
+    if (after < n && text[after] == '=') {
+      pos = after + 1;
+      while (pos < n && IsHtmlSpace(text[pos])) ++pos;
+      if (pos < n && (text[pos] == '"' || text[pos] == '\'')) {
+        const size_t close = text.find(text[pos], pos + 1);
+        attribute.value = text.substr(pos + 1, close == npos ? npos : close - pos - 1);
+        attributes.push_back(attribute);
+        if (close == npos) return npos;
+        pos = close + 1;
+        continue;
+      }
+      const size_t valueStart = pos;
+      while (pos < n && !IsHtmlSpace(text[pos]) && text[pos] != '>') ++pos;
+      attribute.value = text.substr(valueStart, pos - valueStart);
+    } else {
+      pos = after;
+    }
+    attributes.push_back(attribute);
   }
-  std::string squeezed;
-  for (char c : folded)
-    if (static_cast<unsigned char>(c) > ' ') squeezed += c;
-  return squeezed.find("javascript:") != std::string::npos ||
-         squeezed.find("vbscript:") != std::string::npos;
+  return npos;
 }
+
+// A text as a browser's script or style reading sees it: character references decoded, blanks,
+// control characters and backslashes left out, ASCII letters in lower case.
+std::string Squeezed(const std::string& text);
+
+// Attributes whose value is an address a browser follows or loads.
+constexpr const char* kAddressAttributes[] = {
+    "href",       "src",   "action",   "formaction", "background", "lowsrc", "dynsrc",
+    "data",       "codebase", "cite",  "poster",     "longdesc",   "usemap", "xlink:href",
+    "ping",       "archive",  "classid", "profile",  "manifest",   "icon",   "srcset",
+};
+
+// Whether one attribute can run script or load a document: an event handler ("on..."), an
+// inline document (srcdoc), an address of another scheme than http, https, mailto, ftp or a
+// relative one, a script scheme anywhere in a value, or a style with script in it.
+bool IsScriptAttribute(const Attribute& attribute) {
+  const std::string name = Squeezed(attribute.name);
+  if (name.size() > 2 && name.compare(0, 2, "on") == 0) return true;
+  if (name == "srcdoc") return true;
+  for (const char* address : kAddressAttributes)
+    if (name == address && !IsSafeAddress(attribute.value)) return true;
+  const std::string value = Squeezed(attribute.value);
+  for (const char* part : {"javascript:", "vbscript:", "livescript:", "mocha:"})
+    if (value.find(part) != std::string::npos) return true;
+  if (name != "style") return false;
+  for (const char* part : {"expression", "behavior", "binding", "@import"})
+    if (value.find(part) != std::string::npos) return true;
+  // Every url(...) of a style is an address.
+  for (size_t at = value.find("url("); at != std::string::npos; at = value.find("url(", at + 4)) {
+    std::string address = value.substr(at + 4, value.find(')', at) - at - 4);
+    if (!address.empty() && (address[0] == '"' || address[0] == '\'')) address.erase(0, 1);
+    if (!IsSafeAddress(address)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
   if (allowedLevel >= 5) return text;
   const size_t npos = std::string::npos;
+  // Below the level that allows script itself, an allowed tag stands only when a browser reads
+  // it as this filter does: it ends with its own ">" within the text (quoted values read as
+  // values) and none of its attributes carries script. Otherwise it is escaped like a forbidden
+  // one, so that a permitted <a> or <img> cannot bring script into the page, and a tag left open
+  // cannot take what follows it in the page as its attributes.
+  const bool judgeAttributes = allowedLevel < TagLevelOf("SCRIPT");
   std::string result;
   result.reserve(text.size() + 16);
   bool ok = true;
@@ -143,28 +213,47 @@ std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
     size_t nextLt = text.find('<', name);
     size_t end = std::min(std::min(q, nextLt), text.size());
     size_t blank = std::find(text.begin() + name, text.begin() + end, ' ') - text.begin();
+    const std::string tagText = text.substr(name, std::min(blank, end) - name);
     std::string out;
-    if (blank < end) {
-      std::string tagText = text.substr(name, blank - name);
-      ok = CheckTagLevel(allowedLevel, tagText, out);
-      if (ok && allowedLevel < TagLevelOf("SCRIPT") && CarriesScript(text.substr(blank, end - blank))) {
-        ok = false;
-        out = "&LT;" + tagText;
+    ok = CheckTagLevel(allowedLevel, tagText, out);
+    if (ok && judgeAttributes && (blank < end || end != q)) {
+      std::vector<Attribute> attributes;
+      const size_t close = blank < end ? ReadAttributes(text, blank, attributes) : npos;
+      // Left open, the page after it would become its attributes.
+      ok = close != npos && std::none_of(attributes.begin(), attributes.end(), IsScriptAttribute);
+      if (ok) {  // the whole tag as a browser reads it, up to its ">"
+        result.append(text, p, close + 1 - p);
+        pos = close + 1;
+        p = text.find('<', pos);
+        continue;
       }
-      result += out;
+      out = "&LT;" + tagText;
+    }
+    result += out;
+    if (blank < end) {
       result += ' ';
       pos = blank + 1;
+    } else if (end == q) {
+      result += ok ? ">" : "&GT;";
+      pos = q + 1;
     } else {
-      ok = CheckTagLevel(allowedLevel, text.substr(name, end - name), out);
-      result += out;
-      if (end == q) {
-        result += ok ? ">" : "&GT;";
-        pos = q + 1;
-      } else {
-        pos = end;  // the further "<", or the end of the text
-      }
+      pos = end;  // the further "<", or the end of the text
     }
     p = nextLt;
+  }
+  return result;
+}
+
+std::string FilterFieldsByLevel(int allowedLevel, const std::string& line) {
+  if (allowedLevel >= 5 || line.find('<') == std::string::npos) return FilterTagsByLevel(allowedLevel, line);
+  std::string result;
+  result.reserve(line.size() + 16);
+  for (size_t pos = 0;;) {
+    const size_t tab = line.find('\t', pos);
+    result += FilterTagsByLevel(allowedLevel, line.substr(pos, tab == std::string::npos ? tab : tab - pos));
+    if (tab == std::string::npos) break;
+    result += '\t';
+    pos = tab + 1;
   }
   return result;
 }
@@ -391,6 +480,20 @@ bool DecodeReference(const std::string& text, size_t pos, int& ch, size_t& lengt
 bool IsSchemeChar(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '-' || c == '.';
+}
+
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    int ch = static_cast<unsigned char>(text[pos]);
+    size_t length = 1;
+    if (ch == '&') DecodeReference(text, pos, ch, length);
+    pos += length;
+    if (ch <= 0x20 || ch == 0x7f || ch == '\\') continue;
+    out += ch >= 0x80 ? '?' : static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  }
+  return out;
 }
 
 }  // namespace

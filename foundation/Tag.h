@@ -36,6 +36,9 @@ int TagLevelOf(const std::string& upperName);
 // Escapes every tag whose level is above the allowed one ("<" as "&LT;", its ">" as "&GT;"),
 // and, below the script level, every allowed tag whose attributes carry script.
 std::string FilterTagsByLevel(int allowedLevel, const std::string& text);
+// The same for each TAB-separated field of a register line on its own: a tag never runs from one
+// value into the next, where the page would read the rest of it apart from its start.
+std::string FilterFieldsByLevel(int allowedLevel, const std::string& line);
 // Judges one tag text (what follows "<"); out is "<" or "&LT;" followed by the tag text.
 bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& out);
 // Plain text of HTML: tags, comments, title and script elements dropped, seven entities decoded,

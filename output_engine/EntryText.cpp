@@ -72,7 +72,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   run.ValCnt = 0;
   int lineNumber = 0;
   bool callFlag = false;
-  run.KinshiTagLevel = 4;
+  run.KinshiTagLevel = DefaultKinshiTagLevel;
   TraceF(run, "  fileNo:%s;", run.fileNoFilter.c_str());
   run.etKeyNumber = 0;
   std::string line;
@@ -84,7 +84,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
         if ((f[3] == "#AUTO" || f[3] == "#KEY") && run.etKeyNumber == 0)
           run.etKeyNumber = lineNumber;
         if (f[7] == "260") {
-          run.KinshiTagLevel = StrToIntDef(f[4], 4);
+          run.KinshiTagLevel = StrToIntDef(f[4], DefaultKinshiTagLevel);
           TraceF(run, "禁止タグレベル %d", run.KinshiTagLevel);
         }
         if (f[11] == "%CALL") callFlag = true;

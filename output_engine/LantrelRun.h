@@ -37,6 +37,9 @@ struct TDParm {
 
 constexpr int MaxRecordVars = 800;
 constexpr int MaxKeywords = 8;
+// The tag filter's level for record values where no attribute-260 item sets one: 3, no script.
+// A site that wants script or forms in its values chooses 4 or 5 itself.
+constexpr int DefaultKinshiTagLevel = 3;
 
 struct LantrelRun {
   foundation::TextSlots slots;   // 1 output file, 2 data file, 3 definitions, 4 expansion data
@@ -80,7 +83,7 @@ struct LantrelRun {
   int PageBreak = 30;
   bool TableLayoutValid = true;
   bool TBL_ALL_VALID = false;
-  int KinshiTagLevel = 4;
+  int KinshiTagLevel = DefaultKinshiTagLevel;
 
   // Page buffer, item text buffer and the checks' collected messages.
   std::string OutBuf;

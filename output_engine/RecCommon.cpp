@@ -112,7 +112,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     if (log.LogEnabled()) log.LogOut(KeyOf(line) + Format(" recskip:%d ", run.recSkip));
     if (!ExistKeyword(run, line)) continue;
     ++written;
-    line = foundation::FilterTagsByLevel(run.KinshiTagLevel, line);
+    line = foundation::FilterFieldsByLevel(run.KinshiTagLevel, line);
     std::string key = KeyOf(line);
     largest = std::max(largest, StrToIntDef(key, 0));
     smallest = std::min(smallest, StrToIntDef(key, 999999));

@@ -346,8 +346,8 @@ int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {
   (void)run;
   int last = std::min(count, static_cast<int>(table.size()) - 1);
   for (int k = 1; k <= last; ++k)
-    if (table[k][ColAttr] == "260") return StrToIntDef(table[k][FM_VALUE], 4);
-  return 4;
+    if (table[k][ColAttr] == "260") return StrToIntDef(table[k][FM_VALUE], DefaultKinshiTagLevel);
+  return DefaultKinshiTagLevel;
 }
 
 void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& result) {

@@ -63,19 +63,202 @@ TEST(TagFilter, UnclosedForbiddenTagIsEscaped) {
       {2, "ok <b>y</b> <table border=1", "ok <b>y</b> &LT;table border=1"},
       {3, "<iframe", "&LT;iframe"},
       {3, "a </script", "a &LT;/script"},
-      // An allowed tag without its ">" stays as written.
-      {3, "<b", "<b"},
+      // Below the script level an allowed tag left open is escaped too: the page after it would
+      // become its attributes. Where script is allowed, it stays as written.
+      {3, "<b", "&LT;b"},
+      {3, "<a href=/x.htm", "&LT;a href=/x.htm"},
       {4, "<script src=x", "<script src=x"},
       // A further "<" inside a tag text starts a tag of its own.
       {3, "<x<script src=y", "&LT;x&LT;script src=y"},
       {2, "<x<img src=x onerror=f()>", "&LT;x&LT;img src=x onerror=f()>"},
-      {3, "<b<i>", "<b<i>"},
+      {3, "<b<i>", "&LT;b<i>"},
+      {4, "<b<i>", "<b<i>"},
   };
   for (const FilterCase& c : cases)
     EXPECT_EQ(c.expected, FilterTagsByLevel(c.level, c.text)) << c.level << " " << c.text;
   // Whatever follows, the filtered value cannot open a forbidden tag for a later ">".
   std::string page = FilterTagsByLevel(3, "<script src=//evil/x.js") + "<td>";
   EXPECT_EQ(std::string::npos, page.find("<script"));
+}
+
+// What visitors send to make script run, and what each level makes of it. Level 3 must leave
+// every one of them as text; level 4 lets the script tags through and escapes the others; level 5
+// changes nothing.
+struct PayloadCase {
+  const char* text;
+  const char* level3;
+  const char* level4;
+};
+
+TEST(TagFilter, HostilePayloadsByLevel) {
+  const PayloadCase cases[] = {
+      // Script elements, in any case, and a closing tag that would end the page's own script.
+      {"<script>alert(1)</script>", "&LT;script&GT;alert(1)&LT;/script&GT;",
+       "<script>alert(1)</script>"},
+      {"<SCRIPT>alert(1)</SCRIPT>", "&LT;SCRIPT&GT;alert(1)&LT;/SCRIPT&GT;",
+       "<SCRIPT>alert(1)</SCRIPT>"},
+      {"<ScRiPt src=//evil.example/x.js></ScRiPt>",
+       "&LT;ScRiPt src=//evil.example/x.js&GT;&LT;/ScRiPt&GT;",
+       "<ScRiPt src=//evil.example/x.js></ScRiPt>"},
+      {"</script><script>alert(1)</script>",
+       "&LT;/script&GT;&LT;script&GT;alert(1)&LT;/script&GT;",
+       "</script><script>alert(1)</script>"},
+      {"<a href=\"x\">]]><script>alert(1)</script>",
+       "<a href=\"x\">]]>&LT;script&GT;alert(1)&LT;/script&GT;",
+       "<a href=\"x\">]]><script>alert(1)</script>"},
+      // Event handlers on allowed tags: unquoted, in both quotes, in any case, left open.
+      {"<img src=x onerror=alert(1)>", "&LT;img src=x onerror=alert(1)>",
+       "<img src=x onerror=alert(1)>"},
+      {"<IMG SRC=x OnError=alert(1)>", "&LT;IMG SRC=x OnError=alert(1)>",
+       "<IMG SRC=x OnError=alert(1)>"},
+      {"<img src=\"x\" onerror=\"alert(1)\">", "&LT;img src=\"x\" onerror=\"alert(1)\">",
+       "<img src=\"x\" onerror=\"alert(1)\">"},
+      {"<img src='x' onerror='alert(1)'>", "&LT;img src='x' onerror='alert(1)'>",
+       "<img src='x' onerror='alert(1)'>"},
+      {"<img src=x onerror=alert(1)//", "&LT;img src=x onerror=alert(1)//",
+       "<img src=x onerror=alert(1)//"},
+      {"<a href=\"/ok.htm\" onmouseover=\"alert(1)\">x</a>",
+       "&LT;a href=\"/ok.htm\" onmouseover=\"alert(1)\"&GT;x</a>",
+       "<a href=\"/ok.htm\" onmouseover=\"alert(1)\">x</a>"},
+      {"<b onmouseover=alert(1)>x</b>", "&LT;b onmouseover=alert(1)&GT;x</b>",
+       "<b onmouseover=alert(1)>x</b>"},
+      {"<font color=red onmouseover=alert(1)>x</font>",
+       "&LT;font color=red onmouseover=alert(1)&GT;x</font>",
+       "<font color=red onmouseover=alert(1)>x</font>"},
+      {"<a title=\"x\" onclick=alert(1)", "&LT;a title=\"x\" onclick=alert(1)",
+       "<a title=\"x\" onclick=alert(1)"},
+      // A ">" or "<" inside a quoted value ends nothing: the handler after it is the tag's.
+      {"<a title=\">\" onclick=alert(1)>x</a>", "&LT;a title=\"&GT;\" onclick=alert(1)&GT;x</a>",
+       "<a title=\">\" onclick=alert(1)>x</a>"},
+      {"<a title='>' onclick='alert(1)'>x</a>",
+       "&LT;a title='&GT;' onclick='alert(1)'&GT;x</a>", "<a title='>' onclick='alert(1)'>x</a>"},
+      {"<a title=\"<\" onclick=alert(1)>x</a>", "&LT;a title=\"&LT;\" onclick=alert(1)&GT;x</a>",
+       "<a title=\"&LT;\" onclick=alert(1)&GT;x</a>"},
+      {"<b<img src=x onerror=alert(1)>", "&LT;b&LT;img src=x onerror=alert(1)>",
+       "<b<img src=x onerror=alert(1)>"},
+      // javascript: in every disguise a browser sees through.
+      {"<a href=\"javascript:alert(1)\">x</a>", "&LT;a href=\"javascript:alert(1)\"&GT;x</a>",
+       "<a href=\"javascript:alert(1)\">x</a>"},
+      {"<a href=\"jav&#x61;script:alert(1)\">x</a>",
+       "&LT;a href=\"jav&#x61;script:alert(1)\"&GT;x</a>",
+       "<a href=\"jav&#x61;script:alert(1)\">x</a>"},
+      {"<a href=\"javascript&colon;alert(1)\">x</a>",
+       "&LT;a href=\"javascript&colon;alert(1)\"&GT;x</a>",
+       "<a href=\"javascript&colon;alert(1)\">x</a>"},
+      {"<a href=\"&#106;avascript:alert(1)\">x</a>",
+       "&LT;a href=\"&#106;avascript:alert(1)\"&GT;x</a>",
+       "<a href=\"&#106;avascript:alert(1)\">x</a>"},
+      {"<a href=\"jav&Tab;ascript:alert(1)\">x</a>",
+       "&LT;a href=\"jav&Tab;ascript:alert(1)\"&GT;x</a>",
+       "<a href=\"jav&Tab;ascript:alert(1)\">x</a>"},
+      {"<a href=\"javascript&NewLine;:alert(1)\">x</a>",
+       "&LT;a href=\"javascript&NewLine;:alert(1)\"&GT;x</a>",
+       "<a href=\"javascript&NewLine;:alert(1)\">x</a>"},
+      {"<a href=\"java&#x09;script:alert(1)\">x</a>",
+       "&LT;a href=\"java&#x09;script:alert(1)\"&GT;x</a>",
+       "<a href=\"java&#x09;script:alert(1)\">x</a>"},
+      {"<a href=\"&#x6A;&#x61;&#x76;&#x61;&#x73;&#x63;&#x72;&#x69;&#x70;&#x74;&#x3A;alert(1)\">x</a>",
+       "&LT;a href=\"&#x6A;&#x61;&#x76;&#x61;&#x73;&#x63;&#x72;&#x69;&#x70;&#x74;&#x3A;alert(1)\"&GT;x</a>",
+       "<a href=\"&#x6A;&#x61;&#x76;&#x61;&#x73;&#x63;&#x72;&#x69;&#x70;&#x74;&#x3A;alert(1)\">x</a>"},
+      {"<a href=\" javascript:alert(1)\">x</a>", "&LT;a href=\" javascript:alert(1)\"&GT;x</a>",
+       "<a href=\" javascript:alert(1)\">x</a>"},
+      {"<a href=javascript:alert(1)>x</a>", "&LT;a href=javascript:alert(1)&GT;x</a>",
+       "<a href=javascript:alert(1)>x</a>"},
+      {"<a href='JavaScript:alert(1)'>x</a>", "&LT;a href='JavaScript:alert(1)'&GT;x</a>",
+       "<a href='JavaScript:alert(1)'>x</a>"},
+      {"<a href=\"vbscript:msgbox(1)\">x</a>", "&LT;a href=\"vbscript:msgbox(1)\"&GT;x</a>",
+       "<a href=\"vbscript:msgbox(1)\">x</a>"},
+      {"<table background=\"javascript:alert(1)\"><tr><td>x</td></tr></table>",
+       "&LT;table background=\"javascript:alert(1)\"&GT;<tr><td>x</td></tr></table>",
+       "<table background=\"javascript:alert(1)\"><tr><td>x</td></tr></table>"},
+      // data: addresses.
+      {"<a href=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==\">x</a>",
+       "&LT;a href=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==\"&GT;x</a>",
+       "<a href=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==\">x</a>"},
+      {"<img src=\"data:image/svg+xml,<svg onload=alert(1)>\">",
+       "&LT;img src=\"data:image/svg+xml,&LT;svg onload=alert(1)>\">",
+       "<img src=\"data:image/svg+xml,&LT;svg onload=alert(1)>\">"},
+      // Styles that run script.
+      {"<div style=\"width:expression(alert(1))\">x</div>",
+       "&LT;div style=\"width:expression(alert(1))\"&GT;x</div>",
+       "<div style=\"width:expression(alert(1))\">x</div>"},
+      {"<div style=\"background:url(javascript:alert(1))\">x</div>",
+       "&LT;div style=\"background:url(javascript:alert(1))\"&GT;x</div>",
+       "<div style=\"background:url(javascript:alert(1))\">x</div>"},
+      // Tags no level below 5 allows: documents, plug-ins, forms, frames.
+      {"<svg onload=alert(1)>", "&LT;svg onload=alert(1)>", "&LT;svg onload=alert(1)>"},
+      {"<body onload=alert(1)>", "&LT;body onload=alert(1)>", "&LT;body onload=alert(1)>"},
+      {"<iframe src=\"javascript:alert(1)\"></iframe>",
+       "&LT;iframe src=\"javascript:alert(1)\"&GT;&LT;/iframe&GT;",
+       "&LT;iframe src=\"javascript:alert(1)\"&GT;&LT;/iframe&GT;"},
+      {"<iframe srcdoc=\"<script>alert(1)</script>\"></iframe>",
+       "&LT;iframe srcdoc=\"&LT;script&GT;alert(1)&LT;/script&GT;\"&GT;&LT;/iframe&GT;",
+       "&LT;iframe srcdoc=\"<script>alert(1)</script>\">&LT;/iframe&GT;"},
+      {"<object data=\"javascript:alert(1)\"></object>",
+       "&LT;object data=\"javascript:alert(1)\"&GT;&LT;/object&GT;",
+       "&LT;object data=\"javascript:alert(1)\"&GT;&LT;/object&GT;"},
+      {"<embed src=\"javascript:alert(1)\">", "&LT;embed src=\"javascript:alert(1)\">",
+       "&LT;embed src=\"javascript:alert(1)\">"},
+      {"<form action=\"javascript:alert(1)\"><input type=submit formaction=\"javascript:alert(1)\"></form>",
+       "&LT;form action=\"javascript:alert(1)\"&GT;&LT;input type=submit "
+       "formaction=\"javascript:alert(1)\"&GT;&LT;/form&GT;",
+       "<form action=\"javascript:alert(1)\"><input type=submit formaction=\"javascript:alert(1)\"></form>"},
+      {"<button formaction=javascript:alert(1)>x</button>",
+       "&LT;button formaction=javascript:alert(1)&GT;x&LT;/button&GT;",
+       "&LT;button formaction=javascript:alert(1)&GT;x&LT;/button&GT;"},
+      {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">",
+       "&LT;meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">",
+       "&LT;meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">"},
+      // Tags split across lines, and NUL or control bytes inside names.
+      {"<img\nsrc=x\nonerror=alert(1)>", "&LT;img\nsrc=x\nonerror=alert(1)&GT;",
+       "&LT;img\nsrc=x\nonerror=alert(1)&GT;"},
+      {"<a\nhref=\"javascript:alert(1)\">x</a>", "&LT;a\nhref=\"javascript:alert(1)\"&GT;x</a>",
+       "&LT;a\nhref=\"javascript:alert(1)\"&GT;x</a>"},
+      {"<img src=x on\x01" "error=alert(1)>", "&LT;img src=x on\x01" "error=alert(1)>",
+       "<img src=x on\x01" "error=alert(1)>"},
+  };
+  for (const PayloadCase& c : cases) {
+    EXPECT_EQ(c.level3, FilterTagsByLevel(3, c.text)) << c.text;
+    EXPECT_EQ(c.level4, FilterTagsByLevel(4, c.text)) << c.text;
+    EXPECT_EQ(c.text, FilterTagsByLevel(5, c.text)) << c.text;
+  }
+  // NUL bytes inside names and before the first blank.
+  const std::string nulCases[][2] = {
+      {std::string("<scr\0ipt>alert(1)</scr\0ipt>", 27),
+       std::string("&LT;scr\0ipt&GT;alert(1)&LT;/scr\0ipt&GT;", 39)},
+      {std::string("<a\0 href=javascript:alert(1)>x</a>", 34),
+       std::string("&LT;a\0 href=javascript:alert(1)&GT;x</a>", 40)},
+  };
+  for (const auto& c : nulCases) {
+    EXPECT_EQ(c[1], FilterTagsByLevel(3, c[0]));
+    EXPECT_EQ(c[1], FilterTagsByLevel(4, c[0]));
+  }
+}
+
+TEST(TagFilter, HarmlessAttributesStayAtLevelThree) {
+  const char* kept[] = {
+      "<a href=\"http://a.example/x?a=1&b=2\" target=\"_blank\">x</a>",
+      "<a href=\"mailto:a@b.example\">mail</a>",
+      "<a href=\"MbAbout.htm#on\">x</a>",
+      "<img src=\"/Usr/dm/Images/a.jpg\" width=10 alt=\"\x8e\xca\x90\x5e\">",
+      "<font color=\"#ff0000\" size=3>x</font>",
+      "<a title=\"a > b\" href=\"/x.htm\">x</a>",
+      "<a title='say \"hi\"' href='/x.htm'>x</a>",
+      "<div style=\"color:red; background:url(/Usr/dm/Images/b.gif)\">x</div>",
+      "<br /><TD align=center nowrap>x</TD>",
+      "<a href=/on.htm title=\"on sale\">x</a>",
+  };
+  for (const char* text : kept) EXPECT_EQ(text, FilterTagsByLevel(3, text)) << text;
+}
+
+TEST(TagFilter, RecordFieldsAreFilteredApart) {
+  // A tag begun in one field and closed in the next is two pieces on the page: each is judged
+  // on its own, so the first cannot stay open there.
+  EXPECT_EQ("&LT;b title=\"\t\">x", FilterFieldsByLevel(3, "<b title=\"\t\">x"));
+  EXPECT_EQ("<b title=\"\t\">x", FilterTagsByLevel(3, "<b title=\"\t\">x"));
+  EXPECT_EQ("1\t<b>x</b>\t&LT;script&GT;", FilterFieldsByLevel(3, "1\t<b>x</b>\t<script>"));
+  EXPECT_EQ("1\t<b>x</b>\t\t", FilterFieldsByLevel(3, "1\t<b>x</b>\t\t"));
+  EXPECT_EQ("a\tb", FilterFieldsByLevel(3, "a\tb"));
 }
 
 TEST(TagFilter, CheckTagLevel) {

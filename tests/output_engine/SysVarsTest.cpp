@@ -212,10 +212,15 @@ TEST_F(SysVarsTest, VariableNamesAndRelatedItems) {
 TEST_F(SysVarsTest, ForbiddenTagLevel) {
   recordkit::SetItems(run, {"System\t\t2\t\t\t260", "System\t\t3\t\t\t260"});
   EXPECT_EQ(2, GetKinshiTagLevel(run, run.glCount, run.arForm));
+  // A site chooses script (4) or everything (5) itself; without a choice script is refused (3).
+  recordkit::SetItems(run, {"System\t\t4\t\t\t260"});
+  EXPECT_EQ(4, GetKinshiTagLevel(run, run.glCount, run.arForm));
+  recordkit::SetItems(run, {"System\t\t5\t\t\t260"});
+  EXPECT_EQ(5, GetKinshiTagLevel(run, run.glCount, run.arForm));
   recordkit::SetItems(run, {"System\t\tx\t\t\t260"});
-  EXPECT_EQ(4, GetKinshiTagLevel(run, run.glCount, run.arForm));
+  EXPECT_EQ(3, GetKinshiTagLevel(run, run.glCount, run.arForm));
   recordkit::SetItems(run, {"Label\t\tx"});
-  EXPECT_EQ(4, GetKinshiTagLevel(run, run.glCount, run.arForm));
+  EXPECT_EQ(3, GetKinshiTagLevel(run, run.glCount, run.arForm));
 }
 
 }  // namespace
