@@ -44,7 +44,8 @@ std::string UnquotedValue(const std::string& value) {
     size_t n = foundation::NextChar(value, i);
     if (n == 1) {
       unsigned char c = static_cast<unsigned char>(value[i]);
-      plain = c > 0x20 && c != 0x7f && kEndsUnquoted.find(static_cast<char>(c)) == kEndsUnquoted.npos;
+      plain = c > 0x20 && c != 0x7f &&
+              kEndsUnquoted.find(static_cast<char>(c)) == std::string_view::npos;
     }
     i += n ? n : 1;
   }

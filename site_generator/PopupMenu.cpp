@@ -130,7 +130,8 @@ void JavaCaseWrite(OmbraneRun& r, bool sideMode, int caseNo, size_t startRow,
       if (kind != "サブメニュー") break;
       if (f[8] != "on") continue;
     }
-    std::string push = "\tPopMenuItem.push(\"" + PopupTitle(title) + "\", \"" + PopupAddress(url) + "\");";
+    std::string push =
+        "\tPopMenuItem.push(\"" + PopupTitle(title) + "\", \"" + PopupAddress(url) + "\");";
     r.Log(push);
     AddJavaLine(r, push);
   }

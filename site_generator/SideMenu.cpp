@@ -37,7 +37,8 @@ SideStyle StyleOf(const OmbraneRun& r) {
   SideStyle s;
   s.sideFont = FontTag(A[site_field::SideFontColour], "black");
   if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty())
-    s.titleStyle = " style=\"BACKGROUND-COLOR: " + EscapeAttr(A[site_field::SideTitleBackground]) + "\"";
+    s.titleStyle =
+        " style=\"BACKGROUND-COLOR: " + EscapeAttr(A[site_field::SideTitleBackground]) + "\"";
   s.itemFont = FontTag(A[site_field::MenuTextColour], "white");
   return s;
 }
@@ -263,7 +264,8 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuKind = 8;
   r.glMenuSection = 9;
   if (A[site_field::AdminMenuPosition] == "左側" && LevelPasses(r, A[site_field::AdminMenuLevel]))
-    AddMenuLine(r, "<H4 class=stitle3>" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site) + layout) +
+    AddMenuLine(r, "<H4 class=stitle3>" +
+                       PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site) + layout) +
                        "<Font color=\"Cyan\">管理メニュー</Font></a></H4><BR>");
 
   r.glMenuKind = 13;

@@ -197,7 +197,8 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = foundation::Format("<META content=\"%s\" name=keywords>", foundation::EscapeAttr(keywords).c_str());
+      line = foundation::Format("<META content=\"%s\" name=keywords>",
+                                foundation::EscapeAttr(keywords).c_str());
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
       line = foundation::Format("<META content=\"%s\" name=description>",

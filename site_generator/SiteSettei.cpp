@@ -125,7 +125,8 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
       if (!f[i].empty() && !IsPasswordField(n))
         r.Log(foundation::Format("[%2.2d]:%s", n, FixedField(f[i], 20).c_str()));
       if (list) {
-        std::string shown = IsPasswordField(n) ? std::string("********") : foundation::EscapeHtml(f[i]);
+        std::string shown =
+            IsPasswordField(n) ? std::string("********") : foundation::EscapeHtml(f[i]);
         r.ResultWriteLine(foundation::Format("<tr><td>%2.2d</td><td>%s</td></tr>", n, shown.c_str()));
       }
     }

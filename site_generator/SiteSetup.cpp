@@ -143,7 +143,8 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
   std::string joined;
   for (std::string line : lines) {
     // The texts are HTML; the site's name and user are text in them.
-    foundation::ReplaceAll("$SITENAME", foundation::EscapeHtml(r.ArSite[site_field::SiteName]), line);
+    foundation::ReplaceAll("$SITENAME", foundation::EscapeHtml(r.ArSite[site_field::SiteName]),
+                           line);
     foundation::ReplaceAll("$SITEID", foundation::EscapeHtml(r.curUser), line);
     joined += line + "<br>";
   }

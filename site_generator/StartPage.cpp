@@ -119,8 +119,8 @@ std::string Midashi(OmbraneRun& r) {
   if (A[site_field::TitleStyle] == "0") return std::string();
   std::string heading = foundation::Format(
       "<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
-      HrefAddress(A[site_field::StartUrl]).c_str(), EscapeAttr(A[site_field::HeadingColour]).c_str(),
-      EscapeHtml(A[site_field::Heading]).c_str());
+      HrefAddress(A[site_field::StartUrl]).c_str(),
+      EscapeAttr(A[site_field::HeadingColour]).c_str(), EscapeHtml(A[site_field::Heading]).c_str());
   std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(),
                                         EscapeHtml(A[site_field::SubHeading]).c_str());
   if (A[site_field::HeadingCounter] == "1") {
@@ -205,7 +205,8 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
   }
   ReplaceAll("$FONT-MENU", EscapeAttr(A[35]), line);
   ReplaceAll("$FONT-HONBUN", EscapeAttr(A[36]), line);
-  if (Holds(line, "$FTSIZE")) ReplaceAll("$FTSIZE", Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%", line);
+  if (Holds(line, "$FTSIZE"))
+    ReplaceAll("$FTSIZE", Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%", line);
   if (Holds(line, "$HONBUN")) {
     // The body text is the site's HTML: it passes the tag filter.
     ReplaceAll("$HONBUN", foundation::FilterTagsByLevel(kBodyTagLevel, A[10]), line);

@@ -209,7 +209,8 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     for (const char* line : {"<td>", "<!----- $LOGIN Font=YELLOW ----->", "</td>", "</tr></Table>"})
       AddMenuLine(r, line);
   if (!r.blMobile && r.mbSitePos == "トップメニュー")
-    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + font + "RSSフィード</font></a>");
+    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + font +
+                       "RSSフィード</font></a>");
   if (r.blRightMenu || r.mbSitePos == "右側メニュー")
     AddMenuLine(r, "|&nbsp;</b><small>" + PageHref(r, r.curUser, "MbAbout", "&=off") +
                        "<font color=\"white\">右側メニュー</small>×</font></a>"

@@ -1,0 +1,468 @@
+// Text from outside in the site generator's pages, menus, popup scripts and settings tables:
+// hostile values of the site settings, the top-menu rows, the content lists and the trackbacks
+// go through the real writers and commands and come out as text (escaped for where they land,
+// no element, attribute or handler of their own), and an address of an unsafe scheme links
+// nowhere. Ordinary text keeps its bytes (so do the goldens of the other tests).
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "site_generator/Counter.h"
+#include "site_generator/MenuBuffer.h"
+#include "site_generator/OmbraneRun.h"
+#include "site_generator/PopupMenu.h"
+#include "site_generator/SideMenu.h"
+#include "site_generator/SiteRegisters.h"
+#include "site_generator/StartPage.h"
+#include "site_generator/TopMenu.h"
+#include "support/TestSupport.h"
+
+using site_generator::OmbraneRun;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string Fields(std::vector<std::string> f, size_t count) {
+  f.resize(count);
+  std::string line = f[0];
+  for (size_t i = 1; i < f.size(); ++i) line += "\t" + f[i];
+  return line;
+}
+
+// A top-menu row from its fields 1 to 15.
+std::string Row(const std::vector<std::string>& f) { return Fields(f, 15); }
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Text that would be live in a page if a hostile value stood in it as written.
+const char* const kLive[] = {"<svg", "<img src=x", "<script>", "<b onmouseover", "<i onclick",
+                             "<b onclick", "onmouseover=\"alert", "onmouseover='alert", "onload=\"alert",
+                             "href=\"javascript:", "href=\"jav&#x61;script:", "src=\"javascript:",
+                             "');alert(", "<b>x</b>"};
+
+void ExpectNothingLive(const std::string& text, const std::string& what) {
+  for (const char* live : kLive) EXPECT_FALSE(Holds(text, live)) << what << ": " << live << "\n" << text;
+}
+
+class HostileText : public ::testing::Test {
+ public:  // the writer cases call the helpers
+  testsupport::ScratchDir dir{"hostile"};
+  std::string root = dir / "root";
+  OmbraneRun r;
+
+  void SetUp() override {
+    for (const char* d : {"User/dm/HTML", "User/dm/Data", "User/ns0003/HTML", "User/ns0003/Data",
+                          "Home/vk/wcount/conf", "Home/vk/wcount/Data"})
+      testsupport::MakeDirs(root + "/" + d);
+    WriteFile(root + "/Home/vk/wcount/conf/count.cfg", "localhost\r\n");
+    Prepare(r);
+  }
+
+  // A run on the site ns0003 with the public page's level and nothing placed in its menus.
+  void Prepare(OmbraneRun& r) {
+    r.arPath[0] = root;
+    r.arPath[3] = "P.exe";
+    r.pgmExec = "/vk/P.exe";
+    r.curUser = "ns0003";
+    r.user_ns = "ns";
+    r.host = "www.example.jp";
+    r.html_start = "index.htm";
+    site_generator::DeriveStartPages(r);
+    r.arHTML[0] = "index0.png";
+    r.ArSite[167] = "1";
+    r.curLevel = 9;
+    r.glTitleLength = 40;
+    for (int& n : r.arListCount) n = 5;
+    for (int i = 0; i <= 10; ++i) r.arUserLevel[i].name = "L" + std::to_string(i);
+  }
+
+  static std::string Top(OmbraneRun& r) {
+    std::string out;
+    site_generator::WriteTopMenu(r, false, "ns0003", "index1.png", out);
+    return out;
+  }
+  static std::string Side(OmbraneRun& r) {
+    std::string out;
+    site_generator::WriteSideMenu(r, false, "ns0003", "index1.png", out);
+    return out;
+  }
+  std::string Data(const char* file, const std::string& text) {
+    WriteFile(root + "/User/ns0003/Data/" + file, text);
+    return text;
+  }
+};
+
+struct WriterCase {
+  const char* what;
+  std::function<std::string(HostileText&, OmbraneRun&)> write;
+  std::vector<std::string> present;  // as the writer must write it
+};
+
+TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
+  const std::vector<WriterCase> cases = {
+      {"section caption and top-menu font colour",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[19] = "コラム<svg onload=alert(1)>";
+         r.ArSite[52] = "上部";
+         r.ArSite[189] = "9";
+         r.ArSite[273] = "#fff\" onmouseover=\"alert(2)";
+         return t.Top(r);
+       },
+       {"<a href=\"/vk/P.exe?Parm=ns0003!NSColumnL\"><Font color=\"#fff&quot; onmouseover=&quot;"
+        "alert(2)\">コラム&lt;svg onload=alert(1)&gt;</font></a>&nbsp;|&nbsp;\r\n"}},
+      {"top-menu row: a quote in its address, a blank in its target",
+       [](HostileText& t, OmbraneRun& r) {
+         r.topMenuList = {Row({"0", "<img src=x onerror=alert(3)>", "http://h/\"onmouseover=\"alert(4)",
+                               "_x onmouseover=alert(5)", "", "", "9", "", "on", "", "通常"}),
+                          Row({"0", "公園", "http://www.example.jp/park/", "_blank", "", "", "9", "",
+                               "on", "", "通常"})};
+         return t.Top(r);
+       },
+       {"<a href=\"http://h/&quot;onmouseover=&quot;alert(4)\" Target=\"_x onmouseover=alert(5)\">"
+        "<Font color=\"white\">&lt;img src=x onerror=alert(3)&gt;</Font></a>&nbsp;|&nbsp;\r\n",
+        // Ordinary text keeps its bytes, the unquoted target included.
+        "<a href=\"http://www.example.jp/park/\" Target=_blank><Font color=\"white\">公園</Font></a>"
+        "&nbsp;|&nbsp;\r\n"}},
+      {"side-menu rows: font colour, link title, popup cell, entry address",
+       [](HostileText& t, OmbraneRun& r) {
+         r.topMenuList = {
+             Row({"0", "題", "E", "", "", "", "9", "", "", "on", "通常", "", "", "",
+                  "red\"><script>alert(6)</script>"}),
+             Row({"0", "</H3><script>alert(7)</script>", "", "", "", "", "9", "", "", "on",
+                  "リンクタイトル"}),
+             Row({"0", "<b onmouseover=alert(8)>M</b>", "", "", "", "", "9", "", "", "on", "メニュー",
+                  "1);alert(9);//", "x"}),
+             Row({"0", "題", "E\"x", "", "", "", "9", "", "", "on", "通常"})};
+         return t.Side(r);
+       },
+       {"<H5 class=stitle2><a href=\"/vk/P.exe?Parm=ns0003!E\"><Font color=\"red&quot;&gt;&lt;script&gt;"
+        "alert(6)&lt;/script&gt;\">題</Font></a></H5>\r\n",
+        "<H3 class=stitle1><Font color=\"black\">&nbsp;&lt;/H3&gt;&lt;script&gt;alert(7)&lt;/script&gt;</H3>\r\n",
+        "onmouseover=\"PopMenu(this, 1, 100, 100);",
+        "<b>&lt;b onmouseover=alert(8)&gt;M&lt;/b&gt;</b></font></div>",
+        "<a href=\"/vk/P.exe?Parm=ns0003!E&quot;x\">"}},
+      {"side-title background and board name",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[166] = "red\" onclick=\"alert(10)";
+         r.ArSite[87] = "左側";
+         r.ArSite[178] = "9";
+         r.ArSite[43] = "<script>alert(11)</script>";
+         return t.Side(r);
+       },
+       {"<H3 class=stitle1 style=\"BACKGROUND-COLOR: red&quot; onclick=&quot;alert(10)\">",
+        ">&lt;script&gt;al</Font></a></H5>\r\n"}},
+      {"what's new: record key in the address, title and date",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[18] = "新着";
+         r.ArSite[48] = "左側";
+         t.Data("U-Whats.dat", "1\" onmouseover=\"alert(12)\t\t2024/05/01<x> 12:00\t<svg onload=alert(13)>\r\n"
+                               "2\t\t2024/04/02\t春の集い\r\n");
+         return t.Side(r);
+       },
+       {"&nbsp;<a href=\"/vk/P.exe?Parm=ns0003!NsWhats&Init=CALL&SYSKEY=1&quot; onmouseover=&quot;"
+        "alert(12)\"><Font color=\"white\">05/01&lt;x&gt; &lt;svg onload=alert(13)&gt;</font></a><br>\r\n",
+        "&nbsp;<a href=\"/vk/P.exe?Parm=ns0003!NsWhats&Init=CALL&SYSKEY=2\"><Font color=\"white\">"
+        "04/02 春の集い</font></a><br>\r\n"}},
+      {"column list",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[19] = "コラム";
+         r.ArSite[52] = "左側";
+         r.ArSite[189] = "9";
+         t.Data("U-Column.dat", "7'><script>alert(14)</script>\t\t2024/05/01\t<img src=x onerror=alert(15)>\r\n");
+         return t.Side(r);
+       },
+       {"SYSKEY=7&#39;&gt;&lt;script&gt;alert(14)&lt;/script&gt;\"><Font color=\"white\">05/01 "
+        "&lt;img src=x onerror=alert(15)&gt;</font></a><br>\r\n"}},
+      {"event list: key moved to the end of the list line",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[40] = "行事";
+         r.ArSite[64] = "左側";
+         r.ArSite[195] = "9";
+         t.Data("U-Gyouji.dat", "k\"x\t2024/05/01\t2024/05/01\t10:00\t<script>alert(16)</script>\r\n");
+         return t.Side(r);
+       },
+       {"&nbsp;<a href=\"/vk/P.exe?Parm=ns0003!NSGyoujiV&Init=CALL&SYSKEY=k&quot;x\"><Font "
+        "color=\"white\">05/01 &lt;script&gt;alert(16)&lt;/script&gt;</font></a><br>\r\n"}},
+      {"trackbacks: the sender's address, title, name and date",
+       [](HostileText& t, OmbraneRun& r) {
+         r.blRightMenu = true;
+         t.Data("TBList.dat",
+                "1\t\t\tjavascript:alert(17)\t<b>x</b>\t<svg onload=alert(18)>\t\t2024/05/01\"><svg/onload=alert(19)> 1:00\r\n"
+                "2\t\t\thttp://blog.example.jp/a?b=1\t山田\t返信\t\t2024/05/02 1:00\r\n");
+         std::string out;
+         site_generator::RightSideMenu(r, "ns0003", "index1.png", out);
+         return out;
+       },
+       {"&nbsp;<a href=\"\" target=\"INFO\"><Font color=\"white\">&lt;svg onload=alert(18)&gt;</font></a>"
+        "&nbsp;<small>(2024/05/01&quot;&gt;&lt;svg/onload=alert(19)&gt;)</small><br><Font color=\"white\">発信:"
+        "</font>&lt;b&gt;x&lt;/b&gt;<p>\r\n",
+        "&nbsp;<a href=\"http://blog.example.jp/a?b=1\" target=\"INFO\"><Font color=\"white\">返信</font>"
+        "</a>&nbsp;<small>(2024/05/02)</small><br><Font color=\"white\">発信:</font>山田<p>\r\n"}},
+      {"secure member links: the host setting",
+       [](HostileText& t, OmbraneRun& r) {
+         r.blSSLAll = true;
+         r.command = "CM_GEN";
+         r.ArSite[26] = "h\"><script>alert(20)</script>";
+         return t.Top(r);
+       },
+       {"<a href=\"https://h&quot;&gt;&lt;script&gt;alert(20)&lt;/script&gt;/vk/P.exe?Parm=ns0003!NSLogin\">"}},
+      {"popup style colours",
+       [](HostileText&, OmbraneRun& r) {
+         site_generator::StartMenu(r);
+         site_generator::JavaHeaderWrite(r, "red;}</style><script>alert(21)</script>", "#eef2ff", "navy");
+         return r.glMenuText;
+       },
+       {"\tbackground-color:red;}&lt;/style&gt;&lt;script&gt;alert(21)&lt;/script&gt;;\r\n",
+        "\tbackground-color:#eef2ff;\r\n", "\tcolor:navy;\r\n"}},
+      {"counter of a site user with a quote",
+       [](HostileText&, OmbraneRun& r) {
+         std::string tag;
+         site_generator::MakeCounter(r, "a\"b", tag);
+         return tag;
+       },
+       {"<img src=\"/vk/Count.exe?df=a&quot;b.dat\">"}},
+  };
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -f '" + root + "/User/ns0003/Data/'*").c_str());
+    OmbraneRun run;
+    Prepare(run);
+    std::string out = c.write(*this, run);
+    for (const std::string& p : c.present) EXPECT_TRUE(Holds(out, p)) << p << "\n--- written:\n" << out;
+    ExpectNothingLive(out, c.what);
+  }
+}
+
+// Sub-menu titles land in the popup's innerHTML, addresses in a single-quoted script string of
+// an onclick attribute: each is escaped for every place it passes through, and an address of an
+// unsafe scheme is empty.
+TEST_F(HostileText, PopupItemsAreEscapedForTheScriptAndTheHtmlItBuilds) {
+  r.topMenuList = {
+      Row({"0", "メニュー", "", "", "", "", "", "", "on", "on", "メニュー"}),
+      Row({"0", "<img src=x onerror=alert(1)>", "", "Kaisoku');alert(2);('", "", "", "", "", "on",
+           "on", "サブメニュー"}),
+      Row({"0", "a", "", "x' onmouseover='alert(3)", "", "", "", "", "on", "on", "サブメニュー"}),
+      Row({"0", "b", "", "javascript:alert(4)", "", "", "", "", "on", "on", "サブメニュー"}),
+      Row({"0", "c", "", "jav&#x61;script:alert(5)", "", "", "", "", "on", "on", "サブメニュー"}),
+      Row({"0", "d", "NSLink');alert(6);('", "", "", "", "", "", "on", "on", "サブメニュー"}),
+      Row({"0", "</script><script>alert(7)</script>", "", "/x\\y\"z", "", "", "", "", "on", "on",
+           "サブメニュー"}),
+      Row({"0", "年間の予定", "", "http://www.example.jp/sakura/nenkan.htm", "", "", "", "", "on",
+           "on", "サブメニュー"}),
+  };
+  r.glScriptText.clear();
+  site_generator::JavaCaseWrite(r, true, 1, 1, r.topMenuList, "");
+  EXPECT_BYTES_EQ(
+      "case 1:\r\n"
+      "\tPopMenuItem.push(\"\\x26lt;img src=x onerror=alert(1)\\x26gt;\", "
+      "\"Kaisoku\\\\x27);alert(2);(\\\\x27\");\r\n"
+      "\tPopMenuItem.push(\"a\", \"x\\\\x27 onmouseover=\\\\x27alert(3)\");\r\n"
+      "\tPopMenuItem.push(\"b\", \"\");\r\n"
+      "\tPopMenuItem.push(\"c\", \"\");\r\n"
+      "\tPopMenuItem.push(\"d\", \"/vk/P.exe?Parm=ns0003!NSLink\\\\x27);alert(6);(\\\\x27\");\r\n"
+      "\tPopMenuItem.push(\"\\x26lt;/script\\x26gt;\\x26lt;script\\x26gt;alert(7)\\x26lt;/script\\x26gt;\", "
+      "\"/x\\\\\\\\y\\\\x22z\");\r\n"
+      // Ordinary text keeps its bytes.
+      "\tPopMenuItem.push(\"年間の予定\", \"http://www.example.jp/sakura/nenkan.htm\");\r\n"
+      "break;\r\n",
+      r.glScriptText);
+  // The layer puts the address into a quoted onclick.
+  site_generator::JavaMenuWrite(r);
+  EXPECT_TRUE(Holds(r.glScriptText,
+                    "\tlayer += \"\t  onclick=\\\"UrlJump('\" + PopMenuItem[url] + \"')\\\"\";\r\n"))
+      << r.glScriptText;
+}
+
+// Placeholders of the page template and the heading built from the settings.
+TEST_F(HostileText, StartPageSettingsAreEscaped) {
+  auto& A = r.ArSite;
+  A[8] = "<svg onload=alert(1)>";
+  A[169] = "<img src=x onerror=alert(2)>";
+  A[14] = "javascript:alert(3)";
+  A[32] = "#fff\"><script>alert(4)</script>";
+  A[31] = "jav&#x61;script:alert(5)";
+  A[276] = "1\" onload=\"alert(6)";
+  A[277] = "2";
+  A[271] = "1";
+  A[278] = "x\" onload=\"alert(7)";
+  A[33] = "red\"><script>alert(8)</script>";
+  A[272] = "red;\"><script>alert(9)</script>";
+  A[77] = "90%\"><script>alert(10)</script>";
+  A[10] = "<p>本文</p><script>alert(11)</script>";
+  const std::vector<std::string> tmpl = {
+      "<TITLE>$TITLE</TITLE>",
+      "<BODY $BACKGROUND>",
+      "<p>$MIDASHI</p>",
+      "<H1><Font color=\"$FONT-TITLE\">T</Font></H1>",
+      "<div style=\"color:$BGCOLOR-MENU; $HAIKEI-TITLE; font-size:$FTSIZE\">",
+      "<DIV class=com>",
+      "$HONBUN",
+      "<p>$USER</p>",
+  };
+  std::string text;
+  for (const auto& l : tmpl) text += l + "\r\n";
+  WriteFile(root + "/User/dm/HTML/StartO.htm", text);
+  std::string msg;
+  ASSERT_TRUE(site_generator::FukuseiSozai(r, 9, "dm", "ns0003", "<script>alert(12)</script>'x",
+                                           "HTML", "index.htm", msg))
+      << msg;
+  const std::string page = ReadFile(root + "/User/ns0003/index.htm");
+  for (const char* p : {
+           "<TITLE>&lt;script&gt;alert(12)&lt;/script&gt;&#39;x</TITLE>\r\n",
+           "<BODY BackGround=\"/Usr/ns0003/Images/x&quot; onload=&quot;alert(7)\">\r\n",
+           "<p><a href=\"\" target=_top><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">"
+           "&lt;svg onload=alert(1)&gt;</font></a>　<small>&lt;img src=x onerror=alert(2)&gt;</small></p>\r\n",
+           "<a href=\"\" target=_top><img src=\"\" border=0 width=\"1&quot; onload=&quot;alert(6)\" "
+           "height=\"2\"></a><H1><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">T</Font></H1>\r\n",
+           "<div style=\"color:red&quot;&gt;&lt;script&gt;alert(8)&lt;/script&gt;; "
+           "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x&quot; onload=&quot;alert(7)); "
+           "font-size:90%&quot;&gt;&lt;script&gt;alert(10)&lt;/script&gt;\">\r\n",
+           "<DIV class=com style=\" BACKGROUND-COLOR:red;&quot;&gt;&lt;script&gt;alert(9)&lt;/script&gt;;\">\r\n",
+           "<p>本文</p>",
+           "<p>ns0003</p>\r\n"})
+    EXPECT_TRUE(Holds(page, p)) << p << "\n--- page:\n" << page;
+  ExpectNothingLive(page, "page");
+  EXPECT_FALSE(Holds(page, " onload=\"")) << page;
+}
+
+// The whole road through the real program: a site whose settings, top-menu rows and content
+// lists hold hostile text is generated (CM_GEN), its lists are written again (Whats), its
+// template is rewritten (UpSite52), and its record is shown in the LIST and CM_END tables.
+class HostileSite : public ::testing::Test {
+ protected:
+  testsupport::ScratchDir dir{"hostilesite"};
+  std::string root = testsupport::MakeInstallation(dir);
+
+  std::string Result() const { return ReadFile(root + "/tmp/Dummy.sys"); }
+  std::string Site(const std::string& rel) const { return ReadFile(root + "/User/ns0012/" + rel); }
+  void Run(const std::string& command) {
+    ASSERT_EQ(0, testsupport::RunProgram(testsupport::ProgramPath("Ombrane"),
+                                         {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm",
+                                          command, "ns0012", "127.0.0.1"})
+                     .exitCode);
+  }
+  // Sets fields (numbered from 1) of the record with the key in a register of site records.
+  void Patch(const std::string& path, const std::string& key, const std::map<int, std::string>& set) {
+    const std::string text = "\n" + ReadFile(path);
+    size_t at = text.find("\n" + key + "\t");
+    ASSERT_NE(std::string::npos, at) << key;
+    ++at;
+    size_t end = text.find("\r\n", at);
+    std::string line = text.substr(at, end - at);
+    std::vector<std::string> f;
+    for (size_t p = 0;;) {
+      size_t tab = line.find('\t', p);
+      f.push_back(line.substr(p, tab == std::string::npos ? tab : tab - p));
+      if (tab == std::string::npos) break;
+      p = tab + 1;
+    }
+    for (const auto& [n, value] : set) {
+      if (f.size() < static_cast<size_t>(n)) f.resize(static_cast<size_t>(n));
+      f[static_cast<size_t>(n) - 1] = value;
+    }
+    ASSERT_TRUE(WriteFile(path, text.substr(1, at - 1) + Fields(f, f.size()) + text.substr(end)));
+  }
+};
+
+TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
+  Patch(root + "/User/dm/Data/MkSite.dat", "ns0012",
+        {{9, "さくら<script>alert(1)</script>会"},
+         {14, "javascript:alert(2)"},
+         {169, "<img src=x onerror=alert(3)>"},
+         {18, "更新<svg onload=alert(4)>"},
+         {38, "<script>alert(5)</script>"},
+         {11, "<i onclick=alert(6)>"},
+         {13, "<b onclick=alert(7)>m@example.jp</b>"}});
+  const std::string data = root + "/User/ns0012/Data/";
+  testsupport::MakeDirs(data);
+  const std::string sample = ReadFile(root + "/User/dm/Data/TopMenu.dat");
+  WriteFile(data + "TopMenu.dat",
+            sample + Row({"1", "<svg onload=alert(8)>", "http://h/\"onmouseover=\"alert(9)", "", "",
+                          "", "9", "9", "on", "on", "通常"}) +
+                "\r\n" +
+                Row({"2", "<b onmouseover=alert(10)>M</b>", "", "", "", "", "9", "9", "on", "on",
+                     "メニュー"}) +
+                "\r\n" +
+                Row({"2", "<img src=x onerror=alert(11)>", "", "Kaisoku');alert(12);('", "", "",
+                     "9", "9", "on", "on", "サブメニュー"}) +
+                "\r\n" +
+                Row({"2", "x", "", "javascript:alert(13)", "", "", "9", "9", "on", "on",
+                     "サブメニュー"}) +
+                "\r\n");
+  WriteFile(data + "U-Whats.dat", "0009\" onmouseover=\"alert(14)\t\t2026/12/11\t<svg onload=x(15)>\r\n" +
+                                      ReadFile(root + "/User/dm/Data/U-Whats.dat"));
+  WriteFile(data + "U-Column.dat", "0009\t\t2026/12/11\t<img src=x onerror=>\r\n" +
+                                       ReadFile(root + "/User/dm/Data/U-Column.dat"));
+  WriteFile(data + "U-Gyouji.dat", "0009\t2027/01/01\t2027/01/01\t10:00\t<script>x(17)</script>\r\n" +
+                                       ReadFile(root + "/User/dm/Data/U-Gyouji.dat"));
+
+  Run("CM_GEN");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  for (const char* page : {"index.htm", "HTML/index1.png"}) {
+    SCOPED_TRACE(page);
+    const std::string text = Site(page);
+    ExpectNothingLive(text, page);
+    for (const char* p :
+         {"<TITLE>&lt;script&gt;alert(5)&lt;/script&gt;</TITLE>",
+          "<a href=\"\" target=_top><Font color=\"#ffffff\">さくら&lt;script&gt;alert(1)&lt;/script&gt;会"
+          "</font></a>　<small>&lt;img src=x onerror=alert(3)&gt;</small>",
+          "<a href=\"http://h/&quot;onmouseover=&quot;alert(9)\"><Font color=\"#ffffff\">&lt;svg onload=alert(8)&gt;",
+          "<b>&lt;b onmouseover=alert(10)&gt;M&lt;/b&gt;</b>",
+          "\tPopMenuItem.push(\"\\x26lt;img src=x onerror=alert(11)\\x26gt;\", "
+          "\"Kaisoku\\\\x27);alert(12);(\\\\x27\");\r\n\tPopMenuItem.push(\"x\", \"\");\r\n",
+          "onclick=\\\"UrlJump('\" + PopMenuItem[url] + \"')\\\"\";"})
+      EXPECT_TRUE(Holds(text, p)) << p << "\n--- page:\n" << text;
+  }
+  const std::string level1 = Site("HTML/index1.png");
+  for (const char* p :
+       {"SYSKEY=0009&quot; onmouseover=&quot;alert(14)\"><Font color=\"#003366\">12/11 &lt;svg onload=x(15)&gt;",
+        "SYSKEY=0009\"><Font color=\"#003366\">12/11 &lt;img src=x onerror=&gt;",
+        "SYSKEY=0009\"><Font color=\"#003366\">01/01 &lt;script&gt;x(17)&lt;/scrip",
+        ">更新&lt;svg onload=alert(4)&gt;</font></a>"})
+    EXPECT_TRUE(Holds(level1, p)) << p << "\n--- page:\n" << level1;
+
+  // A new what's-new line, written again by the command of the list.
+  WriteFile(data + "U-Whats.dat", "0010\t\t2026/12/12\t<svg onload=x(18)>\r\n");
+  Run("Whats");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  EXPECT_TRUE(Holds(Site("HTML/index1.png"), "12/12 &lt;svg onload=x(18)&gt;</font>"));
+  ExpectNothingLive(Site("HTML/index1.png"), "after Whats");
+
+  // The META lines and the base tag of the site's template, from the site's own record.
+  Patch(data + "MkSite.dat", "0001",
+        {{286, "k\"><script>alert(19)</script>"}, {287, "d' onx='y"}, {288, "<script>alert(20)</script>"}});
+  Run("UpSite52");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  std::string tmpl = Site("HTML/StartO.htm");
+  EXPECT_TRUE(Holds(tmpl, "<META content=\"k&quot;&gt;&lt;script&gt;alert(19)&lt;/script&gt;\" name=keywords>\r\n"))
+      << tmpl;
+  EXPECT_TRUE(Holds(tmpl, "<META content=\"d&#39; onx=&#39;y\" name=description>\r\n")) << tmpl;
+  ExpectNothingLive(tmpl, "template");
+  Patch(data + "MkSite.dat", "0001", {{286, ""}, {287, ""}, {288, "base target=_top"}});
+  Run("UpSite52");
+  EXPECT_TRUE(Holds(Site("HTML/StartO.htm"), "<BODY$BACKGROUND>\r\n<base target=_top>\r\n")) << Site("HTML/StartO.htm");
+
+  // The settings tables that the applicant and the operator read.
+  Run("LIST");
+  std::string list = Result();
+  EXPECT_TRUE(Holds(list, "<tr><td>09</td><td>さくら&lt;script&gt;alert(1)&lt;/script&gt;会</td></tr>\r\n"))
+      << list;
+  EXPECT_TRUE(Holds(list, "<tr><td>13</td><td>&lt;b onclick=alert(7)&gt;m@example.jp&lt;/b&gt;</td></tr>\r\n"));
+  ExpectNothingLive(list, "LIST");
+  Run("CM_END");
+  std::string table = Result();
+  for (const char* p : {"<td bgcolor=\"white\" colspan=2>さくら&lt;script&gt;alert(1)&lt;/script&gt;会</td></tr>",
+                        "<td bgcolor=\"white\" colspan=2>&lt;i onclick=alert(6)&gt;</td></tr>",
+                        "<td bgcolor=\"white\"  colspan=2>&lt;b onclick=alert(7)&gt;m@example.jp&lt;/b&gt;</td></tr>"})
+    EXPECT_TRUE(Holds(table, p)) << p << "\n--- table:\n" << table;
+  ExpectNothingLive(table, "CM_END");
+}
+
+}  // namespace
