@@ -411,12 +411,27 @@ std::string EscapeSpecials(const std::string& text, bool apostrophe) {
 
 std::string EscapeHtml(const std::string& text) { return EscapeSpecials(text, false); }
 
-std::string InDoubleQuotes(std::string value) {
-  if (value.find('"') != std::string::npos) ReplaceAll("\"", "&quot;", value);
+std::string QuotesAsEntities(std::string value) {
+  if (value.find_first_of("\"'") == std::string::npos) return value;
+  ReplaceAll("\"", "&quot;", value);
+  ReplaceAll("'", "&#39;", value);
   return value;
 }
 
-std::string EscapeAttr(const std::string& text) { return EscapeSpecials(text, true); }
+std::string EscapeAttr(const std::string& text, bool unquoted) {
+  std::string out = EscapeSpecials(text, true);
+  if (!unquoted) return out;
+  std::string bare;
+  bare.reserve(out.size());
+  for (char c : out) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7f || c == '=' || c == '`')
+      bare += Format("&#%d;", b);
+    else
+      bare += c;
+  }
+  return bare;
+}
 
 namespace {
 

@@ -57,13 +57,16 @@ int PosNoCase(const std::string& sub, const std::string& text);
 
 // A text written into a page as it stands: "&", "<", ">" and '"' as entities.
 std::string EscapeHtml(const std::string& text);
-// A value written between double quotes whatever it holds: a double quote in it becomes
-// "&quot;", so it cannot end the attribute (the browser posts the value unchanged).
-std::string InDoubleQuotes(std::string value);
+// A value put into HTML that may land inside an attribute: its quotes as "&quot;" and "&#39;",
+// so it cannot end the attribute; "&", "<" and ">" stay (shown as text it reads the same, and
+// markup that the tag filter let through stays markup).
+std::string QuotesAsEntities(std::string value);
 
 // Text from outside as an attribute value between double or single quotes: "&", "<", ">", '"'
-// and "'" as entities. Text without them keeps its bytes.
-std::string EscapeAttr(const std::string& text);
+// and "'" as entities. Text without them keeps its bytes. For a value that a format writes
+// without quotes (unquoted), blanks, control characters, "=" and "`" become character
+// references as well, so nothing in it can end the value.
+std::string EscapeAttr(const std::string& text, bool unquoted = false);
 // Whether an address may stand in href, src, action or a script call: no scheme (a relative
 // address) or http, https, mailto or ftp. The scheme is judged as a browser reads it: character
 // references decoded ("jav&#x61;script:", "javascript&colon;"), blanks and control characters

@@ -2,9 +2,11 @@
 #include "output_engine/CalendarItems.h"
 
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
+#include "output_engine/LinkWriter.h"
 #include "output_engine/PageBuffer.h"
 #include "output_engine/RecTrace.h"
 #include "output_engine/Settings.h"
@@ -122,7 +124,8 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
     opening = Format("<font color=%s>", colour.c_str());
     closing = "</font>";
   }
-  const std::string quotedField = "'" + fieldName + "'";
+  // The field name holds the record key: a script string, inside an attribute.
+  const std::string quotedField = "'" + foundation::EscapeJsString(fieldName) + "'";
   const std::string clickValue = "'" + Format("%4.4d", year) + "/" + std::to_string(month) + "/" +
                                  dayText + "'";
   int d = foundation::StrToIntDef(dayText, day);
@@ -136,9 +139,10 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
   }
   size_t blank = link.find(' ');
   if (blank != std::string::npos) {
-    target = Format(" target=\"%s\"", link.substr(blank + 1).c_str());
+    target = Format(" target=\"%s\"", AttrValue(link.substr(blank + 1)).c_str());
     link.erase(blank);
   }
+  link = EncodeHrefQuotes(link);
   TraceF(run, "  entry:%s target:%s value:%s tgOption:%s", link.c_str(), target.c_str(),
          clickValue.c_str(), run.glTgOption.c_str());
   cell = Format("<a href=\"%s%s\" onClick=\"forms[0].elements[%s].value=%s\" %s>%s%s%s</a>",
@@ -185,12 +189,12 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   else MakeCalendarUrl(run, Column(run, index, FM_LINK), link);
   const std::string target = Column(run, index, 6).empty()
                                  ? std::string()
-                                 : Format(" target=\"%s\"", Column(run, index, 6).c_str());
+                                 : Format(" target=\"%s\"", AttrValue(Column(run, index, 6)).c_str());
 
   const int year = cal.Year(), month = cal.Month(), shownDay = cal.Day();
   AppendString(html, Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
                             "Value=\"%s\">",
-                            run.calHeaderColor.c_str(), "PrevMonth", "前月"));
+                            AttrValue(run.calHeaderColor, true).c_str(), "PrevMonth", "前月"));
   AppendString(html, Format("<b> %d年 %d月 </b>", year, month));
   AppendString(html, Format("<Input Type=Submit Name=\"%s\" Value=\"%s\"></td></tr>", "NextMonth", "次月"));
   AppendString(html, Format("<Input Type=Hidden Name=\"%s\" Value=\"%d/%d/%d\">", "CALYMD", year, month,
@@ -225,8 +229,11 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
       foundation::SplitAt("\t", rest, title);
       std::string href = Format("%s?Parm=%s!%s&Init=CALL&SYSKEY=%s", run.glCGI.c_str(), run.siteUser.c_str(),
                                 link.c_str(), key.c_str());
-      AppendString(html, Format("<td><a href=\"%s\">%s</a></td>", href.c_str(), CutTo(title, cut).c_str()));
-      AppendString(html, Format("<td>%s</td></tr>", CutTo(rest, cut).c_str()));
+      // The key, title and note are fields of the site's data: the address has its quotes
+      // encoded, the texts pass the tag filter as record values do.
+      AppendString(html, Format("<td><a href=\"%s\">%s</a></td>", EncodeHrefQuotes(href).c_str(),
+                                FilteredText(run, CutTo(title, cut)).c_str()));
+      AppendString(html, Format("<td>%s</td></tr>", FilteredText(run, CutTo(rest, cut)).c_str()));
       AppendString(html, "</tr>");
     }
     AppendString(html, "</tr>\r\n");
@@ -267,7 +274,7 @@ bool SelectCalendar(LantrelRun& run, int index) {
     std::string label = day < 10 ? "&nbsp;" + std::to_string(day) : std::to_string(day);
     if (!field.empty())
       AddItemText(run, Format("<Option%s%s>%s %s%s", value.c_str(), selected.c_str(), label.c_str(),
-                              field.c_str(), "\r\n"));
+                              FilteredText(run, field).c_str(), "\r\n"));
     file.Close();
   }
   AddItemText(run, "</SELECT>");

@@ -200,7 +200,20 @@ void GetItemValue(const LantrelRun& run, const TArForm& table, int index, std::s
   } else if (!check) {
     value = row[FM_VALUE];
   }
-  value = TrimBlanks(foundation::FilterTagsByLevel(run.KinshiTagLevel, value));
+  value = TrimBlanks(FilteredText(run, value));
+}
+
+std::string FilteredText(const LantrelRun& run, const std::string& text) {
+  return foundation::FilterTagsByLevel(run.KinshiTagLevel, text);
+}
+
+std::string AttrValue(const std::string& text, bool unquoted) {
+  if (text.find("&LT;") == std::string::npos && text.find("&GT;") == std::string::npos)
+    return foundation::EscapeAttr(text, unquoted);
+  std::string value = text;
+  foundation::ReplaceAll("&LT;", "<", value);
+  foundation::ReplaceAll("&GT;", ">", value);
+  return foundation::EscapeAttr(value, unquoted);
 }
 
 std::string GetItemValue(const LantrelRun& run, const TArForm& table, int index) {

@@ -21,6 +21,13 @@ void SetParmTDValue(LantrelRun& run, int position, int cellNumber, const std::st
 // The item's value as writers and checks see it, filtered by the entry's forbidden-tag level.
 void GetItemValue(const LantrelRun& run, const TArForm& table, int index, std::string& value);
 std::string GetItemValue(const LantrelRun& run, const TArForm& table, int index);
+// A value from the record or the site's data as the page shows it: through the tag filter at
+// the entry's forbidden-tag level.
+std::string FilteredText(const LantrelRun& run, const std::string& text);
+// A value for an attribute, escaped there (unquoted: for a format that writes it without
+// quotes). The tag filter's own escapes of a forbidden tag ("&LT;", "&GT;") are read back
+// first, so the control shows and posts the value as it was written, a record key as it is.
+std::string AttrValue(const std::string& text, bool unquoted = false);
 // "Type:12", or "REC:12-0005" when a record key is given.
 void GetNameField(int number, const std::string& key, const std::string& typeWord,
                   std::string& name);

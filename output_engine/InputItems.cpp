@@ -64,14 +64,17 @@ bool WriteInput(LantrelRun& run, int i) {
   TraceF(run, "value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
                      item[FM_COOKIE].c_str(), variable.c_str());
   std::string html;
+  // The value and the record key in the name come from the record: escaped in their attributes.
+  const std::string valueText = AttrValue(value);
   if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
-    html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCrLf, variable.c_str(),
-                   foundation::InDoubleQuotes(value).c_str());
+    html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCrLf,
+                   AttrValue(variable).c_str(), valueText.c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
+  name = AttrValue(name);
   if (attr == "51") {
     html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCrLf, name.c_str(),
-                   foundation::InDoubleQuotes(value).c_str());
+                   valueText.c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
     html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCrLf, "HDN", name.c_str(),
                 shown.c_str(), sizeText.c_str(), maxText.c_str());
@@ -79,21 +82,19 @@ bool WriteInput(LantrelRun& run, int i) {
     return true;
   }
   if (value.find('"') != std::string::npos) {
-    std::string quoted = value;
-    foundation::ReplaceAll("'", "&#39;", quoted);
     html += Format("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCrLf, typeText.c_str(),
-                passwordText.c_str(), name.c_str(), "'", quoted.c_str(), "'", sizeText.c_str(),
+                passwordText.c_str(), name.c_str(), "'", valueText.c_str(), "'", sizeText.c_str(),
                 maxText.c_str(), "", "");
   } else {
     html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, typeText.c_str(),
-                passwordText.c_str(), name.c_str(), value.c_str(), sizeText.c_str(),
+                passwordText.c_str(), name.c_str(), valueText.c_str(), sizeText.c_str(),
                 maxText.c_str(), "", "");
   }
   if (attr == "901") {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
     html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, "type=Hidden",
-                   passwordText.c_str(), fileName.c_str(), foundation::InDoubleQuotes(value).c_str(),
+                   passwordText.c_str(), fileName.c_str(), valueText.c_str(),
                    sizeText.c_str(), maxText.c_str(), "", "");
   }
   if (!secret) run.log.LogOut(html);
@@ -112,12 +113,13 @@ bool WriteSubmit(LantrelRun& run, int i) {
     return false;
   }
   std::string button;
+  const std::string valueText = AttrValue(value);
   if (attr == "6") {
-    button = Format("<Input type=reset %s>",
-                    Format("value=\"%s\"", foundation::InDoubleQuotes(value).c_str()).c_str());
+    button = Format("<Input type=reset %s>", Format("value=\"%s\"", valueText.c_str()).c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
-                 ChangeMotoNumber(run, i), run.curKey.c_str(), foundation::InDoubleQuotes(value).c_str(), "");
+                    ChangeMotoNumber(run, i), AttrValue(run.curKey).c_str(),
+                    valueText.c_str(), "");
   }
   AddItemText(run, button);
   return true;

@@ -2,7 +2,9 @@
 // its value in the form its attribute asks for (dates, an IP mask, an amount, a calendar), then
 // a menu anchor, a link or an entry link, a call-up link, the font wrapper, the tag list, the
 // auto-linking of bare addresses, the caller's key in its links and the item references.
-// Record values reach a label already through the record engine's tag filter.
+// Record values reach a label already through the record engine's tag filter; where they land in
+// an attribute (names from record keys, addresses, the values of the final item references) they
+// are escaped for it.
 #include "output_engine/LabelItems.h"
 
 #include "foundation/Tag.h"
@@ -102,7 +104,7 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
     }
     AddValParm(rest, link);
     if (!related.empty() && !relatedIsNumber && related[0] != '&')
-      target = Format(" target=\"%s\"", foundation::InDoubleQuotes(related).c_str());
+      target = Format(" target=\"%s\"", AttrValue(related).c_str());
   }
   link += parameters;
   std::string address;
@@ -144,7 +146,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
   std::string targetText;
   if (!item[FM_LINK].empty() && item[FM_LINK][0] == ' ') {
-    targetText = Format(" Target=\"%s\"", foundation::InDoubleQuotes(item[FM_LINK].substr(1)).c_str());
+    targetText = Format(" Target=\"%s\"", AttrValue(item[FM_LINK].substr(1)).c_str());
     item[FM_LINK].clear();
   }
   if (attr == "341") {
@@ -178,8 +180,8 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   if (attr != "901") {
     ConvSpaceToNBSP(run, value, text);
     const std::string& fontColour = colour.empty() ? item[FM_OPTION] : colour;
-    if (!fontColour.empty()) colourText = Format(" color=\"%s\"", foundation::InDoubleQuotes(fontColour).c_str());
-    if (!item[FM_LEN].empty()) sizeText = Format(" size=\"%s\"", foundation::InDoubleQuotes(item[FM_LEN]).c_str());
+    if (!fontColour.empty()) colourText = Format(" color=\"%s\"", AttrValue(fontColour).c_str());
+    if (!item[FM_LEN].empty()) sizeText = Format(" size=\"%s\"", AttrValue(item[FM_LEN]).c_str());
   }
 
   const std::string& related = item[ColRelated];
@@ -229,13 +231,15 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     if (entry == "NSKIJI") {
       const std::string parameters =
           Format("&Val=DATA!%s&SYSKEY=%s", run.dtname.c_str(), query.c_str());
-      text = Format("<a href=\"%s?Parm=%s!%s&Init=%s%s%s\">%s</a>", run.glCGI.c_str(),
-                    run.siteUser.c_str(), run.entryName.c_str(), "CALL", parameters.c_str(), "",
-                    shown.c_str());
+      const std::string address =
+          Format("%s?Parm=%s!%s&Init=%s%s%s", run.glCGI.c_str(), run.siteUser.c_str(),
+                 run.entryName.c_str(), "CALL", parameters.c_str(), "");
+      text = Format("<a href=\"%s\">%s</a>", EncodeHrefQuotes(address).c_str(), shown.c_str());
     } else {
-      text = Format("<a href=\"%s?Parm=%s!%s&Init=%s&%s=%d&%s=%s%s\">%s</a>", run.glCGI.c_str(),
-                    run.siteUser.c_str(), run.entryName.c_str(), "CALL", "Item", run.etKeyNumber,
-                    "Value", query.c_str(), "", shown.c_str());
+      const std::string address = Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=%s%s", run.glCGI.c_str(),
+                                         run.siteUser.c_str(), run.entryName.c_str(), "CALL", "Item",
+                                         run.etKeyNumber, "Value", query.c_str(), "");
+      text = Format("<a href=\"%s\">%s</a>", EncodeHrefQuotes(address).c_str(), shown.c_str());
     }
   }
   if (text.empty()) text = "&nbsp;";
@@ -246,7 +250,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   if (attr == "205") ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {
-    ParmHenkan(run, run.arForm, text, line);
+    ParmHenkan(run, run.arForm, text, line, true);
     return;
   }
   line = text;
@@ -259,8 +263,9 @@ void WriteLabelRadio(LantrelRun& run, int index, std::string& line) {
   std::string name;
   GetNameField(group, run.curKey, "Radio", name);
   const bool checked = GetItemValue(run, run.arForm, group) == item[FM_HAICHI];
-  line = Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>%s", name.c_str(),
-                foundation::InDoubleQuotes(item[FM_HAICHI]).c_str(), checked ? "Checked" : "", item[FM_VALUE].c_str());
+  line = Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>%s", AttrValue(name).c_str(),
+                AttrValue(item[FM_HAICHI]).c_str(), checked ? "Checked" : "",
+                item[FM_VALUE].c_str());
 }
 
 void ChangeIPMask(const std::string& mode, std::string& address) {

@@ -4,6 +4,7 @@
 #include "output_engine/LinkWriter.h"
 
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/UrlEncode.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -45,7 +46,9 @@ bool IsAbsoluteLink(const std::string& link) {
          BeginsWithFolded(link, "https://") || BeginsWith(link, kPgmEntry);
 }
 
-std::string TargetAttr(const std::string& name) { return Format(" Target=\"%s\"", name.c_str()); }
+std::string TargetAttr(const std::string& name) {
+  return Format(" Target=\"%s\"", AttrValue(name).c_str());
+}
 
 // Cuts link before its first blank; what follows becomes the Target attribute text.
 void SplitTarget(std::string& link, std::string& target) {
@@ -100,6 +103,11 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   const int k = RelatedItem(run, index);
   const TArFormRow& related = run.arForm[k];
   if (item[ColValueTpl] == "%URL") {
+    // The address is the related item's value: of another scheme, the text stands without it.
+    if (!foundation::IsSafeAddress(related[FM_REQ])) {
+      anchorText = item[FM_REQ];
+      return anchorText;
+    }
     anchorText = Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(related[FM_REQ]).c_str(), "",
                         item[FM_REQ].c_str());
     return anchorText;
@@ -112,7 +120,8 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
     link = related[FM_LINK];
   } else if (item[ColAttr] == "202" && !related[FM_REQ].empty() && !item[FM_LINK].empty()) {
     link = item[FM_LINK];
-    if (!item[FM_HAICHI].empty()) colour = Format(" color=\"%s\"", item[FM_HAICHI].c_str());
+    if (!item[FM_HAICHI].empty())
+      colour = Format(" color=\"%s\"", AttrValue(item[FM_HAICHI]).c_str());
   } else {
     link = GetItemValue(run, run.arForm, k);
   }
@@ -172,7 +181,7 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   SetLinkParm(run, true, link);
   if (run.log.LogEnabled()) run.log.LogOut(" link:" + link);
   std::string result;
-  ParmhenkanAll(run, run.arForm, html, result);
+  ParmhenkanAll(run, run.arForm, html, result, true);
   return result;
 }
 

@@ -6,6 +6,8 @@
 
 #include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
+#include "output_engine/FmForm.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/PageBuffer.h"
@@ -216,7 +218,8 @@ void TsuginoPageOut(LantrelRun& run, int doneCount, const std::string& doneKey) 
   OutLine(run, Format("<Input type=submit value=\"%s\" Name=\"%s\">", "次のページ", "NextPage"));
   OutLine(run, Format("<Input type=Hidden value=\"%d\" Name=\"%s\">", execButton, "ExecButton"));
   OutLine(run, Format("<Input type=Hidden value=\"%d\" Name=\"%s\">", doneCount, "DoneCount"));
-  OutLine(run, Format("<Input type=Hidden value=\"%s\" Name=\"%s\">", doneKey.c_str(), "DoneKey"));
+  OutLine(run, Format("<Input type=Hidden value=\"%s\" Name=\"%s\">",
+                      AttrValue(doneKey).c_str(), "DoneKey"));
 }
 
 bool WrapTag(const std::string& tag, std::string& open, std::string& close) {

@@ -1,8 +1,9 @@
 // MemoImage: memo items and image items (see MemoImage.h).
 // A memo's text passes the tag filter at the entry's forbidden-tag level before it is written.
 // Image file names and alias lists that come from values are taken only as plain names of the
-// site's folders; addresses written into src and href have their quote and tag characters
-// percent-encoded, and the alternative text has its double quotes as "&quot;".
+// site's folders; addresses written into src and href must be http, https, mailto, ftp or
+// relative and have their quote and tag characters percent-encoded, and every other attribute
+// value is escaped.
 #include "output_engine/MemoImage.h"
 
 #include "foundation/Format.h"
@@ -33,7 +34,7 @@ std::string LowerExtension(const std::string& name) {
 }
 
 std::string AttrText(const char* name, const std::string& value) {
-  return value.empty() ? std::string() : Format(" %s=\"%s\"", name, foundation::InDoubleQuotes(value).c_str());
+  return value.empty() ? std::string() : Format(" %s=\"%s\"", name, AttrValue(value).c_str());
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ bool WriteMemo(LantrelRun& run, int index) {
   const TArFormRow& item = run.arForm[index];
   std::string name;
   GetNameField(ChangeMotoNumber(run, index), run.curKey, "Memo", name);
-  const std::string rows = item[FM_LEN].empty() ? "" : Format("rows=\"%s\"", foundation::InDoubleQuotes(item[FM_LEN]).c_str());
+  name = AttrValue(name);
+  const std::string rows = item[FM_LEN].empty() ? "" : Format("rows=\"%s\"", AttrValue(item[FM_LEN]).c_str());
   std::string cols;
   int width = 0;
   if (IsIntegerText(item[ColSize2], width)) {
@@ -119,7 +121,8 @@ bool WriteImage(LantrelRun& run, int index) {
       extension = "." + related;
     shown = Format("%s%s%s", item[FM_OPTION].c_str(), source.c_str(), extension.c_str());
   }
-  if (!Holds(shown, ".")) {
+  // A source of another scheme (javascript:, data:) shows no picture, as one without a name.
+  if (!Holds(shown, ".") || !foundation::IsSafeAddress(shown)) {
     AddItemText(run, "&nbsp;");
     return false;
   }

@@ -53,8 +53,6 @@ bool Blank(const std::string& line) {
 
 }  // namespace
 
-std::string QuotedValue(const std::string& value) { return foundation::InDoubleQuotes(value); }
-
 bool ReplaceVarData(LantrelRun& run, const std::string& reference, std::string& value) {
   std::string ref;
   if (!reference.empty() && reference[0] == '%')
@@ -149,13 +147,15 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
     if (byPosition && count - 1 == position) selected = true;
     if (keyField && !code.empty() && run.glSelData == code) selected = true;
     if (selected && !other.empty()) MoveIsouValue(run, other, code);
+    // A choice's text is a field of the site's data: it passes the tag filter as record values do.
+    shown = FilteredText(run, shown);
     if (!radio) {
       AddItemText(run, Format("<Option%s value=\"%s\">%s%s", selected ? " SELECTED" : "",
-                              QuotedValue(value).c_str(), shown.c_str(), kCrLf));
+                              AttrValue(value).c_str(), shown.c_str(), kCrLf));
       continue;
     }
     AddItemText(run, Format("<td><Input type=Radio Name=\"%s:%d\" Value=\"%s\"%s>%s%s</TD>",
-                            "Radio", index, QuotedValue(value).c_str(),
+                            "Radio", index, AttrValue(value).c_str(),
                             selected ? " CHECKED" : "", shown.c_str(), kCrLf));
     if (count >= rowWidth) {
       AddItemText(run, table ? "</tr><tr>" : "<br>");
@@ -214,7 +214,8 @@ bool DataDirList(LantrelRun& run, int index) {
     std::string name = file.substr(file.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
     const bool selected = name == current || name == run.glSelData;
-    AddItemText(run, Format("<Option%s>%s%s", selected ? " SELECTED" : "", name.c_str(), kCrLf));
+    AddItemText(run, Format("<Option%s>%s%s", selected ? " SELECTED" : "",
+                            foundation::EscapeHtml(name).c_str(), kCrLf));
   }
   AddItemText(run, "</SELECT>");
   return true;

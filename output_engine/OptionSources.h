@@ -12,10 +12,6 @@
 
 namespace output_engine {
 
-// A double-quoted attribute value whatever it holds: a double quote becomes "&quot;" (the
-// browser posts the value unchanged).
-std::string QuotedValue(const std::string& value);
-
 // "%name" or "$name": the value of the first item whose column 11 is "%name".
 bool ReplaceVarData(LantrelRun& run, const std::string& reference, std::string& value);
 // Item number (a whole number) gets the value before its first TAB as its current value.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
@@ -163,8 +164,9 @@ bool WriteOutput(LantrelRun& run, int index) {
     value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);
   if (value.empty()) value = "&nbsp;";
   const std::string colour =
-      item[FM_OPTION].empty() ? "" : Format(" color=\"%s\"", item[FM_OPTION].c_str());
-  const std::string size = item[FM_LEN].empty() ? "" : Format(" size=\"%s\"", item[FM_LEN].c_str());
+      item[FM_OPTION].empty() ? "" : Format(" color=\"%s\"", AttrValue(item[FM_OPTION]).c_str());
+  const std::string size =
+      item[FM_LEN].empty() ? "" : Format(" size=\"%s\"", AttrValue(item[FM_LEN]).c_str());
   if (!colour.empty() || !size.empty())
     value = Format("<font%s%s>%s</font>", colour.c_str(), size.c_str(), value.c_str());
   std::string open, close;
@@ -175,8 +177,9 @@ bool WriteOutput(LantrelRun& run, int index) {
   if (item[FM_HAICHI] == "HIDDEN") {
     std::string name;
     GetNameField(index, run.curKey, "Output", name);
-    AddItemText(run, Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", name.c_str(),
-                            item[FM_REQ].c_str()));
+    AddItemText(run, Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">",
+                            AttrValue(name).c_str(),
+                            AttrValue(item[FM_REQ]).c_str()));
     run.log.LogOut(" HIDDEN出力 : " + name);
   }
   return true;
@@ -202,7 +205,7 @@ void ShowMatchingFile(LantrelRun& run, int index) {
     list = found.lines;
   }
   if (list.empty()) {
-    AddItemText(run, Format("Not Found %s", search.c_str()));
+    AddItemText(run, Format("Not Found %s", foundation::EscapeHtml(search).c_str()));
     return;
   }
   std::string background;
@@ -229,6 +232,9 @@ void ShowMatchingFile(LantrelRun& run, int index) {
     const std::string& rowColour = run.tblColor[rows % 2 == 0 ? 2 : 1];
     std::string heading;
     GetFileField(path, field, firstLineOnly, heading);
+    // A field of the site's data passes the tag filter, as record values do.
+    heading = FilteredText(run, heading);
+    base = foundation::EscapeHtml(base);
     if (!run.glNoTable) {
       AddItemText(run, Format("<tr %s><td>%s</TD>", rowColour.c_str(), base.c_str()));
       AddItemText(run, Format("<td>%s</tD>", time.c_str()));

@@ -2,6 +2,7 @@
 #include "output_engine/SelectItems.h"
 
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/NumText.h"
 #include "output_engine/CalendarItems.h"
 #include "output_engine/FmForm.h"
@@ -38,6 +39,7 @@ bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
   }
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Select", name);
+  name = AttrValue(name);
   int size = 0;
   std::string sizeText =
       IsIntegerText(item[FM_LEN], size) ? Format(" Size=\"%s\"", item[FM_LEN].c_str()) : "";
@@ -71,7 +73,7 @@ void OptionWrite(LantrelRun& run, int i, std::string current) {
       selected = true;
       current = value;
     }
-    AddItemText(run, Format("<OPTION value=\"%s\" %s>%s", QuotedValue(value).c_str(),
+    AddItemText(run, Format("<OPTION value=\"%s\" %s>%s", AttrValue(value).c_str(),
                             selected ? "Selected" : "", value.c_str()));
   }
   AddItemText(run, "</Select>");
@@ -92,6 +94,7 @@ bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::s
   const bool coloured = !run.arForm[i][FM_OPTION].empty();
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Radio", name);
+  name = AttrValue(name);
   int count = 0;
   for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Radio"; ++k) {
     const TArFormRow& radio = run.arForm[k];
@@ -105,9 +108,10 @@ bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::s
     else
       TextBeforeTag(text, sent);
     if (coloured)
-      text = Format("<font color=\"%s\">%s</font>", radio[FM_OPTION].c_str(), text.c_str());
+      text = Format("<font color=\"%s\">%s</font>", AttrValue(radio[FM_OPTION]).c_str(),
+                    text.c_str());
     AddItemText(run, Format("%s<Input type=Radio Name=\"%s\" Value=\"%s\" %s %s>%s", kCrLf,
-                            name.c_str(), QuotedValue(sent).c_str(), checked ? "Checked" : "", "",
+                            name.c_str(), AttrValue(sent).c_str(), checked ? "Checked" : "", "",
                             text.c_str()));
     if (++count == columns) {
       AddItemText(run, "<BR>");
@@ -140,18 +144,19 @@ bool WriteCheckBox(LantrelRun& run, int i) {
   }
   bool checked = value == "on" || (attr == "841" && GetItemValue(run, run.arForm, i) == "on");
   std::string valueText =
-      item[FM_OPTION].empty() ? "" : Format(" Value=\"%s\"", QuotedValue(item[FM_OPTION]).c_str());
+      item[FM_OPTION].empty() ? "" : Format(" Value=\"%s\"", AttrValue(item[FM_OPTION]).c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Check", name);
+  const std::string nameText = AttrValue(name);
   std::string text = item[ColValueTpl].compare(0, 1, "%") == 0 ? "" : item[ColValueTpl];
   std::string listed;
   if (run.recfile != "-0" &&
       SearchItemRecord(run, ChangeMotoNumber(run, i), run.curKey, listed) && listed == "on")
     checked = true;
   if (hidden)
-    AddItemText(run, Format("%s<Input type=Hidden Name=\"%s\" Value=\"\">　", kCrLf, name.c_str()));
+    AddItemText(run, Format("%s<Input type=Hidden Name=\"%s\" Value=\"\">　", kCrLf, nameText.c_str()));
   else
-    AddItemText(run, Format("%s<Input type=checkbox Name=\"%s\" %s %s%s>%s", kCrLf, name.c_str(),
+    AddItemText(run, Format("%s<Input type=checkbox Name=\"%s\" %s %s%s>%s", kCrLf, nameText.c_str(),
                             valueText.c_str(), checked ? "Checked" : "", "", text.c_str()));
   return true;
 }

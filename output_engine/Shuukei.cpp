@@ -8,6 +8,7 @@
 
 #include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/EntryText.h"
@@ -171,10 +172,11 @@ void GetWriteSubmit(LantrelRun& run, int index, std::string& button) {
   }
   if (item[ColAttr] == "6") {
     button = Format("<Input type=reset %s>",
-                    caption.empty() ? "" : ("value=\"" + caption + "\"").c_str());
+                    caption.empty() ? "" : ("value=\"" + AttrValue(caption) + "\"").c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\">%s", item[FM_TYPE].c_str(),
-                    number, run.curKey.c_str(), caption.c_str(), "\r\n");
+                    number, AttrValue(run.curKey).c_str(),
+                    AttrValue(caption).c_str(), "\r\n");
   }
 }
 

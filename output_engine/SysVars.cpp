@@ -108,7 +108,13 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   run.log.LogOut(" (GetPublicValue) Result:" + value);
 }
 
-void HenkanLine(LantrelRun& run, const std::string& line, std::string& result) {
+namespace {
+
+constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes from a record
+
+}  // namespace
+
+void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
   run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
   std::string text = line;
   if (text.find('$') != std::string::npos) {
@@ -117,6 +123,7 @@ void HenkanLine(LantrelRun& run, const std::string& line, std::string& result) {
       if (!Contains(text, name)) continue;
       std::string value;
       GetPublicValue(run, n, value);
+      if (inHtml && n == kTitleVariable) value = foundation::QuotesAsEntities(value);
       ReplaceFirst(name, value, text);
       run.log.LogOut(" => " + Shown(run, text));
     }
@@ -185,12 +192,12 @@ bool SplitLeadingDigits(const std::string& text, std::string& digits, std::strin
 }
 
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
-                std::string& result) {
+                std::string& result, bool inHtml) {
   run.log.LogOut("  .ParmHenkan " + Shown(run, jCopy(text, 1, 30)));
   result = text;
   if (!Contains(text, "$")) return;
   std::string t;
-  HenkanLine(run, text, t);
+  HenkanLine(run, text, t, inHtml);
   result = t;
   size_t dollar = jFind("$", t);
   if (dollar == std::string::npos) return;
@@ -205,6 +212,7 @@ void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
   if (n < 0) return;
   TraceF(run, "  num:%d", n);
   std::string v = GetItemValue(run, table, n);
+  if (inHtml) v = foundation::QuotesAsEntities(v);
   // A reference to a password item brings its value along: trace neither.
   MaskedTrace mask(run, IsSecretItem(run, n));
   run.log.LogOut("str:" + Shown(run, v));
@@ -213,7 +221,7 @@ void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
 }
 
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
-                   std::string& result) {
+                   std::string& result, bool inHtml) {
   run.log.LogOut(".ParmhenkanAll:" + Shown(run, text));
   size_t dollar = jFind("$", text);
   if (dollar == std::string::npos) {
@@ -231,7 +239,7 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
     size_t next = jFind("$", text, pos);
     std::string piece = text.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
     std::string conv;
-    ParmHenkan(run, table, "$" + piece, conv);
+    ParmHenkan(run, table, "$" + piece, conv, inHtml);
     result += conv;
     if (next == std::string::npos) break;
     pos = next + 1;

@@ -11,7 +11,10 @@
 namespace output_engine {
 
 void GetPublicValue(LantrelRun& run, int number, std::string& value);
-void HenkanLine(LantrelRun& run, const std::string& line, std::string& result);
+// Values put in place by the substitutions below can be asked to have their quotes as "&quot;"
+// and "&#39;" (inHtml): then a value from a record that lands inside an attribute of HTML the
+// writers built cannot end that attribute, and shown as text it reads the same.
+void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml = false);
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
                       std::string& result);
 void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
@@ -20,9 +23,9 @@ void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
                   std::string& result);
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
-                std::string& result);
+                std::string& result, bool inHtml = false);
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
-                   std::string& result);
+                   std::string& result, bool inHtml = false);
 bool SplitLeadingDigits(const std::string& text, std::string& digits, std::string& rest);
 bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result);
 bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result);

@@ -37,12 +37,16 @@ TEST(InputItems, TextControls) {
       {"width 0", TextItem("abc", "0", "", ""), "", ""},
       {"width not a number", TextItem("abc", "abc", "x", ""), "",
        "\r\n<Input   Name=\"Text:1\" Value=\"abc\"  >"},
+      // A value holding a double quote stands in single quotes; either way its quotes, "&",
+      // "<" and ">" are entities, so it cannot end the attribute.
       {"double quote", TextItem("a\"b", "", "", ""), "",
-       "\r\n<Input   Name=\"Text:1\" Value='a\"b'  >"},
+       "\r\n<Input   Name=\"Text:1\" Value='a&quot;b'  >"},
       {"single quote", TextItem("it's", "", "", ""), "",
-       "\r\n<Input   Name=\"Text:1\" Value=\"it's\"  >"},
+       "\r\n<Input   Name=\"Text:1\" Value=\"it&#39;s\"  >"},
       {"both quotes", TextItem("a\"b'c", "", "", ""), "",
-       "\r\n<Input   Name=\"Text:1\" Value='a\"b&#39;c'  >"},
+       "\r\n<Input   Name=\"Text:1\" Value='a&quot;b&#39;c'  >"},
+      {"markup and an ampersand", TextItem("<b>R&D</b>", "", "", ""), "",
+       "\r\n<Input   Name=\"Text:1\" Value=\"&lt;b&gt;R&amp;D&lt;/b&gt;\"  >"},
       {"password", TextItem("pw", "8", "", "53"), "",
        "\r\n<Input  type=password Name=\"Text:1\" Value=\"pw\"  size=\"8\"  >"},
       {"hidden", TextItem("h", "", "", "52"), "", "\r\n<Input type=Hidden  Name=\"Text:1\" Value=\"h\"  >"},
@@ -59,7 +63,7 @@ TEST(InputItems, TextControls) {
        "\r\n<Input Type=\"Hidden\" Name=\"Text:1\" Value=\"a&quot;b\">\r\n<Input "
        "Name=\"HDN-Text:1\" Value=\"＊＊＊\"  >"},
       {"upload with a double quote", TextItem("a\"b", "", "", "901"), "",
-       "\r\n<Input type=file  Name=\"Text:1\" Value='a\"b'  >\r\n<Input type=Hidden  "
+       "\r\n<Input type=file  Name=\"Text:1\" Value='a&quot;b'  >\r\n<Input type=Hidden  "
        "Name=\"File:1\" Value=\"a&quot;b\"  >"},
       {"upload in a record", TextItem("f", "", "", "901"), "-0005",
        "\r\n<Input type=file  Name=\"REC:1-0005\" Value=\"f\"  >\r\n<Input type=Hidden  "
@@ -95,7 +99,7 @@ TEST(InputItems, HiddenCopyAndRecordValues) {
   run.arForm[1][ColValueTpl] = "$HIDDEN";
   run.arForm[1][FM_REQ] = "a\"b";
   EXPECT_EQ("\r\n<Input Type=HIDDEN Name=\"name\" Value=\"a&quot;b\">\r\n<Input   Name=\"Text:1\" "
-            "Value='a\"b'  >",
+            "Value='a&quot;b'  >",
             Written(run, 1));
 }
 

@@ -110,7 +110,7 @@ const std::vector<LabelCase>& LabelCases() {
        "", "<Input type=Radio Name=\"Radio:2\" Value=\"A\" >Aye"},
       {"free radio value with both quotes",
        {{{FM_VALUE, "q"}, {FM_HAICHI, "a\"b'c"}, {ColRelated, "2"}, {ColAttr, "259"}}, {}}, "",
-       "<Input type=Radio Name=\"Radio:2\" Value=\"a&quot;b'c\" >q"},
+       "<Input type=Radio Name=\"Radio:2\" Value=\"a&quot;b&#39;c\" >q"},
       {"target only in the menu link",
        {{{FM_VALUE, "Top"}, {FM_LINK, " main"}, {ColRelated, "&k=1"}, {ColAttr, "201"}}}, "",
        "<A HREF=\"/vk/Ulvard.exe?Parm=abc!&k=1\" Target=\"main\">Top</a>"},

@@ -85,7 +85,7 @@ TEST(ImageItems, PicturesLinksAndAliases) {
        "photo.jpg\"  Border=0></a>"},
       {"size and alternative text",
        {{{FM_VALUE, "pic.gif"}, {FM_LEN, "120"}, {ColSize2, "80"}, {FM_OPTION, "a\"b'c"}}},
-       "<Img src=\"/Usr/abc/Images/pic.gif\"  width=\"120\" height=\"80\" alt=\"a&quot;b'c\" "
+       "<Img src=\"/Usr/abc/Images/pic.gif\"  width=\"120\" height=\"80\" alt=\"a&quot;b&#39;c\" "
        "Border=0>"},
       {"full address unchanged", {{{FM_VALUE, "http://ex.jp/a.png"}}},
        "<Img src=\"http://ex.jp/a.png\"  Border=0>"},

@@ -1,0 +1,204 @@
+// Values and record keys written by visitors, in every writer that puts them into an attribute:
+// a key or value that holds quotes cannot end its attribute and add handlers to the control,
+// and an address from a value must be http, https, mailto, ftp or relative.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RecordKit.h"
+#include "output_engine/CalendarItems.h"
+#include "output_engine/FmConst.h"
+#include "output_engine/LabelItems.h"
+#include "output_engine/LantrelRun.h"
+#include "output_engine/ListTable.h"
+#include "output_engine/WbPreview.h"
+#include "support/TestSupport.h"
+
+using namespace output_engine;
+
+namespace {
+
+using Item = recordkit::ItemColumns;
+
+const std::string kKey = "1\" autofocus onfocus=\"alert(1)";
+const std::string kKeyInAttribute = "1&quot; autofocus onfocus=&quot;alert(1)";
+
+void Prepare(LantrelRun& run) {
+  run.glCGI = run.pgm_entry = "/vk/Ulvard.exe";
+  run.gwPGM = "Brevant.com";
+  run.siteUser = "abc";
+  run.entryName = "Order";
+  run.recfile = "-0";
+}
+
+std::string Written(const std::vector<Item>& items, const std::string& key = "",
+                    std::function<void(LantrelRun&)> prepare = nullptr) {
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, items);
+  run.curKey = key.empty() ? "" : "-" + key;
+  if (prepare) prepare(run);
+  WriteItemData(run, 1, "");
+  return run.glItemText;
+}
+
+// Every writer that names a control after the record: the key stays inside the name.
+TEST(HostileValues, RecordKeyStaysInsideEveryName) {
+  const std::vector<std::vector<Item>> writers = {
+      {{{FM_TYPE, "Text"}, {FM_VALUE, "x"}}},
+      {{{FM_TYPE, "Text"}, {FM_VALUE, "x"}, {ColAttr, "51"}}},
+      {{{FM_TYPE, "Text"}, {FM_VALUE, "x"}, {ColAttr, "901"}}},
+      {{{FM_TYPE, "Submit"}, {FM_VALUE, "Send"}}},
+      {{{FM_TYPE, "Memo"}, {FM_VALUE, "x"}}},
+      {{{FM_TYPE, "Select"}}, {{FM_TYPE, "Option"}, {FM_VALUE, "a"}}},
+      {{{FM_TYPE, "RdGrp"}}, {{FM_TYPE, "Radio"}, {FM_VALUE, "a"}, {ColValueTpl, "A"}}},
+      {{{FM_TYPE, "Check"}, {FM_REQ, "on"}}},
+      {{{FM_TYPE, "Output"}, {FM_VALUE, "x"}, {FM_HAICHI, "HIDDEN"}}},
+      {{{FM_TYPE, "Label"}, {FM_VALUE, "x"}, {FM_HAICHI, "a"}, {ColRelated, "1"}, {ColAttr, "259"}}},
+  };
+  for (const auto& items : writers) {
+    const std::string html = Written(items, kKey);
+    SCOPED_TRACE(items[0].at(FM_TYPE) + ": " + html);
+    EXPECT_NE(std::string::npos, html.find(kKeyInAttribute));
+    EXPECT_EQ(std::string::npos, html.find("\" autofocus"));
+  }
+}
+
+struct ValueCase {
+  const char* name;
+  std::vector<Item> items;  // item 1 is written
+  std::string expected;
+  std::function<void(LantrelRun&)> prepare = nullptr;
+};
+
+TEST(HostileValues, ValuesStayInsideTheirAttributes) {
+  const std::string hostile = "\" onmouseover=\"alert(1)";
+  const std::string escaped = "&quot; onmouseover=&quot;alert(1)";
+  const ValueCase cases[] = {
+      {"text input", {{{FM_TYPE, "Text"}, {FM_REQ, hostile}}},
+       "\r\n<Input   Name=\"Text:1\" Value='" + escaped + "'  >"},
+      {"text input in single quotes", {{{FM_TYPE, "Text"}, {FM_REQ, "' onmouseover='alert(1)"}}},
+       "\r\n<Input   Name=\"Text:1\" Value=\"&#39; onmouseover=&#39;alert(1)\"  >"},
+      {"hidden copy of an output item",
+       {{{FM_TYPE, "Output"}, {FM_VALUE, "x"}, {FM_REQ, hostile}, {FM_HAICHI, "HIDDEN"}}},
+       hostile + "\r\n<Input Type=\"Hidden\" Name=\"Output:1\" Value=\"" + escaped + "\">"},
+      {"submit caption", {{{FM_TYPE, "Submit"}, {FM_REQ, hostile}}},
+       "<Input type=submit name=\"Submit:1\" value=\"" + escaped + "\">"},
+      {"radio value from a label", 
+       {{{FM_TYPE, "Label"}, {FM_VALUE, "x"}, {FM_HAICHI, hostile}, {ColAttr, "259"}}},
+       "<Input type=Radio Name=\"Radio:0\" Value=\"" + escaped + "\" >x"},
+      {"option of a selection",
+       {{{FM_TYPE, "Select"}}, {{FM_TYPE, "Option"}, {FM_VALUE, hostile}}},
+       "\r\n<Select Name=\"Select:1\">\r\n<OPTION value=\"" + escaped + "\" >" + hostile +
+           "</Select>"},
+      // A "$n" in a label's value brings item n's value into the HTML the label built: inside
+      // its link it cannot end the address.
+      {"item reference inside an entry link",
+       {{{FM_TYPE, "Label"}, {FM_REQ, "go"}, {ColAttr, "202"}, {FM_LINK, "Order&Key=$2"}},
+        {{FM_TYPE, "Text"}, {FM_REQ, hostile}}},
+       "<a href=\"?Parm=abc!Order&Key=" + escaped + "\" >go</a>"},
+      {"item reference inside an address",
+       {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
+        {{FM_TYPE, "Text"}, {FM_REQ, hostile}}},
+       "<a href=\"/x.htm?a=%22 onmouseover=%22alert(1)\" >go</a>"},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, Written(c.items, "", c.prepare));
+  }
+}
+
+// Item 1 of kind (a label showing its related item's address, or a picture whose source is
+// the related value) and item 2, a text item holding the address.
+std::vector<Item> WithRelatedAddress(const char* kind, const std::string& address) {
+  Item shown = std::string(kind) == "Image"
+                   ? Item{{FM_TYPE, "Image"}, {ColRelated, "2"}}
+                   : Item{{FM_TYPE, "Label"}, {FM_REQ, "click"}, {ColAttr, "202"},
+                          {ColRelated, "2"}, {ColValueTpl, "%URL"}};
+  return {shown, {{FM_TYPE, "Text"}, {FM_REQ, address}}};
+}
+
+TEST(HostileValues, AddressesOfOtherSchemesAreDropped) {
+  const ValueCase cases[] = {
+      {"address item with a script address", WithRelatedAddress("Label", "jav&#x61;script:alert(1)"),
+       "click"},
+      {"address item with a web address", WithRelatedAddress("Label", "http://a.example/x.htm"),
+       "<a href=\"http://a.example/x.htm\">click</a>"},
+      {"picture from a script address", WithRelatedAddress("Image", "javascript:alert(1).gif"),
+       "&nbsp;"},
+      {"picture from a data address",
+       WithRelatedAddress("Image", "data:image/svg+xml,<svg onload=alert(1)>.gif"), "&nbsp;"},
+      {"picture from a web address", WithRelatedAddress("Image", "http://a.example/p.gif"),
+       "<Img src=\"http://a.example/p.gif\"  Border=0>"},
+      // A link into another entry built from a value stays a relative address.
+      {"entry link from a script value",
+       {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {ColRelated, "2"}},
+        {{FM_TYPE, "Text"}, {FM_REQ, "javascript:alert(1)\""}}},
+       "<a href=\"?Parm=abc!javascript:alert(1)%22\" >go</a>"},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, Written(c.items, "", c.prepare));
+  }
+}
+
+TEST(HostileValues, CalendarAndPageControls) {
+  LantrelRun run;
+  Prepare(run);
+  // The calendar's day links put the target field's name, with the record key, into a script
+  // string of their onClick attribute.
+  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {ColAttr, "340"}, {FM_VALUE, "day"}},
+                                  {{FM_TYPE, "Text"}, {ColAttr, "311"}, {ColRelated, "%day"}}});
+  run.curKey = "-" + kKey;
+  run.calHeaderColor = "red onmouseover=alert(1)";
+  std::string html;
+  ASSERT_TRUE(WriteCalendar(run, 1, "day", html));
+  EXPECT_NE(std::string::npos, html.find("elements['REC:2-1\\x22 autofocus onfocus=\\x22alert(1)']"));
+  EXPECT_EQ(std::string::npos, html.find("\" autofocus"));
+  // A colour from a record in an unquoted attribute: nothing in it can end the value.
+  EXPECT_NE(std::string::npos, html.find("<tr bgcolor=red&#32;onmouseover&#61;alert(1)>"));
+  // The next page control carries the last record key.
+  run.OutBuf.clear();
+  TsuginoPageOut(run, 21, kKey);
+  EXPECT_NE(std::string::npos, run.OutBuf.find("value=\"" + kKeyInAttribute + "\" Name=\"DoneKey\""));
+}
+
+// Lantrel as a process on a data file of hostile records, at the default level and at the level
+// a site chooses for script: the tag filter decides what markup the shown values keep, and in
+// no case does a key or value add attributes to the controls.
+TEST(HostileValues, RecordListRunAtLevelsThreeAndFour) {
+  testsupport::ScratchDir dir("hostile");
+  const std::string root = testsupport::MakeInstallation(dir);
+  const std::string form = root + "/User/dm/Entry/Shohin.ext";
+  const std::string definition = testsupport::ReadFile(form);
+  testsupport::WriteFile(root + "/User/dm/Data/Evil.dat",
+                         kKey + "\t\" onmouseover=\"alert(2)\t<img src=x onerror=alert(3)>\t"
+                                "</TextArea><a title=\">\" onclick=alert(4)>x</a>\r\n");
+  std::vector<std::string> args = {"/cgi/front", "dm", "", "Shohin", "tmp/Evil.htm", "Evil.dat",
+                                   "Shohin", "", "", "", "", "0", "", "-0", "-0", "", "", ""};
+  for (int level : {3, 4}) {
+    SCOPED_TRACE(level);
+    testsupport::WriteFile(form, level == 3 ? definition
+                                            : "000\tSystem\t\t4\t\t\t260\r\n" + definition);
+    auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+    ASSERT_EQ(0, result.exitCode);
+    const std::string page = testsupport::ReadFile(root + "/tmp/Evil.htm");
+    EXPECT_NE(std::string::npos, page.find("-" + kKeyInAttribute + "\" Value='&quot; onmouseover"));
+    // The value the filter escaped shows in its control as it was written.
+    EXPECT_NE(std::string::npos, page.find("Value=\"&lt;img src=x onerror=alert(3)&gt;\""));
+    EXPECT_NE(std::string::npos, page.find("Value='&quot; onmouseover=&quot;alert(2)'"));
+    EXPECT_EQ(std::string::npos, page.find("\" autofocus"));
+    EXPECT_EQ(std::string::npos, page.find("\" onmouseover"));
+    if (level == 3) {
+      EXPECT_NE(std::string::npos, page.find("&LT;/TextArea&GT;&LT;a title=\"&GT;\" onclick=alert(4)&GT;x</a>"))
+          << page;
+      EXPECT_EQ(std::string::npos, page.find("<a title"));
+    } else {
+      EXPECT_NE(std::string::npos, page.find("</TextArea><a title=\">\" onclick=alert(4)>x</a>"));
+    }
+  }
+}
+
+}  // namespace
