@@ -99,6 +99,16 @@ write(f"{data}/TopMenu.dat", [
     row("0", "関連リンク", "", "", "リンクタイトル"),
 ])
 
+# The site's own options: list titles long enough to hold each payload whole (a cut payload that
+# still opens an element would run nothing that the probe could see).
+options = read_lines(f"{dm}/MbSite.dat")
+for i, line in enumerate(options):
+    fields = line.split("\t")
+    if fields[0] == "0010":
+        fields[14] = "99"
+        options[i] = "\t".join(fields)
+write(f"{data}/MbSite.dat", options)
+
 # The content lists of the side menu: key, -, date, title (What's new and columns).
 for name, base in (("U-Whats.dat", 300), ("U-Column.dat", 320)):
     write(f"{data}/{name}", [
