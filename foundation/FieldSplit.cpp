@@ -32,9 +32,24 @@ std::vector<std::string> SplitFields(const std::string& line) {
 }
 
 std::string RegisterField(std::string value) {
-  for (char& c : value)
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value.compare(i, 2, "\x0C\x0B") == 0) {
+      ++i;
+      continue;
+    }
+    char& c = value[i];
     if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = ' ';
+  }
   return value;
+}
+
+std::string RegisterRecord(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += '\t';
+    line += RegisterField(fields[i]);
+  }
+  return line;
 }
 
 std::string JoinCrlf(const std::vector<std::string>& lines) {

@@ -16,9 +16,12 @@ std::vector<std::string> SplitFieldsOnce(const std::string& text, char delimiter
 // of a character): at least one field, and an empty one after a TAB at the end.
 std::vector<std::string> SplitFields(const std::string& line);
 // A value from outside made fit to be one field of a register record: TAB, CR, LF and every other
-// control character become a blank, so the record keeps its field count. (No second byte of a
+// control character become a blank, so the record keeps its field count. The registers' own mark
+// of a line break inside a field, the two bytes 0x0C 0x0B, stays. (No second byte of a
 // double-byte character is a control character.)
 std::string RegisterField(std::string value);
+// One register record: each field made fit by RegisterField, joined by TABs.
+std::string RegisterRecord(const std::vector<std::string>& fields);
 // Lines joined into a text, each followed by CR LF.
 std::string JoinCrlf(const std::vector<std::string>& lines);
 

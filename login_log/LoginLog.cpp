@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
@@ -38,8 +39,9 @@ bool ReadParmFile(QuenloRun& run, const std::string& path, std::string& message)
 bool MakeLogRireki(QuenloRun& run, const std::string& siteUser, std::string& message) {
   std::string path = run.root + "/User/" + siteUser + "/Data/LoginR.dat";
   run.log.LogOut(".MakeLogRireki:" + siteUser + " " + path);
-  std::string record = Slot(run, 15) + "\t" + Slot(run, 1) + "\t" + Slot(run, 3) + "\t" +
-                       Slot(run, 14) + "\t" + Slot(run, 16);
+  // Five fields whatever the form held: a TAB or a line end in a value stays inside its field.
+  std::string record = foundation::RegisterRecord(
+      {Slot(run, 15), Slot(run, 1), Slot(run, 3), Slot(run, 14), Slot(run, 16)});
   // Through the slot's retry loop: another Quenlo that holds the file is waited out, so its
   // record and this one are both kept. A site without its Data folder is not waited for.
   std::string ignored;

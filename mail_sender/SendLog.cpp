@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/pgTextDB.h"
 #include "mail_sender/MailParm.h"
 #include "platform/Clock.h"
@@ -23,13 +24,6 @@ constexpr CommandLabel kLabels[] = {
     {"KANRI", "管理用"}, {"TRANS", "転送"},   {"PASSWORD", "パスワード"}, {"Shoutai", "招待"},
     {"SEND", "送信"},    {"#ALL", "一斉連絡"},
 };
-
-// A record field never holds a TAB or a line break, which would break the register's lines.
-std::string FieldText(std::string s) {
-  for (char& c : s)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return s;
-}
 
 // The send-log lock of a site's Data folder: held while the numbers are drawn and both records
 // are added, so two runs cannot draw the same number. A lock left by a dead run is removed.
@@ -104,12 +98,12 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
     message = "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ ";
     return false;
   }
+  // Sender, subject and addresses come from the caller's parameter file: each stays one field.
   auto record = [&](int number) {
-    return Format("%4.4d", number) + "\t" +
-           Format("%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute) + "\t" + label +
-           "\t" + FieldText(run.arSMTP[6]) + "\t" + FieldText(run.arSMTP[15]) + "\t" +
-           FieldText(run.recipients) + "\t" + FieldText(run.arSMTP[5]) + "\t" +
-           std::to_string(sent) + "\t" + std::to_string(failed);
+    return foundation::RegisterRecord({Format("%4.4d", number),
+                                       Format("%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute),
+                                       label, run.arSMTP[6], run.arSMTP[15], run.recipients, run.arSMTP[5],
+                                       std::to_string(sent), std::to_string(failed)});
   };
   bool ok = true;
   std::string failure;  // the message of the first add that failed

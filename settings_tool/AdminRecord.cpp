@@ -85,12 +85,12 @@ bool AddKanrishaID(ToolContext& ctx, std::string& message) {
     std::vector<std::string> fields = SplitFields(line);
     while (fields.size() < 3) fields.push_back("");
     fields[2] = f.kanriPass;
-    return db.UpdateTextDB(5, foundation::kDbChange, 0, fields[0], JoinFields(fields), message);
+    return db.UpdateTextDB(5, foundation::kDbChange, 0, fields[0], RegisterRecord(fields), message);
   }
   ctx.Trace("追加");
   std::string date = Today();
   auto make = [&](int n) {
-    return JoinFields({Number4(n), f.kanriID, f.kanriPass, "", "0", "管理者", "", date});
+    return RegisterRecord({Number4(n), f.kanriID, f.kanriPass, "", "0", "管理者", "", date});
   };
   return db.AddNumberedTextDB(5, 0, make, number, message);
 }
@@ -103,9 +103,11 @@ bool SaveNinshoudata(ToolContext& ctx, std::string& message) {
   db.SetTextDBCount(8);
   std::string path = ctx.AdminData() + "/NSDATA.dat";
   if (!db.InitialTextDB(0, 1, 1, path, message)) return false;
-  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, f.group, f.group + "\t" + f.groupPass, message))
+  // The keys are what the record's first field holds once made fit for it.
+  const std::string group = RegisterField(f.group), shinki = RegisterField(f.shinki);
+  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, group, RegisterRecord({group, f.groupPass}), message))
     return false;
-  return db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, f.shinki, f.shinki + "\t" + f.shinkiPass, message);
+  return db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, shinki, RegisterRecord({shinki, f.shinkiPass}), message);
 }
 
 bool SaveAddressList(ToolContext& ctx, std::string& message) {

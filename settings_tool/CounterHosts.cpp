@@ -60,7 +60,8 @@ bool WriteCountConf(ToolContext& ctx, std::string& message) {
     return false;
   }
   std::vector<std::string> out = now.prefix;
-  out.insert(out.end(), ctx.form.hostList.begin(), ctx.form.hostList.end());
+  // One host a line, whatever the form's list holds.
+  for (const std::string& host : ctx.form.hostList) out.push_back(RegisterField(host));
   if (now.rest.empty()) out.push_back("}");
   out.insert(out.end(), now.rest.begin(), now.rest.end());
   std::string error;

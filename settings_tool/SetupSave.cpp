@@ -167,12 +167,12 @@ bool WriteSetupFile(ToolContext& ctx, std::string& message) {
     for (const auto& kv : owned) {
       if (kv.first != key) continue;
       mine = true;
-      if (done.insert(key).second) out += kv.first + "\t" + kv.second + "\r\n";
+      if (done.insert(key).second) out += RegisterRecord({kv.first, kv.second}) + "\r\n";
     }
     if (!mine) out += line + "\r\n";
   }
   for (const auto& kv : owned)
-    if (!done.count(kv.first)) out += kv.first + "\t" + kv.second + "\r\n";
+    if (!done.count(kv.first)) out += RegisterRecord({kv.first, kv.second}) + "\r\n";
   std::string error;
   if (!platform::WriteFileAtomic(path, out, error, 0640)) {
     message = "設定保存失敗:" + path;

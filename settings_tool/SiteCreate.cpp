@@ -54,8 +54,8 @@ bool NinshouDataSakusei(ToolContext& ctx, const std::string& site, std::string& 
   ctx.Trace(".NinshouDataSakusei");
   const ToolForm& f = ctx.form;
   std::string path = ctx.DmData() + "/" + site + "NsData.dat";
-  std::string text = f.group + "\t" + f.groupPass + "\r\n" + "管理用\t" + f.groupPass + "\r\n" +
-                     "一般用\t" + f.generalPass + "\r\n";
+  std::string text = JoinCrlf({RegisterRecord({f.group, f.groupPass}), RegisterRecord({"管理用", f.groupPass}),
+                               RegisterRecord({"一般用", f.generalPass})});
   std::string error;
   if (!platform::WriteFileAtomic(path, text, error, 0640)) {
     message = "Cannot Write : " + path;
@@ -98,7 +98,7 @@ bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& messa
   set(1, site);
   set(4, Today());
   set(5, "Tallowbrook");
-  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, site, JoinFields(fields), message)) return false;
+  if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, site, RegisterRecord(fields), message)) return false;
   message = "作成完了";
   return true;
 }
@@ -199,8 +199,7 @@ bool AddMkSite(ToolContext& ctx, const SiteEntry& e, std::string& message) {
   f[8] = e.name;
   f[10] = e.admin;
   f[27] = MemoToComma(e.comment);
-  std::string line;
-  for (const auto& v : f) line += v + "\t";
+  std::string line = RegisterRecord(f) + "\t";
   foundation::TextSlots slots;
   foundation::TextDB db(slots);
   db.SetTextDBCount(8);

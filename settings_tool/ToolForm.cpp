@@ -53,12 +53,6 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
-std::string JoinFields(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
-  return out;
-}
-
 std::string Today() {
   platform::LocalTime t = platform::Now();
   char buf[16];

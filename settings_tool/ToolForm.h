@@ -84,9 +84,11 @@ std::vector<std::string> MemoLines(const std::string& text);
 using foundation::JoinCrlf;  // each line + CR LF
 // The file's lines (CR LF / LF), false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines);
-// The TAB-separated fields of a register line, and back.
+// The TAB-separated fields of a register line, and back: a value of the form (or of a stored
+// line) joined into a record is made one field first (foundation::RegisterField).
 using foundation::SplitFields;
-std::string JoinFields(const std::vector<std::string>& fields);
+using foundation::RegisterField;
+using foundation::RegisterRecord;
 // Today as yyyy/mm/dd.
 std::string Today();
 

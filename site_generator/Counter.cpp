@@ -58,7 +58,8 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
   for (const std::string& line : lines) {
     if (!inserted && line.find("localhost") != std::string::npos) {
       r.Log("未登録");
-      AppendLine(r.host, text);
+      // The host comes from the settings file: it stays one line of the list.
+      AppendLine(foundation::RegisterField(r.host), text);
       inserted = true;
     }
     AppendLine(line, text);

@@ -148,6 +148,8 @@ struct OmbraneRun {
 
 // The TAB-separated fields of a line (at least one).
 using foundation::SplitFields;
+// One register record of outside values, each kept to its field.
+using foundation::RegisterRecord;
 // Field n (from 1) of a split line, empty when missing.
 std::string FieldOf(const std::vector<std::string>& fields, size_t n);
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
@@ -67,7 +68,8 @@ bool ToukouShori(OmbraneRun& r, const std::string& siteUser, const std::string& 
   if (!db.InitialTextDB(0, 1, 1, path, message)) return false;
   const std::string now = foundation::Format("%s %s", TodayText().c_str(), NowTimeText().c_str());
   // The record: number, title, name, date, empty, body, an empty password field, five empty
-  // fields; each field followed by a TAB.
+  // fields; each field followed by a TAB. Title, name and body are the poster's text: a TAB or
+  // a line end in them must not make fields or lines of their own.
   auto record = [&](int number) {
     std::vector<std::string> f(kThreadRecordFields);
     f[0] = foundation::Format(r.glRecNoFormat.c_str(), number);
@@ -75,9 +77,7 @@ bool ToukouShori(OmbraneRun& r, const std::string& siteUser, const std::string& 
     f[2] = name;
     f[3] = now;
     f[5] = body;
-    std::string line;
-    for (const std::string& field : f) line += field + "\t";
-    return line;
+    return foundation::RegisterRecord(f) + "\t";
   };
   int number = 0;
   if (!db.AddNumberedTextDB(0, 1, record, number, message)) {

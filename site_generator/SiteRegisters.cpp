@@ -64,8 +64,9 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
   }
   if (mode == 3) {
     r.Log("MODE_CREATE");
-    std::string text = "ファーンキャッスル\t" + r.ArSite[site_field::AdminPassword] + "\r\n" + "管理用\t" + r.ArSite[site_field::AdminPassword] +
-                       "\r\n" + "一般用\t" + r.groupPassword + "\r\n";
+    const std::string& admin = r.ArSite[site_field::AdminPassword];
+    std::string text = JoinCrlf({RegisterRecord({"ファーンキャッスル", admin}), RegisterRecord({"管理用", admin}),
+                                 RegisterRecord({"一般用", r.groupPassword})});
     if (!WriteSecretRegister(r, path, text)) {
       message = "Cannot Write : " + path;
       return false;
@@ -127,7 +128,7 @@ bool SetNinshouCGI(OmbraneRun& r, std::string& message) {
   for (int i = 0; i < r.glCGICount; ++i) {
     const CGIRecord& c = r.arCGI[i];
     if (c.authentication != "X") continue;
-    text += c.description + "\t" + c.description + "\t" + adminKey + "\t" + c.name + "\r\n";
+    text += RegisterRecord({c.description, c.description, adminKey, c.name}) + "\r\n";
     ++count;
   }
   if (!WriteRegister(r, path, text)) {
@@ -158,8 +159,8 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   r.Log(".WriteMemberList   : " + nickname);
   std::string path = siteFolder + "/Data/Members.dat";
   auto adminLine = [&](const std::string& password) {
-    return "0001\t" + r.ArSite[site_field::AdminNickname] + "\t" + password + "\t" + r.ArSite[site_field::AdminMail] + "\t\t管理者\t\t" +
-           TodayText() + "\t管理者\t2";
+    return RegisterRecord({"0001", r.ArSite[site_field::AdminNickname], password, r.ArSite[site_field::AdminMail],
+                           "", "管理者", "", TodayText(), "管理者", "2"});
   };
   // The members of a site that is generated again stay; the administrator's line is renewed.
   std::vector<std::string> lines;
@@ -200,7 +201,7 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
   std::vector<std::string> lines;
   ReadTextLines(r, path, lines);
   for (const std::string& line : lines) listed = listed || SplitFields(line)[0] == siteUser;
-  const std::string line = siteUser + "\t" + nickname;
+  const std::string line = RegisterRecord({siteUser, nickname});
   bool ok = true;
   if (!listed && !r.Faulted()) {
     // A list that is not there yet is written whole, so a failed write leaves no empty list.

@@ -1,6 +1,7 @@
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteFields.h"
 
+#include "foundation/FieldSplit.h"
 #include "foundation/ParmFile.h"
 
 #include "foundation/SetupFile.h"
@@ -16,12 +17,10 @@ namespace site_generator {
 bool IsPasswordField(int n) { return n == 12 || n == 23; }
 
 std::string SiteRecordLine(const OmbraneRun& r, const std::string& key) {
-  std::string line = key;
-  for (int n = 2; n <= kLastSiteField; ++n) {
-    line += '\t';
-    line += r.ArSite[n];
-  }
-  return line;
+  // Settings come from callers' forms and arguments too: each stays one field.
+  std::vector<std::string> fields{key};
+  for (int n = 2; n <= kLastSiteField; ++n) fields.push_back(r.ArSite[n]);
+  return foundation::RegisterRecord(fields);
 }
 
 bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message) {
@@ -183,12 +182,7 @@ bool SaveSetfile(OmbraneRun& r, const std::string& user, const std::string& key,
 bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message) {
   std::string path = r.DataPath(siteUser, "MkSite.dat");
   r.Log(".MoveSettei " + path);
-  std::string line = "0001\t";
-  for (int n = 2; n <= kLastSiteField; ++n) {
-    line += r.ArSite[n];
-    line += '\t';
-  }
-  if (!WriteSecretRegister(r, path, line + "\r\n")) {
+  if (!WriteSecretRegister(r, path, SiteRecordLine(r, "0001") + "\t\r\n")) {
     message = "Cannot Write: " + path;
     return false;
   }

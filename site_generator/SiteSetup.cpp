@@ -161,11 +161,11 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
   std::string invitation;
   GetSetupData(r, "Shoutai.txt", invitation);
   std::vector<std::string> lines = {
-      "0001\t" + r.ArSite[site_field::Description],
-      "0002\tメンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です",
-      "0003\tようこそ！ 　" + foundation::EscapeHtml(r.ArSite[site_field::SiteName]) + " へ",
-      "0004\tお疲れさまでした",
-      "0005\t" + invitation,
+      RegisterRecord({"0001", r.ArSite[site_field::Description]}),
+      RegisterRecord({"0002", "メンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です"}),
+      RegisterRecord({"0003", "ようこそ！ 　" + foundation::EscapeHtml(r.ArSite[site_field::SiteName]) + " へ"}),
+      RegisterRecord({"0004", "お疲れさまでした"}),
+      RegisterRecord({"0005", invitation}),
   };
   if (!WriteSecretRegister(r, path, JoinCrlf(lines))) {
     message = "Cannot Write: " + path;

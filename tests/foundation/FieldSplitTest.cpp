@@ -38,6 +38,10 @@ TEST(FieldSplit, RegisterFieldKeepsTheFieldCount) {
   const std::string field = foundation::RegisterField(forged);
   EXPECT_EQ("Title someone 1999/01/01  x PASS  next   end", field);
   EXPECT_EQ(3u, foundation::SplitFields("k\t" + field + "\tz").size());
+  // The stored line-break mark stays; either of its bytes alone is a control like any other.
+  EXPECT_EQ("a\x0C\x0B" "b c d", foundation::RegisterField("a\x0C\x0B" "b\x0B" "c\x0C" "d"));
+  EXPECT_EQ("k\ta b\t\tc", foundation::RegisterRecord({"k", "a\tb", "", "c"}));
+  EXPECT_EQ("", foundation::RegisterRecord({}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Quenlo as a front end starts it: a parameter file in, one login record out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "login_log/LoginLog.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
@@ -44,6 +46,31 @@ TEST(Quenlo, RecordsOfTheParameterFile) {
     EXPECT_BYTES_EQ(c.record, ReadFile(site.loginLog)) << c.what;
     EXPECT_TRUE(Exists(site.result)) << c.what;
     EXPECT_EQ(ReadFile(site.result), "") << c.what;
+  }
+}
+
+// A visitor's nickname (or any other value of the login form) never makes fields of its own:
+// the level, address and browser fields stay what the front end gave.
+TEST(Quenlo, HostileValuesKeepTheFiveFields) {
+  struct Case {
+    const char* what;
+    std::string parm;
+    std::string record;
+  } cases[] = {
+      {"TABs in the nickname", "1\tnick\t0\t127.0.0.1\tforged\r\n15\tw\r\n16\tq\r\n",
+       "w\tnick 0 127.0.0.1 forged\t\t\tq\r\n"},
+      {"TABs in every slot", "15\t\t\r\n1\ta\tb\r\n3\tc\t\r\n14\t\td\r\n16\te\tf\tg\r\n",
+       " \ta b\tc \t d\te f g\r\n"},
+      {"other control characters", "1\tn\x01i\x1b" "ck\x7f\r\n14\tv\x0b\x1f\r\n",
+       "\tn i ck \t\tv  \t\r\n"},
+      {"the stored line-break mark stays", "1\ta\x0C\x0B" "b\r\n", "\ta\x0C\x0B" "b\t\t\t\r\n"},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    EXPECT_EQ(site.Run(c.parm).exitCode, 0) << c.what;
+    const std::string log = ReadFile(site.loginLog);
+    EXPECT_BYTES_EQ(c.record, log) << c.what;
+    EXPECT_EQ(4, std::count(log.begin(), log.end(), '\t')) << c.what;
   }
 }
 

@@ -68,10 +68,15 @@ TEST_F(SendLogs, HistoryNumberNeverBelowTheDayNumber) {
 }
 
 TEST_F(SendLogs, FieldsKeepTheRecordOnOneLine) {
-  run.arSMTP[15] = "a\tb";
+  // Sender, subject, addresses and sender address as a hostile parameter file gives them.
+  run.arSMTP[6] = "name\tforged";
+  run.arSMTP[15] = "a\tb\r\n0099\tforged";
+  run.recipients = "x@example.jp\n";
+  run.arSMTP[5] = "s\x01@example.jp\x7f";
   std::string message;
   ASSERT_TRUE(MakeSoushinLog(run, true, 1, 0, message, "", "SEND"));
-  EXPECT_NE(std::string::npos, Read("S_20260304.dat").find("\ta b\t"));
+  EXPECT_BYTES_EQ("0001\t03/04 05:06\t送信\tname forged\ta b  0099 forged\tx@example.jp \ts @example.jp \t1\t0\r\n",
+                  Read("S_20260304.dat"));
   EXPECT_FALSE(MakeSoushinLog(run, true, 1, 0, message, "../x", "SEND"));
 }
 

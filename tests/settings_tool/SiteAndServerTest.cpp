@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings_tool/CounterHosts.h"
+#include "settings_tool/SetupSave.h"
 #include "settings_tool/SiteCreate.h"
 #include "settings_tool/WebServer.h"
 #include "settings_tool/ToolTestSupport.h"
@@ -202,3 +203,64 @@ TEST(WebServer, NoConfigurationIsReported) {
 }
 
 }  // namespace
+
+// Form values with TABs and line ends (a pasted value, an edited registry): every record that the
+// save and the site creation write from them, and every record that Ombrane then writes for the
+// new site, keeps its field count, and no value makes a line of its own.
+TEST(Registers, FormValuesWithTabsAndLineEndsKeepEveryRecordWhole) {
+  tooltest::Installation in;
+  testsupport::WriteFile(in.root + "/Log/Log.Out", "");
+  settings_tool::ToolForm& f = in.ctx.form;
+  f.host = "localhost\tforged";
+  f.kanriID = "管理\t人\n0002";
+  f.kanriPass = "pw-admin1\tx";
+  f.group = "ファーン\tキャッスル";
+  f.groupPass = "pw-group1\r\n一般用\tforged";
+  f.shinki = "新規\t入会";
+  f.shinkiPass = "pw-invite1\t";
+  f.generalPass = "gen\tpass";
+  f.siteName = "テスト\tの会\r\n0002\tforged";
+  f.site = "ns0031";
+  auto store = platform::OpenUserSettings(settings_tool::kStoreFolder, settings_tool::kStoreName);
+  std::string message;
+  ASSERT_TRUE(settings_tool::SetteiHozon(in.ctx, *store, in.sealer, message)) << message;
+  settings_tool::SiteRun run;
+  ASSERT_TRUE(settings_tool::MakeSite(in.ctx, run, message)) << message;
+
+  // The lines of a register, each ended by CR LF.
+  auto lines = [&](const std::string& rel) {
+    std::vector<std::string> out;
+    std::string text = in.Read(rel);
+    for (size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2)
+      out.push_back(text.substr(p, e - p));
+    return out;
+  };
+  auto fields = [](const std::string& line) { return 1 + CountOf(line, "\t"); };
+  const struct {
+    const char* file;
+    size_t lines;
+    int fields;
+  } registers[] = {
+      {"Home/vk/SetupX.dat", 0, 2},         {"User/dm/Data/Members.dat", 1, 8},
+      {"User/dm/Data/NSDATA.dat", 2, 2},    {"User/dm/Data/ns0031NsData.dat", 3, 2},
+      {"User/ns0031/Data/NsData.dat", 3, 2}, {"User/ns0031/Data/U-About.dat", 5, 2},
+      {"User/dm/Data/NsMember.dat", 1, 2},  {"User/ns0031/Data/MkSite.dat", 1, 296},
+      {"User/ns0031/Data/Members.dat", 1, 10}, {"User/dm/Data/MkSite.dat", 3, 295},
+  };
+  for (const auto& reg : registers) {
+    std::vector<std::string> got = lines(reg.file);
+    ASSERT_FALSE(got.empty()) << reg.file;
+    if (reg.lines) {
+      EXPECT_EQ(reg.lines, got.size()) << reg.file;
+    }
+    for (const std::string& line : got) {
+      EXPECT_EQ(reg.fields, fields(line)) << reg.file << ": " << line;
+      EXPECT_EQ(std::string::npos, line.find_first_of("\r\n")) << reg.file;
+    }
+  }
+  // The values are there, each in its own field.
+  EXPECT_NE(std::string::npos, in.Read("Home/vk/SetupX.dat").find("HOST\tlocalhost forged\r\n"));
+  EXPECT_NE(std::string::npos, in.Read("User/dm/Data/NSDATA.dat").find("ファーン キャッスル\tpw-group1  一般用 forged\r\n"));
+  EXPECT_NE(std::string::npos, in.Read("User/dm/Data/MkSite.dat").find("\tテスト の会  0002 forged\t"));
+  EXPECT_EQ(0u, in.Read("User/dm/Data/Members.dat").find("0001\t管理 人 0002\tpw-admin1 x\t"));
+}

@@ -85,6 +85,40 @@ TEST_F(Renkei, SiteNewsIsPostedIntoEachLinkedThreadTheMemberMayWriteTo) {
   EXPECT_EQ(std::string::npos, ReadFile(root + "/Log/Ombrane.log").find("pw-link"));
 }
 
+// A poster's TAB, line end or other control character stays inside its field: the article keeps
+// its twelve fields, so no posted text becomes the name, the date or the password of the record.
+// The register's own line-break mark stays in the body.
+TEST_F(Renkei, PostedTextStaysInsideItsFields) {
+  const std::string forged = "Title\tsomeone\t1999/01/01\t\tx\tPASS";
+  const std::string shown = "Title someone 1999/01/01  x PASS";
+  WriteFile(root + "/User/ns0012/Data/Renkei.dat",
+            "1\t\tls0002\tpostman\tpw-link\ton\twhatsnew\tNews\ton\twhatsnew\tWhats\ton\twhatsnew\tCols\t\r\n");
+  struct Case {
+    const char* command;
+    std::string parm, thread, title, name, body;
+  } cases[] = {
+      {"UpSite18", "04\t" + forged + "\r\n07\tbody\x01\tand\x7f" "more\r\n", "News", shown, "postman",
+       "body  and more"},
+      {"Whats", "04\tname\t2\r\n07\t" + forged + "\r\n08\tline\x0C\x0B" "next\tx\x0B\r\n", "Whats", shown, "name 2",
+       "line\x0C\x0B" "next x "},
+      {"UpColumn", "04\t\tlead\r\n07\t" + forged + "\r\n08\t\t\t\t\r\n", "Cols", shown, " lead", "   "},
+  };
+  for (const Case& c : cases) {
+    WriteFile(root + "/tmp/FOut.sys", c.parm);
+    ASSERT_EQ(0, Run("ns0012", c.command).exitCode) << c.command;
+    std::vector<std::string> posts = Lines(root + "/User/ls0002/Data/" + c.thread + ".dat");
+    ASSERT_EQ(1u, posts.size()) << c.command;
+    const std::string& post = posts[0];
+    EXPECT_EQ(12, std::count(post.begin(), post.end(), '\t')) << c.command;
+    EXPECT_EQ("0001", Field(post, 1)) << c.command;
+    EXPECT_BYTES_EQ(c.title, Field(post, 2)) << c.command;
+    EXPECT_BYTES_EQ(c.name, Field(post, 3)) << c.command;
+    EXPECT_EQ(19u, Field(post, 4).size()) << c.command;
+    EXPECT_BYTES_EQ(c.body, Field(post, 6)) << c.command;
+    EXPECT_EQ("", Field(post, 7)) << c.command;
+  }
+}
+
 TEST_F(Renkei, WhatsNewWithoutItsBodyPostsNothing) {
   // What's new takes name 4, title 7 and body 8: without a body there is no article.
   ASSERT_EQ(0, Run("ns0012", "Whats").exitCode);

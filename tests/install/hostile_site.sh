@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# A member site whose registers, settings and posted values hold hostile text (tests/install/
+# hostile/make_fixture.py lists every payload): Ombrane generates its pages (CM_GEN, What's new,
+# a column command, the feeds, the settings tables of LIST and CM_END), reposts its news into a
+# linked site's thread, Quenlo logs a login, and Lantrel renders record lists at tag levels 3 and
+# 4. A real Apache serves it all and a headless Chromium loads every page, touches every element
+# and reports each script that ran (hostile_probe.py): none may run. Every record written from
+# the hostile values keeps its field count. Servers and browsers started here end on every path.
+# Chromium is skipped, with a message, only where it is not installed.
+# Usage: hostile_site.sh <build folder> <source folder>
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+src=$(cd "${2:?source folder}" && pwd)
+source "$src/tests/install/test_server.sh"
+chromium=$(command -v chromium || true)
+[ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
+scratch=$(mktemp -d)
+[ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
+stop() {
+  if [ -s "$scratch/chromium.pgid" ]; then
+    kill -TERM -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
+    sleep 0.2
+    kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
+  fi
+  stop_server
+  [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
+}
+trap stop EXIT
+trap "exit 1" INT TERM HUP
+chmod 755 "$scratch"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+root="$scratch/root"
+vk="$root/Home/vk"
+site=ns0012
+port=$(free_port)
+base="http://127.0.0.1:$port"
+
+# The sample installation with the built programs beside its settings, the host being this test's
+# server.
+cp -a "$src/sample" "$root"
+mkdir -p "$root/tmp" "$root/Log" "$root/Home/probe"
+for p in Lantrel Ombrane Quenlo; do ln -s "$build/programs/$p" "$vk/$p"; done
+sed -i -e "s|^ROOT\t.*\r$|ROOT\t$root\r|" -e "s|^HOST\t.*\r$|HOST\t127.0.0.1:$port\r|" "$vk/SetupX.dat"
+touch "$root/Log/Log.Out"
+/usr/bin/python3 "$src/tests/install/hostile/make_fixture.py" "$root"
+
+ombrane() {  # command, site argument, key argument, sixth argument, parameter file -> result file
+  local result="$root/tmp/$1.sys"
+  ( cd "$vk" && timeout 60 ./Ombrane "$result" "${5:-$root/tmp/FOut.sys}" "$2" "$1" "$3" "$4" ) \
+    || fail "Ombrane $1 exited 0"
+  # LIST and RSS answer NG by design; the others must have done their job.
+  case "$1" in LIST | RSS) return ;; esac
+  tr -d '\r' < "$result" | grep -aqx "OK(PGM)" || fail "Ombrane $1 answered OK(PGM)"
+}
+ombrane CM_GEN dm "$site" 127.0.0.1
+[ -s "$root/User/$site/index.htm" ] || fail "CM_GEN wrote the start page"
+ombrane Whats "$site" "$site" "" "$root/tmp/Post.sys"
+ombrane UpColumn "$site" "$site" "" "$root/tmp/Post.sys"
+ombrane UpSite18 "$site" "$site" "" "$root/tmp/Post.sys"
+ombrane RSS "$site" "$site" ""
+ombrane LIST dm "$site" ""
+ombrane CM_END dm "$site" ""
+( cd "$vk" && timeout 30 ./Quenlo "$root/tmp/Quenlo.sys" "$root/tmp/Login.sys" "$site" ) || fail "Quenlo exited 0"
+
+# Lantrel's fragments and the settings tables, each in the page a front end would put it in.
+wrap() {  # source file, page
+  { printf '<HTML><HEAD><META http-equiv="Content-Type" content="text/html; charset=Shift_JIS"></HEAD><BODY><FORM>\r\n'
+    cat "$1"; printf '\r\n</FORM></BODY></HTML>\r\n'; } > "$root/Home/probe/$2"
+}
+for level in 3 4; do
+  ( cd "$vk" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" "$site" "Data" "Hostile$level" \
+      "tmp/Hostile$level.htm" "Hostile$level.dat" "Hostile$level" "" "" "-1" "" "0" "880" "-0" "-0" "KEY=" "" "" ) \
+    || fail "Lantrel Hostile$level exited 0"
+  [ -s "$root/tmp/Hostile$level.htm" ] || fail "Lantrel rendered the level-$level list"
+  wrap "$root/tmp/Hostile$level.htm" "lantrel$level.htm"
+done
+wrap "$root/tmp/LIST.sys" list.htm
+wrap "$root/tmp/CM_END.sys" cmend.htm
+
+# Records written from the hostile values keep their field counts.
+fields() {  # file, expected TAB-separated field count of every line, what
+  local bad
+  [ -s "$1" ] || { fail "$3: ${1#"$root/"} was written"; return; }
+  bad=$(tr -d '\r' < "$1" | awk -F'\t' -v n="$2" 'NF != n { print NR ": " NF " fields" }')
+  [ -z "$bad" ] || fail "$3: ${1#"$root/"} line $bad, not $2"
+}
+fields "$root/User/ls0001/Data/Topics.dat" 13 "the reposted articles"
+[ "$(wc -l < "$root/User/ls0001/Data/Topics.dat")" -eq 3 ] || fail "UpSite18, Whats and UpColumn each posted one article"
+fields "$root/User/$site/Data/LoginR.dat" 5 "the login record"
+fields "$root/User/$site/Data/MkSite.dat" 296 "the site's own settings record"
+fields "$root/User/dm/Data/MkSite.dat" 295 "the administration site's settings register"
+fields "$root/User/$site/Data/Members.dat" 10 "the site's member register"
+fields "$root/User/$site/Data/U-About.dat" 2 "the site's about values"
+fields "$root/User/dm/Data/NsMember.dat" 2 "the site list"
+
+# The web server: /Usr/ is the sites' folders, / the document root with the pages made above.
+cat > "$scratch/site.conf" <<CONF
+DocumentRoot "$root/Home"
+Alias /Usr/ "$root/User/"
+<Directory "$root">
+    Require all granted
+</Directory>
+AddType application/xml .xml
+CONF
+server_conf "$scratch" "$port" "$scratch/site.conf" mpm_event authz_core alias dir mime
+start_server "$scratch" "$port" || { fail "the web server answers on port $port"; exit 1; }
+
+pages=("$base/Usr/$site/index.htm")
+for f in "$root/User/$site"/HTML/*.htm "$root/User/$site"/HTML/*.xml; do
+  [ -e "$f" ] && pages+=("$base/Usr/$site/HTML/${f##*/}")
+done
+for f in lantrel3 lantrel4 list cmend; do pages+=("$base/probe/$f.htm"); done
+
+if [ -z "$chromium" ]; then
+  echo "SKIP: chromium is not installed (scripts/setup installs it): no page was loaded"
+else
+  mkdir -p "$scratch/chromium"
+  timeout 240 /usr/bin/python3 "$src/tests/install/hostile_probe.py" "$chromium" "$scratch/chromium" \
+    "$scratch/chromium.pgid" 20 "${pages[@]}" > "$scratch/probe.out" || fail "Chromium probed every page"
+  for page in "${pages[@]}"; do
+    grep -q "^probed $page " "$scratch/probe.out" || fail "Chromium did not probe $page"
+  done
+  while read -r _ page what; do
+    number=$(grep -oE '[0-9]+' <<< "$what" | head -1 || true)
+    where=$(awk -F'\t' -v n="$number" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
+    fail "script ran on ${page#"$base"}: $what (${where:-not a payload})"
+  done < <(grep -E '^(ran|live-address) ' "$scratch/probe.out" | sort -u)
+  grep -E '^unfinished ' "$scratch/probe.out" || true
+  echo "$(grep -c '^probed ' "$scratch/probe.out") pages probed, $(wc -l < "$root/PAYLOADS.txt") payloads"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  for f in error.log chromium.log; do [ -f "$scratch/$f" ] && { echo "--- $f"; tail -20 "$scratch/$f"; }; done
+  exit 1
+fi
+echo "hostile site: no script ran, every record kept its fields"
