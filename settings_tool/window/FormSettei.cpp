@@ -70,6 +70,7 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   ctx_.trace = [this](const std::string& line) { memo_->WriteLog(line); };
   sealer_.protect = [](const std::string& c, std::string& s, std::string& m) { return platform::ProtectValue(c, s, m); };
   sealer_.unprotect = [](const std::string& s, std::string& c) { return platform::UnprotectValue(s, c); };
+  sealer_.sealedForm = platform::HasProtectedForm;
   store_ = platform::OpenUserSettings(kStoreFolder, kStoreName);
   confirm = [this](const QString& q) {
     return QMessageBox::question(this, windowTitle(), q, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;

@@ -70,6 +70,7 @@ int ConsoleSave(int argc, char** argv) {
   Sealer sealer;
   sealer.protect = [](const std::string& c, std::string& s, std::string& m) { return platform::ProtectValue(c, s, m); };
   sealer.unprotect = [](const std::string& s, std::string& c) { return platform::UnprotectValue(s, c); };
+  sealer.sealedForm = platform::HasProtectedForm;
   auto store = platform::OpenUserSettings(kStoreFolder, kStoreName);
   ReadToolSettings(ctx);
   LoadUserValues(*store, sealer, ctx.form);
