@@ -36,13 +36,6 @@ void ReadSealed(const platform::SettingsStore& store, const Sealer& sealer, cons
   }
 }
 
-// What the operator knows a stored password by.
-std::string PasswordCaption(const std::string& value) {
-  if (value == "KanriPass") return "サイト管理者のパスワード";
-  if (value == "GroupPass") return "管理者メニューのパスワード";
-  if (value == "ShinkiPass") return "招待メールのパスワード";
-  return value;
-}
 
 bool WriteSealed(platform::SettingsStore& store, const Sealer& sealer, const char* value,
                  const std::string& clear, std::string& message) {
@@ -140,6 +133,13 @@ void SaveValuesOnClose(platform::SettingsStore& store, const ToolForm& f) {
   store.Write(kSetting, Name("EdSiteName"), f.siteName);
   std::string message;
   store.Save(message);
+}
+
+std::string PasswordCaption(const std::string& value) {
+  if (value == "KanriPass") return "サイト管理者のパスワード";
+  if (value == "GroupPass") return "管理者メニューのパスワード";
+  if (value == "ShinkiPass") return "招待メールのパスワード";
+  return value;
 }
 
 std::string UnopenedMessage(const ToolForm& f) {

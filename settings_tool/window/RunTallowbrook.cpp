@@ -130,6 +130,7 @@ int RunTallowbrook(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--save")) return ConsoleSave(argc, argv);
   QApplication app(argc, argv);
   UseJapaneseFont(app);
+  UseJapaneseTranslation(app);
   FormSettei window(platform::ProgramFolder());
   window.show();
   app.exec();
