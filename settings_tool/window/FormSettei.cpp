@@ -709,7 +709,8 @@ bool FormSettei::eventFilter(QObject* watched, QEvent* event) {
 
 void FormSettei::closeEvent(QCloseEvent* event) {
   Gather();
-  SaveValuesOnClose(*store_, ctx_.form);
+  // A value that Shift-JIS cannot hold would be kept as "?": then the close keeps nothing.
+  if (FitsShiftJis({editSysRoot_, editEditor_, editSiteName_})) SaveValuesOnClose(*store_, ctx_.form);
   memo_->close();
   event->accept();
 }

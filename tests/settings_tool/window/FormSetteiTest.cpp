@@ -254,6 +254,15 @@ class FormSetteiTest : public QObject {
       QVERIFY2(Written() == before, c.box);
       QVERIFY(!w.memo()->memoLog()->toPlainText().contains(U(c.value)));
     }
+    // Closing with such a site name keeps nothing of the window.
+    {
+      FormSettei w(Vk());
+      w.show();
+      const std::string ini = testsupport::ReadFile(Store()->Location());
+      w.findChild<QLineEdit*>("EditSiteName")->setText(U(u8"サイト😀"));
+      w.close();
+      QVERIFY(testsupport::ReadFile(Store()->Location()) == ini);
+    }
     // Characters of CP932 beyond JIS X 0208 are held.
     FormSettei w(Vk());
     w.show();
