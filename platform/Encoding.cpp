@@ -6,8 +6,10 @@
 
 namespace platform {
 
-bool ConvertEncoding(const std::string& text, const char* from, const char* to, std::string& out) {
+bool ConvertEncoding(const std::string& text, const char* from, const char* to, std::string& out,
+                     size_t* lost) {
   out.clear();
+  if (lost) *lost = 0;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::string input = text;
@@ -23,6 +25,7 @@ bool ConvertEncoding(const std::string& text, const char* from, const char* to, 
       if (errno == E2BIG) continue;
       // An invalid or incomplete sequence: one "?" for the byte, and go on after it.
       out += '?';
+      if (lost) ++*lost;
       ++in;
       --inLeft;
     }
@@ -46,6 +49,11 @@ std::string Utf8ToCp932(const std::string& text) {
   std::string out;
   ConvertEncoding(text, "UTF-8", "CP932", out);
   return out;
+}
+
+bool Utf8ToCp932Exact(const std::string& text, std::string& out) {
+  size_t lost = 0;
+  return ConvertEncoding(text, "UTF-8", "CP932", out, &lost) && lost == 0;
 }
 
 }  // namespace platform

@@ -18,13 +18,24 @@ const char* const kWindow = "Window";
 
 std::string Name(const char* value) { return std::string("fmFerncastle.") + value; }
 
-// A sealed value: missing, or one that will not open, keeps the box as it is.
+// A sealed value. Missing: the box keeps its default. Clear text (what earlier installations
+// stored): taken as it stands, and sealed at the next save. A sealed value that will not open
+// (another key): the box is emptied and the value noted, so that no save puts a default
+// password in its place.
 void ReadSealed(const platform::SettingsStore& store, const Sealer& sealer, const char* value,
-                std::string& box) {
+                std::string& box, std::vector<std::string>& unopened) {
   std::string stored, clear;
   if (!store.Read(kSetting, Name(value), stored)) return;
-  if (sealer.unprotect && sealer.unprotect(stored, clear)) box = clear;
+  if (sealer.unprotect && sealer.unprotect(stored, clear)) {
+    box = clear;
+  } else if (sealer.sealedForm && !sealer.sealedForm(stored)) {
+    box = stored;
+  } else {
+    box.clear();
+    unopened.push_back(value);
+  }
 }
+
 
 bool WriteSealed(platform::SettingsStore& store, const Sealer& sealer, const char* value,
                  const std::string& clear, std::string& message) {
@@ -92,6 +103,7 @@ void ReadToolSettings(ToolContext& ctx) {
   f.generalPass = v.Get(kGeneralPassKey, kGeneralPassDefault);
   f.countDomain = v.Get(kCountDomainKey, kCountDomainDefault);
   f.webConfig = v.Get(kWebConfigKey, f.webConfig);
+  f.serverAdmin = v.Get(kServerAdminKey, kServerAdminDefault);
 }
 
 void LoadUserValues(const platform::SettingsStore& store, const Sealer& sealer, ToolForm& f) {
@@ -102,9 +114,10 @@ void LoadUserValues(const platform::SettingsStore& store, const Sealer& sealer, 
   f.editor = store.ReadString(kSetting, Name("EdEditor"), f.editor);
   f.siteName = store.ReadString(kSetting, Name("EdSiteName"), f.siteName);
   f.kanriID = store.ReadString(kSetting, Name("KanriID"), f.kanriID);
-  ReadSealed(store, sealer, "KanriPass", f.kanriPass);
-  ReadSealed(store, sealer, "ShinkiPass", f.shinkiPass);
-  ReadSealed(store, sealer, "GroupPass", f.groupPass);
+  f.unopened.clear();
+  ReadSealed(store, sealer, "KanriPass", f.kanriPass, f.unopened);
+  ReadSealed(store, sealer, "ShinkiPass", f.shinkiPass, f.unopened);
+  ReadSealed(store, sealer, "GroupPass", f.groupPass, f.unopened);
   f.ckIP = store.ReadBool(kSetting, Name("CkIP"), f.ckIP);
   f.webConfig = store.ReadString(kSetting, Name("WebConfig"), f.webConfig);
 }
@@ -120,6 +133,20 @@ void SaveValuesOnClose(platform::SettingsStore& store, const ToolForm& f) {
   store.Write(kSetting, Name("EdSiteName"), f.siteName);
   std::string message;
   store.Save(message);
+}
+
+std::string PasswordCaption(const std::string& value) {
+  if (value == "KanriPass") return "サイト管理者のパスワード";
+  if (value == "GroupPass") return "管理者メニューのパスワード";
+  if (value == "ShinkiPass") return "招待メールのパスワード";
+  return value;
+}
+
+std::string UnopenedMessage(const ToolForm& f) {
+  if (f.unopened.empty()) return std::string();
+  std::string names;
+  for (const auto& v : f.unopened) names += (names.empty() ? "" : "、") + PasswordCaption(v);
+  return "保存されたパスワードを開けません（入力し直してください）: " + names;
 }
 
 bool SaveValuesOnSave(platform::SettingsStore& store, const Sealer& sealer, const ToolForm& f,
@@ -184,6 +211,11 @@ bool WriteSetupFile(ToolContext& ctx, std::string& message) {
 bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer& sealer,
                  std::string& message) {
   ctx.Trace(".SetteiHozon");
+  message = UnopenedMessage(ctx.form);
+  if (!message.empty()) {
+    ctx.Trace(message);
+    return false;
+  }
   if (!CheckSiteHozon(ctx, message)) return false;
   if (!SaveValuesOnSave(store, sealer, ctx.form, message)) return false;
   if (!WriteSetupFile(ctx, message)) return false;

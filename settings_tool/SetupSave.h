@@ -21,8 +21,13 @@ void InitialPaths(ToolContext& ctx);
 bool ReadSettei(ToolContext& ctx, std::string& message);
 // The boxes' starting passwords and the tool's other settings from SetupX.dat.
 void ReadToolSettings(ToolContext& ctx);
-// The per-user values read at start (unless starting with defaults).
+// The per-user values read at start (unless starting with defaults). A password stored as
+// clear text is taken as it stands; one sealed under another key is noted in form.unopened.
 void LoadUserValues(const platform::SettingsStore& store, const Sealer& sealer, ToolForm& form);
+// What the operator knows a stored password ("KanriPass", "GroupPass", "ShinkiPass") by.
+std::string PasswordCaption(const std::string& value);
+// Names the stored passwords that did not open ("" when every one did); a save refuses with it.
+std::string UnopenedMessage(const ToolForm& form);
 // The values written on close.
 void SaveValuesOnClose(platform::SettingsStore& store, const ToolForm& form);
 // The values written on save; passwords sealed. False with a message when any cannot be kept.

@@ -26,6 +26,9 @@ constexpr const char* kCountDomainKey = "COUNT_DOMAIN";
 constexpr const char* kCountDomainDefault = "www.example.jp";
 // Where the web server's configuration is (empty: the usual places).
 constexpr const char* kWebConfigKey = "HTTPD_CONF";
+// The address that the listing of the server tab gives a ServerAdmin line without one.
+constexpr const char* kServerAdminKey = "SERVER_ADMIN";
+constexpr const char* kServerAdminDefault = "webmaster@localhost";
 
 struct ToolForm {
   // System tab.
@@ -42,6 +45,7 @@ struct ToolForm {
   // Web server tab.
   int server = 0;  // 1: Apache
   std::string webConfig;
+  std::string serverAdmin = kServerAdminDefault;
   std::string memoInfo;  // the listing, lines joined by CR LF
   // Counter tab.
   std::string countDomain = kCountDomainDefault;
@@ -51,12 +55,18 @@ struct ToolForm {
   bool ckInit = false;
   // Window geometry kept on close.
   int left = 0, top = 0, width = 0, height = 0;
+  // The stored passwords ("KanriPass", "GroupPass", "ShinkiPass") that are sealed values but
+  // did not open: their boxes stay empty and no save goes through until each is typed again.
+  std::vector<std::string> unopened;
 };
 
 // Sealing of passwords for the per-user store (the window gives the platform's protection).
 struct Sealer {
   std::function<bool(const std::string& clear, std::string& stored, std::string& message)> protect;
   std::function<bool(const std::string& stored, std::string& clear)> unprotect;
+  // Whether a stored text is a sealed value at all (else it is clear text of an earlier
+  // installation, taken as it stands).
+  std::function<bool(const std::string& stored)> sealedForm;
 };
 
 struct ToolContext {

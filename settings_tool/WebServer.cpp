@@ -1,5 +1,7 @@
 #include "settings_tool/WebServer.h"
 
+#include <cstring>
+
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -25,7 +27,43 @@ std::string After(const std::string& line, const char* word) {
 
 void AddInfo(ToolForm& f, const std::string& text) { f.memoInfo += " " + text + "\r\n"; }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// A value in double quotes, as the server's configuration reader gives it back: a double quote
+// gets a backslash, and so does a backslash that stands before another, before a double quote or
+// at the end (the reader turns those pairs into one character).
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || (c == '\\' && (i + 1 == s.size() || s[i + 1] == '\\' || s[i + 1] == '"'))) out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The folder of a <Directory> line. The server takes a path holding * ? [ or ] as a wildcard
+// pattern; there each of these, and a backslash, is put alone in brackets to match itself.
+std::string DirectoryPath(const std::string& path) {
+  if (path.find_first_of("*?[]") == std::string::npos) return Quoted(path);
+  std::string out;
+  for (const char c : path) {
+    if (c == '\\') out += "[\\\\]";
+    else if (c == '*' || c == '?' || c == '[' || c == ']') out += std::string("[") + c + "]";
+    else out += c;
+  }
+  return Quoted(out);
+}
+
+// A path as a regular expression that matches that path alone: every byte that the server's
+// regular expressions give a meaning gets a backslash. Byte by byte, since the server matches
+// bytes: a CP932 trail byte 0x5C is escaped like any backslash.
+std::string RegexLiteral(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    if (c != '\0' && std::strchr("\\^$.|?*+()[]{}", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -54,7 +92,10 @@ bool JoukenKakunin(ToolContext& ctx, std::string& message) {
   for (std::string line : lines) {
     if (Has(line, "#") || Trim(line).empty()) continue;
     if (Has(line, "DirectoryIndex")) AddInfo(ctx.form, "開始ＨＴＭＬ     : " + (line = After(line, "DirectoryIndex")));
-    if (Has(line, "ServerAdmin")) AddInfo(ctx.form, line);
+    if (Has(line, "ServerAdmin")) {
+      if (!Has(line, "@")) line += "\t" + ctx.form.serverAdmin;
+      AddInfo(ctx.form, line);
+    }
     if (Has(line, "ServerName")) AddInfo(ctx.form, line);
     if (Has(line, "DocumentRoot")) AddInfo(ctx.form, "ホームディレクトリ: " + (line = After(line, "DocumentRoot")));
     if (Has(line, "ScriptAlias")) AddInfo(ctx.form, "実行パス　  : " + (line = After(line, "ScriptAlias")));
@@ -67,17 +108,17 @@ std::vector<std::string> AliasBlock(const std::string& root) {
   return {kBlockBegin,
           "",
           "Alias /Usr/ " + Quoted(r + "/User/"),
-          "<Directory  " + Quoted(r + "/User") + ">",
+          "<Directory  " + DirectoryPath(r + "/User") + ">",
           "    Options FollowSymLinks",
           "    AllowOverride None",
           "    Require all granted",
           "</Directory>",
-          "<DirectoryMatch  " + Quoted("^" + r + "/User/[^/]+/(?i:Data|Entry|LOG|DB)(/|$)") + ">",
+          "<DirectoryMatch  " + Quoted("^" + RegexLiteral(r) + "/User/[^/]+/(?i:Data|Entry|LOG|DB)(/|$)") + ">",
           "    Require all denied",
           "</DirectoryMatch>",
           "",
           "ScriptAlias  /vk/ " + Quoted(home + "/vk/"),
-          "<Directory  " + Quoted(home + "/vk") + ">",
+          "<Directory  " + DirectoryPath(home + "/vk") + ">",
           "    Options None",
           "    AllowOverride None",
           "    Require all granted",
@@ -122,7 +163,7 @@ std::vector<std::string> RewriteConfig(ToolContext& ctx, const std::vector<std::
       out.push_back("DocumentRoot  " + Quoted(home));
       docRoot = true;
     } else if (docRoot && Has(line, "/htdocs")) {
-      out.push_back("<Directory  " + Quoted(home) + ">");
+      out.push_back("<Directory  " + DirectoryPath(home) + ">");
       docRoot = false;
     } else if (Has(line, "/manual/")) {
       out.push_back(line);

@@ -61,6 +61,20 @@ bool MakeKey(const std::string& keyFile, std::string& message) {
   return ok;
 }
 
+// The bytes of a stored text that has the form of a sealed value.
+bool Unbase64(const std::string& stored, std::vector<unsigned char>& box) {
+  if (!SodiumReady() || stored.empty()) return false;
+  box.assign(stored.size(), 0);
+  size_t len = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(box.data(), box.size(), stored.data(), stored.size(), nullptr, &len, &end,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != stored.data() + stored.size() || len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+    return false;
+  box.resize(len);
+  return true;
+}
+
 }  // namespace
 
 std::string UserKeyFile() { return UserConfigFolder() + "/SoftWare/ZEK/Values.key"; }
@@ -95,14 +109,15 @@ bool ProtectValue(const std::string& clear, std::string& stored, std::string& me
   return true;
 }
 
+bool HasProtectedForm(const std::string& stored) {
+  std::vector<unsigned char> box;
+  return Unbase64(stored, box);
+}
+
 bool UnprotectValue(const std::string& stored, std::string& clear, const std::string& keyFile) {
-  if (!SodiumReady() || stored.empty()) return false;
-  std::vector<unsigned char> box(stored.size());
-  size_t len = 0;
-  if (sodium_base642bin(box.data(), box.size(), stored.data(), stored.size(), nullptr, &len, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-    return false;
+  std::vector<unsigned char> box;
+  if (!Unbase64(stored, box)) return false;
+  const size_t len = box.size();
   unsigned char key[kKeyBytes];
   if (!ReadKey(keyFile, key)) return false;
   size_t clearLen = len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;

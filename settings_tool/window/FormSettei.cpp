@@ -1,5 +1,7 @@
 #include "settings_tool/window/FormSettei.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -20,8 +24,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "platform/Encoding.h"
@@ -63,6 +69,47 @@ QLineEdit* Edit(const char* name, QWidget* parent, bool password = false) {
 
 }  // namespace
 
+void CenterWindow(QWidget& window) {
+  QRect area;
+  if (QWidget* owner = window.parentWidget()) area = owner->window()->frameGeometry();
+  else if (QScreen* screen = window.screen()) area = screen->geometry();
+  const QSize size = window.frameGeometry().size();
+  window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+namespace {
+
+// Centres its dialog again once the dialog is shown: a message box takes its final size only then.
+class CentreWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShowToParent) CenterWindow(*static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+int ExecCentred(QDialog& dialog) {
+  dialog.adjustSize();
+  CenterWindow(dialog);
+  CentreWhenShown again;
+  dialog.installEventFilter(&again);
+  int result = dialog.exec();
+  dialog.removeEventFilter(&again);
+  return result;
+}
+
+void UseJapaneseTranslation(QCoreApplication& app) {
+  auto* qt = new QTranslator(&app);
+  if (qt->load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_",
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(qt);
+  else
+    delete qt;
+}
+
 FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMainWindow(parent) {
   setObjectName("TFormSettei");
   ctx_.programFolder = programFolder;
@@ -70,19 +117,29 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   ctx_.trace = [this](const std::string& line) { memo_->WriteLog(line); };
   sealer_.protect = [](const std::string& c, std::string& s, std::string& m) { return platform::ProtectValue(c, s, m); };
   sealer_.unprotect = [](const std::string& s, std::string& c) { return platform::UnprotectValue(s, c); };
+  sealer_.sealedForm = platform::HasProtectedForm;
   store_ = platform::OpenUserSettings(kStoreFolder, kStoreName);
   confirm = [this](const QString& q) {
-    return QMessageBox::question(this, windowTitle(), q, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Question, windowTitle(), q, QMessageBox::Ok | QMessageBox::Cancel, this);
+    return ExecCentred(box) == QMessageBox::Ok;
   };
   chooseFolder = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, U(u8"フォルダを選択してください"), start.size() > 1 ? start : QString(),
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(this, U(u8"フォルダを選択してください"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (start.size() > 1) dialog.setDirectory(start);
+    return ExecCentred(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
-  chooseProgram = [this] { return QFileDialog::getOpenFileName(this, QString(), QString(), "EXE (*)"); };
+  chooseProgram = [this] {
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter("EXE (*)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    return ExecCentred(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+  };
   openUrl = [](const QString& url) { return QProcess::startDetached("xdg-open", {url}); };
 
   setWindowTitle(U(u8"ファーンキャッスル　設定"));
-  setFixedSize(560, 520);
   pages_ = new QTabWidget(this);
   pages_->setObjectName("PageCon");
 
@@ -269,6 +326,10 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   centralBox->addWidget(pages_);
   saveButton_ = new QPushButton(U(u8"設定保存(&S)"), central);
   saveButton_->setObjectName("BtSetteiHozon");
+  // Hidden on some tabs, it keeps its room, so the pages keep theirs.
+  QSizePolicy keep = saveButton_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  saveButton_->setSizePolicy(keep);
   centralBox->addWidget(saveButton_);
   setCentralWidget(central);
   statusBar()->showMessage(QString());
@@ -309,6 +370,35 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   });
   // The admin-menu group password follows the administrator password as it is typed.
   connect(editKanriPass_, &QLineEdit::textEdited, editGroupPass_, &QLineEdit::setText);
+  // A stored password that did not open counts as given again once its box is typed in.
+  connect(editKanriPass_, &QLineEdit::textEdited, this, [this] { Retyped({"KanriPass", "GroupPass"}); });
+  connect(editGroupPass_, &QLineEdit::textEdited, this, [this] { Retyped({"GroupPass"}); });
+  connect(editShinkiPass_, &QLineEdit::textEdited, this, [this] { Retyped({"ShinkiPass"}); });
+
+  textBoxes_ = {{editSysRoot_, "Root"},
+                {editBin_, U(u8"実行パス")},
+                {editUser_, U(u8"ユーザーパス")},
+                {editHTML_, "HTML"},
+                {editHost_, "Host"},
+                {memoKanri_, U(u8"IPアドレス、ドメインの限定")},
+                {editSite_, U(u8"サイトＩＤ")},
+                {editSiteName_, U(u8"名称")},
+                {editStartURL_, "URL"},
+                {editKanriID_, U(u8"管理者")},
+                {editKanriPass_, Q(PasswordCaption("KanriPass"))},
+                {editKanriSite_, U(u8"管理者サイト")},
+                {editGroupPass_, Q(PasswordCaption("GroupPass"))},
+                {editShinkiPass_, Q(PasswordCaption("ShinkiPass"))},
+                {editWebConfig_, U(u8"設定ファイル")},
+                {memoHostList_, U(u8"カウンター設定")},
+                {chSite_, U(u8"サイト一覧 サイトＩＤ")},
+                {chAdmin_, U(u8"サイト一覧 管理者")},
+                {chName_, U(u8"サイト一覧 名称")},
+                {chProduct_, U(u8"サイト一覧 製品")},
+                {chDate_, U(u8"サイト一覧 年月日")},
+                {chComment_, U(u8"サイト一覧 コメント")},
+                {editPGM_, "PGM"},
+                {editEditor_, U(u8"エディタ")}};
 
   // Start-up values: the tool's settings, then the per-user store.
   ReadToolSettings(ctx_);
@@ -317,11 +407,47 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   move(ctx_.form.left, ctx_.form.top);
   Scatter();
   setWindowTitle(U(u8"ファーンキャッスル　設定画面　"));
+  FitWindow();
+  std::string unopened = UnopenedMessage(ctx_.form);
+  if (!unopened.empty()) {
+    ctx_.Trace(unopened);
+    Status(unopened);
+  }
 }
 
 FormSettei::~FormSettei() { delete memo_; }
 
 QString FormSettei::status() const { return statusBar()->currentMessage(); }
+
+void FormSettei::FitWindow() {
+  // A fixed size smaller than what the controls need would squeeze them below a line of text.
+  // Controls shown on a page that is not the current one leave the sizes that the layouts keep
+  // of them as they were: these are dropped first.
+  for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+  for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+  setFixedSize(minimumSizeHint().expandedTo(QSize(560, 520)));
+}
+
+void FormSettei::Retyped(std::initializer_list<const char*> values) {
+  auto& unopened = ctx_.form.unopened;
+  for (const char* v : values) unopened.erase(std::remove(unopened.begin(), unopened.end(), v), unopened.end());
+}
+
+bool FormSettei::FitsShiftJis(const std::vector<QWidget*>& boxes) {
+  for (const auto& t : textBoxes_) {
+    if (!boxes.empty() && std::find(boxes.begin(), boxes.end(), t.box) == boxes.end()) continue;
+    QString text;
+    if (auto* e = qobject_cast<QLineEdit*>(t.box)) text = e->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(t.box)) text = m->toPlainText();
+    std::string cp932;
+    if (platform::Utf8ToCp932Exact(text.toStdString(), cp932)) continue;
+    QString refusal = U(u8"Shift-JIS で表せない文字があるため保存しません: ") + t.caption;
+    ctx_.Trace(S(refusal));
+    statusBar()->showMessage(refusal);
+    return false;
+  }
+  return true;
+}
 
 void FormSettei::Status(const std::string& message) { statusBar()->showMessage(Q(message)); }
 
@@ -414,6 +540,7 @@ void FormSettei::Initial() {
 }
 
 void FormSettei::BtSetteiHozonClick() {
+  if (!FitsShiftJis()) return;
   Gather();
   std::string message;
   SetteiHozon(ctx_, *store_, sealer_, message);
@@ -430,6 +557,7 @@ void FormSettei::R1Click() {
 }
 
 void FormSettei::BtSiteClick() {
+  if (!FitsShiftJis()) return;
   Gather();
   SiteRun run;
   run.confirm = [this](const std::string& q) { return confirm(Q(q)); };
@@ -475,6 +603,7 @@ void FormSettei::ListCheckClick() {
 }
 
 void FormSettei::SpeedButton2Click() {
+  if (!FitsShiftJis({chSite_, chAdmin_, chName_, chProduct_, chDate_, chComment_})) return;
   SiteEntry e{S(chSite_->text()), S(chDate_->text()), S(chProduct_->text()),
               S(chName_->text()), S(chAdmin_->text()), SMemo(chComment_)};
   std::string message;
@@ -491,6 +620,7 @@ void FormSettei::BtJoukenClick() {
 }
 
 void FormSettei::BtHanneiClick() {
+  if (!FitsShiftJis({editSysRoot_, editHTML_, editHost_, editWebConfig_})) return;
   Gather();
   std::string message;
   SetConfApache(ctx_, message);
@@ -499,6 +629,7 @@ void FormSettei::BtHanneiClick() {
 }
 
 void FormSettei::BtUpdateClick() {
+  if (!FitsShiftJis({memoHostList_})) return;
   Gather();
   std::string message;
   WriteCountConf(ctx_, message);
@@ -529,7 +660,10 @@ void FormSettei::PageConChange(int index) {
   saveButton_->setVisible(page != counterPage_ && page != listPage_);
 }
 
-void FormSettei::CkIPClick() { ipGroup_->setVisible(ckIP_->isChecked()); }
+void FormSettei::CkIPClick() {
+  ipGroup_->setVisible(ckIP_->isChecked());
+  FitWindow();
+}
 
 void FormSettei::SetMaintenanceMode() {
   bool m = maintenance_;
@@ -551,6 +685,7 @@ void FormSettei::SetMaintenanceMode() {
   editStartURL_->setVisible(m);
   pages_->setTabVisible(pages_->indexOf(counterPage_), m);
   pages_->setTabVisible(pages_->indexOf(listPage_), m);
+  FitWindow();
 }
 
 bool FormSettei::eventFilter(QObject* watched, QEvent* event) {
@@ -574,7 +709,8 @@ bool FormSettei::eventFilter(QObject* watched, QEvent* event) {
 
 void FormSettei::closeEvent(QCloseEvent* event) {
   Gather();
-  SaveValuesOnClose(*store_, ctx_.form);
+  // A value that Shift-JIS cannot hold would be kept as "?": then the close keeps nothing.
+  if (FitsShiftJis({editSysRoot_, editEditor_, editSiteName_})) SaveValuesOnClose(*store_, ctx_.form);
   memo_->close();
   event->accept();
 }

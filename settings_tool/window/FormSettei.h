@@ -7,13 +7,17 @@
 #pragma once
 #include <QMainWindow>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "settings_tool/ToolForm.h"
 
 class QAction;
 class QApplication;
+class QCoreApplication;
+class QDialog;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -86,6 +90,19 @@ class FormSettei : public QMainWindow {
   void Status(const std::string& message);
   void EditSiteChange();
   void CkIPClick();
+  // The window as large as its controls need, at least its design size.
+  void FitWindow();
+  // Stored passwords that did not open, now typed again.
+  void Retyped(std::initializer_list<const char*> values);
+  // False, with the refusal in the status bar and the log, when one of boxes (every text box
+  // when empty) holds a character that Shift-JIS cannot hold; the operation then writes nothing.
+  bool FitsShiftJis(const std::vector<QWidget*>& boxes = {});
+
+  struct TextBox {
+    QWidget* box;
+    QString caption;  // what a refusal names the box by
+  };
+  std::vector<TextBox> textBoxes_;
 
   ToolContext ctx_;
   std::unique_ptr<platform::SettingsStore> store_;
@@ -122,6 +139,13 @@ class FormSettei : public QMainWindow {
 
 // Sets the application's font to one that holds the Japanese glyphs of the windows' texts.
 void UseJapaneseFont(QApplication& app);
+// Installs Qt's own Japanese translation (the standard dialogs' captions and buttons).
+void UseJapaneseTranslation(QCoreApplication& app);
+// Moves a window, keeping its size, to the centre of its owner window, or of the screen when it
+// has none (halves truncated toward zero). Placed by the program, not left to a window manager.
+void CenterWindow(QWidget& window);
+// Runs a modal dialog at its natural size, centred by CenterWindow.
+int ExecCentred(QDialog& dialog);
 
 // Tallowbrook's main: the window, or with "--save" a save of the stored values without a window
 // that prints what it wrote (passwords masked).

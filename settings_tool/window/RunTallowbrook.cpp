@@ -70,6 +70,7 @@ int ConsoleSave(int argc, char** argv) {
   Sealer sealer;
   sealer.protect = [](const std::string& c, std::string& s, std::string& m) { return platform::ProtectValue(c, s, m); };
   sealer.unprotect = [](const std::string& s, std::string& c) { return platform::UnprotectValue(s, c); };
+  sealer.sealedForm = platform::HasProtectedForm;
   auto store = platform::OpenUserSettings(kStoreFolder, kStoreName);
   ReadToolSettings(ctx);
   LoadUserValues(*store, sealer, ctx.form);
@@ -129,6 +130,7 @@ int RunTallowbrook(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--save")) return ConsoleSave(argc, argv);
   QApplication app(argc, argv);
   UseJapaneseFont(app);
+  UseJapaneseTranslation(app);
   FormSettei window(platform::ProgramFolder());
   window.show();
   app.exec();

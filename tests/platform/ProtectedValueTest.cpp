@@ -71,20 +71,26 @@ TEST_F(ProtectedValueTest, WhatDoesNotOpenCountsAsMissing) {
   std::string otherKey = config / "other.key";
   std::string foreign, message;
   ASSERT_TRUE(ProtectValue("ゆれそ", foreign, message, otherKey));
-  const std::string cases[] = {
-      "",            // nothing stored
-      "ゆれそ",      // clear text, as a store written by hand holds it
-      "cGFzc3dvcmQ=",  // Base64 of clear text
-      "not base64!",
-      "AAAA",        // shorter than a nonce and a tag
-      flipped,       // changed on the way
-      foreign,       // sealed with another user's key
+  // Each with whether it has the form of a sealed value (else it is clear text of an earlier
+  // installation).
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},              // nothing stored
+      {"ゆれそ", false},        // clear text, as a store written by hand holds it
+      {"cGFzc3dvcmQ=", false},  // Base64 of clear text, too short for a sealed value
+      {"not base64!", false},
+      {"AAAA", false},          // shorter than a nonce and a tag
+      {good + "x", false},      // a sealed value with more after it
+      {good.substr(0, good.size() - 1), false},  // its padding cut
+      {flipped, true},          // changed on the way
+      {foreign, true},          // sealed with another user's key
   };
-  for (const auto& stored : cases) {
+  for (const auto& c : cases) {
     std::string clear = "unchanged";
-    EXPECT_FALSE(UnprotectValue(stored, clear)) << stored;
-    EXPECT_EQ(clear, "unchanged") << stored;
+    EXPECT_FALSE(UnprotectValue(c.first, clear)) << c.first;
+    EXPECT_EQ(clear, "unchanged") << c.first;
+    EXPECT_EQ(HasProtectedForm(c.first), c.second) << c.first;
   }
+  EXPECT_TRUE(HasProtectedForm(good));
 }
 
 TEST_F(ProtectedValueTest, NoKeyFileNoValueAndABadKeyFileIsKept) {

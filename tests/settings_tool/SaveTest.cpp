@@ -58,12 +58,76 @@ TEST_F(SaveFixture, AWholeSaveWritesEveryRegisterAndNoPasswordInClear) {
   EXPECT_EQ(members, in.Read("User/dm/Data/Members.dat"));  // same password: nothing written
 }
 
-TEST_F(SaveFixture, ASealedValueThatWillNotOpenCountsAsMissing) {
-  store->Write("Setting", "fmFerncastle.KanriPass", "not-a-sealed-value");
-  settings_tool::ToolForm f;
-  f.kanriPass = "box";
-  settings_tool::LoadUserValues(*store, in.sealer, f);
-  EXPECT_EQ("box", f.kanriPass);
+// A stored password: missing keeps the box, clear text (an earlier installation's) is taken as
+// it stands, a sealed value that will not open empties the box and is noted.
+TEST_F(SaveFixture, StoredPasswordsClearSealedAndUnopened) {
+  std::string foreign, message;
+  ASSERT_TRUE(platform::ProtectValue("other-key", foreign, message, in.dir / "other.key")) << message;
+  struct Case {
+    const char* stored;  // nullptr: missing
+    std::string box;
+    bool unopened;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "box", false},
+      {"not-a-sealed-value", "not-a-sealed-value", false},
+      {"やまだpass01", "やまだpass01", false},
+      {"", "", false},
+      {foreign.c_str(), "", true},
+  };
+  for (const auto& c : cases) {
+    store->Remove("Setting", "fmFerncastle.KanriPass");
+    if (c.stored) store->Write("Setting", "fmFerncastle.KanriPass", c.stored);
+    settings_tool::ToolForm f;
+    f.kanriPass = "box";
+    settings_tool::LoadUserValues(*store, in.sealer, f);
+    EXPECT_EQ(c.box, f.kanriPass) << (c.stored ? c.stored : "missing");
+    EXPECT_EQ(c.unopened, f.unopened == std::vector<std::string>{"KanriPass"}) << (c.stored ? c.stored : "missing");
+    EXPECT_EQ(c.unopened, !settings_tool::UnopenedMessage(f).empty());
+  }
+}
+
+// Clear per-user passwords reach the registers unchanged and are sealed by the save.
+TEST_F(SaveFixture, ClearStoredPasswordsAreKeptAndSealedAtTheSave) {
+  store->Write("Setting", "fmFerncastle.KanriPass", "やまだpass01");
+  store->Write("Setting", "fmFerncastle.ShinkiPass", "招待pass02");
+  std::string message;
+  ASSERT_TRUE(store->Save(message)) << message;
+  settings_tool::ReadToolSettings(in.ctx);
+  settings_tool::LoadUserValues(*store, in.sealer, in.ctx.form);
+  ASSERT_TRUE(Save(message)) << message;
+  EXPECT_NE(in.Read("User/dm/Data/Members.dat").find("\tやまだpass01\t"), std::string::npos);
+  EXPECT_NE(in.Read("User/dm/Data/NSDATA.dat").find("新規入会\t招待pass02\r\n"), std::string::npos);
+  std::string ini = ReadFile(store->Location());
+  EXPECT_EQ(ini.find("pass01"), std::string::npos);
+  EXPECT_EQ(ini.find("pass02"), std::string::npos);
+  settings_tool::ToolForm back;
+  settings_tool::LoadUserValues(*platform::OpenUserSettings(settings_tool::kStoreFolder, settings_tool::kStoreName),
+                                in.sealer, back);
+  EXPECT_EQ("やまだpass01", back.kanriPass);
+  EXPECT_EQ("招待pass02", back.shinkiPass);
+}
+
+// A stored password that will not open stops the save before anything is written.
+TEST_F(SaveFixture, AnUnopenedPasswordStopsTheSave) {
+  in.Write("User/dm/Data/Members.dat", "0001\t管理人\tやまだpass01\t\t0\t管理者\t\t2024/01/01\r\n");
+  in.Write("User/dm/Data/NSDATA.dat", "新規入会\t招待pass02\r\n");
+  const std::string setup = in.Read("Home/vk/SetupX.dat");
+  std::string foreign, message;
+  ASSERT_TRUE(platform::ProtectValue("lost", foreign, message, in.dir / "other.key")) << message;
+  store->Write("Setting", "fmFerncastle.KanriPass", foreign);
+  store->Write("Setting", "fmFerncastle.ShinkiPass", foreign);
+  ASSERT_TRUE(store->Save(message)) << message;
+  const std::string ini = ReadFile(store->Location());
+  settings_tool::LoadUserValues(*store, in.sealer, in.ctx.form);
+  EXPECT_FALSE(Save(message));
+  EXPECT_BYTES_EQ("保存されたパスワードを開けません（入力し直してください）: サイト管理者のパスワード、招待メールのパスワード",
+                  message);
+  EXPECT_EQ(in.trace.back(), message);
+  EXPECT_EQ("0001\t管理人\tやまだpass01\t\t0\t管理者\t\t2024/01/01\r\n", in.Read("User/dm/Data/Members.dat"));
+  EXPECT_EQ("新規入会\t招待pass02\r\n", in.Read("User/dm/Data/NSDATA.dat"));
+  EXPECT_EQ(setup, in.Read("Home/vk/SetupX.dat"));
+  EXPECT_EQ(ini, ReadFile(store->Location()));
 }
 
 TEST_F(SaveFixture, TheFirstFailingStepIsReported) {

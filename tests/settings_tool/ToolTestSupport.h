@@ -38,6 +38,7 @@ struct Installation {
     sealer.unprotect = [this](const std::string& s, std::string& c) {
       return platform::UnprotectValue(s, c, keyFile);
     };
+    sealer.sealedForm = platform::HasProtectedForm;
   }
   std::string Read(const std::string& rel) const { return testsupport::ReadFile(root + "/" + rel); }
   void Write(const std::string& rel, const std::string& bytes) const {

@@ -2,14 +2,19 @@
 // save from the window into a scratch installation, the log window, and a glyph in the font in
 // use for every character of every text the windows show.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -17,8 +22,14 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/Encoding.h"
+#include "platform/settings/ProtectedValue.h"
+#include "platform/settings/SettingsStore.h"
+#include "settings_tool/SetupSave.h"
 #include "settings_tool/window/FormMemo.h"
 #include "settings_tool/window/FormSettei.h"
 #include "support/TestSupport.h"
@@ -33,6 +44,7 @@ class FormSetteiTest : public QObject {
     root_ = testsupport::MakeInstallation(scratch_);
     testsupport::InstallPrograms(root_);
     settings_tool::UseJapaneseFont(*qApp);
+    settings_tool::UseJapaneseTranslation(*qApp);
   }
 
  private:
@@ -49,6 +61,56 @@ class FormSetteiTest : public QObject {
   }
   static void Key(FormSettei& w, int key) {
     QTest::keyClick(w.findChild<QLineEdit*>("EditSysRoot"), Qt::Key(key));
+  }
+  static void Maintenance(FormSettei& w) {
+    for (int key : {settings_tool::kMaintenanceKey1, settings_tool::kMaintenanceKey2, settings_tool::kMaintenanceKey1})
+      Key(w, key);
+  }
+  static QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+  std::unique_ptr<platform::SettingsStore> Store() const {
+    return platform::OpenUserSettings(settings_tool::kStoreFolder, settings_tool::kStoreName);
+  }
+  // The per-user passwords as a test leaves them: set as given (nullptr: removed).
+  void StorePasswords(const char* kanri, const char* shinki, const char* group = nullptr) {
+    auto store = Store();
+    const std::pair<const char*, const char*> values[] = {
+        {"fmFerncastle.KanriPass", kanri}, {"fmFerncastle.ShinkiPass", shinki}, {"fmFerncastle.GroupPass", group}};
+    for (const auto& v : values) {
+      store->Remove("Setting", v.first);
+      if (v.second) store->Write("Setting", v.first, v.second);
+    }
+    std::string message;
+    QVERIFY2(store->Save(message), message.c_str());
+  }
+  // The files a save writes, as they are now.
+  std::vector<std::string> Written() const {
+    std::vector<std::string> out;
+    for (const std::string& f : {Vk() + "/SetupX.dat", root_ + "/User/dm/Data/Members.dat",
+                                 root_ + "/User/dm/Data/NSDATA.dat", root_ + "/User/dm/Data/KanriBK.dat",
+                                 Store()->Location()})
+      out.push_back(testsupport::ReadFile(f));
+    return out;
+  }
+  // Runs check on the modal dialog that action opens, then closes it.
+  static void WithDialog(const std::function<void()>& action, const std::function<void(QDialog*)>& check) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      seen = true;
+      check(dialog);
+      dialog->reject();
+    });
+    action();
+    QVERIFY(seen);
+  }
+  // Centred by the program itself (an explicit position, which the platform keeps also where no
+  // window manager places windows).
+  static void ExpectCentredOn(QWidget* window, QWidget* owner) {
+    QVERIFY(window->testAttribute(Qt::WA_Moved));
+    QPoint want = owner->frameGeometry().center(), got = window->frameGeometry().center();
+    QVERIFY2((want - got).manhattanLength() <= 2,
+             qPrintable(QString("at %1,%2, not %3,%4").arg(got.x()).arg(got.y()).arg(want.x()).arg(want.y())));
   }
 
  private slots:
@@ -120,6 +182,159 @@ class FormSetteiTest : public QObject {
     QCOMPARE(again.findChild<QLineEdit*>("EditGroupPass")->text(), QString("pw-window2"));
   }
 
+  // Passwords stored in clear by an earlier installation reach the registers unchanged and are
+  // sealed by the save.
+  void ClearStoredPasswordsAreKept() {
+    StorePasswords("やまだpass01", "招待pass02");
+    {
+      FormSettei w(Vk());
+      w.show();
+      QCOMPARE(w.findChild<QLineEdit*>("EditKanriPass")->text(), U(u8"やまだpass01"));
+      QCOMPARE(w.findChild<QLineEdit*>("EditShinkiPass")->text(), U(u8"招待pass02"));
+      w.findChild<QLineEdit*>("EditKanriID")->setText(U(u8"山田"));
+      w.saveButton()->click();
+      QCOMPARE(w.status(), U(u8"設定保存完了"));
+      w.close();
+    }
+    QVERIFY(testsupport::ReadFile(root_ + "/User/dm/Data/Members.dat").find("\t山田\tやまだpass01\t") != std::string::npos);
+    QVERIFY(testsupport::ReadFile(root_ + "/User/dm/Data/NSDATA.dat").find("新規入会\tやまだpass01") == std::string::npos);
+    QVERIFY(testsupport::ReadFile(root_ + "/User/dm/Data/NSDATA.dat").find("新規入会\t招待pass02\r\n") != std::string::npos);
+    std::string ini = testsupport::ReadFile(Store()->Location());
+    QVERIFY(ini.find("pass01") == std::string::npos && ini.find("pass02") == std::string::npos);
+    FormSettei again(Vk());
+    QCOMPARE(again.findChild<QLineEdit*>("EditKanriPass")->text(), U(u8"やまだpass01"));
+  }
+
+  // A stored password that does not open (sealed under another key) is reported at the start in
+  // the status line and the log; no save goes through, and no register changes, until it is
+  // typed again.
+  void AnUnopenedPasswordIsReportedAndStopsTheSave() {
+    std::string foreign, message;
+    QVERIFY(platform::ProtectValue("lost", foreign, message, scratch_ / "other.key"));
+    StorePasswords(foreign.c_str(), "招待pass02");
+    const std::vector<std::string> before = Written();
+    FormSettei w(Vk());
+    w.show();
+    const QString report = U(u8"保存されたパスワードを開けません（入力し直してください）: サイト管理者のパスワード");
+    QCOMPARE(w.status(), report);
+    QVERIFY(w.memo()->memoLog()->toPlainText().contains(report));
+    QCOMPARE(w.findChild<QLineEdit*>("EditKanriPass")->text(), QString());
+    w.saveButton()->click();
+    QCOMPARE(w.status(), report);
+    QVERIFY(Written() == before);
+    QTest::keyClicks(w.findChild<QLineEdit*>("EditKanriPass"), "newpass03");
+    w.saveButton()->click();
+    QCOMPARE(w.status(), U(u8"設定保存完了"));
+    QVERIFY(testsupport::ReadFile(root_ + "/User/dm/Data/Members.dat").find("\tnewpass03\t") != std::string::npos);
+  }
+
+  // A value that Shift-JIS cannot hold is refused, naming its box, and nothing is written.
+  void ValuesShiftJisCannotHoldAreRefused() {
+    StorePasswords("pw-window1", "pw-window3");
+    struct Case {
+      const char* box;
+      const char* value;
+      const char* caption;
+    };
+    const Case cases[] = {
+        {"EditKanriPass", u8"pass😀𠮷", u8"サイト管理者のパスワード"},
+        {"EditShinkiPass", u8"𠮷", u8"招待メールのパスワード"},
+        {"EditSiteName", u8"サイト😀", u8"名称"},
+        {"EditHost", u8"www.ex😀.jp", "Host"},
+        {"MemoKanri", u8"127.0.0.1\n😀", u8"IPアドレス、ドメインの限定"},
+    };
+    for (const Case& c : cases) {
+      FormSettei w(Vk());
+      w.show();
+      const std::vector<std::string> before = Written();
+      if (auto* e = w.findChild<QLineEdit*>(c.box)) e->setText(U(c.value));
+      if (auto* m = w.findChild<QPlainTextEdit*>(c.box)) m->setPlainText(U(c.value));
+      w.saveButton()->click();
+      QCOMPARE(w.status(), U(u8"Shift-JIS で表せない文字があるため保存しません: ") + U(c.caption));
+      QVERIFY2(Written() == before, c.box);
+      QVERIFY(!w.memo()->memoLog()->toPlainText().contains(U(c.value)));
+    }
+    // Closing with such a site name keeps nothing of the window.
+    {
+      FormSettei w(Vk());
+      w.show();
+      const std::string ini = testsupport::ReadFile(Store()->Location());
+      w.findChild<QLineEdit*>("EditSiteName")->setText(U(u8"サイト😀"));
+      w.close();
+      QVERIFY(testsupport::ReadFile(Store()->Location()) == ini);
+    }
+    // Characters of CP932 beyond JIS X 0208 are held.
+    FormSettei w(Vk());
+    w.show();
+    w.findChild<QLineEdit*>("EditSiteName")->setText(U(u8"髙橋①～"));
+    w.saveButton()->click();
+    QCOMPARE(w.status(), U(u8"設定保存完了"));
+  }
+
+  // Every control of every tab is at least one text line high, inside its page, and overlaps no
+  // other, with and without maintenance mode and with the address list shown.
+  void EveryControlHasRoomInEveryMode() {
+    FormSettei w(Vk());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize design(560, 520);
+    for (int mode = 0; mode < 3; ++mode) {
+      if (mode == 1) Maintenance(w);
+      if (mode == 2) w.findChild<QCheckBox*>("CkIP")->setChecked(true);
+      QVERIFY(w.width() >= design.width() && w.height() >= design.height());
+      QVERIFY(w.width() == w.minimumWidth() && w.width() == w.maximumWidth());  // still one fixed size
+      for (int i = 0; i < w.pages()->count(); ++i) {
+        if (!w.pages()->isTabVisible(i)) continue;
+        w.pages()->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget* page = w.pages()->widget(i);
+        const QString where = QString("mode %1, tab %2").arg(mode).arg(w.pages()->tabText(i));
+        QList<QWidget*> controls;
+        for (QWidget* c : page->findChildren<QWidget*>()) {
+          bool control = qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractButton*>(c) ||
+                         qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QListWidget*>(c);
+          if (control && c->isVisibleTo(page) && c->parentWidget() && !qobject_cast<QComboBox*>(c->parentWidget()))
+            controls << c;
+        }
+        QVERIFY2(!controls.isEmpty(), qPrintable(where));
+        for (QWidget* c : controls) {
+          const QRect r(c->mapTo(page, QPoint(0, 0)), c->size());
+          const QString name = where + ": " + c->metaObject()->className() + " " + c->objectName();
+          QVERIFY2(c->height() >= QFontMetrics(c->font()).height(), qPrintable(name + " " + QString::number(c->height())));
+          QVERIFY2(page->rect().contains(r), qPrintable(name + " outside its page"));
+          for (QWidget* d : controls) {
+            const QRect o(d->mapTo(page, QPoint(0, 0)), d->size());
+            QVERIFY2(c == d || !r.intersects(o), qPrintable(name + " overlaps " + d->objectName()));
+          }
+        }
+      }
+    }
+  }
+
+  // The standard dialogs speak Japanese (Qt's own translation) and open centred on the window.
+  void DialogsSpeakJapaneseAndOpenCentred() {
+    FormSettei w(Vk());
+    w.move(40, 30);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    WithDialog([&] { w.findChild<QPushButton*>("Button1")->click(); },
+               [&](QDialog* dialog) {
+                 QVERIFY(qobject_cast<QFileDialog*>(dialog));
+                 QCOMPARE(dialog->windowTitle(), U(u8"フォルダを選択してください"));
+                 QCOMPARE(dialog->findChild<QLabel*>("lookInLabel")->text(), U(u8"アドレス:"));
+                 QCOMPARE(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(),
+                          U(u8"キャンセル"));
+                 ExpectCentredOn(dialog, &w);
+               });
+    WithDialog([&] { w.confirm(U(u8"サイトが存在します（上書しますか？）")); },
+               [&](QDialog* dialog) {
+                 auto* box = qobject_cast<QMessageBox*>(dialog);
+                 QVERIFY(box);
+                 QCOMPARE(box->button(QMessageBox::Cancel)->text(), U(u8"キャンセル"));
+                 ExpectCentredOn(dialog, &w);
+               });
+  }
+
   void LogWindow() {
     settings_tool::FormMemo memo;
     memo.WriteLog("one");
@@ -157,7 +372,10 @@ class FormSetteiTest : public QObject {
                                u8"サイト作成完了", u8"サイト作成失敗", u8"実行中。。", u8"サイトが存在します（上書しますか？）",
                                u8"サイトＩＤと管理サイトＩＤが同一名称", u8"管理者名　未設定", u8"管理者パスワード　未設定",
                                u8"読込完了", u8"書込完了: ", u8"設定完了 : ", u8"Apahce の設定が見つかりません",
-                               u8"追加完了: ", u8"設定保存失敗:", u8"保存失敗:", u8"フォルダを選択してください"})
+                               u8"追加完了: ", u8"設定保存失敗:", u8"保存失敗:", u8"フォルダを選択してください",
+                               u8"保存されたパスワードを開けません（入力し直してください）: サイト管理者のパスワード、"
+                               u8"管理者メニューのパスワード、招待メールのパスワード",
+                               u8"Shift-JIS で表せない文字があるため保存しません: IPアドレス、ドメインの限定"})
       texts << QString::fromUtf8(status);
     QFontMetrics metrics(w.font());
     QStringList missing;
