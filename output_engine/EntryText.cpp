@@ -257,7 +257,7 @@ void TenkaiRecord(LantrelRun& run, const std::string& text) {
     SplitAt("`", c, b);
     int ia = 0, ib = 0;
     if (!IsIntegerText(a, ia) || !IsIntegerText(b, ib)) {
-      OutLineBR(run, "  ★ERROR " + c);
+      OutLineBR(run, "  ★ERROR " + foundation::EscapeHtml(c));  // text of the sub data file
       run.log.LogOut("  ★ERROR " + c + "<br>");
       continue;
     }

@@ -3,7 +3,9 @@
 // web and FTP addresses inside a shown text. Label, memo and image writers call it.
 // The address handed back is always bare; the target goes separately into its own attribute.
 // A text from a record or from a visitor never carries '"', '<' or '>' into an href: they are
-// percent-encoded there.
+// percent-encoded there. An address that a value supplies whole (an item marked "%URL") must be
+// http, https, mailto, ftp or relative, else the text stands without a link; a target name and
+// the item values that the final substitution puts into the anchor are escaped as well.
 #pragma once
 #include <string>
 

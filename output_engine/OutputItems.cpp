@@ -309,7 +309,8 @@ void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
   if (run.uxKey.empty() || !Holds(text, "Parm=")) return;
   (void)needParameter;  // without "Parm=" there is nothing to add either way
   if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
-  const std::string sp = Format("&%s=%s", "SP", run.uxKey.c_str());
+  // The caller's key goes into addresses: its quote and tag characters percent-encoded.
+  const std::string sp = Format("&%s=%s", "SP", EncodeHrefQuotes(run.uxKey).c_str());
   std::string result;
   do {
     std::string head;

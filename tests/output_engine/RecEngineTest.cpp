@@ -345,13 +345,14 @@ TEST_F(EntryTest, PageSizeAndTexts) {
 TEST_F(EntryTest, ExpansionRecords) {
   run.ROOT = dir.path();
   testsupport::MakeDirs(dir / "Data");
-  testsupport::WriteFile(dir / "Data/Sub.dat", "0005\tx@#1|2`c\ta|2`c\r\n0006\ty\r\n");
+  testsupport::WriteFile(dir / "Data/Sub.dat",
+                         "0005\tx@#1|2`c\ta|2`<b>c\r\n0006\ty\r\n");
   run.entryfile = "Sub";
   std::string name, message;
   run.glRecord = "0005";
   EXPECT_TRUE(YobidashiDataFile(run, "Data", name, message));
   EXPECT_EQ("Sub", name);
-  EXPECT_EQ("  ★ERROR c<br>\r</TBODY></TABLE>\r", run.OutBuf);
+  EXPECT_EQ("  ★ERROR &lt;b&gt;c<br>\r</TBODY></TABLE>\r", run.OutBuf);  // shown as text
   run.OutBuf.clear();
   run.glRecord = "0009";
   EXPECT_FALSE(YobidashiDataFile(run, "Data", name, message));
