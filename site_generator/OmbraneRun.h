@@ -109,7 +109,9 @@ struct OmbraneRun {
   std::string glKanriMenu = "MenuX";
   std::vector<CGIRecord> arCGI;
   int glCGICount = 0;
-  int sErrorHTML = 0;
+  // The error-page index of the BBS protection being applied: 1 (the second page) until a
+  // protection record is loaded.
+  int sErrorHTML = 1;
 
   // Settings confirmation table.
   std::string glListPage;

@@ -288,6 +288,10 @@ TEST_F(SiteCommands, MemberEntries) {
   EXPECT_BYTES_EQ(std::string(kOk) + "\r\n", Run("UpMember", "ns0012"));
   EXPECT_TRUE(Holds(Log(), "curTitle:新規メンバー登録 curLevel:3"));
   EXPECT_TRUE(Holds(Entry("MemNew.ext"), "メンバー新規申請完了。"));
+  // No protection record is loaded for a member entry: its error page is the second page.
+  EXPECT_TRUE(Holds(Entry("MemNew.ext"),
+                    "\tSystem\t\t<font color=red><b>ログインしてください</b></font>\t\t\t334\t"))
+      << Entry("MemNew.ext");
   EXPECT_FALSE(HasEntry("NSLogin.ext"));
 
   // New members: the terms of use only when field 291 is on.
