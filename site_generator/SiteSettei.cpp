@@ -1,6 +1,7 @@
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteFields.h"
 
+#include "foundation/PasswordFiles.h"
 #include "foundation/ParmFile.h"
 
 #include "foundation/SetupFile.h"
@@ -12,7 +13,7 @@
 
 namespace site_generator {
 
-bool IsPasswordField(int n) { return n == 12 || n == 23; }
+bool IsPasswordField(int n) { return foundation::IsSitePasswordField(n); }
 
 std::string SiteRecordLine(const OmbraneRun& r, const std::string& key) {
   std::string line = key;
