@@ -208,6 +208,9 @@ class Load:
                 sys.stdout.write(read(log).decode("utf-8", "replace"))
                 raise RuntimeError("the install step failed")
         self.setup_text = read(os.path.join(self.vk, "SetupX.dat"))
+        # The installed model site holds no site: the tests' site ns0012 is added first.
+        subprocess.run(["bash", os.path.join(HERE, "tests", "fixtures", "site_ns0012", "add.sh"), self.root],
+                       check=True)
         if TRACE:
             write(os.path.join(self.root, "Log", "Log.Out"), b"")
         self.start_sink()

@@ -13,6 +13,7 @@ scratch=$(mktemp -d /tmp/bench-ombrane-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 root="$scratch/root"
 cp -a "$source_dir/sample" "$root"
+bash "$source_dir/tests/fixtures/site_ns0012/add.sh" "$root"
 rm -f "$root/Log/Log.Out"   # time the work, not the trace
 
 "$compare" -n "${BENCH_RUNS:-15}" -g "<= 1.3" "ombrane CM_GEN / cp -r of the model site" \

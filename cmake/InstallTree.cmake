@@ -1,6 +1,7 @@
 # Lays out the installation tree below the install prefix (the installation root):
 #   Home/vk/SetupX.dat   from the sample, ROOT naming the root; an existing file is kept
-#   User/dm              the model and administration site; an existing one is kept
+#   User/dm              the model and administration site (templates, entry definitions and
+#                        registers without any site's record); an existing one is kept
 #   Log/, tmp/           created when missing
 # The programs themselves are installed into Home/vk by install(TARGETS). Nothing that an
 # installation already holds is overwritten: its settings and sites are its data.
@@ -42,6 +43,13 @@ else()
   file(COPY "${SUITE_SAMPLE_DIR}/User/dm" DESTINATION "${_dest}/User" PATTERN ".keep" EXCLUDE)
   foreach(_sub Entry Data HTML Images LOG DB Doc)
     file(MAKE_DIRECTORY "${_dm}/${_sub}")
+  endforeach()
+  # The registers that will hold passwords are readable by owner and group only, as every
+  # program of the suite leaves them.
+  file(GLOB _secret "${_dm}/Data/MkSite.dat" "${_dm}/Data/Members.dat" "${_dm}/Data/NSDATA.dat"
+       "${_dm}/Data/*NsData.dat" "${_dm}/Data/U-About.dat")
+  foreach(_f ${_secret})
+    file(CHMOD "${_f}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
   endforeach()
   _suite_note("Installing: ${_dm}")
 endif()

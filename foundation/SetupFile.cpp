@@ -26,7 +26,7 @@ bool SetupValues::Read(const std::string& path, SetupParse rule) {
   unreadable_ = false;
   platform::TextFile file;
   int error = 0;
-  if (!file.Open(path, platform::OpenMode::Read, &error)) {
+  if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
     unreadable_ = !platform::NoSuchFile(error);
     return false;
   }

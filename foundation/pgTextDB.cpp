@@ -1,5 +1,7 @@
 #include "foundation/pgTextDB.h"
 
+#include "foundation/PasswordFiles.h"
+
 #include "platform/Ascii.h"
 
 #include <algorithm>
@@ -321,7 +323,9 @@ bool TextDB::CreateTextDB(const std::string& fileName, const std::string& line,
     message = std::string(kBusyMessage) + fileName;
     return false;
   }
-  const unsigned mode = out.Exists() ? out.ExistingMode() : 0644;
+  const unsigned mode = HoldsPasswords(fileName) ? kPasswordFileMode
+                        : out.Exists()             ? out.ExistingMode()
+                                                   : 0644;
   if (!out.Write(line) || !out.Write(platform::kCrLf, 2) || !out.Commit(mode)) {
     message = "Cannot Write " + fileName;
     return false;
@@ -330,20 +334,20 @@ bool TextDB::CreateTextDB(const std::string& fileName, const std::string& line,
   return true;
 }
 
-bool TextDB::LockTextDB(int db, std::string& message) {
+namespace {
+
+bool TakeLock(platform::LockFile& lock, const std::string& lockPath, std::string& message) {
   message.clear();
-  if (!Bound(db)) return false;
-  const std::string& lockPath = arLockFile[db];
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     if (platform::LockPathExists(lockPath)) {
       // The pause between two attempts ends as soon as the lock is released and taken.
-      if (lock_.AcquireOnRelease(lockPath, kLockPause)) {
+      if (lock.AcquireOnRelease(lockPath, kLockPause)) {
         message.clear();
         return true;
       }
       continue;
     }
-    if (lock_.TryAcquire(lockPath)) {
+    if (lock.TryAcquire(lockPath)) {
       message.clear();
       return true;
     }
@@ -352,6 +356,22 @@ bool TextDB::LockTextDB(int db, std::string& message) {
   if (message.empty()) message = "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ ";
   return false;
 }
+
+}  // namespace
+
+bool TextDB::LockTextDB(int db, std::string& message) {
+  message.clear();
+  if (!Bound(db)) return false;
+  return TakeLock(lock_, arLockFile[db], message);
+}
+
+RegisterHold::RegisterHold(const std::string& fileName)
+    : lockPath_(TextDB::LockPathFor(fileName)) {
+  // Only a lock left behind by a dead process goes; a live one stays.
+  platform::RemoveStaleLock(lockPath_);
+}
+
+bool RegisterHold::Take(std::string& message) { return TakeLock(lock_, lockPath_, message); }
 
 void TextDB::UnlockTextDB(int) { lock_.Release(); }
 
@@ -428,7 +448,9 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
   const Order order = PutInOrder(merge, line, descending != 0);
   message = CheckChange(order, merge, mode, key, line);
   if (!message.empty()) return false;
-  if (!WriteInOrder(out, order, descending != 0, bytes) || !out.Commit(out.ExistingMode())) {
+  // A register that holds passwords comes out 0640 whatever mode it had.
+  const unsigned fileMode = HoldsPasswords(path) ? kPasswordFileMode : out.ExistingMode();
+  if (!WriteInOrder(out, order, descending != 0, bytes) || !out.Commit(fileMode)) {
     message = "Cannot Write " + path;
     return false;
   }

@@ -63,4 +63,21 @@ class TextDB {
   bool readFailed_ = false;
 };
 
+// Holds the lock file of a file that several programs read, change and write back as a whole
+// (a list such as the counter's host list): the same lock file, attempts and pause as a
+// register's change, so a change made under the hold cannot lose another writer's change.
+class RegisterHold {
+ public:
+  explicit RegisterHold(const std::string& fileName);
+  ~RegisterHold() { lock_.Release(); }
+  RegisterHold(const RegisterHold&) = delete;
+  RegisterHold& operator=(const RegisterHold&) = delete;
+  // Waits for the lock; false with the message of a register's change when it stays taken.
+  bool Take(std::string& message);
+
+ private:
+  std::string lockPath_;
+  platform::LockFile lock_;
+};
+
 }  // namespace foundation

@@ -59,8 +59,10 @@ bool WriteMemo(LantrelRun& run, int index) {
                            : code == "2" ? "Wrap=\"hard\""
                                          : "";
   std::string text = foundation::FilterTagsByLevel(run.KinshiTagLevel, item[FM_VALUE]);
-  if (item[FM_HAICHI] == "NOTAG") text = foundation::TagDelete(text);
+  // The stored line-break mark becomes a break tag before tags are removed: the remover drops
+  // control bytes, and turns a break tag into a line end.
   foundation::ReplaceAll("\x0C\x0B", "<BR>", text);
+  if (item[FM_HAICHI] == "NOTAG") text = foundation::TagDelete(text);
   std::string open, close;
   if (item[FM_OPTION] != "#NOPRE") {
     open = "<PRE>";

@@ -263,6 +263,19 @@ bool LiesBelow(const std::string& folder, const std::string& path) {
   return p.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool FollowLinks(const std::string& path, std::string& target) {
+  const std::string p = ResolvePath(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    target = p;
+    return true;
+  }
+  char real[PATH_MAX];
+  if (!realpath(p.c_str(), real)) return false;
+  target = real;
+  return true;
+}
+
 std::string RootFromResultFile(const std::string& resultFile) {
   std::string p = ToSlashes(resultFile);
   std::string folded = p;

@@ -37,6 +37,10 @@ bool ResolveCallerPath(const std::string& base, const std::string& path, std::st
 // when either does not exist.
 bool LiesBelow(const std::string& folder, const std::string& path);
 
+// The file that path leads to with every symbolic link on the way resolved, or path itself
+// (resolved as above) when it is no link. False for a link that leads nowhere.
+bool FollowLinks(const std::string& path, std::string& target);
+
 // The installation root from a result-file path: the text before the last "/tmp/" (or "\tmp\"),
 // letters compared without regard to case; the whole argument when there is none.
 std::string RootFromResultFile(const std::string& resultFile);

@@ -131,6 +131,17 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
   return true;
 }
 
+bool TextFile::OpenWaiting(const std::string& path, OpenMode mode, int* errorNumber) {
+  int error = 0;
+  for (int attempt = 1;; ++attempt) {
+    if (Open(path, mode, &error)) return true;
+    if (error != EWOULDBLOCK || attempt >= kHoldAttempts) break;
+    SleepMs(kHoldPauseMs);
+  }
+  if (errorNumber) *errorNumber = error;
+  return false;
+}
+
 bool TextFile::FillBuffer() {
   if (eof_ || fd_ < 0 || writing_) return false;
   if (inPos_ > 0) {
@@ -279,7 +290,7 @@ bool TextFile::ReadRest(std::string& bytes) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber) {
   TextFile f;
-  if (!f.Open(path, OpenMode::Read, errorNumber)) return false;
+  if (!f.OpenWaiting(path, OpenMode::Read, errorNumber)) return false;
   return f.ReadRest(bytes);
 }
 
@@ -314,6 +325,7 @@ void FileRewrite::Release() {
   tempFd_ = heldFd_ = dirFd_ = -1;
   tempNamed_ = failed_ = false;
   existingMode_ = 0;
+  existingUid_ = existingGid_ = -1;
   outSize_ = 0;
 }
 
@@ -340,6 +352,8 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
           held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
         heldFd_ = fd;
         existingMode_ = held.st_mode & 07777;
+        existingUid_ = static_cast<long>(held.st_uid);
+        existingGid_ = static_cast<long>(held.st_gid);
         // Under the hold nobody else rewrites this file: a temporary of its name is left over.
         ::unlinkat(dirFd_, tempName_.c_str(), 0);
         return true;
@@ -504,6 +518,15 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
   bool ok = !sync || (!StepFails(FaultStep::Sync) && ::fdatasync(tempFd_) == 0);
   // Until the rename the copy is no more readable than the file it replaces.
   const unsigned interim = heldFd_ >= 0 ? (mode & existingMode_) : mode;
+  if (ok && heldFd_ >= 0) {
+    // The new file belongs to whom the old one did (the web server's group of a 0640 file
+    // stays), as far as this process may give it: else the group alone, else the writer's.
+    const uid_t uid = static_cast<uid_t>(existingUid_);
+    const gid_t gid = static_cast<gid_t>(existingGid_);
+    const bool given = ::fchown(tempFd_, uid, gid) == 0 ||
+                       ::fchown(tempFd_, static_cast<uid_t>(-1), gid) == 0;
+    (void)given;
+  }
   ok = ok && ::fchmod(tempFd_, interim) == 0;
   if (ok && heldFd_ < 0 && !tempNamed_) {
     // A new file: linked under its own name at once, nothing to rename.
@@ -579,7 +602,7 @@ void FileRewrite::PutBackOld() {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode, bool sync) {
+                     unsigned mode, bool sync, ExistingMode existing) {
   FileRewrite rewrite;
   bool ok = rewrite.Hold(path);
   const std::string real = rewrite.Path().empty() ? ResolvePath(path) : rewrite.Path();
@@ -587,7 +610,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     errorText = "Cannot Write " + real;
     return false;
   }
-  const unsigned perm = rewrite.Exists() ? rewrite.ExistingMode() : mode;
+  const unsigned perm =
+      rewrite.Exists() && existing == ExistingMode::Keep ? rewrite.ExistingMode() : mode;
   if (!rewrite.Write(bytes) || !rewrite.Commit(perm, sync)) {
     errorText = "Cannot Write " + real;
     return false;

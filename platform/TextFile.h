@@ -29,6 +29,10 @@ class TextFile {
   // Opens path (resolved without regard to case). False on any failure, the lock conflict
   // included; errorNumber then holds errno (EWOULDBLOCK for a conflict).
   bool Open(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
+  // Open for a file that another process may be rewriting: while the file is held (a lock
+  // conflict) the attempts and pause of a text-file slot wait it out through the platform clock;
+  // any other failure (no such file, no permission) answers at once.
+  bool OpenWaiting(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 
@@ -66,8 +70,9 @@ class TextFile {
   bool failed_ = false;
 };
 
-// Reads a whole file as bytes under a shared lock (one attempt). False when it cannot be opened;
-// errorNumber then holds errno, as for TextFile::Open.
+// Reads a whole file as bytes under a shared lock, waiting while a writer holds it (as
+// TextFile::OpenWaiting). False when it cannot be opened; errorNumber then holds errno, as for
+// TextFile::Open.
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber = nullptr);
 
 // Whether the errno of a failed open for reading means that there is no file (missing, a folder,
@@ -114,7 +119,8 @@ class FileRewrite {
   // has failed.
   bool Write(const char* data, size_t size);
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
-  // Puts the written content in place with permission mode; sync false skips the flushes to
+  // Puts the written content in place with permission mode (a file that was there keeps its
+  // owner and group where the process may give them); sync false skips the flushes to
   // disk (output generated again anyway). False when any step failed: the old file stays (a
   // folder that cannot be synced once the new file is in place gets the old content back, or
   // loses the new file when there was none).
@@ -133,6 +139,7 @@ class FileRewrite {
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
   bool failed_ = false;
   unsigned existingMode_ = 0;
+  long existingUid_ = -1, existingGid_ = -1;
   std::string path_, dir_, name_, tempName_;
   std::unique_ptr<char[]> out_;
   size_t outSize_ = 0;
@@ -141,12 +148,17 @@ class FileRewrite {
   std::unique_ptr<char[]> read_;  // the content when it could not be mapped
 };
 
+// What a whole-file rewrite does with the permission of a file that is there: keep it, or
+// replace it by the mode given (files that must never stay more open than that).
+enum class ExistingMode { Keep, Replace };
+
 // Replaces a file as a whole through a FileRewrite. mode is the new file's permission (an
-// existing file keeps its own). False with errorText on failure.
+// existing file keeps its own unless existing is Replace). False with errorText on failure.
 // sync false skips the flush to disk for output that is generated again anyway (pages): the
 // rename still makes readers see the old or the new file whole.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode = 0644, bool sync = true);
+                     unsigned mode = 0644, bool sync = true,
+                     ExistingMode existing = ExistingMode::Keep);
 
 // Test seam: makes the nth write() or rename() from now on fail (1 = the next one); 0 disarms.
 // Lets tests prove that a failed update leaves a register as it was.

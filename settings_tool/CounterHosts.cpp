@@ -1,5 +1,6 @@
 #include "settings_tool/CounterHosts.h"
 
+#include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -45,9 +46,11 @@ bool ReadCountConfig(ToolContext& ctx, std::string& message) {
   return true;
 }
 
-bool WriteCountConf(ToolContext& ctx, std::string& message) {
+namespace {
+
+// The rewrite of the list; the caller holds the list's lock file.
+bool WriteCountConfHeld(ToolContext& ctx, std::string& message) {
   std::string path = CountConfigPath(ctx);
-  ctx.Trace(".WriteCountConf " + path);
   std::vector<std::string> lines;
   if (!ReadLines(path, lines)) {
     message = "Cannot Read : " + path;
@@ -73,6 +76,16 @@ bool WriteCountConf(ToolContext& ctx, std::string& message) {
   return true;
 }
 
+}  // namespace
+
+bool WriteCountConf(ToolContext& ctx, std::string& message) {
+  ctx.Trace(".WriteCountConf " + CountConfigPath(ctx));
+  // The same lock file as Ombrane's change of the list: neither loses the other's hosts.
+  foundation::RegisterHold hold(CountConfigPath(ctx));
+  if (platform::FileExists(CountConfigPath(ctx)) && !hold.Take(message)) return false;
+  return WriteCountConfHeld(ctx, message);
+}
+
 bool HanneiCountConfig(ToolContext& ctx, std::string& message) {
   ctx.Trace("HanneiCountConfig");
   std::string host = Lower(ctx.form.host);
@@ -81,7 +94,9 @@ bool HanneiCountConfig(ToolContext& ctx, std::string& message) {
     ctx.Trace(" no counter : " + CountConfigPath(ctx));
     return true;
   }
-  // What Ombrane added since the start counts too.
+  // What Ombrane added since the start counts too: the list is read and written under its lock.
+  foundation::RegisterHold hold(CountConfigPath(ctx));
+  if (!hold.Take(message)) return false;
   std::string readMessage;
   if (!ReadCountConfig(ctx, readMessage)) {
     message = readMessage;
@@ -98,7 +113,8 @@ bool HanneiCountConfig(ToolContext& ctx, std::string& message) {
     if (Lower(line) == host) return true;
   ctx.Trace(" not found : " + host);
   ctx.form.hostList.push_back(ctx.form.host);
-  return WriteCountConf(ctx, message);
+  ctx.Trace(".WriteCountConf " + CountConfigPath(ctx));
+  return WriteCountConfHeld(ctx, message);
 }
 
 }  // namespace settings_tool

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/PasswordFiles.h"
 #include "foundation/SetupFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -201,7 +202,7 @@ bool WriteSetupFile(ToolContext& ctx, std::string& message) {
   for (const auto& kv : owned)
     if (!done.count(kv.first)) out += RegisterRecord({kv.first, kv.second}) + "\r\n";
   std::string error;
-  if (!platform::WriteFileAtomic(path, out, error, 0640)) {
+  if (!foundation::WriteWholeFile(path, out, error)) {
     message = "設定保存失敗:" + path;
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Clock.h"
@@ -57,7 +58,7 @@ bool NinshouDataSakusei(ToolContext& ctx, const std::string& site, std::string& 
   std::string text = JoinCrlf({RegisterRecord({f.group, f.groupPass}), RegisterRecord({"管理用", f.groupPass}),
                                RegisterRecord({"一般用", f.generalPass})});
   std::string error;
-  if (!platform::WriteFileAtomic(path, text, error, 0640)) {
+  if (!foundation::WriteWholeFile(path, text, error)) {
     message = "Cannot Write : " + path;
     return false;
   }

@@ -195,6 +195,14 @@ bool SetConfApache(ToolContext& ctx, std::string& message) {
     }
     target = ctx.form.webConfig;
   }
+  // A configuration that is a symbolic link (a server's sites-enabled entry) is rewritten where
+  // it leads, its backup beside that file: a rewrite never puts a file in the link's place.
+  std::string linked;
+  if (!platform::FollowLinks(target, linked)) {
+    message = "Cannot Write: " + target;
+    return false;
+  }
+  target = linked;
   ctx.Trace(".SetConfApache :" + target);
   std::string source = platform::FileExists(target) ? target : platform::DirName(target) + "/httpd.default.conf";
   std::string backup = platform::DirName(target) + "/httpd.bk";

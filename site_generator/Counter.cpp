@@ -2,6 +2,7 @@
 
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
+#include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -44,7 +45,15 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag
 bool SetConfigServer(OmbraneRun& r, std::string& message) {
   r.Log(".SetConfigServer :" + r.host);
   std::string path = CounterDir(r) + "/conf/count.cfg";
+  // The list is read, changed and written under its lock file: generations of several sites at
+  // once would otherwise each write the list they read and lose the others' hosts.
+  foundation::RegisterHold hold(path);
   std::vector<std::string> lines;
+  if (platform::FileExists(path) && !hold.Take(message)) {
+    r.Log(message);
+    message = "Cannot Write: " + path;
+    return false;
+  }
   if (!ReadTextLines(r, path, lines)) {
     message = "Cannot Read: " + path;
     return false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/PasswordFiles.h"
 #include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -57,11 +58,12 @@ bool WriteStep(OmbraneRun& r, const std::string& path, bool done) {
 }  // namespace
 
 bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& bytes,
-                   unsigned mode) {
+                   bool secret) {
   if (r.Faulted()) return false;
   std::string error;
   return WriteStep(r, path,
-                   platform::WriteFileAtomic(path, bytes, error, mode, platform::FileExists(path)));
+                   foundation::WriteWholeFile(path, bytes, error, 0644, platform::FileExists(path),
+                                              secret));
 }
 
 bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes) {
@@ -74,20 +76,19 @@ bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& b
 }
 
 bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::string& bytes) {
-  return WriteRegister(r, path, bytes, kSecretFileMode) &&
-         WriteStep(r, path, platform::SetFileMode(path, kSecretFileMode));
+  return WriteRegister(r, path, bytes, true);
 }
 
 bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode) {
   if (r.Faulted() || !platform::FileExists(from)) return false;
   if (failIfExists && platform::FileExists(to)) return false;
-  return WriteStep(r, to, platform::CopyFile(from, to, failIfExists, mode));
+  return WriteStep(r, to, platform::CopyFile(from, to, failIfExists, foundation::CopyMode(from, to, mode)));
 }
 
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
                     bool failIfExists) {
-  return CopyRunFile(r, from, to, failIfExists, static_cast<int>(kSecretFileMode));
+  return CopyRunFile(r, from, to, failIfExists, static_cast<int>(foundation::kPasswordFileMode));
 }
 
 bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
@@ -100,7 +101,7 @@ bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
 bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& line) {
   if (r.Faulted()) return false;
   platform::TextFile file;
-  bool done = file.Open(path, platform::OpenMode::Append) && file.WriteLine(line);
+  bool done = file.OpenWaiting(path, platform::OpenMode::Append) && file.WriteLine(line);
   done = file.Close() && done;
   if (!done) r.NoteFault("Cannot Append : " + path);
   return done;
@@ -123,7 +124,7 @@ void NoteUnreadable(OmbraneRun& r, const std::string& path) {
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {
   platform::TextFile file;
   int error = 0;
-  if (!file.Open(path, platform::OpenMode::Read, &error)) {
+  if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
     NoteReadFailure(r, path, error);
     return false;
   }

@@ -109,7 +109,9 @@ struct OmbraneRun {
   std::string glKanriMenu = "MenuX";
   std::vector<CGIRecord> arCGI;
   int glCGICount = 0;
-  int sErrorHTML = 0;
+  // The error-page index of the BBS protection being applied: 1 (the second page) until a
+  // protection record is loaded.
+  int sErrorHTML = 1;
 
   // Settings confirmation table.
   std::string glListPage;
@@ -159,20 +161,21 @@ std::string FieldOf(const std::vector<std::string>& fields, size_t n);
 // Rewrites a register as a whole through a temporary file and a rename. The flush to disk that
 // protects the old content runs only when there is old content: a register created anew (a
 // new site) has nothing to lose, and skipping it keeps site creation fast.
+// A file that holds passwords (foundation/PasswordFiles), or any file when secret, comes out
+// 0640 whatever mode it had; any other keeps its mode (0644 when new).
 bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& bytes,
-                   unsigned mode = 0644);
+                   bool secret = false);
 // Replaces a generated file (a page, an entry definition, a feed) as a whole, without the flush
 // to disk: it is made again from its sources anyway, and the rename still shows readers the old
 // or the new file whole.
 bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes);
 
-// Files that hold passwords (the member register, the site settings record, the group-key files,
-// the site's about record) are readable by owner and group only, whatever mode an older version
-// or the copied source had.
-constexpr unsigned kSecretFileMode = 0640;
+// A file that holds passwords under a name of its own (a copy of a site's record): 0640 like the
+// registers that hold passwords, whatever mode it had.
 bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::string& bytes);
-// Copies a file as a whole (mode -1: the source's permissions). False without a fault when the
-// source is missing, or when failIfExists and the target is there.
+// Copies a file as a whole (mode -1: the source's permissions; a copy of or onto a file that
+// holds passwords is 0640). False without a fault when the source is missing, or when
+// failIfExists and the target is there.
 bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode = -1);
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,

@@ -264,7 +264,8 @@ bool ModelSiteCopy(OmbraneRun& r, const std::string& siteUser, std::string& mess
   r.Log(source);
   r.Log(target);
   std::string bytes;
-  if (!ReadRunFile(r, source, bytes) || !WriteRegister(r, target, bytes)) return false;
+  // The copy holds the site's passwords (fields 12 and 23) under a name of its own.
+  if (!ReadRunFile(r, source, bytes) || !WriteSecretRegister(r, target, bytes)) return false;
   message = "コピー完了: " + siteUser;
   return true;
 }

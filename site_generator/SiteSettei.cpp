@@ -2,6 +2,7 @@
 #include "site_generator/SiteFields.h"
 
 #include "foundation/FieldSplit.h"
+#include "foundation/PasswordFiles.h"
 #include "foundation/ParmFile.h"
 
 #include "foundation/SetupFile.h"
@@ -14,7 +15,7 @@
 
 namespace site_generator {
 
-bool IsPasswordField(int n) { return n == 12 || n == 23; }
+bool IsPasswordField(int n) { return foundation::IsSitePasswordField(n); }
 
 std::string SiteRecordLine(const OmbraneRun& r, const std::string& key) {
   // Settings come from callers' forms and arguments too: each stays one field.

@@ -403,7 +403,7 @@ bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg) {
   }
   platform::TextFile file;
   int error = 0;
-  if (!file.Open(path, platform::OpenMode::Read, &error)) {
+  if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
     msg = "Cannot Read: " + path;
     NoteReadFailure(r, path, error);
   }

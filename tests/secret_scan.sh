@@ -3,11 +3,13 @@
 # tests' passwords: every log (*.log, Log.Out, files below a Log folder), every result file
 # (*.sys), every send log (S_*.dat, E_*.dat, S_Rireki.dat, E_SendError.dat) and the settings
 # store (*.ini). Registers, parameter lists, sent mail and rendered pages hold passwords by design
-# and are not scanned. Prints each hit and exits 1 when there is one.
-# secret_scan.sh <scratch folder> <password list>
+# and are not scanned. With --every-file, every file that is not a program or a module is scanned (an
+# installed tree, which holds no password at all). Prints each hit and exits 1 when there is one.
+# secret_scan.sh <scratch folder> <password list> [--every-file]
 set -euo pipefail
 scratch="$1"
 list="$2"
+every="${3:-}"
 patterns=$(mktemp)
 trap 'rm -f "$patterns"' EXIT
 grep -v '^#' "$list" | grep -v '^$' | while IFS= read -r word; do
@@ -24,7 +26,13 @@ while IFS= read -r -d '' f; do
     word=$(LC_ALL=C grep -aoFf "$patterns" -- "$f" | head -1 | iconv -f CP932 -t UTF-8 2>/dev/null || true)
     echo "secret scan: ${f#"$scratch"/} holds \"$word\""
   fi
-done < <(find "$scratch" -type f \( -name '*.log' -o -name 'Log.Out' -o -path '*/Log/*' -o -name '*.sys' \
-           -o -name 'S_*.dat' -o -name 'E_*.dat' -o -name '*.ini' \) -print0)
-echo "secret scan: $files logs, result files, send logs and settings files; $hits with a password"
+done < <(if [ "$every" = --every-file ]; then
+           find "$scratch" -type f ! -perm /111 ! -name '*.so' -print0
+         else
+           find "$scratch" -type f \( -name '*.log' -o -name 'Log.Out' -o -path '*/Log/*' -o -name '*.sys' \
+             -o -name 'S_*.dat' -o -name 'E_*.dat' -o -name '*.ini' \) -print0
+         fi)
+what="logs, result files, send logs and settings files"
+[ "$every" = --every-file ] && what="files"
+echo "secret scan: $files $what; $hits with a password"
 [ "$hits" -eq 0 ]

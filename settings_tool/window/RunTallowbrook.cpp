@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/PasswordFiles.h"
+#include "foundation/jString.h"
 #include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/settings/ProtectedValue.h"
@@ -59,6 +61,15 @@ std::string FileText(const std::string& path) {
   return ReadLines(path, lines) ? JoinCrlf(lines) : std::string("(none)\r\n");
 }
 
+// A register as printed: every password field of every line masked (the other members' too).
+std::string RegisterText(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) return "(none)\r\n";
+  const foundation::PasswordFile kind = foundation::PasswordFileOf(path);
+  for (std::string& line : lines) line = foundation::MaskPasswordFields(kind, line);
+  return JoinCrlf(lines);
+}
+
 int ConsoleSave(int argc, char** argv) {
   std::string site, httpd;
   for (int i = 2; i + 1 < argc; i += 2) {
@@ -86,8 +97,8 @@ int ConsoleSave(int argc, char** argv) {
   Print(f, store->Location() + " (sealed values shown as ********)",
         "KanriID\t" + f.kanriID + "\r\nKanriPass\t" + f.kanriPass + "\r\nGroupPass\t" + f.groupPass +
             "\r\nShinkiPass\t" + f.shinkiPass + "\r\n");
-  Print(f, ctx.AdminData() + "/Members.dat", FileText(ctx.AdminData() + "/Members.dat"));
-  Print(f, ctx.AdminData() + "/NSDATA.dat", FileText(ctx.AdminData() + "/NSDATA.dat"));
+  Print(f, ctx.AdminData() + "/Members.dat", RegisterText(ctx.AdminData() + "/Members.dat"));
+  Print(f, ctx.AdminData() + "/NSDATA.dat", RegisterText(ctx.AdminData() + "/NSDATA.dat"));
   if (!httpd.empty()) {
     ctx.form.server = 1;
     ctx.form.webConfig = httpd;
@@ -106,7 +117,10 @@ int ConsoleSave(int argc, char** argv) {
     std::string record;
     ReadLines(ctx.DmData() + "/MkSite.dat", lines);
     for (const auto& l : lines)
-      if (l.rfind(site + "\t", 0) == 0) record = l.substr(0, 200) + "...\r\n";
+      if (l.rfind(site + "\t", 0) == 0)
+        record = foundation::CutBytes(
+                     foundation::MaskPasswordFields(foundation::PasswordFile::SiteRecords, l), 200) +
+                 "...\r\n";
     Print(f, message + " " + site, record);
   }
   return 0;

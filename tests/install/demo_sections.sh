@@ -56,7 +56,9 @@ say "Shows: CM_GEN builds the site's folders, copies the model site's entry defi
 say "templates, writes its registers and its start pages (public page User/ns0012/index.htm)."
 say "Its pages carry the top menu, the side menu with popups and content lists, and the counter;"
 say "the top-menu list and content lists that members keep come here from the model site."
-say "Still to come: the bulletin boards of the pages."
+say "The installed model site holds no site of its own: the site's record (administrator,"
+say "passwords) goes into this scratch installation's register first, as the operator's tool adds it."
+bash "$(dirname "$0")/../fixtures/site_ns0012/add.sh" "$root"
 mkdir -p "$root/User/ns0012/Data"
 cp "$root"/User/dm/Data/{TopMenu,U-Whats,U-Column,U-Gyouji}.dat "$root/User/ns0012/Data/"
 "$vk/Ombrane" "$root/tmp/Dummy.sys" "$root/tmp/FOut.sys" dm CM_GEN ns0012 127.0.0.1

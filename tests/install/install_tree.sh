@@ -33,6 +33,11 @@ check "SetupX.dat names the root" grep -qx "ROOT"$'\t'"$root"$'\r' "$setup"
 check "SetupX.dat keeps the sample's other lines" grep -qx "KANRI_SITE"$'\t'"dm"$'\r' "$setup"
 check "SetupX.dat has the sample's line count" test "$(wc -l < "$setup")" = "$(wc -l < "$src/sample/Home/vk/SetupX.dat")"
 check "SetupX.dat is readable by owner and group only" test "$(stat -c %a "$setup")" = 640
+check "the site register is readable by owner and group only" test "$(stat -c %a "$root/User/dm/Data/MkSite.dat")" = 640
+check "the installed tree holds no site's record" \
+  test "$(cut -f1 "$root/User/dm/Data/MkSite.dat" | tr -d '\r')" = 0001
+check "the installed tree holds no password of the tests or the sample" \
+  bash "$src/tests/secret_scan.sh" "$root" "$src/tests/test_passwords.txt" --every-file
 
 # The demo's calls against the installation.
 SUITE_TIME_SCALE=0 bash "$src/tests/install/demo_sections.sh" "$root" > "$scratch/demo.out" 2>&1 \

@@ -28,6 +28,7 @@ for t in "${templates[@]}"; do check_page "$t"; done
 # A site generated from the model site, in a scratch installation.
 root="$scratch/root"
 cmake --install "$build" --prefix "$root" > "$scratch/install.log" || { cat "$scratch/install.log"; exit 1; }
+bash "$src/tests/fixtures/site_ns0012/add.sh" "$root"
 SUITE_TIME_SCALE=0 "$root/Home/vk/Ombrane" "$root/tmp/Dummy.sys" "$root/tmp/FOut.sys" dm CM_GEN ns0012 127.0.0.1
 [ "$(head -1 "$root/tmp/Dummy.sys")" = $'OK(PGM)\r' ] || fail "CM_GEN answered OK(PGM)"
 

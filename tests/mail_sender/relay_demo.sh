@@ -35,6 +35,7 @@ grep -q $'\tyamada\t' "$members" 2>/dev/null ||
   printf '0101\tyamada\tpw-yamada\tyamada@example.jp\ton\t3\t\t2026/01/01\t\t1\t\r\n' >> "$members"
 grep -q $'\tsuzuki\t' "$members" 2>/dev/null ||
   printf '0102\tsuzuki\tpw-suzuki\tsuzuki@example.jp\ton\t3\t\t2026/01/01\t\t1\t\r\n' >> "$members"
+chmod 640 "$members"  # it holds passwords
 printf '5\tR0001\r\n7\t打ち合わせの件\r\n8\t鈴木さん、こんにちは。\r\n明日の打ち合わせは十時からです。\r\n' | tocp > "$root/tmp/TrParm.sys"
 
 "$tressik" "$root/tmp/TrResult.sys" "$root/tmp/TrParm.sys" dm TRANS yamada pw-yamada suzuki

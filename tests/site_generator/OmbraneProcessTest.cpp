@@ -123,24 +123,39 @@ TEST_F(OmbraneProcess, NoPasswordOfTheSettingsFileReachesTheLog) {
 }
 
 TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
+  umask(022);
   auto mode = [&](const std::string& f) {
     struct stat st {};
     return stat((root + "/User/" + f).c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000u;
   };
-  const std::string keys[] = {"dm/Data/ns0012NsData.dat"};
-  // The sources of the copies are world-readable, and so is a register left by an older run.
-  for (const std::string& f : keys) ASSERT_EQ(chmod((root + "/User/" + f).c_str(), 0666), 0) << f;
+  // Each command in turn; before it, the files it writes are made world-readable, as an older
+  // version or a hand copy left them: afterwards each is readable by owner and group only.
+  struct Step {
+    const char* command;
+    const char* extra;
+    std::vector<std::string> widened, expected;
+  };
+  testsupport::WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
+  const Step steps[] = {
+      {"CM_GEN", "127.0.0.1", {"dm/Data/ns0012NsData.dat", "dm/Data/MkSite.dat", "ns0012/Data/Members.dat"},
+       {"ns0012/Data/Members.dat", "ns0012/Data/MkSite.dat", "ns0012/Data/U-About.dat",
+        "ns0012/Data/NsData.dat"}},
+      // Rewritten, the administration site's group-key file loses its wide mode too.
+      {"CM_30", "127.0.0.1", {"dm/Data/ns0012NsData.dat"}, {"dm/Data/ns0012NsData.dat"}},
+      // A change of the site's record rewrites the administration register.
+      {"CM_50", "2", {"dm/Data/MkSite.dat"}, {"dm/Data/MkSite.dat"}},
+      // The model copy of the site's record holds its passwords under a name of its own.
+      {"SiteType", "127.0.0.1", {}, {"dm/Data/ns0012.dat"}},
+  };
   testsupport::MakeDirs(root + "/User/ns0012/Data");
   testsupport::WriteFile(root + "/User/ns0012/Data/Members.dat", "");
-  ASSERT_EQ(chmod((root + "/User/ns0012/Data/Members.dat").c_str(), 0644), 0);
-  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
-  ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u);
-  for (const char* f : {"Data/Members.dat", "Data/MkSite.dat", "Data/U-About.dat",
-                        "Data/NsData.dat"})
-    EXPECT_EQ(mode(std::string("ns0012/") + f), 0640u) << f;
-  // Rewritten, the administration site's group-key file loses its wide mode too.
-  ASSERT_EQ(Run("CM_30", "ns0012").exitCode, 0);
-  for (const std::string& f : keys) EXPECT_EQ(mode(f), 0640u) << f;
+  for (const Step& step : steps) {
+    for (const std::string& f : step.widened)
+      ASSERT_EQ(chmod((root + "/User/" + f).c_str(), 0644), 0) << step.command << " " << f;
+    ASSERT_EQ(Run(step.command, "ns0012", step.extra).exitCode, 0);
+    ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u) << step.command << ": " << Result();
+    for (const std::string& f : step.expected) EXPECT_EQ(mode(f), 0640u) << step.command << " " << f;
+  }
 }
 
 // The sample site with the top-menu list and the content lists of the model site, as its members

@@ -2,6 +2,7 @@
 // installation, as the front end's administration pages start them: each command's answer,
 // and what it leaves in the registers, pages and entry definitions. The end-to-end case has
 // Lantrel render a form of the generated site.
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <map>
@@ -106,6 +107,21 @@ class SiteCommands : public ::testing::Test {
     }
     WriteFile(path, out);
   }
+  // Adds to the administration register a copy of ns0012's record for each key (the site user
+  // replaced by the key).
+  void AddSiteRecords(const std::vector<std::string>& keys) {
+    std::string model;
+    for (const auto& line : Lines(ReadFile(adminRegister)))
+      if (Fields(line)[0] == "ns0012") model = line;
+    ASSERT_FALSE(model.empty());
+    std::string added;
+    for (const std::string& key : keys) {
+      std::string copy = model;
+      for (size_t at; (at = copy.find("ns0012")) != std::string::npos;) copy.replace(at, 6, key);
+      added += copy + "\r\n";
+    }
+    WriteFile(adminRegister, ReadFile(adminRegister) + added);
+  }
   void Generate() {
     ASSERT_EQ(std::string(kOk) + "サイト生成完了\r\n", Run("CM_GEN", "ns0012", "127.0.0.1"));
   }
@@ -184,19 +200,9 @@ TEST_F(SiteCommands, ConcurrentRecordChangesEachLoadAndKeepTheirRecord) {
   // Eight administrators change eight records of the site register at once: a run that meets
   // another's rewrite of the register waits it out to load its record, and every change stays.
   constexpr int kRuns = 8;
-  std::string model;
-  for (const auto& line : Lines(ReadFile(adminRegister)))
-    if (Fields(line)[0] == "ns0012") model = line;
-  ASSERT_FALSE(model.empty());
-  std::string added;
   std::vector<std::string> keys;
-  for (int i = 0; i < kRuns; ++i) {
-    keys.push_back("ns01" + std::to_string(10 + i));
-    std::string copy = model;
-    for (size_t at; (at = copy.find("ns0012")) != std::string::npos;) copy.replace(at, 6, keys.back());
-    added += copy + "\r\n";
-  }
-  WriteFile(adminRegister, ReadFile(adminRegister) + added);
+  for (int i = 0; i < kRuns; ++i) keys.push_back("ns01" + std::to_string(10 + i));
+  AddSiteRecords(keys);
   WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
   std::vector<testsupport::RunningProgram> children;
   for (int i = 0; i < kRuns; ++i)
@@ -210,6 +216,40 @@ TEST_F(SiteCommands, ConcurrentRecordChangesEachLoadAndKeepTheirRecord) {
     EXPECT_BYTES_EQ(std::string(kOk) + kChanged, ReadFile(root + "/tmp/R" + std::to_string(i) + ".sys"));
     EXPECT_EQ("#993333", Field(adminRegister, keys[i], 30)) << keys[i];  // pattern 2's colour
   }
+}
+
+TEST_F(SiteCommands, ConcurrentGenerationsListEveryHostOnce) {
+  // Thirty sites generated at once, each with a HOST of its own (its own SetupX.dat): the
+  // counter's host list is read, changed and written under one hold, so it comes out with every
+  // host once, and every run answers OK.
+  constexpr int kRuns = 30;
+  std::string setup;
+  for (const auto& line : Lines(ReadFile(root + "/Home/vk/SetupX.dat")))
+    if (line.rfind("HOST\t", 0) != 0) setup += line + "\r\n";
+  std::vector<std::string> keys, hosts;
+  for (int i = 0; i < kRuns; ++i) {
+    keys.push_back("ns02" + std::to_string(10 + i));
+    hosts.push_back("host" + std::to_string(i) + ".example.jp");
+    testsupport::MakeDirs(root + "/User/" + keys.back() + "/Data");
+    WriteFile(root + "/User/" + keys.back() + "/Data/SetupX.dat", "HOST\t" + hosts.back() + "\r\n" + setup);
+  }
+  AddSiteRecords(keys);
+  std::vector<testsupport::RunningProgram> children;
+  // The real clock: thirty runs meet on the registers' and the list's locks.
+  for (int i = 0; i < kRuns; ++i)
+    children.push_back(testsupport::StartProgram(
+        testsupport::ProgramPath("Ombrane"),
+        {root + "/tmp/G" + std::to_string(i) + ".sys", root + "/tmp/FOut.sys", "dm", "CM_GEN",
+         keys[i], "127.0.0.1"},
+        std::string(), {"SUITE_TIME_SCALE=1"}));
+  for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
+  for (int i = 0; i < kRuns; ++i)
+    EXPECT_BYTES_EQ(std::string(kOk) + "サイト生成完了\r\n",
+                    ReadFile(root + "/tmp/G" + std::to_string(i) + ".sys"));
+  const std::vector<std::string> list = Lines(ReadFile(root + "/Home/vk/wcount/conf/count.cfg"));
+  for (const std::string& host : hosts)
+    EXPECT_EQ(1, std::count(list.begin(), list.end(), host)) << host;
+  EXPECT_FALSE(Exists(root + "/Home/vk/wcount/conf/count.lck"));
 }
 
 TEST_F(SiteCommands, AboutAndModelCopy) {
@@ -288,6 +328,10 @@ TEST_F(SiteCommands, MemberEntries) {
   EXPECT_BYTES_EQ(std::string(kOk) + "\r\n", Run("UpMember", "ns0012"));
   EXPECT_TRUE(Holds(Log(), "curTitle:新規メンバー登録 curLevel:3"));
   EXPECT_TRUE(Holds(Entry("MemNew.ext"), "メンバー新規申請完了。"));
+  // No protection record is loaded for a member entry: its error page is the second page.
+  EXPECT_TRUE(Holds(Entry("MemNew.ext"),
+                    "\tSystem\t\t<font color=red><b>ログインしてください</b></font>\t\t\t334\t"))
+      << Entry("MemNew.ext");
   EXPECT_FALSE(HasEntry("NSLogin.ext"));
 
   // New members: the terms of use only when field 291 is on.

@@ -81,7 +81,17 @@ std::string MakeInstallation(const ScratchDir& dir) {
     pos = nl + 1;
   }
   WriteFile(setup, out);
+  AddSampleSite(root);
   return root;
+}
+
+void AddSampleSite(const std::string& root) {
+  // What tests/fixtures/site_ns0012/add.sh does for the shell tests and the demo.
+  const std::string fixture = SourcePath("tests/fixtures/site_ns0012");
+  const std::string data = root + "/User/dm/Data";
+  WriteFile(data + "/MkSite.dat", ReadFile(data + "/MkSite.dat") + ReadFile(fixture + "/MkSite.line"));
+  WriteFile(data + "/ns0012NsData.dat", ReadFile(fixture + "/ns0012NsData.dat"));
+  for (const char* f : {"/MkSite.dat", "/ns0012NsData.dat"}) chmod((data + f).c_str(), 0640);
 }
 
 void InstallPrograms(const std::string& root) {

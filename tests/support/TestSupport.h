@@ -34,7 +34,12 @@ bool CopyTree(const std::string& from, const std::string& to);
 
 // A scratch installation: a copy of sample/ at dir/root whose SetupX.dat names that root.
 // Returns the root's path.
+// The model site of the sample holds no site of its own: the installation gets the tests'
+// member site ns0012 (its record in dm/Data/MkSite.dat and its group keys, from
+// tests/fixtures/site_ns0012).
 std::string MakeInstallation(const ScratchDir& dir);
+// Adds that site's record and group keys to an installation at root.
+void AddSampleSite(const std::string& root);
 // Installs the built programs into <root>/Home/vk as the real installation has them (symlinks).
 void InstallPrograms(const std::string& root);
 

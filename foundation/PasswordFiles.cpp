@@ -1,0 +1,69 @@
+#include "foundation/PasswordFiles.h"
+
+#include "platform/Ascii.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace foundation {
+
+namespace {
+
+constexpr const char* kMask = "********";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+PasswordFile PasswordFileOf(const std::string& path) {
+  const std::string name = platform::FoldAsciiText(platform::BaseName(platform::ToSlashes(path)));
+  if (name == "members.dat") return PasswordFile::Members;
+  if (EndsWith(name, "nsdata.dat")) return PasswordFile::GroupKeys;
+  if (name == "mksite.dat") return PasswordFile::SiteRecords;
+  if (name == "u-about.dat") return PasswordFile::About;
+  if (name == "setupx.dat") return PasswordFile::Settings;
+  return PasswordFile::None;
+}
+
+bool IsSitePasswordField(int n) { return n == 12 || n == 23; }
+
+std::string MaskPasswordFields(PasswordFile kind, const std::string& line) {
+  auto secret = [kind](int n) {
+    switch (kind) {
+      case PasswordFile::Members:
+        return n == 3;
+      case PasswordFile::GroupKeys:
+        return n == 2;
+      case PasswordFile::SiteRecords:
+        return IsSitePasswordField(n);
+      default:
+        return false;
+    }
+  };
+  std::string out;
+  int n = 1;
+  for (size_t start = 0;; ++n) {
+    size_t tab = line.find('\t', start);
+    std::string field = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    if (n > 1) out += '\t';
+    out += secret(n) && !field.empty() ? std::string(kMask) : field;
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return out;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
+                    unsigned mode, bool sync, bool secret) {
+  if (secret || HoldsPasswords(path))
+    return platform::WriteFileAtomic(path, bytes, errorText, kPasswordFileMode, sync,
+                                     platform::ExistingMode::Replace);
+  return platform::WriteFileAtomic(path, bytes, errorText, mode, sync);
+}
+
+int CopyMode(const std::string& from, const std::string& to, int mode) {
+  return HoldsPasswords(from) || HoldsPasswords(to) ? static_cast<int>(kPasswordFileMode) : mode;
+}
+
+}  // namespace foundation

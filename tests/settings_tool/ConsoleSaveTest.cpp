@@ -1,0 +1,159 @@
+// Tallowbrook --save run as the operator's script runs it: the real program in <root>/Home/vk
+// beside SetupX.dat. What it prints holds no password of any register; the files it writes that
+// hold passwords are 0640 under umask 022, created or rewritten; a web-server configuration
+// given as a symbolic link is rewritten where the link leads; and Ombrane's reads wait out its
+// rewrites of SetupX.dat.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000u;
+}
+
+class ConsoleSave : public ::testing::Test {
+ protected:
+  testsupport::ScratchDir dir{"consolesave"};
+  std::string root = testsupport::MakeInstallation(dir);
+  std::string vk = root + "/Home/vk";
+  std::string data = root + "/User/dm/Data";
+  std::string program = vk + "/Tallowbrook";
+
+  void SetUp() override {
+    // The program finds SetupX.dat beside itself: a copy, not a link to the build.
+    std::error_code ec;
+    std::filesystem::copy_file(testsupport::ProgramPath("Tallowbrook"), program, ec);
+    if (ec) GTEST_SKIP() << "no Tallowbrook built: " << ec.message();
+    testsupport::InstallPrograms(root);
+    umask(022);
+  }
+
+  testsupport::RunResult Save(const std::vector<std::string>& args = {},
+                              const std::vector<std::string>& env = {}) {
+    std::vector<std::string> all = {"--save"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + dir / "config", "HOME=" + dir.path()};
+    environment.insert(environment.end(), env.begin(), env.end());
+    return testsupport::RunProgram(program, all, vk, environment);
+  }
+};
+
+TEST_F(ConsoleSave, PrintsNoPasswordOfAnyRegister) {
+  // Members of the administration site with passwords of their own, and a group key besides
+  // the tool's two.
+  WriteFile(data + "/Members.dat",
+            "0002\tyamada\tpw-m1\tyamada@example.jp\ton\t3\t\t2026/01/01\r\n"
+            "0003\tsuzuki\tsecond-word\tsuzuki@example.jp\ton\t3\t\t2026/01/01\r\n");
+  WriteFile(data + "/NSDATA.dat", "他の鍵\told-pw\r\n");
+  // The site's record carries the tool's passwords in fields 12 and 23; its name has
+  // double-byte characters, so the printed record is cut on a character boundary.
+  testsupport::RunResult run = Save({"--site", "ns0301"}, {"SUITE_TIME_SCALE=1"});
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  ASSERT_TRUE(Holds(run.out, "== /")) << run.out;
+  // The output is UTF-8.
+  for (const char* word : {"pw-m1", "second-word", "old-pw", u8"ほしぞらく", u8"むぎのーた", u8"ゆれそ",
+                           u8"そらのしずく"})
+    EXPECT_FALSE(Holds(run.out, word)) << word << " printed:\n" << run.out;
+  EXPECT_TRUE(Holds(run.out, "0002\tyamada\t********\tyamada@example.jp")) << run.out;
+  EXPECT_TRUE(Holds(run.out, u8"他の鍵\t********")) << run.out;
+  EXPECT_TRUE(Holds(run.out, u8"== サイト作成完了 ns0301\nns0301\t")) << run.out;
+  // The record is cut on a character boundary: no half character shows as "?".
+  EXPECT_FALSE(Holds(run.out, "?...")) << run.out;
+  // The registers themselves keep the passwords as the front ends read them.
+  EXPECT_TRUE(Holds(ReadFile(data + "/Members.dat"), "\tpw-m1\t"));
+}
+
+TEST_F(ConsoleSave, PasswordFilesAreOwnerAndGroupOnlyAfterEveryWrite) {
+  // Created by the save: the member register, the group keys; SetupX.dat rewritten.
+  chmod((vk + "/SetupX.dat").c_str(), 0644);
+  testsupport::RunResult run = Save();
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  for (const char* f : {"/User/dm/Data/Members.dat", "/User/dm/Data/NSDATA.dat", "/Home/vk/SetupX.dat"})
+    EXPECT_EQ(0640u, ModeOf(root + f)) << f << " after the first save";
+  // Rewritten from files an older version left world-readable: the group keys get the tool's
+  // two keys added, the site creation rewrites the site register.
+  for (const char* f : {"/User/dm/Data/Members.dat", "/User/dm/Data/NSDATA.dat", "/Home/vk/SetupX.dat",
+                        "/User/dm/Data/MkSite.dat"})
+    ASSERT_EQ(0, chmod((root + f).c_str(), 0644)) << f;
+  WriteFile(data + "/NSDATA.dat", "他の鍵\told-pw\r\n");
+  run = Save({"--site", "ns0302"}, {"SUITE_TIME_SCALE=1"});
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  for (const char* f : {"/User/dm/Data/NSDATA.dat", "/Home/vk/SetupX.dat", "/User/dm/Data/MkSite.dat",
+                        "/User/dm/Data/ns0302NsData.dat", "/User/ns0302/Data/Members.dat",
+                        "/User/ns0302/Data/MkSite.dat"})
+    EXPECT_EQ(0640u, ModeOf(root + f)) << f << " after the second save";
+}
+
+TEST_F(ConsoleSave, AConfigurationGivenAsALinkIsRewrittenWhereItLeads) {
+  const std::string available = dir / "apache/sites-available", enabled = dir / "apache/sites-enabled";
+  testsupport::MakeDirs(available);
+  testsupport::MakeDirs(enabled);
+  const std::string original = "ServerName old\r\n<Directory />\r\n    Require all denied\r\n</Directory>\r\n";
+  WriteFile(available + "/suite.conf", original);
+  ASSERT_EQ(0, symlink("../sites-available/suite.conf", (enabled + "/suite.conf").c_str()));
+  testsupport::RunResult run = Save({"--httpd", enabled + "/suite.conf"});
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  struct stat st {};
+  ASSERT_EQ(0, lstat((enabled + "/suite.conf").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file";
+  std::string rewritten = ReadFile(available + "/suite.conf");
+  EXPECT_TRUE(Holds(rewritten, "Alias /Usr/ \"" + root + "/User/\"")) << rewritten;
+  EXPECT_EQ(original, ReadFile(available + "/httpd.bk"));
+  EXPECT_FALSE(testsupport::Exists(enabled + "/httpd.bk"));
+  EXPECT_TRUE(Holds(run.out, u8"== 設定完了 : " + available + "/suite.conf")) << run.out;
+
+  // A link that leads nowhere is refused, and stays a link.
+  ASSERT_EQ(0, symlink("missing.conf", (enabled + "/gone.conf").c_str()));
+  run = Save({"--httpd", enabled + "/gone.conf"});
+  EXPECT_FALSE(Holds(run.out, u8"== 設定完了")) << run.out;
+  ASSERT_EQ(0, lstat((enabled + "/gone.conf").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(ConsoleSave, OmbraneReadsWaitOutTheRewritesOfTheSettingsFile) {
+  // Saves one after another for 20 seconds on the real clock while a site's record is changed
+  // again and again (CM_50 reads SetupX.dat first): every change answers OK.
+  testsupport::RunningProgram saver = testsupport::StartProgram(
+      "/bin/sh",
+      {"-c", "end=$(($(date +%s) + 20)); while [ $(date +%s) -lt $end ]; do \"$0\" --save > /dev/null 2>&1; done",
+       program},
+      vk, {"XDG_CONFIG_HOME=" + dir / "config", "HOME=" + dir.path(), "SUITE_TIME_SCALE=1"});
+  WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
+  const long long end = platform::MonotonicMs() + 20000;
+  int runs = 0, failed = 0;
+  while (platform::MonotonicMs() < end) {
+    testsupport::RunResult run = testsupport::RunProgram(
+        testsupport::ProgramPath("Ombrane"),
+        {root + "/tmp/R.sys", root + "/tmp/FOut.sys", "dm", "CM_50", "ns0012", "2"}, "",
+        {"SUITE_TIME_SCALE=1"});
+    ++runs;
+    const std::string answer = ReadFile(root + "/tmp/R.sys");
+    if (run.exitCode != 0 || answer.rfind("OK(PGM)\r\n", 0) != 0) {
+      ++failed;
+      ADD_FAILURE() << "run " << runs << " answered:\n" << answer;
+      if (failed > 3) break;
+    }
+  }
+  EXPECT_EQ(0, testsupport::WaitProgram(saver));
+  EXPECT_GT(runs, 5);
+}
+
+}  // namespace
