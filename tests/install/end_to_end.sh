@@ -14,7 +14,7 @@ src=$(cd "${2:?source folder}" && pwd)
 source "$src/tests/install/test_server.sh"
 chromium=$(command -v chromium || true)
 [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
-scratch=$(mktemp -d)
+new_scratch
 # SUITE_KEEP_SCRATCH=1 keeps the scratch folder for a look after the run.
 [ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
 stop() {
@@ -25,12 +25,10 @@ stop() {
     kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
   fi
   stop_server
-  [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
+  release_scratch
 }
 trap stop EXIT
 trap "exit 1" INT TERM HUP
-# Run as root, the server serves as nobody: the scratch tree must be open to it.
-chmod 755 "$scratch"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" || fail "$what"; }
