@@ -321,7 +321,13 @@ TEST(TextDB, ConcurrentWritersKeepEveryRecord) {
           std::snprintf(key, sizeof key, "%4.4d", number);
           const std::string mine = std::string(key) + "\tp" + std::to_string(p);
           if (r.Update(kDbAdd, key, mine, m)) {
-            if (!r.db.FindTextDB(1, key, "", found) || found != mine) return 2;  // lost
+            // The fast clock also shortens the reader's waits: under a heavy load another
+            // writer's rewrite (its data sync above all) can outlast them, so the record is
+            // looked for again until the deadline. A lost record stays lost.
+            bool seen;
+            while (!(seen = r.db.FindTextDB(1, key, "", found)) && std::chrono::steady_clock::now() < until)
+              usleep(2000);
+            if (!seen || found != mine) return 2;  // lost
             break;
           }
           // The fast clock makes the waits for the lock and the register short: a writer that

@@ -10,10 +10,10 @@ set -euo pipefail
 src=$(cd "${2:?source folder}" && pwd)
 source "$src/tests/install/test_server.sh"
 [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
-scratch=$(mktemp -d)
+new_scratch
 stop() {
   stop_server
-  [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
+  release_scratch
 }
 trap stop EXIT
 root="$scratch/root"
@@ -26,7 +26,7 @@ for f in Data/Members.dat Data/data.htm Entry/Kokuchi.ext LOG/Count.log DB/Shohi
 done
 printf 'GROUP_PASS\tsecret\r\n' > "$root/Home/vk/SetupX.dat"
 printf 'not for the web\n' > "$root/Home/vk/Ombrane"
-chmod 755 "$scratch" "$root/Home/vk/Ombrane"
+chmod 755 "$root/Home/vk/Ombrane"
 
 awk '/^```apache$/ { inside = 1; next } inside && /^```$/ { exit } inside { print }' "$src/README.md" \
   | sed "s|/srv/suite|$root|g" > "$scratch/suite.conf"

@@ -14,7 +14,7 @@ src=$(cd "${2:?source folder}" && pwd)
 source "$src/tests/install/test_server.sh"
 chromium=$(command -v chromium || true)
 [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
-scratch=$(mktemp -d)
+new_scratch
 # SUITE_KEEP_SCRATCH=1 keeps the scratch folder for a look after the run.
 [ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
 stop() {
@@ -25,12 +25,10 @@ stop() {
     kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
   fi
   stop_server
-  [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
+  release_scratch
 }
 trap stop EXIT
 trap "exit 1" INT TERM HUP
-# Run as root, the server serves as nobody: the scratch tree must be open to it.
-chmod 755 "$scratch"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" || fail "$what"; }
@@ -188,9 +186,19 @@ for path in "/Usr/$site/Data/Members.dat" "/Usr/$site/Data/MkSite.dat" "/Usr/$si
   IFS=$'\t' read -r status _ < <(fetch "$path" "$scratch/body")
   case "$status" in 403 | 404) ;; *) fail "$path answered $status, not 403 or 404" ;; esac
 done
+# The site's logs and databases too: files in them answer 403, refused by the configuration.
+printf 'not for the web\r\n' > "$root/User/$site/LOG/Count.log"
+printf 'not for the web\r\n' > "$root/User/$site/DB/Shohin.dat"
+chmod 644 "$root/User/$site/LOG/Count.log" "$root/User/$site/DB/Shohin.dat"
+for path in "/Usr/$site/LOG/Count.log" "/Usr/$site/DB/Shohin.dat"; do
+  IFS=$'\t' read -r status _ < <(fetch "$path" "$scratch/body")
+  [ "$status" = 403 ] || fail "$path answered $status, not 403"
+done
 # Refused by the configuration, not only by a file mode that an operator may change.
-check "Members.dat is refused by the configuration" \
-  grep -qF "client denied by server configuration: $root/User/$site/Data/Members.dat" "$scratch/error.log"
+for file in Data/Members.dat LOG/Count.log DB/Shohin.dat; do
+  check "$file is refused by the configuration" \
+    grep -qF "client denied by server configuration: $root/User/$site/$file" "$scratch/error.log"
+done
 
 # 7. A headless Chromium loads the start page.
 if [ -z "$chromium" ]; then

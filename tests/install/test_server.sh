@@ -1,9 +1,39 @@
 # Sourced by the install tests that run a real Apache (Debian's apache2-bin): a free loopback
 # port, the few lines a test server needs around the configuration under test, and the start and
-# stop of the server. The caller's EXIT trap calls stop_server.
+# stop of the server. The caller's EXIT trap calls stop_server and release_scratch.
 apache=$(command -v apache2 || echo /usr/sbin/apache2)
 apache_modules=/usr/lib/apache2/modules
 server=""
+
+scratch=""
+kept_below=""
+
+# new_scratch: a new scratch folder in $scratch that the server's workers can read. Run by an
+# ordinary user, the workers are that user and mktemp's folder serves. Run as root, they serve as
+# nobody, who may be unable to enter a folder above TMPDIR (a checkout in /root, whose build
+# folder holds TMPDIR): then the folder goes below /tmp, and release_scratch moves it back below
+# TMPDIR when it is kept, so that what scans the kept folders finds it there.
+new_scratch() {
+  scratch=$(mktemp -d)
+  chmod 755 "$scratch"
+  if [ "$(id -u)" -eq 0 ] && ! runuser -u nobody -- test -x "$scratch"; then
+    rmdir "$scratch"
+    kept_below=$(dirname "$scratch")
+    scratch=$(mktemp -d -p /tmp)
+    chmod 755 "$scratch"
+  fi
+}
+
+# release_scratch: the scratch folder removed, or with SUITE_KEEP_SCRATCH=1 kept (below TMPDIR).
+release_scratch() {
+  [ -n "$scratch" ] || return 0
+  if [ -z "${SUITE_KEEP_SCRATCH:-}" ]; then
+    rm -rf "$scratch"
+  elif [ -n "$kept_below" ]; then
+    mv "$scratch" "$kept_below/" && echo "scratch folder moved to $kept_below/${scratch##*/}"
+  fi
+  scratch=""
+}
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -11,7 +41,7 @@ free_port() {
 
 # server_conf FOLDER PORT CONFIGURATION MODULE...: FOLDER/server.conf loads the modules, listens
 # on 127.0.0.1:PORT, keeps the server's own files and an access log ("status path" a line) in
-# FOLDER and includes CONFIGURATION. Run as root, the server serves as nobody.
+# FOLDER and includes CONFIGURATION. Run as root, the server serves as nobody (see new_scratch).
 server_conf() {
   local folder=$1 port=$2 included=$3 m
   shift 3

@@ -1,5 +1,7 @@
 // Site creation through the real Ombrane, the site list, the counter's host list and the web
 // server's configuration checked by the real Apache.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "settings_tool/CounterHosts.h"
@@ -33,6 +35,10 @@ TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
   EXPECT_NE(reg.find("\thttp://localhost/Usr/ns0031/\t"), std::string::npos);
   EXPECT_BYTES_EQ("ファーンキャッスル\tpw-group1\r\n管理用\tpw-group1\r\n一般用\tそらのしずく\r\n",
                   in.Read("User/dm/Data/ns0031NsData.dat"));
+  // The group keys are for the owner and the web server's group only.
+  struct stat st {};
+  ASSERT_EQ(0, stat((in.root + "/User/dm/Data/ns0031NsData.dat").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
 
   // Regenerating: asked first, still one record for the site.
   ASSERT_TRUE(settings_tool::MakeSite(in.ctx, run, message)) << message;
@@ -56,6 +62,10 @@ TEST(SiteCreate, RefusalsWriteNothing) {
       {"the administration site", [](tooltest::Installation& i) { i.ctx.form.site = "dm"; }, true,
        "サイトＩＤと管理サイトＩＤが同一名称"},
       {"a path in the ID", [](tooltest::Installation& i) { i.ctx.form.site = "../x"; }, true, "サイトＩＤ不正: ../x"},
+      // A full stop would let ".." name the folder above User, and cut a register's lock name.
+      {"the parent folder", [](tooltest::Installation& i) { i.ctx.form.site = ".."; }, true, "サイトＩＤ不正: .."},
+      {"the folder itself", [](tooltest::Installation& i) { i.ctx.form.site = "."; }, true, "サイトＩＤ不正: ."},
+      {"a dotted ID", [](tooltest::Installation& i) { i.ctx.form.site = "a.b"; }, true, "サイトＩＤ不正: a.b"},
       {"the template key", [](tooltest::Installation& i) { i.ctx.form.site = "0001"; }, true, "サイトＩＤ不正: 0001"},
       {"no administrator password", [](tooltest::Installation& i) { i.ctx.form.kanriPass.clear(); }, true,
        "管理者パスワード　未設定"},
@@ -101,12 +111,14 @@ TEST(SiteList, AddingARecordTwiceKeepsOneKey) {
 TEST(Counter, HostListKeepsPrefixRestAndReadsBeforeWriting) {
   tooltest::Installation in;
   const std::string cfg = "Home/vk/wcount/conf/count.cfg";
-  const std::string file = "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\n}\r\nx\r\ny\r\n";
+  const std::string file =
+      "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\nWWW.B.JP\r\n}\r\nx\r\ny\r\n";
   in.Write(cfg, file);
   in.ctx.form.countDomain = "127.0.0.1";
   std::string message;
   ASSERT_TRUE(settings_tool::ReadCountConfig(in.ctx, message));
-  EXPECT_EQ((std::vector<std::string>{"hosts 127.0.0.1 {", "localhost", "www.a.jp"}), in.ctx.form.hostList);
+  EXPECT_EQ((std::vector<std::string>{"hosts 127.0.0.1 {", "localhost", "www.a.jp", "WWW.B.JP"}),
+            in.ctx.form.hostList);
 
   struct Case {
     std::string host;
@@ -114,13 +126,16 @@ TEST(Counter, HostListKeepsPrefixRestAndReadsBeforeWriting) {
   };
   const std::vector<Case> cases = {
       {"WWW.A.JP", file},  // listed in small letters: nothing written
+      {"www.b.jp", file},  // listed in capitals: nothing written
       {"", file},
-      {"New.Host", "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\nOmbrane.added\r\nNew.Host\r\n}\r\nx\r\ny\r\n"},
+      {"New.Host",
+       "a\r\nb\r\nc\r\nhosts 127.0.0.1 {\r\nlocalhost\r\nwww.a.jp\r\nWWW.B.JP\r\nOmbrane.added\r\nNew.Host\r\n}\r\n"
+       "x\r\ny\r\n"},
   };
   for (const auto& c : cases) {
     // Ombrane adds a host meanwhile: a save must not lose it.
     std::string now = file;
-    if (!c.host.empty() && c.host != "WWW.A.JP") now.insert(now.find("}\r\n"), "Ombrane.added\r\n");
+    if (c.host == "New.Host") now.insert(now.find("}\r\n"), "Ombrane.added\r\n");
     in.Write(cfg, now);
     in.ctx.form.host = c.host;
     ASSERT_TRUE(settings_tool::HanneiCountConfig(in.ctx, message)) << c.host << message;

@@ -373,6 +373,28 @@ TEST_F(SiteCommands, TopMenuEntries) {
   EXPECT_FALSE(HasEntry("Comment.ext"));
 }
 
+// A row's group key (field 6) counts only when its flag (field 5) is "on": then the entry gets
+// the group item that asks for the key, otherwise none.
+TEST_F(SiteCommands, TopMenuGroupKeyOnlyWithTheFlag) {
+  Generate();
+  struct Case {
+    const char* flag;
+    bool grouped;
+  };
+  for (const Case& c : {Case{"", false}, Case{"off", false}, Case{"1", false}, Case{"on", true}}) {
+    SCOPED_TRACE(std::string("flag '") + c.flag + "'");
+    std::remove((root + "/User/ns0012/Entry/MbAbout.ext").c_str());
+    WriteFile(root + "/User/ns0012/Data/TopMenu.dat",
+              std::string("1\t案内\tMbAbout\t\t") + c.flag + "\tgk1\t0\t0\ton\r\n");
+    std::string answer = Run("TopMenu", "ns0012");
+    EXPECT_EQ(0u, answer.find(kOk)) << answer;
+    ASSERT_TRUE(HasEntry("MbAbout.ext"));
+    std::string entry = Entry("MbAbout.ext");
+    EXPECT_EQ(c.grouped, Holds(entry, "\tSystem\tNsData\tNinshou\t")) << entry;
+    EXPECT_EQ(c.grouped, Holds(entry, "gk1")) << entry;
+  }
+}
+
 TEST_F(SiteCommands, TrackbackEntriesBeforeThePages) {
   Generate();
   EXPECT_BYTES_EQ(std::string(kOk) + "\r\n", Run("MbTrackBack", "ns0012"));
