@@ -134,8 +134,7 @@ class FileRewrite {
   bool failed_ = false;
   unsigned existingMode_ = 0;
   std::string path_, dir_, name_, tempName_;
-  std::unique_ptr<char[]> out_;
-  size_t outSize_ = 0;
+  std::string out_;  // grows with what is written, up to kOutBuffer, then goes to the file
   void* map_ = nullptr;
   size_t mapSize_ = 0;
   std::unique_ptr<char[]> read_;  // the content when it could not be mapped
