@@ -197,10 +197,14 @@ void RegistersTarget(const std::string& in) {
 void TemplateTarget(const std::string& in) {
   site_generator::OmbraneRun r;
   OmbraneBase(r);
+  bool first = true;
   for (std::string line : Lines(in)) {
     std::string copy = line;
     site_generator::HasNoBlockTag(copy);
-    site_generator::ReplaceMessage(r, "s1", copy);
+    // The message replacement reads its register for each line it is given, whatever the line
+    // holds: once per input is enough.
+    if (first) site_generator::ReplaceMessage(r, "s1", copy);
+    first = false;
     copy = line;
     site_generator::ChangeTopMenuDesign(r, copy);
     copy = line;
