@@ -1,18 +1,23 @@
 // One fuzzing harness for every reader of outside input. Run as
-//   SuiteFuzz TARGET INPUT
-// The input file's bytes become the file the target's reader takes (a form definition, a data
-// file, a parameter file, a register...) inside a fresh scratch installation, and the reader runs
-// over it. Built with the fuzzer's GCC instrumentation by scripts/fuzz, and plainly (with the
-// sanitizers) by the test build, which replays every seed and every kept finding.
+//   SuiteFuzz TARGET INPUT   the input file's bytes through the target's readers (a replay)
+//   SuiteFuzz TARGET         (the fuzzing build only) inputs from the fuzzer, in a persistent loop
+// An input becomes the file the target's reader takes (a form definition, a data file, a
+// parameter file, a register...) inside a scratch installation, or goes to the reader as lines
+// where the reader takes lines, and the programs' own reader runs over it. The scratch
+// installation is made once per process; before each input, the folders that the target's
+// readers write into get back what they held, so every input meets the same installation.
+// scripts/fuzz builds the harness with GCC's coverage tracing and AFL++'s driver; the test build
+// builds it plainly (with the sanitizers) and replays every seed and every kept finding.
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -44,6 +49,7 @@ namespace {
 
 std::string g_root;
 
+// Writes a scratch file plainly: the harness's own files need no replace-and-sync.
 void Put(const std::string& rel, const std::string& bytes) {
   std::ofstream(g_root + "/" + rel, std::ios::binary) << bytes;
 }
@@ -77,9 +83,16 @@ const char kListForm[] =
     "002\tText\t\t%name\t10\t\t\t1\t2\t\t%name\r\n"
     "003\tText\t\t%price\t6\t\t\t1\t3\t\t%price\r\n";
 
-void LantrelBase(output_engine::LantrelRun& run) {
+void LantrelDirs() {
   Dirs("Entry");
   Dirs("tmp");
+}
+void ListDirs() {
+  LantrelDirs();
+  Put("Entry/List.ext", kListForm);
+}
+
+void LantrelBase(output_engine::LantrelRun& run) {
   run.ROOT = g_root;
   run.entryDir = g_root + "/Entry";
 }
@@ -105,7 +118,6 @@ void EntryTarget(const std::string& in) {
 // A run with the record definition loaded.
 void ListRun(output_engine::LantrelRun& run, std::string& message) {
   LantrelBase(run);
-  Put("Entry/List.ext", kListForm);
   output_engine::ReadFormEntry(run, run.glCount, run.arForm, "List", message);
   output_engine::ReadEntryText(run, g_root + "/Entry/List.ext", message);
 }
@@ -152,8 +164,10 @@ void SetupTarget(const std::string& in) {
   }
 }
 
-void OmbraneBase(site_generator::OmbraneRun& r) {
+void OmbraneDirs() {
   for (const char* d : {"User/dm/Data", "User/s1/Data", "Home/vk", "tmp", "Log"}) Dirs(d);
+}
+void OmbraneBase(site_generator::OmbraneRun& r) {
   r.arPath[0] = g_root;
   r.curUser = "s1";
 }
@@ -183,10 +197,14 @@ void RegistersTarget(const std::string& in) {
 void TemplateTarget(const std::string& in) {
   site_generator::OmbraneRun r;
   OmbraneBase(r);
+  bool first = true;
   for (std::string line : Lines(in)) {
     std::string copy = line;
     site_generator::HasNoBlockTag(copy);
-    site_generator::ReplaceMessage(r, "s1", copy);
+    // The message replacement reads its register for each line it is given, whatever the line
+    // holds: once per input is enough.
+    if (first) site_generator::ReplaceMessage(r, "s1", copy);
+    first = false;
     copy = line;
     site_generator::ChangeTopMenuDesign(r, copy);
     copy = line;
@@ -195,23 +213,29 @@ void TemplateTarget(const std::string& in) {
   }
 }
 
-void RenkeiTarget(const std::string& in) {
-  site_generator::OmbraneRun r;
-  OmbraneBase(r);
+void RenkeiDirs() {
+  OmbraneDirs();
   Dirs("User/ns0012/Data");
   Dirs("User/ls0001/Data");
   Put("User/ls0001/Data/TopMenu.dat", "01\tnews\tnews\t\t\t\t\t0\t\r\n");
   Put("User/ls0001/Data/Members.dat", "0001\tpostman\tpw\tm@example.jp\t\t5\r\n");
-  Put("User/ns0012/Data/Renkei.dat", in);
   Put("tmp/FOut.sys", "04\ttitle\r\n07\tbody\r\n");
+}
+
+void RenkeiTarget(const std::string& in) {
+  site_generator::OmbraneRun r;
+  OmbraneBase(r);
+  Put("User/ns0012/Data/Renkei.dat", in);
   r.curUser = "ns0012";
   std::string msg;
   site_generator::RenkeiShori(r, g_root + "/tmp/FOut.sys", "UpSite18", "ns0012", msg);
 }
 
-void TressikBase(mail_sender::TressikRun& run) {
+void TressikDirs() {
   for (const char* d : {"Home/vk", "User/dm/Data", "tmp", "Log"}) Dirs(d);
   Put("Home/vk/SetupX.dat", "ROOT\t" + g_root + "\r\n");
+}
+void TressikBase(mail_sender::TressikRun& run) {
   run.programFolder = g_root + "/Home/vk";
   std::string message;
   mail_sender::ReadSystemSetup(run, 1, "Tressik.log", message);
@@ -219,11 +243,11 @@ void TressikBase(mail_sender::TressikRun& run) {
 }
 
 void MailParmTarget(const std::string& in) {
+  Put("tmp/parm.sys", in);
   for (const char* command : {"TRANS", "SEND"}) {
     mail_sender::TressikRun run;
     TressikBase(run);
     run.glCommand = command;
-    Put("tmp/parm.sys", in);
     std::string message;
     mail_sender::ReadParm(run, g_root + "/tmp/parm.sys", message);
     mail_sender::GetSoushinFile(run, g_root + "/tmp/parm.sys", message);
@@ -260,11 +284,15 @@ void MenusTarget(const std::string& in) {
   site_generator::WriteTopMenu(r, true, "s1", "index1.png", out);
 }
 
+void CountConfigDirs() {
+  OmbraneDirs();
+  Dirs("Home/vk/wcount/conf");
+  Dirs("Home/vk/wcount/Data");
+}
+
 // The access counter's count.cfg, as Ombrane adds a site's host and as the settings window reads
 // and writes its host list.
 void CountConfigTarget(const std::string& in) {
-  Dirs("Home/vk/wcount/conf");
-  Dirs("Home/vk/wcount/Data");
   site_generator::OmbraneRun r;
   OmbraneBase(r);
   for (const char* host : {"www.example.jp", "localhost"}) {
@@ -288,10 +316,11 @@ void CountConfigTarget(const std::string& in) {
   settings_tool::HanneiCountConfig(ctx, msg);
 }
 
+void HttpdDirs() { Dirs("conf"); }
+
 // The web server's configuration, as the settings window lists it and rewrites it for the suite
 // (twice, so the second rewrite finds the suite's block).
 void HttpdTarget(const std::string& in) {
-  Dirs("conf");
   Put("conf/httpd.conf", in);
   settings_tool::ToolContext ctx;
   ctx.form.sysRoot = g_root;
@@ -306,50 +335,170 @@ void HttpdTarget(const std::string& in) {
   settings_tool::SetConfApache(ctx, msg);
 }
 
-const std::map<std::string, std::function<void(const std::string&)>>& Targets() {
-  static const std::map<std::string, std::function<void(const std::string&)>> targets = {
-      {"form", FormTarget},         {"entry", EntryTarget},
-      {"datafile", DataTarget},     {"expansion", ExpansionTarget},
-      {"reclist", RecListTarget},   {"parm", ParmTarget},
-      {"setup", SetupTarget},       {"mksite", MkSiteTarget},
-      {"registers", RegistersTarget}, {"template", TemplateTarget},
-      {"renkei", RenkeiTarget},     {"mailparm", MailParmTarget},
-      {"maillist", MailListTarget}, {"menus", MenusTarget},
-      {"countcfg", CountConfigTarget}, {"httpd", HttpdTarget},
+struct Target {
+  void (*make)();                    // the scratch installation's folders and fixed files
+  void (*run)(const std::string&);   // the readers over one input
+  std::vector<const char*> written;  // the folders the readers write into
+};
+
+const std::map<std::string, Target>& Targets() {
+  static const std::map<std::string, Target> targets = {
+      {"form", {LantrelDirs, FormTarget, {}}},
+      {"entry", {LantrelDirs, EntryTarget, {}}},
+      {"datafile", {ListDirs, DataTarget, {}}},
+      {"expansion", {ListDirs, ExpansionTarget, {}}},
+      {"reclist", {LantrelDirs, RecListTarget, {}}},
+      {"parm", {[] {}, ParmTarget, {}}},
+      {"setup", {[] {}, SetupTarget, {}}},
+      {"mksite", {OmbraneDirs, MkSiteTarget, {}}},
+      {"registers", {OmbraneDirs, RegistersTarget, {}}},
+      {"template", {OmbraneDirs, TemplateTarget, {}}},
+      {"renkei", {RenkeiDirs, RenkeiTarget, {"User/ls0001/Data", "User/ns0012/Data", "tmp"}}},
+      {"mailparm", {TressikDirs, MailParmTarget, {"tmp", "Log"}}},
+      {"maillist", {TressikDirs, MailListTarget, {"tmp", "Log"}}},
+      {"menus", {OmbraneDirs, MenusTarget, {}}},
+      {"countcfg", {CountConfigDirs, CountConfigTarget, {"Home/vk/wcount/conf", "Home/vk/wcount/Data"}}},
+      {"httpd", {HttpdDirs, HttpdTarget, {"conf"}}},
   };
   return targets;
 }
 
 int Remove(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+void RemoveTree(const std::string& path) { ::nftw(path.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS); }
+
+// A file of a written folder as the scratch installation was made: its bytes, and what tells
+// whether a reader has replaced or changed it since.
+struct Kept {
+  std::string bytes;
+  struct stat st;
+};
+bool Same(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The scratch installation of the chosen target.
+class Scratch {
+ public:
+  explicit Scratch(const Target& target) : target_(target) {}
+
+  bool Make() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/suitefuzz.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return false;
+    g_root = buf.data();
+    target_.make();
+    for (const char* folder : target_.written) {
+      std::map<std::string, Kept>& files = kept_[folder];
+      for (const std::string& name : Entries(folder)) {
+        std::string path = g_root + "/" + folder + "/" + name;
+        Kept k;
+        if (::stat(path.c_str(), &k.st) != 0 || !S_ISREG(k.st.st_mode)) continue;
+        std::ifstream file(path, std::ios::binary);
+        k.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        files[name] = k;
+      }
+    }
+    return true;
+  }
+
+  // Removes what the readers added to the written folders and restores the fixed files they
+  // replaced or changed.
+  void PutBack() {
+    for (auto& [folder, files] : kept_) {
+      for (const std::string& name : Entries(folder)) {
+        if (!files.count(name)) RemoveTree(g_root + "/" + folder + "/" + name);
+      }
+      for (auto& [name, k] : files) {
+        std::string path = g_root + "/" + folder + "/" + name;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && Same(st, k.st)) continue;
+        RemoveTree(path);
+        Put(folder + "/" + name, k.bytes);
+        ::stat(path.c_str(), &k.st);
+      }
+    }
+  }
+
+  void Run(const std::string& in) {
+    PutBack();
+    target_.run(in);
+  }
+
+  void Remove() { RemoveTree(g_root); }
+
+ private:
+  static std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir((g_root + "/" + folder).c_str());
+    if (!dir) return names;
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+  const Target& target_;
+  std::map<std::string, std::map<std::string, Kept>> kept_;
+};
+
+Scratch* g_scratch = nullptr;
 
 }  // namespace
+
+// One input from the fuzzer's persistent loop (or a replay).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  g_scratch->Run(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
+
+#ifdef SUITE_FUZZ_AFL
+// AFL++'s driver: inputs through shared memory, many to one process.
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*test)(const uint8_t*, size_t));
+#endif
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--list") {
     for (const auto& t : Targets()) std::printf("%s\n", t.first.c_str());
     return 0;
   }
-  if (argc != 3 || !Targets().count(argv[1])) {
+#ifdef SUITE_FUZZ_AFL
+  const bool fuzzing = argc == 2;
+#else
+  const bool fuzzing = false;
+#endif
+  if ((argc != 3 && !fuzzing) || !Targets().count(argv[1])) {
     std::fprintf(stderr, "usage: SuiteFuzz TARGET INPUT (SuiteFuzz --list names the targets)\n");
     return 2;
   }
+  Scratch scratch(Targets().at(argv[1]));
+  if (!scratch.Make()) return 2;
+  g_scratch = &scratch;
+#ifdef SUITE_FUZZ_AFL
+  if (fuzzing) {
+    // A fresh process after this many inputs, so what a reader leaves in memory does not pile up.
+    char runs[] = "-10000";
+    char* driverArgs[] = {argv[0], runs, nullptr};
+    int driverCount = 2;
+    char** driverArgv = driverArgs;
+    return LLVMFuzzerRunDriver(&driverCount, &driverArgv, LLVMFuzzerTestOneInput);
+  }
+#endif
   std::ifstream file(argv[2], std::ios::binary);
   std::string in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/suitefuzz.XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) return 2;
-  g_root = buf.data();
   // The reader's own time, without the start of the process: with SUITE_FUZZ_LIMIT_MS set, a
   // run that takes longer is reported (exit 3), so a replay can tell a slow input from a slow
   // start of the sanitizer build.
   auto start = std::chrono::steady_clock::now();
-  Targets().at(argv[1])(in);
+  scratch.Run(in);
   long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count());
-  ::nftw(g_root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+  scratch.Remove();
   const char* limit = std::getenv("SUITE_FUZZ_LIMIT_MS");
   if (limit && *limit && ms > std::atol(limit)) {
     std::fprintf(stderr, "slow: %s took %ld ms\n", argv[1], ms);

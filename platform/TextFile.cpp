@@ -326,7 +326,7 @@ void FileRewrite::Release() {
   tempNamed_ = failed_ = false;
   existingMode_ = 0;
   existingUid_ = existingGid_ = -1;
-  outSize_ = 0;
+  out_.clear();
 }
 
 bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) {
@@ -436,7 +436,6 @@ bool FileRewrite::OpenTemp() {
     ::flock(tempFd_, LOCK_EX | LOCK_NB);
     ::fchmod(tempFd_, 0600);
   }
-  if (!out_) out_.reset(new char[kOutBuffer]);
   return true;
 }
 
@@ -480,16 +479,15 @@ void FileRewrite::RemoveStaleTemporaries() {
 }
 
 bool FileRewrite::FlushOut() {
-  if (outSize_ > 0 && !WriteAllFd(tempFd_, out_.get(), outSize_)) failed_ = true;
-  outSize_ = 0;
+  if (!out_.empty() && !WriteAllFd(tempFd_, out_.data(), out_.size())) failed_ = true;
+  out_.clear();
   return !failed_;
 }
 
 bool FileRewrite::Write(const char* data, size_t size) {
   if (!OpenTemp()) return false;
-  if (outSize_ + size <= kOutBuffer) {
-    std::memcpy(out_.get() + outSize_, data, size);
-    outSize_ += size;
+  if (out_.size() + size <= kOutBuffer) {
+    out_.append(data, size);
     return !failed_;
   }
   if (!FlushOut()) return false;
@@ -497,8 +495,7 @@ bool FileRewrite::Write(const char* data, size_t size) {
     if (!WriteAllFd(tempFd_, data, size)) failed_ = true;
     return !failed_;
   }
-  std::memcpy(out_.get(), data, size);
-  outSize_ = size;
+  out_.assign(data, size);
   return true;
 }
 
@@ -588,7 +585,7 @@ void FileRewrite::PutBackOld() {
   tempFd_ = -1;
   tempNamed_ = false;
   failed_ = false;
-  outSize_ = 0;
+  out_.clear();
   if (!OpenTemp() || !WriteAllFd(tempFd_, old.get(), size) || ::fdatasync(tempFd_) != 0 ||
       ::fchmod(tempFd_, existingMode_) != 0)
     return;

@@ -141,8 +141,7 @@ class FileRewrite {
   unsigned existingMode_ = 0;
   long existingUid_ = -1, existingGid_ = -1;
   std::string path_, dir_, name_, tempName_;
-  std::unique_ptr<char[]> out_;
-  size_t outSize_ = 0;
+  std::string out_;  // grows with what is written, up to kOutBuffer, then goes to the file
   void* map_ = nullptr;
   size_t mapSize_ = 0;
   std::unique_ptr<char[]> read_;  // the content when it could not be mapped
