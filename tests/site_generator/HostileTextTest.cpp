@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "site_generator/Counter.h"
+#include "site_generator/EntryCopy.h"
 #include "site_generator/MenuBuffer.h"
 #include "site_generator/OmbraneRun.h"
 #include "site_generator/PopupMenu.h"
@@ -51,6 +52,8 @@ void ExpectNothingLive(const std::string& text, const std::string& what) {
   for (const char* live : kLive) EXPECT_FALSE(Holds(text, live)) << what << ": " << live << "\n" << text;
 }
 
+struct WriterCase;
+
 class HostileText : public ::testing::Test {
  public:  // the writer cases call the helpers
   testsupport::ScratchDir dir{"hostile"};
@@ -58,8 +61,9 @@ class HostileText : public ::testing::Test {
   OmbraneRun r;
 
   void SetUp() override {
-    for (const char* d : {"User/dm/HTML", "User/dm/Data", "User/ns0003/HTML", "User/ns0003/Data",
-                          "Home/vk/wcount/conf", "Home/vk/wcount/Data"})
+    for (const char* d : {"User/dm/HTML", "User/dm/Data", "User/dm/Entry", "User/ns0003/HTML",
+                          "User/ns0003/Data", "User/ns0003/Entry", "Home/vk/wcount/conf",
+                          "Home/vk/wcount/Data"})
       testsupport::MakeDirs(root + "/" + d);
     WriteFile(root + "/Home/vk/wcount/conf/count.cfg", "localhost\r\n");
     Prepare(r);
@@ -93,6 +97,18 @@ class HostileText : public ::testing::Test {
     site_generator::WriteSideMenu(r, false, "ns0003", "index1.png", out);
     return out;
   }
+  void RunCases(const std::vector<WriterCase>& cases);
+  // The copy of a model entry definition (its lines) as the site's entry "e".
+  std::string Copied(OmbraneRun& r, bool output, const std::vector<std::string>& model) {
+    std::string text;
+    for (const std::string& line : model) text += line + "\r\n";
+    WriteFile(root + "/User/dm/Entry/m.ext", text);
+    std::string msg;
+    EXPECT_TRUE(site_generator::FukuseiEntry(r, output, "ns0003", "e", root + "/User/dm/Entry/m.ext",
+                                             ".ext", "", msg))
+        << msg;
+    return ReadFile(root + "/User/ns0003/Entry/e.ext");
+  }
   std::string Data(const char* file, const std::string& text) {
     WriteFile(root + "/User/ns0003/Data/" + file, text);
     return text;
@@ -104,6 +120,19 @@ struct WriterCase {
   std::function<std::string(HostileText&, OmbraneRun&)> write;
   std::vector<std::string> present;  // as the writer must write it
 };
+
+// Each case on a fresh run of the site, with none of the site's registers of an earlier case.
+void HostileText::RunCases(const std::vector<WriterCase>& cases) {
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -f '" + root + "/User/ns0003/Data/'*").c_str());
+    OmbraneRun run;
+    Prepare(run);
+    std::string out = c.write(*this, run);
+    for (const std::string& p : c.present) EXPECT_TRUE(Holds(out, p)) << p << "\n--- written:\n" << out;
+    ExpectNothingLive(out, c.what);
+  }
+}
 
 TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
   const std::vector<WriterCase> cases = {
@@ -229,15 +258,59 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
        },
        {"<img src=\"/vk/Count.exe?df=a&quot;b.dat\">"}},
   };
-  for (const WriterCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::system(("rm -f '" + root + "/User/ns0003/Data/'*").c_str());
-    OmbraneRun run;
-    Prepare(run);
-    std::string out = c.write(*this, run);
-    for (const std::string& p : c.present) EXPECT_TRUE(Holds(out, p)) << p << "\n--- written:\n" << out;
-    ExpectNothingLive(out, c.what);
-  }
+  RunCases(cases);
+}
+
+// Settings and titles put into entry definitions: a Label item's value and the title items are
+// markup in the page Lantrel writes, so the value stands there as text (a title's "&nbsp;"
+// stays); an item that does not show its value as markup keeps the value's bytes.
+TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
+  const std::string hostileTitle = "掲示板<script>alert(1)</script>&nbsp;一覧";
+  const std::string shownTitle = "掲示板&lt;script&gt;alert(1)&lt;/script&gt;&nbsp;一覧";
+  const std::vector<WriterCase> cases = {
+      {"title in a label, the title item and the centred title",
+       [&](HostileText& t, OmbraneRun& r) {
+         r.curTitle = hostileTitle;
+         return t.Copied(r, false, {"001\tLabel\t\t$HEADER\t20\t\t200\tTOP\t1\t",
+                                    "002\tSystem\t\t\t\t\t732\t", "003\tSystem\t\t\t\t\t220\t"});
+       },
+       {"001\tLabel\t\t" + shownTitle + "\t20\t\t200\tTOP\t1\t\r\n",
+        "002\tSystem\t\t<Center>" + shownTitle + "</Center>\t\t\t732\t",
+        "003\tSystem\t\t掲示板&lt;script&gt;alert(1)&lt;/script&gt;\t\t\t220\t"}},
+      {"board names, content titles and the administrator's address in labels",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[43] = "<img src=x onerror=alert(2)>";
+         r.ArSite[18] = "更新\" onmouseover=\"alert(3)";
+         r.ArSite[76] = "1";
+         r.ArSite[13] = "<b onclick=alert(4)>m@example.jp</b>";
+         return t.Copied(r, false, {"001\tLabel\t\t$BBS1 / $CONT1\t", "002\tLabel\t\t$KRMAIL\t"});
+       },
+       {"001\tLabel\t\t&lt;img src=x onerror=alert(2)&gt; / 更新&quot; onmouseover=&quot;alert(3)\t",
+        "002\tLabel\t\t&lt;b onclick=alert(4)&gt;m@example.jp&lt;/b&gt;\t"}},
+      {"the list count in the built label and in the label after it",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curbbsno = 0;
+         r.ArSite[84] = "5<svg onload=alert(5)>";
+         return t.Copied(r, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t最大件\t"});
+       },
+       {"001\tLabel\t\t新しい順に、5&lt;svg onload=alert(5)&gt; 件を表示します\t",
+        "002\tLabel\t\t最大5&lt;svg onload=alert(5)&gt;\t"}},
+      {"the board colour in the output entry's colour attribute",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curbbsno = 0;
+         r.ArSite[83] = "red\"><script>alert(6)</script>";
+         return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>$HEADER</font>\t"});
+       },
+       {"<font color=red&quot;&gt;&lt;script&gt;alert(6)&lt;/script&gt;>$HEADER</font>"}},
+      {"ordinary text keeps its bytes; a System item keeps the sender's name as written",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curTitle = "掲示板&nbsp;一覧";
+         r.glFromName = "事務局 <office@example.jp>";
+         return t.Copied(r, false, {"001\tLabel\t\t$HEADER\t", "002\tSystem\t\t$FromName\t\t\t0\t"});
+       },
+       {"001\tLabel\t\t掲示板&nbsp;一覧\t\r\n", "002\tSystem\t\t事務局 <office@example.jp>\t\t\t0\t"}},
+  };
+  RunCases(cases);
 }
 
 // Sub-menu titles land in the popup's innerHTML, addresses in a single-quoted script string of
