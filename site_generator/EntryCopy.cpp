@@ -228,10 +228,14 @@ void InputLine(Copy& c, std::string& line, std::string& out) {
     std::string head = nbsp == std::string::npos ? r.curTitle : r.curTitle.substr(0, nbsp);
     line = c.Built(ItemNumberOf(line), MakeRecord("System", "", AsText(head), "220"));
   }
+  // The calendar's header colour and the list count are values that Lantrel escapes or reads
+  // as a number; the table colour (391) goes into the table tag as written, so it is escaped
+  // for that attribute here.
   if (c.kind >= 0 && IsSystemItem(line, "221"))
     line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(6), "221"));
   if (c.kind >= 0 && IsSystemItem(line, "391") && c.Setting(5) != "0")
-    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(5), "391"));
+    line = c.Built(ItemNumberOf(line),
+                   MakeRecord("System", "", foundation::EscapeAttr(c.Setting(5)), "391"));
   std::string count = c.Setting(7);
   if (IsSystemItem(line, "820"))
     line = c.Built(ItemNumberOf(line), MakeRecord("System", "", count, "820"));

@@ -160,9 +160,12 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
   }
   std::string invitation;
   GetSetupData(r, "Shoutai.txt", invitation);
+  // The texts are HTML that the about page shows; the description, the password and the name
+  // stand in them as text.
   std::vector<std::string> lines = {
-      "0001\t" + r.ArSite[site_field::Description],
-      "0002\tメンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です",
+      "0001\t" + foundation::EscapeHtml(r.ArSite[site_field::Description]),
+      "0002\tメンバー用のパスワードは  <br><br><b>" + foundation::EscapeHtml(r.memberPassword) +
+          "</b><br><br>です",
       "0003\tようこそ！ 　" + foundation::EscapeHtml(r.ArSite[site_field::SiteName]) + " へ",
       "0004\tお疲れさまでした",
       "0005\t" + invitation,

@@ -44,9 +44,29 @@ bool Holds(const std::string& text, const std::string& part) {
 
 // Text that would be live in a page if a hostile value stood in it as written.
 const char* const kLive[] = {"<svg", "<img src=x", "<script>", "<b onmouseover", "<i onclick",
-                             "<b onclick", "onmouseover=\"alert", "onmouseover='alert", "onload=\"alert",
+                             "<b onclick", "onclick=\"alert", "onmouseover=\"alert",
+                             "onmouseover='alert", "onload=\"alert",
                              "href=\"javascript:", "href=\"jav&#x61;script:", "src=\"javascript:",
                              "');alert(", "<b>x</b>"};
+
+// The lines of an entry definition whose value Lantrel writes into the page as markup or into
+// a tag as written: labels, the title items and the table colour. (The calendar colour and the
+// list count are values that Lantrel escapes or reads as a number.)
+std::string ShownLines(const std::string& definition) {
+  std::string shown;
+  for (size_t at = 0; at < definition.size();) {
+    size_t end = definition.find("\r\n", at);
+    if (end == std::string::npos) end = definition.size();
+    const std::string line = definition.substr(at, end - at);
+    for (const char* mark : {"\tLabel\t", "\t732\t", "\t220\t", "\t391\t"})
+      if (Holds(line, mark)) {
+        shown += line + "\r\n";
+        break;
+      }
+    at = end + 2;
+  }
+  return shown;
+}
 
 void ExpectNothingLive(const std::string& text, const std::string& what) {
   for (const char* live : kLive) EXPECT_FALSE(Holds(text, live)) << what << ": " << live << "\n" << text;
@@ -452,7 +472,8 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
          {18, "更新<svg onload=alert(4)>"},
          {38, "<script>alert(5)</script>"},
          {11, "<i onclick=alert(6)>"},
-         {13, "<b onclick=alert(7)>m@example.jp</b>"}});
+         {13, "<b onclick=alert(7)>m@example.jp</b>"},
+         {15, "<svg onload=alert(21)>説明"}});
   const std::string data = root + "/User/ns0012/Data/";
   testsupport::MakeDirs(data);
   const std::string sample = ReadFile(root + "/User/dm/Data/TopMenu.dat");
@@ -493,6 +514,11 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
           "onclick=\\\"UrlJump('\" + PopMenuItem[url] + \"')\\\"\";"})
       EXPECT_TRUE(Holds(text, p)) << p << "\n--- page:\n" << text;
   }
+  // The about texts: the description is text in them, the texts around it stay markup.
+  const std::string about = Site("Data/U-About.dat");
+  EXPECT_TRUE(Holds(about, "0001\t&lt;svg onload=alert(21)&gt;説明\r\n0002\tメンバー用のパスワードは  <br><br><b>"))
+      << about;
+  ExpectNothingLive(about, "U-About.dat");
   const std::string level1 = Site("HTML/index1.png");
   for (const char* p :
        {"SYSKEY=0009&quot; onmouseover=&quot;alert(14)\"><Font color=\"#003366\">12/11 &lt;svg onload=x(15)&gt;",
@@ -536,6 +562,31 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
                         "<td bgcolor=\"white\"  colspan=2>&lt;b onclick=alert(7)&gt;m@example.jp&lt;/b&gt;</td></tr>"})
     EXPECT_TRUE(Holds(table, p)) << p << "\n--- table:\n" << table;
   ExpectNothingLive(table, "CM_END");
+
+  // The board and the site-information entries set up again from hostile titles, colour and
+  // list count: their labels and title items show them as text.
+  Patch(data + "MkSite.dat", "0001",
+        {{7, "情報<img src=x onerror=alert(22)>"}, {44, "左側"}, {81, "掲示板<script>alert(23)</script>"},
+         {82, "#eee\" onclick=\"alert(26)"}, {83, "red\"><svg onload=alert(24)>"},
+         {84, "7<b onclick=alert(25)>"}});
+  Run("UpBBSSimple");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  Run("UpCGI");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  const std::map<std::string, std::vector<std::string>> entries = {
+      {"NSBBS-ST.ext",
+       {"\tLabel\t\t新しい順に、7&lt;b onclick=alert(25)&gt; 件を表示します\t",
+        "006\tSystem\t\t#eee&quot; onclick=&quot;alert(26)\t\t\t391\t"}},
+      {"NSBBS-SU.ext", {"001\tLabel\t\t掲示板&lt;script&gt;alert(23)&lt;/script&gt;\t20\t"}},
+      {"BBS-SO.ext", {"<font color=red&quot;&gt;&lt;svg onload=alert(24)&gt;>$HEADER</font>"}},
+      {"MbAbout.ext",
+       {"001\tLabel\t\t情報&lt;img src=x onerror=alert(22)&gt;\t20\t",
+        "003\tSystem\t\t<Center>情報&lt;img src=x onerror=alert(22)&gt;</Center>\t\t\t732\t"}}};
+  for (const auto& [file, present] : entries) {
+    const std::string text = Site("Entry/" + file);
+    for (const std::string& p : present) EXPECT_TRUE(Holds(text, p)) << file << ": " << p << "\n" << text;
+    ExpectNothingLive(ShownLines(text), file);
+  }
 }
 
 }  // namespace
