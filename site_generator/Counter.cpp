@@ -46,7 +46,7 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
   std::string path = CounterDir(r) + "/conf/count.cfg";
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read: " + path;
+    message = "Cannot Read: " + foundation::EscapeHtml(path);
     return false;
   }
   // An empty host name has nothing to list.
@@ -67,7 +67,7 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
   r.Log("書き換え");
   CopyRunFile(r, path, CounterDir(r) + "/conf/configbk.conf", false);
   if (!WriteRegister(r, path, text + "\r\n")) {
-    message = "Cannot Write: " + path;
+    message = "Cannot Write: " + foundation::EscapeHtml(path);
     return false;
   }
   return true;

@@ -344,7 +344,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
 
   std::vector<std::string> lines;
   if (!ReadTextLines(r, source, lines)) {
-    message = "■Cannot Read: " + source;
+    message = "■Cannot Read: " + foundation::EscapeHtml(source);
     if (ext == ".ext") r.Log(message);
     message.clear();
     return false;
@@ -352,7 +352,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   std::string target = r.UserDir(site) + "/Entry/" + entry + ext;
   r.Log(" ==> " + target);
   if (!platform::IsPlainName(site) || !platform::IsPlainName(entry + ext)) {
-    message = "Cannot Write :" + target;
+    message = "Cannot Write :" + foundation::EscapeHtml(target);
     r.Log(message);
     return false;
   }
@@ -394,7 +394,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   // pages, a definition is made again from its model, so it skips the flush to disk.
   std::string writeError;
   if (!WriteGenerated(r, target, out)) {
-    message = "Cannot Write :" + target;
+    message = "Cannot Write :" + foundation::EscapeHtml(target);
     r.Log(message);
     return false;
   }

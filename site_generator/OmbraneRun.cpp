@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -50,7 +51,7 @@ namespace {
 
 // A write step: refused once the run is faulted; its failure becomes the fault.
 bool WriteStep(OmbraneRun& r, const std::string& path, bool done) {
-  if (!done) r.NoteFault("Cannot Write : " + path);
+  if (!done) r.NoteFault("Cannot Write : " + foundation::EscapeHtml(path));
   return done;
 }
 
@@ -93,7 +94,7 @@ bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& t
 bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
   if (r.Faulted()) return false;
   if (platform::MakeDir(dir)) return true;
-  r.NoteFault("Cannot Create : " + dir);
+  r.NoteFault("Cannot Create : " + foundation::EscapeHtml(dir));
   return false;
 }
 
@@ -102,7 +103,7 @@ bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& li
   platform::TextFile file;
   bool done = file.Open(path, platform::OpenMode::Append) && file.WriteLine(line);
   done = file.Close() && done;
-  if (!done) r.NoteFault("Cannot Append : " + path);
+  if (!done) r.NoteFault("Cannot Append : " + foundation::EscapeHtml(path));
   return done;
 }
 
@@ -117,7 +118,7 @@ void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
 
 void NoteUnreadable(OmbraneRun& r, const std::string& path) {
   if (!r.Faulted()) r.faultIsRead = true;
-  r.NoteFault("Cannot Read : " + platform::ResolvePath(path));
+  r.NoteFault("Cannot Read : " + foundation::EscapeHtml(platform::ResolvePath(path)));
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {

@@ -40,7 +40,7 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   std::vector<std::string> lines;
   bool ok = ReadTextLines(r, path, lines);
   if (!ok) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     r.Log(message);
   }
   std::string key, value;
@@ -105,7 +105,7 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   const bool exists = platform::FileExists(path);
   if (!exists || !r.slots.OpenTextFileRetry(0, 1, path, busy)) {
     if (exists) NoteUnreadable(r, path);
-    message = "Cannot Read: " + path;
+    message = "Cannot Read: " + foundation::EscapeHtml(path);
     r.Log(message);
     return false;
   }
@@ -167,8 +167,11 @@ bool ChangeRecord(OmbraneRun& r, int dbCount, int db, const std::string& path,
   }
   foundation::TextDB textDB(r.slots);
   textDB.SetTextDBCount(dbCount);
-  if (!textDB.InitialTextDB(db, 1, 1, path, message)) return false;
-  return textDB.UpdateTextDB(db, foundation::kDbChange, 0, key, SiteRecordLine(r, key), message);
+  bool changed = textDB.InitialTextDB(db, 1, 1, path, message) &&
+                 textDB.UpdateTextDB(db, foundation::kDbChange, 0, key, SiteRecordLine(r, key), message);
+  // The database's message names the file or the key: text in the answer.
+  message = foundation::EscapeHtml(message);
+  return changed;
 }
 
 }  // namespace
@@ -189,7 +192,7 @@ bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message
     line += '\t';
   }
   if (!WriteSecretRegister(r, path, line + "\r\n")) {
-    message = "Cannot Write: " + path;
+    message = "Cannot Write: " + foundation::EscapeHtml(path);
     return false;
   }
   return true;

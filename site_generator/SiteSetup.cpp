@@ -28,7 +28,7 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   r.Log(".SetupUserDir   " + siteUser);
   r.Log("userdir:" + userDir);
   if (!platform::DirExists(userDir) && !MakeRunDir(r, userDir)) {
-    message = "Cannot Create : " + userDir;
+    message = "Cannot Create : " + foundation::EscapeHtml(userDir);
     return false;
   }
   for (const SubFolder& sub : kSubFolders) {
@@ -39,7 +39,7 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
     if (platform::DirExists(dir) || r.Faulted() || !platform::MakeDir(dir)) {
       r.Log(sub.existsLog ? std::string(sub.existsLog) : "exists :" + dir);
       if (std::strcmp(sub.name, "Data") == 0 && !platform::DirExists(dir)) {
-        message = "Cannot Create : " + dir;
+        message = "Cannot Create : " + foundation::EscapeHtml(dir);
         return false;
       }
     }
@@ -74,7 +74,9 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPa
     if (CopyRunFile(r, from, to, false)) {
       r.Log(to);
     } else {
-      message = foundation::Format("Copy不可[%d] :%s -> %s ", row, from.c_str(), to.c_str());
+      message = foundation::Format("Copy不可[%d] :%s -> %s ", row,
+                                    foundation::EscapeHtml(from).c_str(),
+                                    foundation::EscapeHtml(to).c_str());
       r.Log(message);
       result = false;
     }
@@ -110,7 +112,7 @@ bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& m
   r.Log(".ReadCGISet" + path);
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read:" + path;
+    message = "Cannot Read:" + foundation::EscapeHtml(path);
     return false;
   }
   r.glCGICount = 0;
@@ -171,7 +173,7 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
       "0005\t" + invitation,
   };
   if (!WriteSecretRegister(r, path, JoinCrlf(lines))) {
-    message = "Cannot Write: " + path;
+    message = "Cannot Write: " + foundation::EscapeHtml(path);
     return false;
   }
   return true;

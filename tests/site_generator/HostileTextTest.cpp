@@ -435,10 +435,11 @@ class HostileSite : public ::testing::Test {
 
   std::string Result() const { return ReadFile(root + "/tmp/Dummy.sys"); }
   std::string Site(const std::string& rel) const { return ReadFile(root + "/User/ns0012/" + rel); }
-  void Run(const std::string& command) {
+  void Run(const std::string& command, const std::string& site = "ns0012",
+           const std::string& sixth = "127.0.0.1") {
     ASSERT_EQ(0, testsupport::RunProgram(testsupport::ProgramPath("Ombrane"),
                                          {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm",
-                                          command, "ns0012", "127.0.0.1"})
+                                          command, site, sixth})
                      .exitCode);
   }
   // Sets fields (numbered from 1) of the record with the key in a register of site records.
@@ -586,6 +587,30 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
     const std::string text = Site("Entry/" + file);
     for (const std::string& p : present) EXPECT_TRUE(Holds(text, p)) << file << ": " << p << "\n" << text;
     ExpectNothingLive(ShownLines(text), file);
+  }
+}
+
+// The answer's message line, which the front end shows in a page: an argument in it is text;
+// the fixed texts and the OK and NG lines keep their bytes.
+TEST_F(HostileSite, AnswersShowArgumentsAsText) {
+  const struct {
+    const char* command;
+    std::string site, sixth, answer;
+  } cases[] = {
+      {"CM_12", "ns0012", "<svg onload=alert(1)>",
+       "<!----- NG(PGM) ----->\r\nモデルサイト　該当なし: &lt;svg onload=alert(1)&gt;\r\n"},
+      {"CM_12", "ns0012", "nosuch", "<!----- NG(PGM) ----->\r\nモデルサイト　該当なし: nosuch\r\n"},
+      {"CM_GEN", "<b>x</b>/y", "127.0.0.1",
+       "<!----- NG(PGM) ----->\r\nサイトユーザー名が不正です : &lt;b&gt;x&lt;/b&gt;/y\r\n"},
+      {"CM_GEN", "ns9\"x", "127.0.0.1",
+       "<!----- NG(PGM) ----->\r\nサイト生成不可 （該当なし）: ns9&quot;x\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.site + " " + c.sixth);
+    Run(c.command, c.site, c.sixth);
+    const std::string answer = Result();
+    ASSERT_GE(answer.size(), c.answer.size()) << answer;
+    EXPECT_EQ(c.answer, answer.substr(answer.size() - c.answer.size())) << answer;
   }
 }
 
