@@ -81,6 +81,7 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
     r.Log(foundation::Format("ArPrivate[%2.2d]:(%zu bytes)", number, value.size()));
   };
   if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) {
+    message = foundation::EscapeHtml(message);  // it names the caller's path: text in the answer
     // A parameter file that is there and could not be read is no missing one.
     std::string real;
     if (platform::ResolveCallerPath(".", path, real) && platform::FileExists(real))
