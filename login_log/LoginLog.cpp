@@ -6,6 +6,7 @@
 
 #include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -96,7 +97,8 @@ int QuenloMain(const std::vector<std::string>& args) {
     parmRead = ReadParmFile(run, parmPath, message);
   }
   if (!parmRead) {
-    result.WriteLine("ReadParmError:" + message);
+    // The front end shows the answer in a page: the site user or path in it is text there.
+    result.WriteLine("ReadParmError:" + foundation::EscapeHtml(message));
     result.Close();
     run.log.LogClose();
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/SetupFile.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "mail_sender/MailParm.h"
 #include "mail_sender/MailSend.h"
@@ -36,6 +37,12 @@ void WriteResult(TressikRun& run, const std::string& line) {
   // An answer that cannot be written is traced: the caller finds no line.
   if (!run.resultFile.WriteLine(line) || !run.resultFile.Flush())
     run.Log("Cannot Write " + run.resultPath);
+}
+
+// A message as the answer's line, which the front end shows in a page: the values in it (a
+// nickname, an address, a path, the mail server's reply) are text there.
+void WriteMessage(TressikRun& run, const std::string& message) {
+  WriteResult(run, foundation::EscapeHtml(message));
 }
 
 }  // namespace
@@ -218,7 +225,7 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     // answer: a mail built from nothing would go out without its subject and body. The
     // caller's body file stays, for the job has not run.
     if (!platform::NoSuchFile(parmError)) {
-      WriteResult(run, message);
+      WriteMessage(run, message);
       run.ownBodyFile.clear();
       TerminateShori(run, message);
       return;
@@ -243,7 +250,7 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     }
     if (!ok) {
       run.Log(message);
-      WriteResult(run, message);
+      WriteMessage(run, message);
       TerminateShori(run, message);
       return;
     }
@@ -270,7 +277,7 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     WriteResult(run, "OK(PGM)");
   } else {
     run.Log("Error SoushinShori");
-    WriteResult(run, message);
+    WriteMessage(run, message);
   }
   run.Log("終了。。。。");
   TerminateShori(run, message);

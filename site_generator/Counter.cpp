@@ -55,7 +55,7 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
     return false;
   }
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read: " + path;
+    message = "Cannot Read: " + foundation::EscapeHtml(path);
     return false;
   }
   // An empty host name has nothing to list.
@@ -77,7 +77,7 @@ bool SetConfigServer(OmbraneRun& r, std::string& message) {
   r.Log("書き換え");
   CopyRunFile(r, path, CounterDir(r) + "/conf/configbk.conf", false);
   if (!WriteRegister(r, path, text + "\r\n")) {
-    message = "Cannot Write: " + path;
+    message = "Cannot Write: " + foundation::EscapeHtml(path);
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
@@ -23,6 +24,31 @@ void Replace(const std::string& from, const std::string& to, std::string& text) 
 }
 
 void Remove(const std::string& what, std::string& text) { Replace(what, "", text); }
+
+// Whether the line is a Label item (its second TAB field): Lantrel writes a label's value into
+// the page as markup, so a setting put into it must stand there as text. The other items take
+// their values as values (System items write nothing, inputs and lists escape theirs).
+bool IsLabelLine(const std::string& line) {
+  size_t tab = line.find('\t');
+  return tab != std::string::npos && line.compare(tab + 1, 6, "Label\t") == 0;
+}
+
+// A setting or title as text in markup. A title may hold "&nbsp;" for a blank that does not
+// break (the title item ends the title there): that entity stays, the rest is escaped.
+std::string AsText(const std::string& value) {
+  static const std::string kBlank = "&nbsp;";
+  std::string text;
+  size_t from = 0;
+  for (size_t at; (at = value.find(kBlank, from)) != std::string::npos; from = at + kBlank.size())
+    text += foundation::EscapeHtml(value.substr(from, at - from)) + kBlank;
+  return text + foundation::EscapeHtml(value.substr(from));
+}
+
+// A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
+void ReplaceText(const std::string& from, const std::string& value, std::string& line) {
+  if (line.find(from) == std::string::npos) return;
+  Replace(from, IsLabelLine(line) ? AsText(value) : value, line);
+}
 
 // The first TAB field of a line: its item number as written.
 std::string ItemNumberOf(const std::string& line) { return line.substr(0, line.find('\t')); }
@@ -97,7 +123,8 @@ void OutputLine(Copy& c, std::string& line) {
     if (ip == "1" || ip == "0") Remove("%REMOTE", line);
     else if (ip == "3") Remove("341", line);
   }
-  Replace("lightblue", c.Setting(6), line);
+  // The colour stands in a colour attribute of the template's markup.
+  Replace("lightblue", foundation::EscapeAttr(c.Setting(6)), line);
   if (c.kind == 5) {
     if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(r.ArSite[259], line);
     if (Holds(line, "<TREE>") && r.ArSite[site_field::EntryDuplication] != "on") line.clear();
@@ -126,14 +153,14 @@ void InputLine(Copy& c, std::string& line, std::string& out) {
     if (Holds(line, "Drevlin")) ExchangeThreadNum(A[219], line);
     if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(A[259], line);
     if (!A[257].empty()) {
-      Replace("NSN0001", A[257], line);
-      Replace("NS0001", A[257], line);
+      ReplaceText("NSN0001", A[257], line);
+      ReplaceText("NS0001", A[257], line);
     }
   }
   Replace("$AREA", c.editorCode, line);
-  Replace("$FromName", r.glFromName, line);
-  Replace("$SYSMAIL", r.glFromName, line);
-  Replace("$Subject", r.curTitle, line);
+  ReplaceText("$FromName", r.glFromName, line);
+  ReplaceText("$SYSMAIL", r.glFromName, line);
+  ReplaceText("$Subject", r.curTitle, line);
   if (Holds(line, "Submit") && Holds(line, "JUMP")) {
     Remove("HTML", line);
     Remove("URL", line);
@@ -167,13 +194,13 @@ void InputLine(Copy& c, std::string& line, std::string& out) {
 
   Remove("ACOK", line);
   Remove("ACNG", line);
-  Replace("$BLACKLIST", r.glBlacklist, line);
-  Replace("$TOMAIL", r.glToMail, line);
+  ReplaceText("$BLACKLIST", r.glBlacklist, line);
+  ReplaceText("$TOMAIL", r.glToMail, line);
   Remove("<SPAN>", line);
-  Replace("$GSIZE", A[247], line);
-  Replace("$HEADER", r.curTitle, line);
-  Replace("$CLASS", A[site_field::NewMemberLevel], line);
-  Replace("$SCLASS", A[188], line);
+  ReplaceText("$GSIZE", A[247], line);
+  ReplaceText("$HEADER", r.curTitle, line);
+  ReplaceText("$CLASS", A[site_field::NewMemberLevel], line);
+  ReplaceText("$SCLASS", A[188], line);
   if (line.find("$MSGCLASS") != std::string::npos) {
     bool direct = ChangeUserLevel(r, A[site_field::NewMemberLevel]) < r.curLevel;
     Replace("$MSGCLASS",
@@ -182,34 +209,43 @@ void InputLine(Copy& c, std::string& line, std::string& out) {
             line);
   }
   if (line.find("$KRMAIL") != std::string::npos)
-    Replace("$KRMAIL", A[site_field::MenuSwitch] == "1" ? A[site_field::AdminMail] : "", line);
+    ReplaceText("$KRMAIL", A[site_field::MenuSwitch] == "1" ? A[site_field::AdminMail] : "", line);
   if (A[site_field::MemberPages] != "1") Remove("$MAIL", line);
+  // The title items are written into the page as markup: the title stands in them as text.
   if (!r.curTitle.empty() && IsSystemItem(line, "732"))
     line = c.Built(ItemNumberOf(line),
-                   MakeRecord("System", "", "<Center>" + r.curTitle + "</Center>", "732"));
+                   MakeRecord("System", "", "<Center>" + AsText(r.curTitle) + "</Center>", "732"));
   if (Holds(line, "$BBS"))
     for (int i = 0; i < 6; ++i)
-      Replace(foundation::Format("$BBS%d", i + 1), A[site_field::FirstBoardName + 2 * i], line);
+      ReplaceText(foundation::Format("$BBS%d", i + 1), A[site_field::FirstBoardName + 2 * i], line);
   if (Holds(line, "$CONT")) {
     constexpr int kContent[6] = {18, 19, 20, 21, 40, 41};
-    for (int i = 0; i < 6; ++i) Replace(foundation::Format("$CONT%d", i + 1), A[kContent[i]], line);
+    for (int i = 0; i < 6; ++i)
+      ReplaceText(foundation::Format("$CONT%d", i + 1), A[kContent[i]], line);
   }
   if (!r.curTitle.empty() && IsSystemItem(line, "220")) {
     size_t nbsp = foundation::jFind("&nbsp;", r.curTitle);
     std::string head = nbsp == std::string::npos ? r.curTitle : r.curTitle.substr(0, nbsp);
-    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", head, "220"));
+    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", AsText(head), "220"));
   }
+  // The calendar's header colour and the list count are values that Lantrel escapes or reads
+  // as a number; the table colour (391) goes into the table tag as written, so it is escaped
+  // for that attribute here.
   if (c.kind >= 0 && IsSystemItem(line, "221"))
     line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(6), "221"));
   if (c.kind >= 0 && IsSystemItem(line, "391") && c.Setting(5) != "0")
-    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(5), "391"));
+    line = c.Built(ItemNumberOf(line),
+                   MakeRecord("System", "", foundation::EscapeAttr(c.Setting(5)), "391"));
   std::string count = c.Setting(7);
   if (IsSystemItem(line, "820"))
     line = c.Built(ItemNumberOf(line), MakeRecord("System", "", count, "820"));
-  if (c.kind >= 0 && c.lastBuiltType == "Label") Replace("件", count, line);
+  if (c.kind >= 0 && c.lastBuiltType == "Label") ReplaceText("件", count, line);
   if (Holds(line, "新しい順に"))
     line = c.Built(ItemNumberOf(line),
-                   MakeRecord("Label", "", foundation::Format("新しい順に、%s 件を表示します", count.c_str()), ""));
+                   MakeRecord("Label", "",
+                              foundation::Format("新しい順に、%s 件を表示します",
+                                                 AsText(count).c_str()),
+                              ""));
 
   if (IsSystemItem(line, "260")) c.PlacePending("260", line);
   if (IsSystemItem(line, "812")) {
@@ -308,7 +344,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
 
   std::vector<std::string> lines;
   if (!ReadTextLines(r, source, lines)) {
-    message = "■Cannot Read: " + source;
+    message = "■Cannot Read: " + foundation::EscapeHtml(source);
     if (ext == ".ext") r.Log(message);
     message.clear();
     return false;
@@ -316,7 +352,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   std::string target = r.UserDir(site) + "/Entry/" + entry + ext;
   r.Log(" ==> " + target);
   if (!platform::IsPlainName(site) || !platform::IsPlainName(entry + ext)) {
-    message = "Cannot Write :" + target;
+    message = "Cannot Write :" + foundation::EscapeHtml(target);
     r.Log(message);
     return false;
   }
@@ -358,7 +394,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   // pages, a definition is made again from its model, so it skips the flush to disk.
   std::string writeError;
   if (!WriteGenerated(r, target, out)) {
-    message = "Cannot Write :" + target;
+    message = "Cannot Write :" + foundation::EscapeHtml(target);
     r.Log(message);
     return false;
   }

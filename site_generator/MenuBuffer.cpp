@@ -173,13 +173,13 @@ bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::strin
   std::string path = r.DataPath(site, file);
   r.Log(".GyoujiYoteiKakunin " + path);
   if (!platform::FileExists(path)) {
-    msg = "Not Found " + path;
+    msg = "Not Found " + foundation::EscapeHtml(path);
     r.Log(msg);
     return false;
   }
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    msg = "Cannot Read : " + path;
+    msg = "Cannot Read : " + foundation::EscapeHtml(path);
     r.Log(msg);
     return false;
   }

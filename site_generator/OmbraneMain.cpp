@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -79,7 +80,7 @@ void Finish(OmbraneRun& r) {
 bool CheckSiteUserArgument(OmbraneRun& r, std::string& message) {
   const std::string& name = r.arg[5].empty() ? r.arg[3] : r.arg[5];
   if (platform::IsPlainName(name)) return true;
-  message = "サイトユーザー名が不正です : " + name;
+  message = "サイトユーザー名が不正です : " + foundation::EscapeHtml(name);
   r.Log(message);
   return false;
 }
@@ -99,7 +100,7 @@ bool PerformMain(OmbraneRun& r, const std::string& parameterFile, const std::str
     // CM_GEN
     if (!r.blKeyFound) {
       // Never build a site from a record that is not there (it would have empty passwords).
-      message = "サイト生成不可 （該当なし）: " + intext;
+      message = "サイト生成不可 （該当なし）: " + foundation::EscapeHtml(intext);
       r.Log(message);
       return false;
     }

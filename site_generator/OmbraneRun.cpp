@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/PasswordFiles.h"
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -51,7 +52,7 @@ namespace {
 
 // A write step: refused once the run is faulted; its failure becomes the fault.
 bool WriteStep(OmbraneRun& r, const std::string& path, bool done) {
-  if (!done) r.NoteFault("Cannot Write : " + path);
+  if (!done) r.NoteFault("Cannot Write : " + foundation::EscapeHtml(path));
   return done;
 }
 
@@ -94,7 +95,7 @@ bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& t
 bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
   if (r.Faulted()) return false;
   if (platform::MakeDir(dir)) return true;
-  r.NoteFault("Cannot Create : " + dir);
+  r.NoteFault("Cannot Create : " + foundation::EscapeHtml(dir));
   return false;
 }
 
@@ -103,7 +104,7 @@ bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& li
   platform::TextFile file;
   bool done = file.OpenWaiting(path, platform::OpenMode::Append) && file.WriteLine(line);
   done = file.Close() && done;
-  if (!done) r.NoteFault("Cannot Append : " + path);
+  if (!done) r.NoteFault("Cannot Append : " + foundation::EscapeHtml(path));
   return done;
 }
 
@@ -118,7 +119,7 @@ void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
 
 void NoteUnreadable(OmbraneRun& r, const std::string& path) {
   if (!r.Faulted()) r.faultIsRead = true;
-  r.NoteFault("Cannot Read : " + platform::ResolvePath(path));
+  r.NoteFault("Cannot Read : " + foundation::EscapeHtml(platform::ResolvePath(path)));
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {

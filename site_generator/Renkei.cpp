@@ -10,6 +10,7 @@
 
 #include "foundation/FieldSplit.h"
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -53,7 +54,7 @@ bool ToukouShori(OmbraneRun& r, const std::string& siteUser, const std::string& 
                  std::string& message) {
   r.Log(".ToukouShori :" + name);
   if (!platform::IsPlainName(siteUser) || !platform::IsPlainName(thread)) {
-    message = "Not Found : " + siteUser + "/" + thread;
+    message = "Not Found : " + foundation::EscapeHtml(siteUser + "/" + thread);
     r.Log(message);
     return false;
   }
@@ -118,7 +119,7 @@ bool HaneiRenkei(OmbraneRun& r, const std::string& command, const std::string& s
   const std::string menuKey = command == "UpSite18" ? link[7] : command == "Whats" ? link[10] : link[13];
   r.Log(menuKey);
   if (!platform::IsPlainName(linkedSite)) {
-    message = "Not Found : " + linkedSite;
+    message = "Not Found : " + foundation::EscapeHtml(linkedSite);
     r.Log(message);
     return false;
   }
@@ -126,7 +127,7 @@ bool HaneiRenkei(OmbraneRun& r, const std::string& command, const std::string& s
   r.Log(path);
   std::vector<std::string> rows;
   if (!ReadTextLines(r, path, rows)) {
-    message = "Not Found : " + path;
+    message = "Not Found : " + foundation::EscapeHtml(path);
     return false;
   }
   for (const std::string& row : rows) {
@@ -151,7 +152,7 @@ bool RenkeiShori(OmbraneRun& r, const std::string& parameterFile, const std::str
   r.Log(path);
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Not Found : " + path;
+    message = "Not Found : " + foundation::EscapeHtml(path);
     return false;
   }
   for (const std::string& line : lines) {

@@ -243,7 +243,7 @@ bool MakeRSSXML(OmbraneRun& r, std::string& message) {
   }
   std::vector<std::string> lines;
   if (!ReadTextLines(r, source, lines)) {
-    message = "Cannot Read : " + source;
+    message = "Cannot Read : " + foundation::EscapeHtml(source);
     return true;
   }
   std::vector<RssItem> items;
@@ -262,14 +262,14 @@ bool MakeRSSXML(OmbraneRun& r, std::string& message) {
   std::string feed = head, boards = head;
   WriteRSSItems(mainItems, feed);
   if (!WriteGenerated(r, feedPath, FeedBytes(r, feed))) {
-    message = "Cannot Write : " + feedPath;
+    message = "Cannot Write : " + foundation::EscapeHtml(feedPath);
     r.Log(message);
     return true;
   }
   if (boardFeed) {
     WriteRSSItems(boardItems, boards);
     if (!WriteGenerated(r, boardPath, FeedBytes(r, boards))) {
-      message = "Cannot Write : " + boardPath;
+      message = "Cannot Write : " + foundation::EscapeHtml(boardPath);
       r.Log(message);
       return true;
     }

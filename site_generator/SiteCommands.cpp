@@ -42,7 +42,7 @@ bool IsOneBaseTag(const std::string& tag) {
 bool ReadCallerParms(OmbraneRun& r, const std::string& parameterFile, std::string& message) {
   std::string path;
   if (!platform::ResolveCallerPath(".", parameterFile, path)) {
-    message = "Cannot Read :" + parameterFile;
+    message = "Cannot Read :" + foundation::EscapeHtml(parameterFile);
     return false;
   }
   return ReadParmFile(r, path, message);
@@ -95,7 +95,7 @@ bool CheckSiteType(OmbraneRun& r, const std::string& modelSiteUser, const std::s
     }
   }
   if (!SetStartPage(r, modelSiteUser, message)) {
-    message = "モデルサイト　該当なし: " + modelSiteUser;
+    message = "モデルサイト　該当なし: " + foundation::EscapeHtml(modelSiteUser);
     r.Log(message);
     return false;
   }
@@ -266,7 +266,7 @@ bool ModelSiteCopy(OmbraneRun& r, const std::string& siteUser, std::string& mess
   std::string bytes;
   // The copy holds the site's passwords (fields 12 and 23) under a name of its own.
   if (!ReadRunFile(r, source, bytes) || !WriteSecretRegister(r, target, bytes)) return false;
-  message = "コピー完了: " + siteUser;
+  message = "コピー完了: " + foundation::EscapeHtml(siteUser);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "site_generator/SiteGenerate.h"
 #include "site_generator/SiteFields.h"
 
+#include "foundation/Tag.h"
 #include "platform/Paths.h"
 #include "site_generator/BBSSetup.h"
 #include "site_generator/EntryCopy.h"
@@ -13,7 +14,7 @@ namespace site_generator {
 namespace {
 
 bool Failed(OmbraneRun& r, const char* step, const std::string& detail, std::string& message) {
-  message = std::string("サイト生成失敗（") + step + "）: " + detail;
+  message = std::string("サイト生成失敗（") + step + "）: " + detail;  // detail: a message already
   r.Log(message);
   return false;
 }
@@ -27,7 +28,7 @@ bool Generate(OmbraneRun& r, bool reload, const std::string& siteKey, std::strin
   else if (!r.ArSite[site_field::UserPrefix].empty()) siteUser = r.ArSite[site_field::UserPrefix];
   else siteUser = r.curUser;
   if (!platform::IsPlainName(siteUser))
-    return Failed(r, "サイトユーザー", "不正な名前です : " + siteUser, message);
+    return Failed(r, "サイトユーザー", "不正な名前です : " + foundation::EscapeHtml(siteUser), message);
   r.Log("kanriuser:" + r.ArSite[site_field::AdminNickname]);
 
   std::string stepMessage;

@@ -1,5 +1,6 @@
 #include "site_generator/SiteRegisters.h"
 
+#include "foundation/Tag.h"
 #include "foundation/pgTextDB.h"
 #include "site_generator/SiteFields.h"
 
@@ -32,7 +33,7 @@ bool CHeckUserLeverl(OmbraneRun& r, const std::string& siteUser, const std::stri
   std::string path = r.DataPath(siteUser, "Members.dat");
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
   int required = ToNumber(requiredLevel, 9);
@@ -68,14 +69,14 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
     std::string text = JoinCrlf({RegisterRecord({"ファーンキャッスル", admin}), RegisterRecord({"管理用", admin}),
                                  RegisterRecord({"一般用", r.groupPassword})});
     if (!WriteSecretRegister(r, path, text)) {
-      message = "Cannot Write : " + path;
+      message = "Cannot Write : " + foundation::EscapeHtml(path);
       return false;
     }
     return true;
   }
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
   list.insert(list.end(), lines.begin(), lines.end());
@@ -91,7 +92,7 @@ bool SetKanrishaInfo(OmbraneRun& r, const std::string& key, const std::string& p
   }
   std::string path = GroupKeyPath(r, r.intext);
   if (!WriteSecretRegister(r, path, key + "\t" + password + "\r\n")) {
-    message = "Cannot Write : " + path;
+    message = "Cannot Write : " + foundation::EscapeHtml(path);
     return false;
   }
   return true;
@@ -103,7 +104,7 @@ bool SetDefaultNinshou(OmbraneRun& r, const std::string& siteKey, std::vector<st
   if (!KakuninList(r, "CM_NOCHECK", "dm", r.intext, message)) return false;
   // Default keys from a record that does not exist would carry empty passwords.
   if (!r.blKeyFound) {
-    message = "グループ認証作成不可 （該当なし）: " + r.intext;
+    message = "グループ認証作成不可 （該当なし）: " + foundation::EscapeHtml(r.intext);
     return false;
   }
   return CheckNinshouGroup(r, 3, siteKey, list, message);
@@ -132,7 +133,7 @@ bool SetNinshouCGI(OmbraneRun& r, std::string& message) {
     ++count;
   }
   if (!WriteRegister(r, path, text)) {
-    message = "Cannot Write " + path;
+    message = "Cannot Write " + foundation::EscapeHtml(path);
     return false;
   }
   message = foundation::Format("作成完了 : %d 件", count);
@@ -165,7 +166,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   // The members of a site that is generated again stay; the administrator's line is renewed.
   std::vector<std::string> lines;
   if (platform::FileExists(path) && !ReadTextLines(r, path, lines)) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
   bool replaced = false;
@@ -177,7 +178,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   }
   if (!replaced) lines.insert(lines.begin(), adminLine(r.ArSite[site_field::AdminPassword]));
   if (!WriteSecretRegister(r, path, JoinCrlf(lines))) {
-    message = "Cannot Write : " + path;
+    message = "Cannot Write : " + foundation::EscapeHtml(path);
     return false;
   }
   r.Log("ＯＫ (WriteMembers): " + adminLine(""));
@@ -194,7 +195,7 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
   foundation::TextDB db(r.slots);
   db.SetTextDBCount(1);
   if (!db.InitialTextDB(0, 1, 1, path, message) || !db.LockTextDB(0, message)) {
-    r.NoteFault(message);
+    r.NoteFault(foundation::EscapeHtml(message));
     return false;
   }
   bool listed = false;
@@ -325,7 +326,7 @@ bool SSLSettei(OmbraneRun& r, std::string& message) {
   }
   if (r.arPath[2] == "全体") {
     if (!WriteRegister(r, site, "")) {
-      message = "ERROR: " + site;
+      message = "ERROR: " + foundation::EscapeHtml(site);
       return true;
     }
     message = "全体";

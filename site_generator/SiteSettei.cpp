@@ -40,7 +40,7 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   std::vector<std::string> lines;
   bool ok = ReadTextLines(r, path, lines);
   if (!ok) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     r.Log(message);
   }
   std::string key, value;
@@ -81,6 +81,7 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
     r.Log(foundation::Format("ArPrivate[%2.2d]:(%zu bytes)", number, value.size()));
   };
   if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) {
+    message = foundation::EscapeHtml(message);  // it names the caller's path: text in the answer
     // A parameter file that is there and could not be read is no missing one.
     std::string real;
     if (platform::ResolveCallerPath(".", path, real) && platform::FileExists(real))
@@ -105,7 +106,7 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   const bool exists = platform::FileExists(path);
   if (!exists || !r.slots.OpenTextFileRetry(0, 1, path, busy)) {
     if (exists) NoteUnreadable(r, path);
-    message = "Cannot Read: " + path;
+    message = "Cannot Read: " + foundation::EscapeHtml(path);
     r.Log(message);
     return false;
   }
@@ -167,8 +168,11 @@ bool ChangeRecord(OmbraneRun& r, int dbCount, int db, const std::string& path,
   }
   foundation::TextDB textDB(r.slots);
   textDB.SetTextDBCount(dbCount);
-  if (!textDB.InitialTextDB(db, 1, 1, path, message)) return false;
-  return textDB.UpdateTextDB(db, foundation::kDbChange, 0, key, SiteRecordLine(r, key), message);
+  bool changed = textDB.InitialTextDB(db, 1, 1, path, message) &&
+                 textDB.UpdateTextDB(db, foundation::kDbChange, 0, key, SiteRecordLine(r, key), message);
+  // The database's message names the file or the key: text in the answer.
+  message = foundation::EscapeHtml(message);
+  return changed;
 }
 
 }  // namespace
@@ -184,7 +188,7 @@ bool MoveSettei(OmbraneRun& r, const std::string& siteUser, std::string& message
   std::string path = r.DataPath(siteUser, "MkSite.dat");
   r.Log(".MoveSettei " + path);
   if (!WriteSecretRegister(r, path, SiteRecordLine(r, "0001") + "\t\r\n")) {
-    message = "Cannot Write: " + path;
+    message = "Cannot Write: " + foundation::EscapeHtml(path);
     return false;
   }
   return true;

@@ -28,7 +28,7 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   r.Log(".SetupUserDir   " + siteUser);
   r.Log("userdir:" + userDir);
   if (!platform::DirExists(userDir) && !MakeRunDir(r, userDir)) {
-    message = "Cannot Create : " + userDir;
+    message = "Cannot Create : " + foundation::EscapeHtml(userDir);
     return false;
   }
   for (const SubFolder& sub : kSubFolders) {
@@ -39,7 +39,7 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
     if (platform::DirExists(dir) || r.Faulted() || !platform::MakeDir(dir)) {
       r.Log(sub.existsLog ? std::string(sub.existsLog) : "exists :" + dir);
       if (std::strcmp(sub.name, "Data") == 0 && !platform::DirExists(dir)) {
-        message = "Cannot Create : " + dir;
+        message = "Cannot Create : " + foundation::EscapeHtml(dir);
         return false;
       }
     }
@@ -74,7 +74,9 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPa
     if (CopyRunFile(r, from, to, false)) {
       r.Log(to);
     } else {
-      message = foundation::Format("Copy不可[%d] :%s -> %s ", row, from.c_str(), to.c_str());
+      message = foundation::Format("Copy不可[%d] :%s -> %s ", row,
+                                    foundation::EscapeHtml(from).c_str(),
+                                    foundation::EscapeHtml(to).c_str());
       r.Log(message);
       result = false;
     }
@@ -110,7 +112,7 @@ bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& m
   r.Log(".ReadCGISet" + path);
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read:" + path;
+    message = "Cannot Read:" + foundation::EscapeHtml(path);
     return false;
   }
   r.glCGICount = 0;
@@ -160,15 +162,17 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
   }
   std::string invitation;
   GetSetupData(r, "Shoutai.txt", invitation);
+  // The texts are HTML that the about page shows; the description, the password and the name
+  // stand in them as text.
   std::vector<std::string> lines = {
-      RegisterRecord({"0001", r.ArSite[site_field::Description]}),
-      RegisterRecord({"0002", "メンバー用のパスワードは  <br><br><b>" + r.memberPassword + "</b><br><br>です"}),
+      RegisterRecord({"0001", foundation::EscapeHtml(r.ArSite[site_field::Description])}),
+      RegisterRecord({"0002", "メンバー用のパスワードは  <br><br><b>" + foundation::EscapeHtml(r.memberPassword) + "</b><br><br>です"}),
       RegisterRecord({"0003", "ようこそ！ 　" + foundation::EscapeHtml(r.ArSite[site_field::SiteName]) + " へ"}),
       RegisterRecord({"0004", "お疲れさまでした"}),
       RegisterRecord({"0005", invitation}),
   };
   if (!WriteSecretRegister(r, path, JoinCrlf(lines))) {
-    message = "Cannot Write: " + path;
+    message = "Cannot Write: " + foundation::EscapeHtml(path);
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "site_generator/SiteTables.h"
 
+#include "foundation/Tag.h"
 #include "platform/Paths.h"
 
 namespace site_generator {
@@ -14,7 +15,7 @@ bool ReadErrorPages(OmbraneRun& r, const char* label, std::string& message) {
   r.Log(std::string(label) + " " + path);
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read :" + path;
+    message = "Cannot Read :" + foundation::EscapeHtml(path);
     return false;
   }
   r.arErrorHTML.clear();
@@ -34,7 +35,7 @@ bool ReadSampleSite(OmbraneRun& r, std::string& message) {
   r.Log(".ReadSampleSite " + path);
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
   r.siteTypeCount = 0;
@@ -65,7 +66,7 @@ bool GetSiteuserLevel(OmbraneRun& r, const std::string& siteUser, std::string& m
   }
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read : " + path;
+    message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
   for (const std::string& line : lines) {
@@ -110,7 +111,7 @@ bool ReadKakuchousettei(OmbraneRun& r, const std::string& siteUser, std::string&
   r.Log(".ReadKakuchousettei " + path);
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    message = "Not Found : " + path;
+    message = "Not Found : " + foundation::EscapeHtml(path);
     return false;
   }
   for (const std::string& line : lines) {

@@ -283,7 +283,7 @@ bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text
   std::string path = r.Root() + "/user/dm/Doc/" + name + ".txt";
   std::vector<std::string> lines;
   if (!platform::IsPlainName(name) || !ReadTextLines(r, path, lines)) {
-    msg = "Cannot Read : " + path;
+    msg = "Cannot Read : " + foundation::EscapeHtml(path);
     r.Log(msg);
     return false;
   }
@@ -359,7 +359,7 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
 
   std::vector<std::string> lines;
   if (!ReadTextLines(r, templatePath, lines)) {
-    msg = "Cannot Read : " + templatePath;
+    msg = "Cannot Read : " + foundation::EscapeHtml(templatePath);
     return false;
   }
   r.Log("READ BEGIN");
@@ -379,14 +379,14 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
     }
   } catch (const std::exception&) {
     r.Log("ERROR(Fukuseisozai)&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&");
-    msg = "ERROR(Fukuseisozai) : " + pagePath;
+    msg = "ERROR(Fukuseisozai) : " + foundation::EscapeHtml(pagePath);
     r.SozaiFile.clear();
     return false;
   }
   bool written = WriteGenerated(r, pagePath, r.SozaiFile);
   r.SozaiFile.clear();
   if (!written) {
-    msg = "Cannot Write: " + pagePath;
+    msg = "Cannot Write: " + foundation::EscapeHtml(pagePath);
     r.Log(msg);
     return false;
   }
@@ -404,7 +404,7 @@ bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg) {
   platform::TextFile file;
   int error = 0;
   if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
-    msg = "Cannot Read: " + path;
+    msg = "Cannot Read: " + foundation::EscapeHtml(path);
     NoteReadFailure(r, path, error);
   }
   return false;
@@ -463,7 +463,7 @@ bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg)
   std::string path = r.DataPath("dm", "Haishoku.dat");
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {
-    msg = "Cannot Read : " + path;
+    msg = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
   std::vector<std::string> arColor[10];

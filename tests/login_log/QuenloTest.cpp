@@ -1,4 +1,7 @@
 // Quenlo as a front end starts it: a parameter file in, one login record out.
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,11 +100,15 @@ TEST(Quenlo, MissingParameterFile) {
 }
 
 TEST(Quenlo, SiteUserThatIsNotAPlainNameIsRefused) {
-  for (const std::string user : {"../x", "a/b", "", ".."}) {
+  // The answer shows the name as text (the front end puts it into a page).
+  const std::pair<std::string, std::string> users[] = {
+      {"../x", "../x"}, {"a/b", "a/b"}, {"", ""}, {"..", ".."},
+      {"<svg onload=alert(1)>/x", "&lt;svg onload=alert(1)&gt;/x"}};
+  for (const auto& [user, shown] : users) {
     Site site;
     RunResult r = site.Run("1\tnick\r\n", user);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_BYTES_EQ("ReadParmError:サイトユーザー名が不正です : " + user + "\r\n",
+    EXPECT_BYTES_EQ("ReadParmError:サイトユーザー名が不正です : " + shown + "\r\n",
                     ReadFile(site.result));
     EXPECT_FALSE(Exists(site.root + "/User/x"));
     EXPECT_FALSE(Exists(site.loginLog));

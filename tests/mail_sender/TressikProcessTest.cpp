@@ -129,6 +129,11 @@ TEST_F(TressikProcess, RelayRecipientMustBeOneAddress) {
   }
   EXPECT_BYTES_EQ(std::string("コマンドエラー : XYZ\r\n"), Relay("", {"XYZ"}));
   EXPECT_BYTES_EQ(std::string("パスワード　アンマッチ\r\n"), Relay("", {"TRANS", "yamada", "bad", "suzuki"}));
+  // The front end shows the answer in a page: an argument in it is text there.
+  EXPECT_BYTES_EQ(std::string("コマンドエラー : &lt;svg onload=alert(1)&gt;\r\n"),
+                  Relay("", {"<svg onload=alert(1)>"}));
+  EXPECT_BYTES_EQ(std::string("送信先 ニックネーム該当なし : &lt;b onclick=&quot;x()&quot;&gt;\r\n"),
+                  Relay("", {"TRANS", "yamada", "pw1", "<b onclick=\"x()\">"}));
   EXPECT_TRUE(Fresh().empty());
 }
 

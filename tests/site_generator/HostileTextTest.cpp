@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "site_generator/Counter.h"
+#include "site_generator/EntryCopy.h"
 #include "site_generator/MenuBuffer.h"
 #include "site_generator/OmbraneRun.h"
 #include "site_generator/PopupMenu.h"
@@ -43,13 +44,35 @@ bool Holds(const std::string& text, const std::string& part) {
 
 // Text that would be live in a page if a hostile value stood in it as written.
 const char* const kLive[] = {"<svg", "<img src=x", "<script>", "<b onmouseover", "<i onclick",
-                             "<b onclick", "onmouseover=\"alert", "onmouseover='alert", "onload=\"alert",
+                             "<b onclick", "onclick=\"alert", "onmouseover=\"alert",
+                             "onmouseover='alert", "onload=\"alert",
                              "href=\"javascript:", "href=\"jav&#x61;script:", "src=\"javascript:",
                              "');alert(", "<b>x</b>"};
+
+// The lines of an entry definition whose value Lantrel writes into the page as markup or into
+// a tag as written: labels, the title items and the table colour. (The calendar colour and the
+// list count are values that Lantrel escapes or reads as a number.)
+std::string ShownLines(const std::string& definition) {
+  std::string shown;
+  for (size_t at = 0; at < definition.size();) {
+    size_t end = definition.find("\r\n", at);
+    if (end == std::string::npos) end = definition.size();
+    const std::string line = definition.substr(at, end - at);
+    for (const char* mark : {"\tLabel\t", "\t732\t", "\t220\t", "\t391\t"})
+      if (Holds(line, mark)) {
+        shown += line + "\r\n";
+        break;
+      }
+    at = end + 2;
+  }
+  return shown;
+}
 
 void ExpectNothingLive(const std::string& text, const std::string& what) {
   for (const char* live : kLive) EXPECT_FALSE(Holds(text, live)) << what << ": " << live << "\n" << text;
 }
+
+struct WriterCase;
 
 class HostileText : public ::testing::Test {
  public:  // the writer cases call the helpers
@@ -58,8 +81,9 @@ class HostileText : public ::testing::Test {
   OmbraneRun r;
 
   void SetUp() override {
-    for (const char* d : {"User/dm/HTML", "User/dm/Data", "User/ns0003/HTML", "User/ns0003/Data",
-                          "Home/vk/wcount/conf", "Home/vk/wcount/Data"})
+    for (const char* d : {"User/dm/HTML", "User/dm/Data", "User/dm/Entry", "User/ns0003/HTML",
+                          "User/ns0003/Data", "User/ns0003/Entry", "Home/vk/wcount/conf",
+                          "Home/vk/wcount/Data"})
       testsupport::MakeDirs(root + "/" + d);
     WriteFile(root + "/Home/vk/wcount/conf/count.cfg", "localhost\r\n");
     Prepare(r);
@@ -93,6 +117,18 @@ class HostileText : public ::testing::Test {
     site_generator::WriteSideMenu(r, false, "ns0003", "index1.png", out);
     return out;
   }
+  void RunCases(const std::vector<WriterCase>& cases);
+  // The copy of a model entry definition (its lines) as the site's entry "e".
+  std::string Copied(OmbraneRun& r, bool output, const std::vector<std::string>& model) {
+    std::string text;
+    for (const std::string& line : model) text += line + "\r\n";
+    WriteFile(root + "/User/dm/Entry/m.ext", text);
+    std::string msg;
+    EXPECT_TRUE(site_generator::FukuseiEntry(r, output, "ns0003", "e", root + "/User/dm/Entry/m.ext",
+                                             ".ext", "", msg))
+        << msg;
+    return ReadFile(root + "/User/ns0003/Entry/e.ext");
+  }
   std::string Data(const char* file, const std::string& text) {
     WriteFile(root + "/User/ns0003/Data/" + file, text);
     return text;
@@ -104,6 +140,19 @@ struct WriterCase {
   std::function<std::string(HostileText&, OmbraneRun&)> write;
   std::vector<std::string> present;  // as the writer must write it
 };
+
+// Each case on a fresh run of the site, with none of the site's registers of an earlier case.
+void HostileText::RunCases(const std::vector<WriterCase>& cases) {
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -f '" + root + "/User/ns0003/Data/'*").c_str());
+    OmbraneRun run;
+    Prepare(run);
+    std::string out = c.write(*this, run);
+    for (const std::string& p : c.present) EXPECT_TRUE(Holds(out, p)) << p << "\n--- written:\n" << out;
+    ExpectNothingLive(out, c.what);
+  }
+}
 
 TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
   const std::vector<WriterCase> cases = {
@@ -229,15 +278,59 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
        },
        {"<img src=\"/vk/Count.exe?df=a&quot;b.dat\">"}},
   };
-  for (const WriterCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::system(("rm -f '" + root + "/User/ns0003/Data/'*").c_str());
-    OmbraneRun run;
-    Prepare(run);
-    std::string out = c.write(*this, run);
-    for (const std::string& p : c.present) EXPECT_TRUE(Holds(out, p)) << p << "\n--- written:\n" << out;
-    ExpectNothingLive(out, c.what);
-  }
+  RunCases(cases);
+}
+
+// Settings and titles put into entry definitions: a Label item's value and the title items are
+// markup in the page Lantrel writes, so the value stands there as text (a title's "&nbsp;"
+// stays); an item that does not show its value as markup keeps the value's bytes.
+TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
+  const std::string hostileTitle = "掲示板<script>alert(1)</script>&nbsp;一覧";
+  const std::string shownTitle = "掲示板&lt;script&gt;alert(1)&lt;/script&gt;&nbsp;一覧";
+  const std::vector<WriterCase> cases = {
+      {"title in a label, the title item and the centred title",
+       [&](HostileText& t, OmbraneRun& r) {
+         r.curTitle = hostileTitle;
+         return t.Copied(r, false, {"001\tLabel\t\t$HEADER\t20\t\t200\tTOP\t1\t",
+                                    "002\tSystem\t\t\t\t\t732\t", "003\tSystem\t\t\t\t\t220\t"});
+       },
+       {"001\tLabel\t\t" + shownTitle + "\t20\t\t200\tTOP\t1\t\r\n",
+        "002\tSystem\t\t<Center>" + shownTitle + "</Center>\t\t\t732\t",
+        "003\tSystem\t\t掲示板&lt;script&gt;alert(1)&lt;/script&gt;\t\t\t220\t"}},
+      {"board names, content titles and the administrator's address in labels",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[43] = "<img src=x onerror=alert(2)>";
+         r.ArSite[18] = "更新\" onmouseover=\"alert(3)";
+         r.ArSite[76] = "1";
+         r.ArSite[13] = "<b onclick=alert(4)>m@example.jp</b>";
+         return t.Copied(r, false, {"001\tLabel\t\t$BBS1 / $CONT1\t", "002\tLabel\t\t$KRMAIL\t"});
+       },
+       {"001\tLabel\t\t&lt;img src=x onerror=alert(2)&gt; / 更新&quot; onmouseover=&quot;alert(3)\t",
+        "002\tLabel\t\t&lt;b onclick=alert(4)&gt;m@example.jp&lt;/b&gt;\t"}},
+      {"the list count in the built label and in the label after it",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curbbsno = 0;
+         r.ArSite[84] = "5<svg onload=alert(5)>";
+         return t.Copied(r, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t最大件\t"});
+       },
+       {"001\tLabel\t\t新しい順に、5&lt;svg onload=alert(5)&gt; 件を表示します\t",
+        "002\tLabel\t\t最大5&lt;svg onload=alert(5)&gt;\t"}},
+      {"the board colour in the output entry's colour attribute",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curbbsno = 0;
+         r.ArSite[83] = "red\"><script>alert(6)</script>";
+         return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>$HEADER</font>\t"});
+       },
+       {"<font color=red&quot;&gt;&lt;script&gt;alert(6)&lt;/script&gt;>$HEADER</font>"}},
+      {"ordinary text keeps its bytes; a System item keeps the sender's name as written",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curTitle = "掲示板&nbsp;一覧";
+         r.glFromName = "事務局 <office@example.jp>";
+         return t.Copied(r, false, {"001\tLabel\t\t$HEADER\t", "002\tSystem\t\t$FromName\t\t\t0\t"});
+       },
+       {"001\tLabel\t\t掲示板&nbsp;一覧\t\r\n", "002\tSystem\t\t事務局 <office@example.jp>\t\t\t0\t"}},
+  };
+  RunCases(cases);
 }
 
 // Sub-menu titles land in the popup's innerHTML, addresses in a single-quoted script string of
@@ -342,10 +435,11 @@ class HostileSite : public ::testing::Test {
 
   std::string Result() const { return ReadFile(root + "/tmp/Dummy.sys"); }
   std::string Site(const std::string& rel) const { return ReadFile(root + "/User/ns0012/" + rel); }
-  void Run(const std::string& command) {
+  void Run(const std::string& command, const std::string& site = "ns0012",
+           const std::string& sixth = "127.0.0.1") {
     ASSERT_EQ(0, testsupport::RunProgram(testsupport::ProgramPath("Ombrane"),
                                          {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm",
-                                          command, "ns0012", "127.0.0.1"})
+                                          command, site, sixth})
                      .exitCode);
   }
   // Sets fields (numbered from 1) of the record with the key in a register of site records.
@@ -379,7 +473,8 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
          {18, "更新<svg onload=alert(4)>"},
          {38, "<script>alert(5)</script>"},
          {11, "<i onclick=alert(6)>"},
-         {13, "<b onclick=alert(7)>m@example.jp</b>"}});
+         {13, "<b onclick=alert(7)>m@example.jp</b>"},
+         {15, "<svg onload=alert(21)>説明"}});
   const std::string data = root + "/User/ns0012/Data/";
   testsupport::MakeDirs(data);
   const std::string sample = ReadFile(root + "/User/dm/Data/TopMenu.dat");
@@ -420,6 +515,11 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
           "onclick=\\\"UrlJump('\" + PopMenuItem[url] + \"')\\\"\";"})
       EXPECT_TRUE(Holds(text, p)) << p << "\n--- page:\n" << text;
   }
+  // The about texts: the description is text in them, the texts around it stay markup.
+  const std::string about = Site("Data/U-About.dat");
+  EXPECT_TRUE(Holds(about, "0001\t&lt;svg onload=alert(21)&gt;説明\r\n0002\tメンバー用のパスワードは  <br><br><b>"))
+      << about;
+  ExpectNothingLive(about, "U-About.dat");
   const std::string level1 = Site("HTML/index1.png");
   for (const char* p :
        {"SYSKEY=0009&quot; onmouseover=&quot;alert(14)\"><Font color=\"#003366\">12/11 &lt;svg onload=x(15)&gt;",
@@ -463,6 +563,55 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
                         "<td bgcolor=\"white\"  colspan=2>&lt;b onclick=alert(7)&gt;m@example.jp&lt;/b&gt;</td></tr>"})
     EXPECT_TRUE(Holds(table, p)) << p << "\n--- table:\n" << table;
   ExpectNothingLive(table, "CM_END");
+
+  // The board and the site-information entries set up again from hostile titles, colour and
+  // list count: their labels and title items show them as text.
+  Patch(data + "MkSite.dat", "0001",
+        {{7, "情報<img src=x onerror=alert(22)>"}, {44, "左側"}, {81, "掲示板<script>alert(23)</script>"},
+         {82, "#eee\" onclick=\"alert(26)"}, {83, "red\"><svg onload=alert(24)>"},
+         {84, "7<b onclick=alert(25)>"}});
+  Run("UpBBSSimple");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  Run("UpCGI");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  const std::map<std::string, std::vector<std::string>> entries = {
+      {"NSBBS-ST.ext",
+       {"\tLabel\t\t新しい順に、7&lt;b onclick=alert(25)&gt; 件を表示します\t",
+        "006\tSystem\t\t#eee&quot; onclick=&quot;alert(26)\t\t\t391\t"}},
+      {"NSBBS-SU.ext", {"001\tLabel\t\t掲示板&lt;script&gt;alert(23)&lt;/script&gt;\t20\t"}},
+      {"BBS-SO.ext", {"<font color=red&quot;&gt;&lt;svg onload=alert(24)&gt;>$HEADER</font>"}},
+      {"MbAbout.ext",
+       {"001\tLabel\t\t情報&lt;img src=x onerror=alert(22)&gt;\t20\t",
+        "003\tSystem\t\t<Center>情報&lt;img src=x onerror=alert(22)&gt;</Center>\t\t\t732\t"}}};
+  for (const auto& [file, present] : entries) {
+    const std::string text = Site("Entry/" + file);
+    for (const std::string& p : present) EXPECT_TRUE(Holds(text, p)) << file << ": " << p << "\n" << text;
+    ExpectNothingLive(ShownLines(text), file);
+  }
+}
+
+// The answer's message line, which the front end shows in a page: an argument in it is text;
+// the fixed texts and the OK and NG lines keep their bytes.
+TEST_F(HostileSite, AnswersShowArgumentsAsText) {
+  const struct {
+    const char* command;
+    std::string site, sixth, answer;
+  } cases[] = {
+      {"CM_12", "ns0012", "<svg onload=alert(1)>",
+       "<!----- NG(PGM) ----->\r\nモデルサイト　該当なし: &lt;svg onload=alert(1)&gt;\r\n"},
+      {"CM_12", "ns0012", "nosuch", "<!----- NG(PGM) ----->\r\nモデルサイト　該当なし: nosuch\r\n"},
+      {"CM_GEN", "<b>x</b>/y", "127.0.0.1",
+       "<!----- NG(PGM) ----->\r\nサイトユーザー名が不正です : &lt;b&gt;x&lt;/b&gt;/y\r\n"},
+      {"CM_GEN", "ns9\"x", "127.0.0.1",
+       "<!----- NG(PGM) ----->\r\nサイト生成不可 （該当なし）: ns9&quot;x\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.site + " " + c.sixth);
+    Run(c.command, c.site, c.sixth);
+    const std::string answer = Result();
+    ASSERT_GE(answer.size(), c.answer.size()) << answer;
+    EXPECT_EQ(c.answer, answer.substr(answer.size() - c.answer.size())) << answer;
+  }
 }
 
 }  // namespace
