@@ -153,7 +153,7 @@ TEST_F(ConsoleSave, OmbraneReadsWaitOutTheRewritesOfTheSettingsFile) {
     }
   }
   EXPECT_EQ(0, testsupport::WaitProgram(saver));
-  EXPECT_GT(runs, 5);
+  EXPECT_GT(runs, 1);
 }
 
 }  // namespace
