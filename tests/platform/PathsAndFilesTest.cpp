@@ -123,6 +123,7 @@ TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
 }
 
 TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
+  testsupport::FastClock clock;
   ScratchDir dir;
   const std::string path = dir / "held.dat";
   WriteFile(path, "content\r\n");
@@ -141,21 +142,26 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
   for (const Case& c : cases) {
     std::string bytes;
     int error = 0;
+    const unsigned sleeps = clock.sleeps();
     EXPECT_FALSE(ReadWholeFile(c.path, bytes, &error)) << c.path;
     EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
+    // A file held by its writer is waited for through the attempts of a text file; a file
+    // that is not there answers at once.
+    EXPECT_EQ(c.absent ? 0u : 29u, clock.sleeps() - sleeps) << c.path;
     TextFile file;
     error = 0;
     EXPECT_FALSE(file.Open(c.path, OpenMode::Read, &error)) << c.path;
     EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
   }
   writer.Release();
-  // A lock that fails on request is a file that cannot be had as well.
+  // A lock that fails on request is a file that cannot be had for that attempt: the next
+  // attempt reads it.
   FailNth(FaultStep::Lock, 1);
   std::string bytes;
   int error = 0;
-  EXPECT_FALSE(ReadWholeFile(path, bytes, &error));
-  EXPECT_FALSE(NoSuchFile(error));
+  const unsigned sleeps = clock.sleeps();
   EXPECT_TRUE(ReadWholeFile(path, bytes, &error));
+  EXPECT_EQ(1u, clock.sleeps() - sleeps);
   EXPECT_EQ(bytes, "content\r\n");
 }
 

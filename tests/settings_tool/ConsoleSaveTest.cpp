@@ -129,31 +129,45 @@ TEST_F(ConsoleSave, AConfigurationGivenAsALinkIsRewrittenWhereItLeads) {
 }
 
 TEST_F(ConsoleSave, OmbraneReadsWaitOutTheRewritesOfTheSettingsFile) {
-  // Saves one after another for 20 seconds on the real clock while a site's record is changed
-  // again and again (CM_50 reads SetupX.dat first): every change answers OK.
-  testsupport::RunningProgram saver = testsupport::StartProgram(
-      "/bin/sh",
-      {"-c", "end=$(($(date +%s) + 20)); while [ $(date +%s) -lt $end ]; do \"$0\" --save > /dev/null 2>&1; done",
-       program},
-      vk, {"XDG_CONFIG_HOME=" + dir / "config", "HOME=" + dir.path(), "SUITE_TIME_SCALE=1"});
+  // Two operators' scripts save one after another for 20 seconds on the real clock while four
+  // records are changed again and again, four runs at a time (CM_50 reads SetupX.dat first):
+  // every change answers OK.
+  const std::vector<std::string> keys = {"ns0012", "ns0013", "ns0014", "ns0015"};
+  // The register ends with ns0012's record: three copies under the other keys.
+  const std::string text = ReadFile(data + "/MkSite.dat");
+  const std::string model = text.substr(text.find("ns0012\t") + 6);
+  std::string added;
+  for (size_t i = 1; i < keys.size(); ++i) added += keys[i] + model;
+  WriteFile(data + "/MkSite.dat", ReadFile(data + "/MkSite.dat") + added);
+  std::vector<testsupport::RunningProgram> savers;
+  for (int i = 0; i < 2; ++i)
+    savers.push_back(testsupport::StartProgram(
+        "/bin/sh",
+        {"-c", "end=$(($(date +%s) + 20)); while [ $(date +%s) -lt $end ]; do \"$0\" --save > /dev/null 2>&1; done",
+         program},
+        vk, {"XDG_CONFIG_HOME=" + dir / "config", "HOME=" + dir.path(), "SUITE_TIME_SCALE=1"}));
   WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
   const long long end = platform::MonotonicMs() + 20000;
   int runs = 0, failed = 0;
-  while (platform::MonotonicMs() < end) {
-    testsupport::RunResult run = testsupport::RunProgram(
-        testsupport::ProgramPath("Ombrane"),
-        {root + "/tmp/R.sys", root + "/tmp/FOut.sys", "dm", "CM_50", "ns0012", "2"}, "",
-        {"SUITE_TIME_SCALE=1"});
-    ++runs;
-    const std::string answer = ReadFile(root + "/tmp/R.sys");
-    if (run.exitCode != 0 || answer.rfind("OK(PGM)\r\n", 0) != 0) {
-      ++failed;
-      ADD_FAILURE() << "run " << runs << " answered:\n" << answer;
-      if (failed > 3) break;
+  while (platform::MonotonicMs() < end && failed == 0) {
+    std::vector<testsupport::RunningProgram> changes;
+    for (size_t i = 0; i < keys.size(); ++i)
+      changes.push_back(testsupport::StartProgram(
+          testsupport::ProgramPath("Ombrane"),
+          {root + "/tmp/R" + std::to_string(i) + ".sys", root + "/tmp/FOut.sys", "dm", "CM_50", keys[i], "2"},
+          "", {"SUITE_TIME_SCALE=1"}));
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const int code = testsupport::WaitProgram(changes[i]);
+      const std::string answer = ReadFile(root + "/tmp/R" + std::to_string(i) + ".sys");
+      ++runs;
+      if (code != 0 || answer.rfind("OK(PGM)\r\n", 0) != 0) {
+        ++failed;
+        ADD_FAILURE() << "run " << runs << " answered:\n" << answer;
+      }
     }
   }
-  EXPECT_EQ(0, testsupport::WaitProgram(saver));
-  EXPECT_GT(runs, 5);
+  for (auto& saver : savers) EXPECT_EQ(0, testsupport::WaitProgram(saver));
+  EXPECT_GT(runs, 4);
 }
 
 }  // namespace

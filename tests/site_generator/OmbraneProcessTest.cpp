@@ -3,6 +3,7 @@
 // the answers of the other commands and of bad input.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -156,6 +157,25 @@ TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
     ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u) << step.command << ": " << Result();
     for (const std::string& f : step.expected) EXPECT_EQ(mode(f), 0640u) << step.command << " " << f;
   }
+}
+
+// A rewrite of SetupX.dat in progress (another program holds it) is waited out: the command
+// reads the settings once the rewrite is done and answers OK.
+TEST_F(OmbraneProcess, ARunWaitsOutARewriteOfTheSettingsFile) {
+  testsupport::WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
+  platform::FileRewrite writer;
+  ASSERT_TRUE(writer.Hold(root + "/Home/vk/SetupX.dat"));
+  const std::string settings = ReadFile(root + "/Home/vk/SetupX.dat");
+  // Pauses of 50 ms: the thirty attempts outlast the 600 ms of the rewrite.
+  testsupport::RunningProgram run = testsupport::StartProgram(
+      testsupport::ProgramPath("Ombrane"),
+      {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm", "CM_50", "ns0012", "2"}, "",
+      {"SUITE_TIME_SCALE=0.1"});
+  const long long until = platform::MonotonicMs() + 600;
+  while (platform::MonotonicMs() < until) usleep(10000);
+  ASSERT_TRUE(writer.Write(settings) && writer.Commit(0640));
+  ASSERT_EQ(0, testsupport::WaitProgram(run));
+  EXPECT_EQ(0u, Result().rfind("OK(PGM)\r\n", 0)) << Result();
 }
 
 // The sample site with the top-menu list and the content lists of the model site, as its members
