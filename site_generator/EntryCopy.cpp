@@ -123,8 +123,9 @@ void OutputLine(Copy& c, std::string& line) {
     if (ip == "1" || ip == "0") Remove("%REMOTE", line);
     else if (ip == "3") Remove("341", line);
   }
-  // The colour stands in a colour attribute of the template's markup.
-  Replace("lightblue", foundation::EscapeAttr(c.Setting(6)), line);
+  // The colour stands in a colour attribute of the template's markup, which the model writes
+  // without quotes: a blank in it must not start another attribute.
+  Replace("lightblue", foundation::EscapeAttr(c.Setting(6), true), line);
   if (c.kind == 5) {
     if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(r.ArSite[259], line);
     if (Holds(line, "<TREE>") && r.ArSite[site_field::EntryDuplication] != "on") line.clear();
