@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/jString.h"
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -34,6 +35,10 @@ bool OmbraneRun::ResultWriteLine(const std::string& line) {
 }
 
 bool OmbraneRun::WroteFile(const std::string& path) const {
+  // A path names a written file only when its letters match a written path's without regard to
+  // case (the lookup keeps every component as written or as a case variant): no look at the
+  // disk for the paths this run never wrote.
+  if (writtenFolded.count(platform::FoldAsciiText(platform::ToSlashes(path))) == 0) return false;
   return written.count(platform::ResolvePath(path)) != 0;
 }
 
@@ -60,8 +65,8 @@ bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& by
                    unsigned mode) {
   if (r.Faulted()) return false;
   std::string error;
-  return WriteStep(r, path,
-                   platform::WriteFileAtomic(path, bytes, error, mode, platform::FileExists(path)));
+  // A register that was there is flushed to disk before it is replaced; a new one needs no flush.
+  return WriteStep(r, path, platform::ReplaceFileAtomic(path, bytes, error, mode));
 }
 
 bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes) {
@@ -70,6 +75,7 @@ bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& b
   if (!WriteStep(r, path, platform::WriteFileAtomic(path, bytes, error, 0644, false)))
     return false;
   r.written.insert(platform::ResolvePath(path));
+  r.writtenFolded.insert(platform::FoldAsciiText(platform::ToSlashes(path)));
   return true;
 }
 
@@ -80,9 +86,13 @@ bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::stri
 
 bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode) {
-  if (r.Faulted() || !platform::FileExists(from)) return false;
-  if (failIfExists && platform::FileExists(to)) return false;
-  return WriteStep(r, to, platform::CopyFile(from, to, failIfExists, mode));
+  if (r.Faulted()) return false;
+  // No source file, or a target that is there already when it must not be, is no failure of
+  // the run; only a copy that could not be written is.
+  const platform::CopyOutcome done = platform::CopyFileChecked(from, to, failIfExists, mode);
+  if (done == platform::CopyOutcome::NoSource || done == platform::CopyOutcome::TargetExists)
+    return false;
+  return WriteStep(r, to, done == platform::CopyOutcome::Copied);
 }
 
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
@@ -121,14 +131,33 @@ void NoteUnreadable(OmbraneRun& r, const std::string& path) {
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {
+  // A file read before in this run is read again only when its stamp changed: the templates and
+  // model files that several pages use are read once.
+  auto cached = r.readCache.find(path);
+  if (cached != r.readCache.end()) {
+    platform::FileStamp now;
+    if (platform::StampOf(cached->second.resolved, now) && now == cached->second.stamp) {
+      lines.insert(lines.end(), cached->second.lines.begin(), cached->second.lines.end());
+      return true;
+    }
+    r.readCache.erase(cached);
+  }
   platform::TextFile file;
   int error = 0;
   if (!file.Open(path, platform::OpenMode::Read, &error)) {
     NoteReadFailure(r, path, error);
     return false;
   }
+  const size_t first = lines.size();
   std::string line;
   while (file.ReadLine(line)) lines.push_back(line);
+  const platform::FileStamp& stamp = file.Stamp();
+  if (stamp.Steady() && stamp.size >= 0 && stamp.size <= kReadCacheFileBytes) {
+    OmbraneRun::CachedLines& entry = r.readCache[path];
+    entry.resolved = file.Path();
+    entry.stamp = stamp;
+    entry.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+  }
   return true;
 }
 
