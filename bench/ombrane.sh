@@ -29,29 +29,29 @@ install() {
 # Entry gets $2-1 copies under numbered names, and the site's entry list (CGIAll.dat) a copy of
 # each of its lines for each number, naming the copies (the copies ask for no group key).
 scale_model() {
-  model="$1/User/dm"
-  k=1
-  while [ "$k" -lt "$2" ]; do
-    for f in "$model"/Entry/*.ext; do
-      name=$(basename "$f" .ext)
-      cp "$f" "$model/Entry/${name}_$k.ext"
-    done
-    k=$((k + 1))
-  done
-  LC_ALL=C awk -F'\t' -v OFS='\t' -v n="$2" '
-    { sub(/\r$/, ""); line[NR] = $0; print $0 "\r" }
-    END {
-      for (k = 1; k < n; ++k)
-        for (i = 1; i <= NR; ++i) {
-          $0 = line[i]
-          $1 = $1 "_" k
-          if ($3 != "") $3 = $3 "_" k
-          if ($4 != "") $4 = $4 "_" k
-          $7 = ""
-          print $0 "\r"
-        }
-    }' "$model/Data/CGIAll.dat" > "$scratch/CGIAll.dat"
-  mv "$scratch/CGIAll.dat" "$model/Data/CGIAll.dat"
+  /usr/bin/python3 - "$1/User/dm" "$2" <<'PY'
+import glob, os, shutil, sys
+model, times = sys.argv[1], int(sys.argv[2])
+for path in sorted(glob.glob(os.path.join(model, "Entry", "*.ext"))):
+    name = os.path.basename(path)[:-4]
+    for k in range(1, times):
+        shutil.copyfile(path, os.path.join(model, "Entry", "%s_%d.ext" % (name, k)))
+register = os.path.join(model, "Data", "CGIAll.dat")
+lines = [l for l in open(register, "rb").read().split(b"\r\n") if l]
+out = list(lines)
+for k in range(1, times):
+    for line in lines:
+        f = line.split(b"\t")
+        f += [b""] * (7 - len(f))
+        suffix = b"_%d" % k
+        f[0] += suffix
+        for i in (2, 3):
+            if f[i]:
+                f[i] += suffix
+        f[6] = b""
+        out.append(b"\t".join(f))
+open(register, "wb").write(b"".join(l + b"\r\n" for l in out))
+PY
 }
 
 for times in 1 10 100; do
