@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     std::snprintf(label, sizeof label, "lantrel last page of %d records (%.1f MB) / wc -l", records,
                   st.st_size / 1e6);
     bench::Figure last = bench::Compare(lantrel_side(name, records - 30), wc, runs);
-    const char* goal = records == 100000 ? "<= 1.2" : records == 1000000 ? "<= 1.1" : "";
+    const char* goal = records == 100000 ? "<= 1.15" : records == 1000000 ? "<= 1.1" : "";
     bench::Print(label, last, goal);
     bench::Scale("lantrel last page / wc -l", std::to_string(records), last);
     peakKb = std::max(peakKb, last.peakKbA);

@@ -29,9 +29,19 @@ void TraceLog::LogLine(const std::string& text) {
   std::string line = platform::TwoDigits(t.month) + "/" + platform::TwoDigits(t.day) + " " +
                      platform::TwoDigits(t.hour) + ":" + platform::TwoDigits(t.minute) + ":" +
                      platform::TwoDigits(t.second) + " " + text;
-  // Each line goes out at once, so a run that dies leaves its trace up to that point.
+  // Each line goes out at once, so a run that dies leaves its trace up to that point; while
+  // gathering, at the next flush.
   file_.WriteLine(line);
-  file_.Flush();
+  if (!gathering_) file_.Flush();
+}
+
+void TraceLog::Gather(bool on) {
+  gathering_ = on;
+  if (!on) Flush();
+}
+
+void TraceLog::Flush() {
+  if (file_.IsOpen()) file_.Flush();
 }
 
 void TraceLog::LogOut(const std::string& text) {
@@ -42,6 +52,7 @@ void TraceLog::LogClose() {
   LogOut("ログ終了");
   file_.Close();
   enabled_ = false;
+  gathering_ = false;
 }
 
 }  // namespace foundation

@@ -16,6 +16,11 @@ class TraceLog {
   void LogOut(const std::string& text);   // when logging is enabled
   void LogLine(const std::string& text);  // whenever the file is open
   void LogClose();
+  // While gathering, lines wait in memory until Flush (or the end of gathering, or the close):
+  // a run that sends many messages writes a message's lines at once, flushed before each step
+  // that can wait on the network, so a run that hangs still leaves its trace up to that step.
+  void Gather(bool on);
+  void Flush();
 
   bool LogEnabled() const { return enabled_; }
   const std::string& LogFileName() const { return fileName_; }
@@ -24,6 +29,7 @@ class TraceLog {
   platform::TextFile file_;
   std::string fileName_;
   bool enabled_ = false;
+  bool gathering_ = false;
 };
 
 }  // namespace foundation

@@ -174,6 +174,7 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   timeouts.connectMs = run.smtpTimeoutMs;
   timeouts.readMs = run.smtpTimeoutMs;
   std::string error;
+  run.log.Flush();  // the trace up to here is on disk before the exchange, which may hang
   platform::SmtpOutcome outcome = envelope.host.empty()
                                       ? platform::SmtpOutcome::NotConnected
                                       : run.smtp.Send(envelope, message, timeouts, error);
@@ -393,6 +394,8 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
     run.Log("☆open(OK)maillist..");
     std::string line, id, address;
     std::vector<std::string> held;
+    // A message's trace lines go out together, before its exchange.
+    run.log.Gather(true);
     for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
       // The line's traces wait until its addresses are known to be plain: a line that would put
       // anything else on the wire counts as failed and leaves no text of its own in the log.
@@ -419,6 +422,7 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
         run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
       }
     }
+    run.log.Gather(false);
     run.files[2].Close();
     run.adminLine = false;
     if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");

@@ -27,12 +27,6 @@ namespace {
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 std::vector<std::string> SplitComponents(const std::string& p) {
   std::vector<std::string> parts;
@@ -51,26 +45,43 @@ std::vector<std::string> SplitComponents(const std::string& p) {
 
 // Folder listings kept for the run. A listing is used again while its folder's inode and change
 // time are those it was read with. Any change of the folder's entries (by this process or
-// another) moves the change time to the clock's time of that moment, so a listing is kept only
-// when the folder's change time lies before the moment its reading began: a later change then
-// always shows as a different change time, also within one tick of the file-time clock.
+// another) moves the change time, so a listing is kept only when a later change must show as a
+// different change time:
+// - the folder's change time lies before the moment its reading began (a later change is
+//   stamped with a later time of the coarse file-time clock), or
+// - the change time lies after that moment: then the file system stamps fine-grained times
+//   (no coarse stamp can pass the coarse clock), and a change that follows a look at the change
+//   time is always stamped anew.
+// A change that this process makes itself (FolderBeforeChange, FolderAfterChange) updates the
+// listing in place when the folder was unchanged up to it and the new stamp is a fine-grained one.
 struct Listing {
   dev_t dev = 0;
   ino_t ino = 0;
   struct timespec ctime {};
-  std::vector<std::string> names;
+  // Names as on disk under their folded form, in the order of the listing.
+  std::unordered_map<std::string, std::vector<std::string>> names;
 };
-
-bool Before(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
 
 bool Same(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+std::string Folded(const std::string& name) {
+  std::string f = name;
+  for (char& c : f) c = FoldAscii(c);
+  return f;
+}
+
 std::mutex gListingsMutex;
 std::unordered_map<std::string, Listing> gListings;
+
+bool Matches(const Listing& l, const struct stat& st) {
+  return l.dev == st.st_dev && l.ino == st.st_ino && Same(l.ctime, st.st_ctim);
+}
 
 // The entry of dir (whose lstat is dirStat) whose name equals name without regard to ASCII
 // case, the exact name first; empty when none.
@@ -78,38 +89,91 @@ std::string FindCaseVariant(const std::string& dir, const struct stat& dirStat,
                             const std::string& name) {
   std::lock_guard<std::mutex> hold(gListingsMutex);
   auto it = gListings.find(dir);
-  const bool valid = it != gListings.end() && it->second.dev == dirStat.st_dev &&
-                     it->second.ino == dirStat.st_ino && Same(it->second.ctime, dirStat.st_ctim);
+  const bool valid = it != gListings.end() && Matches(it->second, dirStat);
   Listing fresh;
   if (!valid) {
     struct timespec began {};
     clock_gettime(CLOCK_REALTIME_COARSE, &began);
     DIR* d = opendir(dir.c_str());
     if (!d) return std::string();
-    while (dirent* e = readdir(d)) fresh.names.push_back(e->d_name);
+    while (dirent* e = readdir(d)) fresh.names[Folded(e->d_name)].push_back(e->d_name);
     closedir(d);
     fresh.dev = dirStat.st_dev;
     fresh.ino = dirStat.st_ino;
     fresh.ctime = dirStat.st_ctim;
-    if (Before(dirStat.st_ctim, began)) {
+    if (!Same(dirStat.st_ctim, began)) {
       it = gListings.insert_or_assign(dir, std::move(fresh)).first;
     } else {
       if (it != gListings.end()) gListings.erase(it);
       it = gListings.end();
     }
   }
-  const std::vector<std::string>& names = it != gListings.end() ? it->second.names : fresh.names;
-  std::string found;
-  for (const std::string& entry : names) {
-    if (EqualsNoCase(entry, name)) {
-      found = entry;
-      if (found == name) break;
-    }
-  }
-  return found;
+  const Listing& listing = it != gListings.end() ? it->second : fresh;
+  auto found = listing.names.find(Folded(name));
+  if (found == listing.names.end()) return std::string();
+  const std::vector<std::string>& variants = found->second;
+  for (const std::string& v : variants)
+    if (v == name) return v;
+  return variants.back();
+}
+
+bool StatFolder(const std::string& dir, int dirFd, struct stat& st) {
+  return dirFd >= 0 ? fstat(dirFd, &st) == 0 : lstat(dir.c_str(), &st) == 0;
 }
 
 }  // namespace
+
+FolderStamp FolderBeforeChange(const std::string& dir, int dirFd) {
+  FolderStamp stamp;
+  {
+    std::lock_guard<std::mutex> hold(gListingsMutex);
+    if (gListings.find(dir) == gListings.end()) return stamp;  // nothing to keep up to date
+  }
+  struct stat st;
+  if (!StatFolder(dir, dirFd, st)) return stamp;
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  auto it = gListings.find(dir);
+  if (it == gListings.end() || !Matches(it->second, st)) return stamp;
+  stamp.kept = true;
+  stamp.sec = st.st_ctim.tv_sec;
+  stamp.nsec = st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
+                       const std::string& added, const std::string& removed) {
+  if (!before.kept) return;
+  struct stat st;
+  const bool have = StatFolder(dir, dirFd, st);
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  auto it = gListings.find(dir);
+  if (it == gListings.end()) return;
+  Listing& l = it->second;
+  // The listing must still be the one this change started from, and the folder's new stamp a
+  // fine-grained one: a change by anybody after this look then shows as another change time.
+  const bool keep = have && l.dev == st.st_dev && l.ino == st.st_ino &&
+                    l.ctime.tv_sec == before.sec && l.ctime.tv_nsec == before.nsec &&
+                    Later(st.st_ctim, now);
+  if (!keep) {
+    gListings.erase(it);
+    return;
+  }
+  if (!removed.empty()) {
+    auto r = l.names.find(Folded(removed));
+    if (r != l.names.end()) {
+      std::vector<std::string>& v = r->second;
+      v.erase(std::remove(v.begin(), v.end(), removed), v.end());
+      if (v.empty()) l.names.erase(r);
+    }
+  }
+  if (!added.empty()) {
+    std::vector<std::string>& v = l.names[Folded(added)];
+    if (std::find(v.begin(), v.end(), added) == v.end()) v.push_back(added);
+  }
+  l.ctime = st.st_ctim;
+}
 
 std::string ToSlashes(const std::string& path) {
   std::string out = path;
@@ -124,11 +188,22 @@ std::string ToSlashes(const std::string& path) {
   return out;
 }
 
-std::string ResolvePath(const std::string& input) {
+namespace {
+
+// ResolvePath; known tells whether found holds the stat of the result (taken without following
+// a last symbolic link, and only when the result is not one).
+std::string Resolve(const std::string& input, struct stat& found, bool& known) {
+  known = false;
   std::string path = ToSlashes(input);
   if (path.empty()) return path;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) return path;  // fast path: the exact name exists
+  if (lstat(path.c_str(), &st) == 0) {  // fast path: the exact name exists
+    if (!S_ISLNK(st.st_mode)) {
+      found = st;
+      known = true;
+    }
+    return path;
+  }
   const std::vector<std::string> parts = SplitComponents(path);
   const bool absolute = path[0] == '/';
   const size_t start = absolute ? 1 : 0;
@@ -182,22 +257,58 @@ std::string ResolvePath(const std::string& input) {
     out = join(out, use);
     haveDir = false;
   }
+  if (haveDir && !missing && !S_ISLNK(dirStat.st_mode)) {  // the last component's own lstat
+    found = dirStat;
+    known = true;
+  }
   return out;
+}
+
+// The stat of what path names, links followed; false when there is nothing.
+bool StatResolved(const std::string& path, struct stat& st) {
+  if (path.empty()) return false;
+  bool known = false;
+  const std::string real = Resolve(path, st, known);
+  return known || stat(real.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& input) {
+  struct stat st;
+  bool known = false;
+  return Resolve(input, st, known);
+}
+
+int OpenResolved(const std::string& path, int flags, std::string& real) {
+  // The open itself is the look at the exact name: a file that is there as written costs no
+  // stat before it.
+  real = ToSlashes(path);
+  int fd = open(real.c_str(), flags);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const int error = errno;
+  std::string resolved = ResolvePath(path);
+  if (resolved == real) {
+    errno = error;
+    return -1;
+  }
+  real = std::move(resolved);
+  return open(real.c_str(), flags);
 }
 
 bool PathExists(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(ResolvePath(path).c_str(), &st) == 0;
+  return StatResolved(path, st);
 }
 
 bool FileExists(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatResolved(path, st) && S_ISREG(st.st_mode);
 }
 
 bool DirExists(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatResolved(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool IsAbsolutePath(const std::string& path) {
@@ -301,7 +412,12 @@ std::string CurrentFolder() {
 bool MakeDir(const std::string& path) {
   std::string p = ResolvePath(path);
   if (StepFails(FaultStep::MakeDir)) return false;
-  if (mkdir(p.c_str(), 0755) == 0) return true;
+  const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
+  const FolderStamp stamp = FolderBeforeChange(parent, -1);
+  if (mkdir(p.c_str(), 0755) == 0) {
+    FolderAfterChange(stamp, parent, -1, BaseName(p), std::string());
+    return true;
+  }
   return DirExists(p);
 }
 
@@ -313,26 +429,43 @@ bool MakeDirs(const std::string& path) {
   return MakeDir(p);
 }
 
-bool RemoveFile(const std::string& path) { return unlink(ResolvePath(path).c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+  const std::string p = ResolvePath(path);
+  const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
+  const FolderStamp stamp = FolderBeforeChange(parent, -1);
+  if (unlink(p.c_str()) != 0) return false;
+  FolderAfterChange(stamp, parent, -1, std::string(), BaseName(p));
+  return true;
+}
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (StepFails(FaultStep::Rename)) return false;
   return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode) {
-  std::string src = ResolvePath(from);
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
+                            int mode) {
+  std::string src;
+  // Not blocking: a named pipe in the source's place is no file to copy, and must not hang.
+  int in = OpenResolved(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC, src);
+  if (in < 0) return CopyOutcome::NoSource;
   struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
-    return false;
+    return CopyOutcome::NoSource;
   }
   // A copy over a file is a rewrite: it waits for the file's holder and never leaves half a
   // file or a lasting temporary behind.
   FileRewrite rewrite;
-  bool ok = rewrite.Hold(to) && !(failIfExists && rewrite.Exists());
+  if (!rewrite.Hold(to)) {
+    close(in);
+    return CopyOutcome::Failed;
+  }
+  if (failIfExists && rewrite.Exists()) {
+    close(in);
+    return CopyOutcome::TargetExists;
+  }
+  bool ok = true;
   std::unique_ptr<char[]> buf(new char[65536]);
   while (ok) {
     ssize_t n = read(in, buf.get(), 65536);
@@ -343,7 +476,11 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists,
   }
   close(in);
   const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);
-  return ok && rewrite.Commit(perm, false);
+  return ok && rewrite.Commit(perm, false) ? CopyOutcome::Copied : CopyOutcome::Failed;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode) {
+  return CopyFileChecked(from, to, failIfExists, mode) == CopyOutcome::Copied;
 }
 
 bool SetFileMode(const std::string& path, unsigned mode) {

@@ -15,6 +15,23 @@ std::string ToSlashes(const std::string& path);
 // Components that do not exist are kept as written (a new file takes its name as written).
 std::string ResolvePath(const std::string& path);
 
+// For the file layer: a change of the entries of folder dir (spelled as ResolvePath spells the
+// folder of a path; dirFd the folder open, or -1) made by this process. The stamp taken before
+// the change and the names added or removed after it let a listing of the folder that the
+// lookup keeps stay in use; without them the next lookup of a missing name reads the folder
+// again.
+struct FolderStamp {
+  bool kept = false;  // the lookup holds a listing of the folder, valid up to the change
+  long long sec = 0, nsec = 0;
+};
+FolderStamp FolderBeforeChange(const std::string& dir, int dirFd);
+void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
+                       const std::string& added, const std::string& removed);
+
+// Opens path (flags without O_CREAT) as resolved by ResolvePath; real is the path opened. -1
+// with errno on failure.
+int OpenResolved(const std::string& path, int flags, std::string& real);
+
 bool PathExists(const std::string& path);   // file or folder
 bool FileExists(const std::string& path);   // a regular file
 bool DirExists(const std::string& path);
@@ -57,6 +74,11 @@ bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // The copy takes mode when it is 0 or more, else the source's mode.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode = -1);
+// The same, telling why nothing was copied: no regular file at from, a file already at to (with
+// failIfExists), or a failure to write.
+enum class CopyOutcome { Copied, NoSource, TargetExists, Failed };
+CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
+                            int mode = -1);
 bool SetFileMode(const std::string& path, unsigned mode);
 long long FileSize(const std::string& path);  // -1 when missing
 bool FileMTime(const std::string& path, long long& epochSeconds);

@@ -3,6 +3,7 @@
 #include "platform/Ascii.h"
 
 #include <curl/curl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +43,9 @@ static_assert(CURL_ERROR_SIZE <= 256, "the session's error buffer holds libcurl'
 SmtpSession::SmtpSession() {
   GlobalInit();
   handle_ = curl_easy_init();
+  // Each transfer takes its buffers anew and gives them back at its end; the memory stays with
+  // the process instead of being returned to the system and cleared again for every message.
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
 }
 
 SmtpSession::~SmtpSession() {

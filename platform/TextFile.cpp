@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -78,29 +79,57 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
     eof_ = o.eof_;
     path_ = std::move(o.path_);
     in_ = std::move(o.in_);
+    inCap_ = o.inCap_;
+    inLen_ = o.inLen_;
     inPos_ = o.inPos_;
     consumed_ = o.consumed_;
     out_ = std::move(o.out_);
     failed_ = o.failed_;
     o.fd_ = -1;
+    o.inCap_ = o.inLen_ = o.inPos_ = 0;
   }
   return *this;
 }
 
+namespace {
+FileStamp StampFrom(const struct stat& st, const struct timespec& clock) {
+  FileStamp s;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeSec = st.st_mtim.tv_sec;
+  s.mtimeNsec = st.st_mtim.tv_nsec;
+  s.ctimeSec = st.st_ctim.tv_sec;
+  s.ctimeNsec = st.st_ctim.tv_nsec;
+  s.steady = st.st_ctim.tv_sec != clock.tv_sec || st.st_ctim.tv_nsec != clock.tv_nsec;
+  return s;
+}
+}  // namespace
+
+bool StampOf(const std::string& resolvedPath, FileStamp& stamp) {
+  struct stat st;
+  if (::stat(resolvedPath.c_str(), &st) != 0) return false;
+  stamp = StampFrom(st, timespec{});
+  return true;
+}
+
 bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
   Close();
-  std::string real = ResolvePath(path);
-  int flags = O_CLOEXEC;
-  if (mode == OpenMode::Read)
-    flags |= O_RDONLY;
-  else
-    flags |= O_WRONLY | O_CREAT;  // never O_TRUNC: the lock comes first
-  int fd = ::open(real.c_str(), flags, 0644);
+  std::string real;
+  int fd;
+  if (mode == OpenMode::Read) {
+    fd = OpenResolved(path, O_RDONLY | O_CLOEXEC, real);
+  } else {
+    real = ResolvePath(path);
+    // Never O_TRUNC: the lock comes first.
+    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd < 0) {
     if (errorNumber) *errorNumber = errno;
     return false;
   }
-  struct stat st;
+  struct stat st {};
+  sizeHint_ = 0;
   if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     // A folder opens for reading on Linux; as a text file it is no file at all.
     if (errorNumber) *errorNumber = EISDIR;
@@ -119,11 +148,19 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     return false;
   }
   if (mode == OpenMode::Append) ::lseek(fd, 0, SEEK_END);
+  if (mode == OpenMode::Read && st.st_size > 0) sizeHint_ = static_cast<size_t>(st.st_size);
+  stamp_ = FileStamp();
+  if (mode == OpenMode::Read) {
+    // The coarse clock after the look at the file and before any byte of it is read.
+    struct timespec after {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &after);
+    stamp_ = StampFrom(st, after);
+  }
   fd_ = fd;
   writing_ = mode != OpenMode::Read;
   eof_ = false;
   path_ = real;
-  in_.clear();
+  inLen_ = 0;
   inPos_ = 0;
   consumed_ = 0;
   out_.clear();
@@ -142,40 +179,40 @@ bool TextFile::OpenWaiting(const std::string& path, OpenMode mode, int* errorNum
   return false;
 }
 
+namespace {
+constexpr size_t kReadBlock = 1u << 17;
+}  // namespace
+
 bool TextFile::FillBuffer() {
   if (eof_ || fd_ < 0 || writing_) return false;
+  // The unread bytes (part of a line) move to the front; the rest of the block takes the read.
   if (inPos_ > 0) {
-    in_.erase(0, inPos_);
+    std::memmove(in_.get(), in_.get() + inPos_, inLen_ - inPos_);
+    inLen_ -= inPos_;
     inPos_ = 0;
   }
-  size_t old = in_.size();
-  ssize_t n;
-  if (in_.capacity() - old > 65536) {
-    // Room reserved for a large read (a whole file): read straight into it.
-    size_t chunk = in_.capacity() - old;
-    in_.resize(old + chunk);
-    do {
-      n = ::read(fd_, &in_[old], chunk);
-    } while (n < 0 && errno == EINTR);
-    in_.resize(old + static_cast<size_t>(n > 0 ? n : 0));
-  } else {
-    // Line by line: read into a block of its own and append, since growing the string first
-    // would clear every byte of it.
-    char block[65536];
-    do {
-      n = ::read(fd_, block, sizeof block);
-    } while (n < 0 && errno == EINTR);
-    if (n > 0) in_.append(block, static_cast<size_t>(n));
+  if (inCap_ - inLen_ < inCap_ / 2 + 1) {
+    // The first block holds a small file whole; a line longer than half the block makes it grow.
+    const size_t cap = inCap_ > 0 ? inCap_ * 2 : std::min(kReadBlock, std::max<size_t>(4096, sizeHint_ + 1));
+    std::unique_ptr<char[]> bigger(new char[cap]);
+    if (inLen_ > 0) std::memcpy(bigger.get(), in_.get(), inLen_);
+    in_.swap(bigger);
+    inCap_ = cap;
   }
+  ssize_t n;
+  do {
+    n = ::read(fd_, in_.get() + inLen_, inCap_ - inLen_);
+  } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     eof_ = true;
     return false;
   }
+  inLen_ += static_cast<size_t>(n);
   return true;
 }
 
 bool TextFile::AtEnd() {
-  if (inPos_ < in_.size()) return in_[inPos_] == '\x1A';
+  if (inPos_ < inLen_) return in_[inPos_] == '\x1A';
   if (!FillBuffer()) return true;
   return in_[inPos_] == '\x1A';
 }
@@ -185,13 +222,13 @@ bool TextFile::ReadLine(std::string& line) {
   if (AtEnd()) return false;
   for (;;) {
     size_t end = inPos_;
-    while (end < in_.size() && in_[end] != '\n' && in_[end] != '\x1A') ++end;
-    if (end == in_.size() && FillBuffer()) continue;  // need more bytes for this line
+    while (end < inLen_ && in_[end] != '\n' && in_[end] != '\x1A') ++end;
+    if (end == inLen_ && FillBuffer()) continue;  // need more bytes for this line
     // Copy the line, dropping every CR (a CR before LF ends the line; a lone CR is dropped).
     line.reserve(end - inPos_);
     for (size_t i = inPos_; i < end; ++i)
       if (in_[i] != '\r') line += in_[i];
-    if (end < in_.size() && in_[end] == '\n') ++end;
+    if (end < inLen_ && in_[end] == '\n') ++end;
     consumed_ += static_cast<long long>(end - inPos_);
     inPos_ = end;
     return true;
@@ -201,8 +238,8 @@ bool TextFile::ReadLine(std::string& line) {
 long long TextFile::SkipLines(long long count) {
   long long skipped = 0;
   while (skipped < count && !AtEnd()) {
-    const char* start = in_.data() + inPos_;
-    const size_t avail = in_.size() - inPos_;
+    const char* start = in_.get() + inPos_;
+    const size_t avail = inLen_ - inPos_;
     // 0x1A ends the file: look for it once per block, then count line ends before it.
     const char* mark = static_cast<const char*>(std::memchr(start, '\x1A', avail));
     const size_t scan = mark ? static_cast<size_t>(mark - start) : avail;
@@ -218,7 +255,7 @@ long long TextFile::SkipLines(long long count) {
     if (skipped == count) break;
     if (mark || !FillBuffer()) {
       // The end of the file: what is left before it is a last line without its end.
-      size_t rest = mark ? scan - pos : in_.size() - inPos_;
+      size_t rest = mark ? scan - pos : inLen_ - inPos_;
       if (rest > 0) {
         ++skipped;
         inPos_ += rest;
@@ -261,7 +298,8 @@ bool TextFile::Close() {
   bool ok = writing_ ? Flush() : true;
   ::close(fd_);
   fd_ = -1;
-  in_.clear();
+  in_.reset();
+  inCap_ = inLen_ = 0;
   out_.clear();
   inPos_ = 0;
   return ok;
@@ -270,21 +308,27 @@ bool TextFile::Close() {
 bool TextFile::ReadRest(std::string& bytes) {
   bytes.clear();
   if (fd_ < 0 || writing_) return false;
+  // What the buffer holds, then the rest of the file read straight into the string, sized for
+  // the whole file and the last read that finds its end, so it never moves.
+  bytes.assign(in_.get() + inPos_, inLen_ - inPos_);
+  inPos_ = inLen_ = 0;
   struct stat st;
-  // Room for the whole file and the last read that finds its end, so the buffer never moves.
-  if (::fstat(fd_, &st) == 0 && st.st_size > 0)
-    in_.reserve(in_.size() + static_cast<size_t>(st.st_size) + 65536);
-  while (FillBuffer()) {
+  size_t have = bytes.size();
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) bytes.resize(have + static_cast<size_t>(st.st_size) + 1);
+  while (!eof_) {
+    if (bytes.size() - have < 4096) bytes.resize(bytes.size() + kReadBlock);
+    ssize_t n;
+    do {
+      n = ::read(fd_, &bytes[have], bytes.size() - have);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      eof_ = true;
+      break;
+    }
+    have += static_cast<size_t>(n);
   }
-  if (inPos_ == 0) {
-    bytes.swap(in_);  // the whole buffer is the rest: hand it over without a copy
-    consumed_ += static_cast<long long>(bytes.size());
-    in_.clear();
-    return true;
-  }
-  bytes.assign(in_, inPos_, std::string::npos);
-  consumed_ += static_cast<long long>(in_.size() - inPos_);
-  inPos_ = in_.size();
+  bytes.resize(have);
+  consumed_ += static_cast<long long>(have);
   return true;
 }
 
@@ -527,6 +571,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
   ok = ok && ::fchmod(tempFd_, interim) == 0;
   if (ok && heldFd_ < 0 && !tempNamed_) {
     // A new file: linked under its own name at once, nothing to rename.
+    const FolderStamp stamp = FolderBeforeChange(dir_, dirFd_);
     if (SeamRenameFails()) {
       ok = false;
     } else if (!LinkUnnamed(tempFd_, dirFd_, name_)) {
@@ -541,9 +586,12 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       PutBackOld();
       ok = false;
     }
+    if (ok) FolderAfterChange(stamp, dir_, dirFd_, name_, std::string());
     Release();
     return ok;
   }
+  // The rename leaves the folder's names as they were; the folder's listing stays in use.
+  const FolderStamp stamp = ok ? FolderBeforeChange(dir_, dirFd_) : FolderStamp();
   if (ok && !tempNamed_ && !LinkTemp(tempName_)) {
     // A temporary of this name that the hold could not remove (no hold on a new file).
     ::unlinkat(dirFd_, tempName_.c_str(), 0);
@@ -560,6 +608,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       ok = false;
     }
   }
+  if (ok) FolderAfterChange(stamp, dir_, dirFd_, std::string(), std::string());
   Release();
   return ok;
 }
@@ -598,8 +647,11 @@ void FileRewrite::PutBackOld() {
   ::fsync(dirFd_);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode, bool sync, ExistingMode existing) {
+namespace {
+enum class SyncWhen { Never, Always, Replacing };
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
+                    unsigned mode, SyncWhen when, ExistingMode existing) {
   FileRewrite rewrite;
   bool ok = rewrite.Hold(path);
   const std::string real = rewrite.Path().empty() ? ResolvePath(path) : rewrite.Path();
@@ -609,11 +661,24 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   }
   const unsigned perm =
       rewrite.Exists() && existing == ExistingMode::Keep ? rewrite.ExistingMode() : mode;
+  const bool sync = when == SyncWhen::Always || (when == SyncWhen::Replacing && rewrite.Exists());
   if (!rewrite.Write(bytes) || !rewrite.Commit(perm, sync)) {
     errorText = "Cannot Write " + real;
     return false;
   }
   return true;
+}
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
+                     unsigned mode, bool sync, ExistingMode existing) {
+  return WriteWholeFile(path, bytes, errorText, mode, sync ? SyncWhen::Always : SyncWhen::Never,
+                        existing);
+}
+
+bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
+                       unsigned mode, ExistingMode existing) {
+  return WriteWholeFile(path, bytes, errorText, mode, SyncWhen::Replacing, existing);
 }
 
 }  // namespace platform

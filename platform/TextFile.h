@@ -17,6 +17,25 @@ enum class OpenMode {
   Append,   // created when missing, written at its end
 };
 
+// What tells whether a file is still the one that was read: its inode, size and times. Two equal
+// stamps of one path mean the same bytes, when the stamp was taken as FileStamp::Steady says.
+struct FileStamp {
+  unsigned long long dev = 0, ino = 0;
+  long long size = -1, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+  bool operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+           mtimeNsec == o.mtimeNsec && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
+  }
+  // Whether a later change of the file must show in its stamp: its change time lies before the
+  // coarse file-time clock read after the look at the file and before its bytes were read (a
+  // later change is stamped later), or after it (the file system stamps fine-grained times, and
+  // a change that follows a look at them is always stamped anew).
+  bool Steady() const { return steady; }
+  bool steady = false;
+};
+// The stamp of the file that path names as resolved (links followed); false when there is none.
+bool StampOf(const std::string& resolvedPath, FileStamp& stamp);
+
 class TextFile {
  public:
   TextFile() = default;
@@ -35,6 +54,8 @@ class TextFile {
   bool OpenWaiting(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
+  // The stamp of a file open for reading, taken when it was opened.
+  const FileStamp& Stamp() const { return stamp_; }
 
   // Reads the next line without its end; false at the end of the file (or at 0x1A).
   bool ReadLine(std::string& line);
@@ -63,8 +84,13 @@ class TextFile {
   bool writing_ = false;
   bool eof_ = false;
   std::string path_;
-  std::string in_;   // read buffer
+  // Read buffer: bytes [inPos_, inLen_) are read and not yet taken. A raw block, so that a read
+  // goes straight into it without first clearing the memory.
+  std::unique_ptr<char[]> in_;
+  size_t inCap_ = 0, inLen_ = 0;
   size_t inPos_ = 0;
+  size_t sizeHint_ = 0;  // the file's size when it was opened for reading
+  FileStamp stamp_;
   long long consumed_ = 0;
   std::string out_;  // write buffer
   bool failed_ = false;
@@ -158,6 +184,10 @@ enum class ExistingMode { Keep, Replace };
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
                      unsigned mode = 0644, bool sync = true,
                      ExistingMode existing = ExistingMode::Keep);
+// The same, flushed to disk only when it replaces a file that was there (a new file of output
+// that is made again anyway needs no flush).
+bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
+                       unsigned mode = 0644, ExistingMode existing = ExistingMode::Keep);
 
 // Test seam: makes the nth write() or rename() from now on fail (1 = the next one); 0 disarms.
 // Lets tests prove that a failed update leaves a register as it was.

@@ -5,6 +5,7 @@
 #include "foundation/PasswordFiles.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -36,6 +37,10 @@ bool OmbraneRun::ResultWriteLine(const std::string& line) {
 }
 
 bool OmbraneRun::WroteFile(const std::string& path) const {
+  // A path names a written file only when its letters match a written path's without regard to
+  // case (the lookup keeps every component as written or as a case variant): no look at the
+  // disk for the paths this run never wrote.
+  if (writtenFolded.count(platform::FoldAsciiText(platform::ToSlashes(path))) == 0) return false;
   return written.count(platform::ResolvePath(path)) != 0;
 }
 
@@ -62,9 +67,14 @@ bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& by
                    bool secret) {
   if (r.Faulted()) return false;
   std::string error;
+  // A register that was there is flushed to disk before it is replaced; a new one needs no flush.
+  // One that holds passwords comes out 0640 whatever mode it had.
+  const bool locked = secret || foundation::HoldsPasswords(path);
   return WriteStep(r, path,
-                   foundation::WriteWholeFile(path, bytes, error, 0644, platform::FileExists(path),
-                                              secret));
+                   platform::ReplaceFileAtomic(path, bytes, error,
+                                               locked ? foundation::kPasswordFileMode : 0644,
+                                               locked ? platform::ExistingMode::Replace
+                                                      : platform::ExistingMode::Keep));
 }
 
 bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes) {
@@ -73,6 +83,7 @@ bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& b
   if (!WriteStep(r, path, platform::WriteFileAtomic(path, bytes, error, 0644, false)))
     return false;
   r.written.insert(platform::ResolvePath(path));
+  r.writtenFolded.insert(platform::FoldAsciiText(platform::ToSlashes(path)));
   return true;
 }
 
@@ -82,9 +93,13 @@ bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::stri
 
 bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode) {
-  if (r.Faulted() || !platform::FileExists(from)) return false;
-  if (failIfExists && platform::FileExists(to)) return false;
-  return WriteStep(r, to, platform::CopyFile(from, to, failIfExists, foundation::CopyMode(from, to, mode)));
+  if (r.Faulted()) return false;
+  // No source file, or a target that is there already when it must not be, is no failure of
+  // the run; only a copy that could not be written is.
+  const platform::CopyOutcome done = platform::CopyFileChecked(from, to, failIfExists, foundation::CopyMode(from, to, mode));
+  if (done == platform::CopyOutcome::NoSource || done == platform::CopyOutcome::TargetExists)
+    return false;
+  return WriteStep(r, to, done == platform::CopyOutcome::Copied);
 }
 
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
@@ -123,14 +138,33 @@ void NoteUnreadable(OmbraneRun& r, const std::string& path) {
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {
+  // A file read before in this run is read again only when its stamp changed: the templates and
+  // model files that several pages use are read once.
+  auto cached = r.readCache.find(path);
+  if (cached != r.readCache.end()) {
+    platform::FileStamp now;
+    if (platform::StampOf(cached->second.resolved, now) && now == cached->second.stamp) {
+      lines.insert(lines.end(), cached->second.lines.begin(), cached->second.lines.end());
+      return true;
+    }
+    r.readCache.erase(cached);
+  }
   platform::TextFile file;
   int error = 0;
   if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
     NoteReadFailure(r, path, error);
     return false;
   }
+  const size_t first = lines.size();
   std::string line;
   while (file.ReadLine(line)) lines.push_back(line);
+  const platform::FileStamp& stamp = file.Stamp();
+  if (stamp.Steady() && stamp.size >= 0 && stamp.size <= kReadCacheFileBytes) {
+    OmbraneRun::CachedLines& entry = r.readCache[path];
+    entry.resolved = file.Path();
+    entry.stamp = stamp;
+    entry.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+  }
   return true;
 }
 

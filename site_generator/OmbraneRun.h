@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,15 @@ struct OmbraneRun {
   bool faultIsRead = false;  // the fault is a file that could not be read
   // The files this run has written as generated files (resolved paths).
   std::set<std::string> written;
+  std::set<std::string> writtenFolded;  // the same paths as asked for, letters folded
+  // Text files read in this run (ReadTextLines), by the path asked for: used again while the
+  // file's stamp is the one it was read with.
+  struct CachedLines {
+    std::string resolved;
+    platform::FileStamp stamp;
+    std::vector<std::string> lines;
+  };
+  std::unordered_map<std::string, CachedLines> readCache;
 
   // The entry being set up: its title, and for a top-menu entry its name (entry number -1).
   std::string curTitle, glTopMenuEntry;
@@ -172,6 +182,8 @@ bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& b
 
 // A file that holds passwords under a name of its own (a copy of a site's record): 0640 like the
 // registers that hold passwords, whatever mode it had.
+// The largest file that ReadTextLines keeps for the rest of the run.
+constexpr long long kReadCacheFileBytes = 1 << 20;
 bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::string& bytes);
 // Copies a file as a whole (mode -1: the source's permissions; a copy of or onto a file that
 // holds passwords is 0640). False without a fault when the source is missing, or when

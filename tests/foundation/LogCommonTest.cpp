@@ -98,3 +98,28 @@ TEST(TraceLog, LogHeldByAnotherProcessGivesUpAfterTenTries) {
   waitpid(pid, nullptr, 0);
   EXPECT_EQ(ReadFile(path), "first run\r\n");  // the first run's log was not emptied
 }
+
+TEST(TraceLog, GatheredLinesGoOutAtTheFlushAsTheyWouldHave) {
+  ScratchDir dir;
+  PinnedClock clock;
+  WriteFile(dir / "Log.Out", "");
+  const std::string path = dir / "Tressik.log";
+  TraceLog log;
+  ASSERT_TRUE(log.LogOpen(1, path));
+  log.LogOut("alone");
+  log.Gather(true);
+  log.LogOut("one");
+  log.LogOut("two");
+  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 alone\r\n");
+  log.Flush();
+  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 alone\r\n12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n");
+  log.LogOut("three");
+  log.Gather(false);
+  log.LogOut("four");
+  log.Gather(true);
+  log.LogOut("five");
+  log.LogClose();  // the close writes what waits
+  EXPECT_EQ(ReadFile(path),
+            "12/14 09:05:03 alone\r\n12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n12/14 09:05:03 three\r\n"
+            "12/14 09:05:03 four\r\n12/14 09:05:03 five\r\n12/14 09:05:03 ログ終了\r\n");
+}

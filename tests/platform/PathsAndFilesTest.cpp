@@ -1,5 +1,6 @@
 // The Linux layer: names without regard to case, plain names, the root rule, sharing, rewrites.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +50,57 @@ TEST(Paths, NamesMadeDuringTheRunAreFoundAtOnce) {
   }
   // Relative paths, "." and ".." go through the same lookup.
   EXPECT_EQ(ResolvePath(dir / "site/./NEW0/../new1"), dir / "Site/./New0/../New1");
+}
+
+TEST(Paths, NamesMadeByOthersAfterTheRunsOwnChangesAreFound) {
+  ScratchDir dir;
+  testsupport::MakeDirs(dir / "Site");
+  // This process makes files and folders in a folder whose listing it keeps; another maker
+  // (here plain system calls, as another process would) adds names right after each change.
+  // Each of them is found in its case variant at once.
+  for (int round = 0; round < 30; ++round) {
+    const std::string n = std::to_string(round);
+    EXPECT_EQ(ResolvePath(dir / ("site/MINE" + n + ".dat")), dir / ("Site/MINE" + n + ".dat"));
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(dir / ("Site/Mine" + n + ".dat"), "x", error));
+    ASSERT_EQ(0, ::close(::open((dir / ("Site/other" + n + ".DAT")).c_str(), O_CREAT | O_WRONLY, 0644)));
+    EXPECT_EQ(ResolvePath(dir / ("SITE/OTHER" + n + ".dat")), dir / ("Site/other" + n + ".DAT"));
+    EXPECT_EQ(ResolvePath(dir / ("site/MINE" + n + ".dat")), dir / ("Site/Mine" + n + ".dat"));
+    ASSERT_TRUE(MakeDir(dir / ("Site/Dir" + n)));
+    ASSERT_EQ(0, ::mkdir((dir / ("Site/theirs" + n)).c_str(), 0755));
+    EXPECT_EQ(ResolvePath(dir / ("site/THEIRS" + n + "/f")), dir / ("Site/theirs" + n + "/f"));
+    ASSERT_TRUE(RemoveFile(dir / ("site/mine" + n + ".dat")));
+    ASSERT_EQ(0, ::unlink((dir / ("Site/other" + n + ".DAT")).c_str()));
+    EXPECT_EQ(ResolvePath(dir / ("Site/OTHER" + n + ".dat")), dir / ("Site/OTHER" + n + ".dat"));
+    EXPECT_EQ(ResolvePath(dir / ("Site/MINE" + n + ".dat")), dir / ("Site/MINE" + n + ".dat"));
+    EXPECT_EQ(ResolvePath(dir / ("SITE/dir" + n)), dir / ("Site/Dir" + n));
+  }
+}
+
+TEST(Paths, CopyTellsWhyNothingWasCopied) {
+  ScratchDir dir;
+  WriteFile(dir / "from.txt", "bytes");
+  WriteFile(dir / "there.txt", "old");
+  ASSERT_EQ(0, ::mkfifo((dir / "pipe").c_str(), 0644));
+  const struct {
+    const char* from;
+    const char* to;
+    bool failIfExists;
+    CopyOutcome outcome;
+    const char* after;  // the target's bytes afterwards ("" when there is none)
+  } cases[] = {
+      {"missing.txt", "new1.txt", false, CopyOutcome::NoSource, ""},
+      {"pipe", "new2.txt", false, CopyOutcome::NoSource, ""},  // never waits for a writer
+      {".", "new3.txt", false, CopyOutcome::NoSource, ""},
+      {"from.txt", "there.txt", true, CopyOutcome::TargetExists, "old"},
+      {"FROM.txt", "new4.txt", true, CopyOutcome::Copied, "bytes"},
+      {"from.txt", "THERE.txt", false, CopyOutcome::Copied, "bytes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CopyFileChecked(dir / c.from, dir / c.to, c.failIfExists), c.outcome) << c.from;
+    const std::string target = ResolvePath(dir / c.to);
+    EXPECT_EQ(testsupport::Exists(target) ? ReadFile(target) : std::string(), c.after) << c.to;
+  }
 }
 
 TEST(Paths, BackslashOnlyAtCharacterBoundaries) {

@@ -34,3 +34,69 @@ TEST(TextFileSkip, SkipsAsManyLinesAsReadLineWouldRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading goes through a block that grows for long lines and holds a small file whole: lines,
+// skips and the raw rest come out the same whatever the sizes.
+TEST(TextFileRead, LinesAcrossBlocksAndTheRawRest) {
+  testsupport::ScratchDir dir("read");
+  const std::string longLine(300000, 'x');  // longer than a read block
+  std::string text = "first\r\n" + longLine + "\r\nlone\rcr\nlast";
+  testsupport::WriteFile(dir / "t.txt", text);
+  platform::TextFile file;
+  ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ("first", line);
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(longLine, line);
+  std::string rest;
+  ASSERT_TRUE(file.ReadRest(rest));
+  EXPECT_EQ("lone\rcr\nlast", rest);
+  EXPECT_EQ(static_cast<long long>(text.size()), file.Tell());
+  EXPECT_FALSE(file.ReadLine(line));
+
+  // A whole file read raw, larger than one block, and an empty one.
+  for (const std::string& bytes : {text + text, std::string()}) {
+    testsupport::WriteFile(dir / "w.txt", bytes);
+    std::string all;
+    ASSERT_TRUE(platform::ReadWholeFile(dir / "w.txt", all));
+    EXPECT_EQ(bytes, all);
+  }
+}
+
+// A file's stamp tells a file that was changed, also within one tick of the file-time clock,
+// when the stamp was steady: rewritten in place with as many bytes, replaced, appended to.
+TEST(TextFileRead, StampShowsEveryChange) {
+  testsupport::ScratchDir dir("stamp");
+  const std::string path = dir / "s.txt";
+  for (int round = 0; round < 50; ++round) {
+    testsupport::WriteFile(path, "aaaa\r\n");
+    platform::FileStamp read;
+    {
+      platform::TextFile file;
+      ASSERT_TRUE(file.Open(path, platform::OpenMode::Read));
+      read = file.Stamp();
+    }
+    platform::FileStamp now;
+    ASSERT_TRUE(platform::StampOf(path, now));
+    if (!read.Steady()) continue;  // the caller may not keep what it read
+    EXPECT_TRUE(now == read);
+    const int change = round % 3;
+    if (change == 0) testsupport::WriteFile(path, "bbbb\r\n");  // in place, same size
+    if (change == 1) {
+      std::string error;
+      ASSERT_TRUE(platform::WriteFileAtomic(path, "cccc\r\n", error));
+    }
+    if (change == 2) {
+      platform::TextFile out;
+      ASSERT_TRUE(out.Open(path, platform::OpenMode::Append));
+      ASSERT_TRUE(out.Write("d"));
+    }
+    ASSERT_TRUE(platform::StampOf(path, now));
+    EXPECT_FALSE(now == read) << "round " << round;
+  }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // The settings, the site settings record and the small registers of the generator, in process.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,42 @@ TEST_F(SiteRecord, AboutTextsAreWrittenOnce) {
   WriteFile(Data("s1", "U-About.dat"), "mine\r\n");
   ASSERT_TRUE(site_generator::SaveAbout(r, msg));
   EXPECT_EQ("mine\r\n", ReadFile(Data("s1", "U-About.dat")));
+}
+
+}  // namespace
+
+namespace {
+
+// A text file read again in the same run gives its bytes of that moment: kept from the first
+// read only while it is unchanged (rewritten in place with as many bytes, replaced by this run,
+// removed).
+TEST(ReadTextLines, AFileReadAgainIsItsNewContent) {
+  testsupport::ScratchDir dir{"readagain"};
+  OmbraneRun r;
+  const std::string path = dir / "t.dat";
+  for (int round = 0; round < 30; ++round) {
+    WriteFile(path, "one\r\ntwo\r\n");
+    std::vector<std::string> lines{"before"};
+    ASSERT_TRUE(site_generator::ReadTextLines(r, path, lines));
+    EXPECT_EQ((std::vector<std::string>{"before", "one", "two"}), lines);
+    lines.clear();
+    ASSERT_TRUE(site_generator::ReadTextLines(r, dir / "T.DAT", lines));
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), lines);
+    switch (round % 3) {
+      case 0: WriteFile(path, "ONE\r\nTWO\r\n"); break;
+      case 1: ASSERT_TRUE(site_generator::WriteRegister(r, path, "ONE\r\nTWO\r\n")); break;
+      default: ASSERT_EQ(0, std::remove(path.c_str())); break;
+    }
+    lines.clear();
+    const bool read = site_generator::ReadTextLines(r, path, lines);
+    if (round % 3 == 2) {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(lines.empty());
+    } else {
+      ASSERT_TRUE(read);
+      EXPECT_EQ((std::vector<std::string>{"ONE", "TWO"}), lines) << "round " << round;
+    }
+  }
 }
 
 }  // namespace
