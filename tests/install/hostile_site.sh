@@ -40,6 +40,7 @@ base="http://127.0.0.1:$port"
 # The sample installation with the built programs beside its settings, the host being this test's
 # server.
 cp -a "$src/sample" "$root"
+bash "$src/tests/fixtures/site_ns0012/add.sh" "$root"
 mkdir -p "$root/tmp" "$root/Log" "$root/Home/probe"
 for p in Lantrel Ombrane Quenlo; do ln -s "$build/programs/$p" "$vk/$p"; done
 sed -i -e "s|^ROOT\t.*\r$|ROOT\t$root\r|" -e "s|^HOST\t.*\r$|HOST\t127.0.0.1:$port\r|" "$vk/SetupX.dat"

@@ -579,7 +579,7 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
        {"\tLabel\t\t新しい順に、7&lt;b onclick=alert(25)&gt; 件を表示します\t",
         "006\tSystem\t\t#eee&quot; onclick=&quot;alert(26)\t\t\t391\t"}},
       {"NSBBS-SU.ext", {"001\tLabel\t\t掲示板&lt;script&gt;alert(23)&lt;/script&gt;\t20\t"}},
-      {"BBS-SO.ext", {"<font color=red&quot;&gt;&lt;svg onload=alert(24)&gt;>$HEADER</font>"}},
+      {"BBS-SO.ext", {"<font color=red&quot;&gt;&lt;svg&#32;onload&#61;alert(24)&gt;>$HEADER</font>"}},
       {"MbAbout.ext",
        {"001\tLabel\t\t情報&lt;img src=x onerror=alert(22)&gt;\t20\t",
         "003\tSystem\t\t<Center>情報&lt;img src=x onerror=alert(22)&gt;</Center>\t\t\t732\t"}}};
