@@ -62,11 +62,14 @@ void InitialPaths(ToolContext& ctx) {
   if (!f.sysRoot.empty()) return;
   std::string folder = ctx.programFolder;
   if (f.bin.empty()) f.bin = folder;
-  // The root is the folder cut before its first "/Home" (letters compared without case).
+  // The root is the folder cut before its "/Home" folder (letters compared without case): the
+  // last one, as an installation may lie below a user's home folder (/home/<user>/...).
   std::string lower = folder;
   for (auto& c : lower)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  size_t at = lower.find("/home");
+  size_t at = std::string::npos;
+  for (size_t p = lower.find("/home"); p != std::string::npos; p = lower.find("/home", p + 1))
+    if (p + 5 == lower.size() || lower[p + 5] == '/') at = p;
   f.sysRoot = at == std::string::npos ? folder : folder.substr(0, at);
   if (f.user.empty()) f.user = f.sysRoot + "/User";
 }

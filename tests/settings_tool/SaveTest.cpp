@@ -177,6 +177,16 @@ TEST_F(SaveFixture, StartUpPathsAndSettingsFile) {
   settings_tool::InitialPaths(in.ctx);
   EXPECT_EQ(in.root, in.ctx.form.sysRoot);
   EXPECT_EQ(in.root + "/User", in.ctx.form.user);
+  // Below a user's home folder, with a folder name that begins like it.
+  for (const char* root : {"/home/tester/suite", "/srv/homes/x", "/HOME/a/Homepage"}) {
+    in.ctx.form = settings_tool::ToolForm();
+    in.ctx.programFolder = std::string(root) + "/Home/vk";
+    settings_tool::InitialPaths(in.ctx);
+    EXPECT_EQ(root, in.ctx.form.sysRoot);
+  }
+  in.ctx.form = settings_tool::ToolForm();
+  in.ctx.programFolder = in.root + "/Home/vk";
+  settings_tool::InitialPaths(in.ctx);
   in.Write("Home/vk/SetupX.dat", "ROOT\t/srv/other\r\nHOST\ta\tb\r\nADMIN_PASS\tfrom-settings\r\n");
   std::string message;
   ASSERT_TRUE(settings_tool::ReadSettei(in.ctx, message));
