@@ -18,13 +18,7 @@ new_scratch
 # SUITE_KEEP_SCRATCH=1 keeps the scratch folder for a look after the run.
 [ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
 stop() {
-  # The browser's process group (its id written by browser_load.py), then the web server.
-  if [ -s "$scratch/chromium.pgid" ]; then
-    kill -TERM -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
-    sleep 0.2
-    kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
-  fi
-  stop_server
+  stop_browser_and_server
   release_scratch
 }
 trap stop EXIT

@@ -14,16 +14,11 @@ src=$(cd "${2:?source folder}" && pwd)
 source "$src/tests/install/test_server.sh"
 chromium=$(command -v chromium || true)
 [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
-scratch=$(mktemp -d)
+new_scratch
 [ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
 stop() {
-  if [ -s "$scratch/chromium.pgid" ]; then
-    kill -TERM -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
-    sleep 0.2
-    kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
-  fi
-  stop_server
-  [ -n "${SUITE_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"
+  stop_browser_and_server
+  release_scratch
 }
 trap stop EXIT
 trap "exit 1" INT TERM HUP

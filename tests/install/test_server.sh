@@ -35,6 +35,17 @@ release_scratch() {
   scratch=""
 }
 
+# stop_browser_and_server: the browser's process group (its id written by the Chromium driver
+# into $scratch/chromium.pgid), then the web server. For the callers' EXIT traps.
+stop_browser_and_server() {
+  if [ -n "$scratch" ] && [ -s "$scratch/chromium.pgid" ]; then
+    kill -TERM -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
+    sleep 0.2
+    kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
+  fi
+  stop_server
+}
+
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
