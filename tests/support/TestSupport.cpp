@@ -19,20 +19,53 @@
 
 namespace testsupport {
 
-ScratchDir::ScratchDir(const std::string& tag) {
+namespace {
+
+std::string MakeTempDir(const std::string& below, const std::string& tag) {
+  std::string tmpl = below + "/" + tag + "-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const char* made = mkdtemp(buf.data());
+  return made ? made : "";
+}
+
+// Whether a user that is neither owner nor group of folder and its parents may enter it.
+bool OthersMayEnter(const std::string& folder) {
+  for (std::filesystem::path p = std::filesystem::absolute(folder);; p = p.parent_path()) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.root_path()) return true;
+  }
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir(const std::string& tag, bool served) {
   // Below TMPDIR when it is set, so a run of the suite can keep its scratch folders in one place
   // (SUITE_KEEP_SCRATCH) and scan what the programs wrote there.
   const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + "-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  path_ = mkdtemp(buf.data());
+  const std::string below = tmp && *tmp ? tmp : "/tmp";
+  if (served && getuid() == 0 && !OthersMayEnter(below)) {
+    keptBelow_ = below;
+    path_ = MakeTempDir("/tmp", tag);
+  } else {
+    path_ = MakeTempDir(below, tag);
+  }
+  if (served && !path_.empty()) chmod(path_.c_str(), 0755);
 }
 
 ScratchDir::~ScratchDir() {
-  if (!path_.empty() && std::getenv("SUITE_KEEP_SCRATCH") == nullptr) {
-    std::error_code ec;
+  if (path_.empty()) return;
+  std::error_code ec;
+  if (std::getenv("SUITE_KEEP_SCRATCH") == nullptr) {
     std::filesystem::remove_all(path_, ec);
+  } else if (!keptBelow_.empty()) {
+    const std::filesystem::path target = std::filesystem::path(keptBelow_) / std::filesystem::path(path_).filename();
+    std::filesystem::rename(path_, target, ec);
+    if (ec) {
+      std::filesystem::copy(path_, target, std::filesystem::copy_options::recursive, ec);
+      std::filesystem::remove_all(path_, ec);
+    }
   }
 }
 

@@ -16,13 +16,18 @@ namespace testsupport {
 // A fresh folder below the system's temporary folder, removed when the object goes.
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& tag = "suite");
+  // served: a folder that a web server started by this process serves. Run as root, the server's
+  // workers are nobody, who may be unable to enter TMPDIR's folders (a checkout in /root): the
+  // folder then lies below /tmp, and is moved back below TMPDIR when it is kept, so that what
+  // scans the kept folders finds it there. Either way it is readable by others (0755).
+  explicit ScratchDir(const std::string& tag = "suite", bool served = false);
   ~ScratchDir();
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
+  std::string keptBelow_;  // where a kept folder made below /tmp goes back to
 };
 
 std::string ReadFile(const std::string& path);

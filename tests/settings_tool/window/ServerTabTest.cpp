@@ -102,7 +102,7 @@ class ServerTabTest : public QObject {
   ServerTabTest() { setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1); }
 
  private:
-  testsupport::ScratchDir scratch_{"tallowbrook-server"};
+  testsupport::ScratchDir scratch_{"tallowbrook-server", true};
   testsupport::ScratchDir config_{"tallowbrook-server-config"};
 
   // An installation at root (CP932 bytes) with one site whose register folders hold files, and a
