@@ -54,12 +54,31 @@ std::string MaskPasswordFields(PasswordFile kind, const std::string& line) {
   return out;
 }
 
+namespace {
+
+// The permission a rewrite of path gives: 0640 in place of whatever it had for a file that holds
+// passwords (or any file when secret); else mode for a new file, the old one's kept.
+unsigned RewriteMode(const std::string& path, unsigned mode, bool secret,
+                     platform::ExistingMode& existing) {
+  const bool locked = secret || HoldsPasswords(path);
+  existing = locked ? platform::ExistingMode::Replace : platform::ExistingMode::Keep;
+  return locked ? kPasswordFileMode : mode;
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
                     unsigned mode, bool sync, bool secret) {
-  if (secret || HoldsPasswords(path))
-    return platform::WriteFileAtomic(path, bytes, errorText, kPasswordFileMode, sync,
-                                     platform::ExistingMode::Replace);
-  return platform::WriteFileAtomic(path, bytes, errorText, mode, sync);
+  platform::ExistingMode existing;
+  const unsigned perm = RewriteMode(path, mode, secret, existing);
+  return platform::WriteFileAtomic(path, bytes, errorText, perm, sync, existing);
+}
+
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
+                      unsigned mode, bool secret) {
+  platform::ExistingMode existing;
+  const unsigned perm = RewriteMode(path, mode, secret, existing);
+  return platform::ReplaceFileAtomic(path, bytes, errorText, perm, existing);
 }
 
 int CopyMode(const std::string& from, const std::string& to, int mode) {

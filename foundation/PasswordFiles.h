@@ -32,6 +32,10 @@ std::string MaskPasswordFields(PasswordFile kind, const std::string& line);
 // when secret, comes out 0640 whatever it was; any other file keeps its mode (mode when new).
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
                     unsigned mode = 0644, bool sync = true, bool secret = false);
+// The same, flushed to disk only when it replaces a file that was there
+// (platform::ReplaceFileAtomic).
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
+                      unsigned mode = 0644, bool secret = false);
 
 // The mode a copy onto to takes: 0640 when the source or the copy holds passwords, else mode
 // (negative: the source's own).

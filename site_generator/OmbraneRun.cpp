@@ -69,12 +69,7 @@ bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& by
   std::string error;
   // A register that was there is flushed to disk before it is replaced; a new one needs no flush.
   // One that holds passwords comes out 0640 whatever mode it had.
-  const bool locked = secret || foundation::HoldsPasswords(path);
-  return WriteStep(r, path,
-                   platform::ReplaceFileAtomic(path, bytes, error,
-                                               locked ? foundation::kPasswordFileMode : 0644,
-                                               locked ? platform::ExistingMode::Replace
-                                                      : platform::ExistingMode::Keep));
+  return WriteStep(r, path, foundation::ReplaceWholeFile(path, bytes, error, 0644, secret));
 }
 
 bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes) {
