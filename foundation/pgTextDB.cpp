@@ -339,17 +339,18 @@ namespace {
 bool TakeLock(platform::LockFile& lock, const std::string& lockPath, std::string& message) {
   message.clear();
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (platform::LockPathExists(lockPath)) {
+    bool held = false;  // the lock exists: somebody else holds it
+    if (lock.TryAcquire(lockPath, &held)) {
+      message.clear();
+      return true;
+    }
+    if (held) {
       // The pause between two attempts ends as soon as the lock is released and taken.
       if (lock.AcquireOnRelease(lockPath, kLockPause)) {
         message.clear();
         return true;
       }
       continue;
-    }
-    if (lock.TryAcquire(lockPath)) {
-      message.clear();
-      return true;
     }
     message = "Cannot Open LockFile : " + lockPath;
   }

@@ -9,6 +9,8 @@
 // scripts/fuzz builds the harness with GCC's coverage tracing and AFL++'s driver; the test build
 // builds it plainly (with the sanitizers) and replays every seed and every kept finding.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,9 +51,18 @@ namespace {
 
 std::string g_root;
 
-// Writes a scratch file plainly: the harness's own files need no replace-and-sync.
+// Writes a scratch file plainly: the harness's own files need no replace-and-sync. (No file
+// stream: the sanitizer's type checks of a stream's construction cost system calls of their own
+// with each input.)
 void Put(const std::string& rel, const std::string& bytes) {
-  std::ofstream(g_root + "/" + rel, std::ios::binary) << bytes;
+  const int fd = ::open((g_root + "/" + rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
 }
 void Dirs(const std::string& rel) {
   std::string path = g_root;
@@ -295,25 +306,25 @@ void CountConfigDirs() {
 void CountConfigTarget(const std::string& in) {
   site_generator::OmbraneRun r;
   OmbraneBase(r);
-  for (const char* host : {"www.example.jp", "localhost"}) {
-    Put("Home/vk/wcount/conf/count.cfg", in);
-    r.host = host;
-    std::string msg, tag;
-    site_generator::SetConfigServer(r, msg);
-    site_generator::MakeCounter(r, "s1", tag);
-  }
+  Put("Home/vk/wcount/conf/count.cfg", in);
+  // A new site's counter, which adds the site's host to the list (its count file is gone again
+  // with the next input). One host: whether the list names it already, and where the line that
+  // names localhost is, comes from the input.
+  r.host = "www.example.jp";
+  std::string tag;
+  site_generator::MakeCounter(r, "s1", tag);
   settings_tool::ToolContext ctx;
   ctx.form.sysRoot = g_root;
   ctx.form.bin = g_root + "/Home/vk";
   ctx.programFolder = ctx.form.bin;
   ctx.form.host = "www.example.jp";
+  // The window's reflection of its host (which reads the list, and writes it when the host is
+  // missing), then its save of the host list it read over the same file.
   Put("Home/vk/wcount/conf/count.cfg", in);
   std::string msg;
-  settings_tool::SplitCountConfig(Lines(in), ctx.form.countDomain);
-  settings_tool::ReadCountConfig(ctx, msg);
-  settings_tool::WriteCountConf(ctx, msg);
-  Put("Home/vk/wcount/conf/count.cfg", in);
   settings_tool::HanneiCountConfig(ctx, msg);
+  Put("Home/vk/wcount/conf/count.cfg", in);
+  settings_tool::WriteCountConf(ctx, msg);
 }
 
 void HttpdDirs() { Dirs("conf"); }
@@ -430,20 +441,32 @@ class Scratch {
   void Remove() { RemoveTree(g_root); }
 
  private:
-  static std::vector<std::string> Entries(const std::string& folder) {
+  // The names in a written folder, read through a descriptor kept open for the run with a
+  // buffer on the stack: a listing for each input costs two system calls.
+  std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir((g_root + "/" + folder).c_str());
-    if (!dir) return names;
-    while (struct dirent* e = ::readdir(dir)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+    auto it = folderFds_.find(folder);
+    if (it == folderFds_.end())
+      it = folderFds_.emplace(folder, ::open((g_root + "/" + folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).first;
+    const int fd = it->second;
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return names;
+    alignas(8) char buf[8192];
+    for (;;) {
+      long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        at += e->d_reclen;
+      }
     }
-    ::closedir(dir);
     return names;
   }
 
   const Target& target_;
   std::map<std::string, std::map<std::string, Kept>> kept_;
+  std::map<std::string, int> folderFds_;
 };
 
 Scratch* g_scratch = nullptr;

@@ -309,14 +309,15 @@ bool TextFile::ReadRest(std::string& bytes) {
   bytes.clear();
   if (fd_ < 0 || writing_) return false;
   // What the buffer holds, then the rest of the file read straight into the string, sized for
-  // the whole file and the last read that finds its end, so it never moves.
+  // the whole file and the last read that finds its end, so it never moves. It grows (and is
+  // filled) only when a read has no room left: a file that grew, or one of unknown size.
   bytes.assign(in_.get() + inPos_, inLen_ - inPos_);
   inPos_ = inLen_ = 0;
   struct stat st;
   size_t have = bytes.size();
   if (::fstat(fd_, &st) == 0 && st.st_size > 0) bytes.resize(have + static_cast<size_t>(st.st_size) + 1);
   while (!eof_) {
-    if (bytes.size() - have < 4096) bytes.resize(bytes.size() + kReadBlock);
+    if (bytes.size() == have) bytes.resize(bytes.size() + kReadBlock);
     ssize_t n;
     do {
       n = ::read(fd_, &bytes[have], bytes.size() - have);

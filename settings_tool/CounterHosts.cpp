@@ -33,7 +33,10 @@ CountConfig SplitCountConfig(const std::vector<std::string>& lines, const std::s
   return c;
 }
 
-bool ReadCountConfig(ToolContext& ctx, std::string& message) {
+namespace {
+
+// Reads the list into the form; hasList tells whether the file has the host list at all.
+bool ReadCountConfigInto(ToolContext& ctx, bool& hasList, std::string& message) {
   std::string path = CountConfigPath(ctx);
   ctx.Trace(".ReadCountConfig " + path);
   std::vector<std::string> lines;
@@ -41,9 +44,18 @@ bool ReadCountConfig(ToolContext& ctx, std::string& message) {
     message = "Cannot Read : " + path;
     return false;
   }
-  ctx.form.hostList = SplitCountConfig(lines, ctx.form.countDomain).hosts;
+  CountConfig config = SplitCountConfig(lines, ctx.form.countDomain);
+  ctx.form.hostList = std::move(config.hosts);
+  hasList = config.hasList;
   message = "読込完了: " + path;
   return true;
+}
+
+}  // namespace
+
+bool ReadCountConfig(ToolContext& ctx, std::string& message) {
+  bool hasList = false;
+  return ReadCountConfigInto(ctx, hasList, message);
 }
 
 namespace {
@@ -98,13 +110,12 @@ bool HanneiCountConfig(ToolContext& ctx, std::string& message) {
   foundation::RegisterHold hold(CountConfigPath(ctx));
   if (!hold.Take(message)) return false;
   std::string readMessage;
-  if (!ReadCountConfig(ctx, readMessage)) {
+  bool hasList = false;
+  if (!ReadCountConfigInto(ctx, hasList, readMessage)) {
     message = readMessage;
     return false;
   }
-  std::vector<std::string> lines;
-  ReadLines(CountConfigPath(ctx), lines);
-  if (!SplitCountConfig(lines, ctx.form.countDomain).hasList) {
+  if (!hasList) {
     // A list this tool cannot find is left to the operator: the save goes on.
     ctx.Trace(" no host list : " + ctx.form.countDomain);
     return true;
