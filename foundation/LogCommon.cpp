@@ -26,9 +26,15 @@ bool TraceLog::LogOpen(int mode, const std::string& path) {
 void TraceLog::LogLine(const std::string& text) {
   if (!file_.IsOpen()) return;
   platform::LocalTime t = platform::Now();
-  std::string line = platform::TwoDigits(t.month) + "/" + platform::TwoDigits(t.day) + " " +
-                     platform::TwoDigits(t.hour) + ":" + platform::TwoDigits(t.minute) + ":" +
-                     platform::TwoDigits(t.second) + " " + text;
+  std::string line;
+  line.reserve(15 + text.size());
+  const int fields[5] = {t.month, t.day, t.hour, t.minute, t.second};
+  const char after[5] = {'/', ' ', ':', ':', ' '};
+  for (int i = 0; i < 5; ++i) {
+    line += platform::TwoDigits(fields[i]);
+    line += after[i];
+  }
+  line += text;
   // Each line goes out at once, so a run that dies leaves its trace up to that point; while
   // gathering, at the next flush.
   file_.WriteLine(line);

@@ -113,12 +113,17 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
   if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
   m += "Subject: " + HeaderWords(run.arSMTP[15], 9) + kCrLf;
   m += Format("Message-ID: <%lld.%ld.%u@%s>", static_cast<long long>(platform::NowEpoch()),
-              platform::CurrentProcessId(), ++run.messageSerial, DomainOf(from).c_str()) +
+              run.processId, ++run.messageSerial, DomainOf(from).c_str()) +
        kCrLf;
   m += std::string("MIME-Version: 1.0") + kCrLf;
   // A body that JIS X 0208 and JIS X 0201 carry goes out as its Shift-JIS bytes; one holding any
   // other CP932 character goes out as UTF-8, which readers show as written.
-  const bool sjis = FitsJis(body);
+  if (run.encodedBody.empty() || run.encodedFrom != body) {
+    run.encodedSjis = FitsJis(body);
+    run.encodedBody = Base64Lines(run.encodedSjis ? body + kCrLf : platform::Cp932ToUtf8(body + kCrLf));
+    run.encodedFrom = body;
+  }
+  const bool sjis = run.encodedSjis;
   m += std::string("Content-Type: text/plain; charset=") + (sjis ? "Shift_JIS" : "UTF-8") + kCrLf;
   m += std::string("Content-Transfer-Encoding: base64") + kCrLf;
   m += std::string("X-Mailer: ") + kMailer + kCrLf;
@@ -127,7 +132,7 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
     m += std::string("X-Priority: ") + kPriorityHeader[p] + kCrLf;
   if (run.readReceipt && !from.empty()) m += "Disposition-Notification-To: " + from + kCrLf;
   m += kCrLf;
-  m += Base64Lines(sjis ? body + kCrLf : platform::Cp932ToUtf8(body + kCrLf));
+  m += run.encodedBody;
   return m;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
+#include "platform/Process.h"
 #include "platform/SmtpClient.h"
 #include "platform/TextFile.h"
 
@@ -95,6 +96,11 @@ struct TressikRun {
   int okCount = 0, ngCount = 0;
   bool lastSendOk = false;
   unsigned messageSerial = 0;  // makes each Message-ID of the run its own
+  long processId = platform::CurrentProcessId();  // the Message-ID's process part
+  // The last body encoded for a message, its charset and its base64 lines: a list sends one
+  // body to every member, so it is encoded once.
+  std::string encodedFrom, encodedBody;
+  bool encodedSjis = false;
 
   // Window choices (interactive runs only change them).
   int priority = kPriorityNormal;

@@ -98,6 +98,8 @@ long long MonotonicMs() {
 }
 
 std::string TwoDigits(int n) {
+  // The fields of a date (0..99) are written by hand: this runs for every line of a trace.
+  if (n >= 0 && n < 100) return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", n);
   return buf;

@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 #include <malloc.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -36,6 +38,33 @@ void GlobalInit() {
 
 std::string Lower(std::string s) { return FoldAsciiText(std::move(s)); }
 
+// The name the client gives in its EHLO, as a URL path: libcurl takes the path's text when there
+// is one and otherwise asks the system for the machine's name before every message. This is
+// the name it would find (the host name up to its first dot, "localhost" when there is none to
+// be had), asked for once and percent-encoded, since libcurl decodes the path.
+std::string EhloPath() {
+  char name[1025] = {0};
+  std::string text = ::gethostname(name, sizeof name) == 0
+                         ? std::string(name, ::strnlen(name, sizeof name - 1))
+                         : "localhost";
+  text = text.substr(0, text.find('.'));
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string path;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const char folded = FoldAscii(ch);
+    if ((c >= '0' && c <= '9') || (folded >= 'a' && folded <= 'z') || c == '-' || c == '_' ||
+        c == '~') {
+      path += ch;
+    } else {
+      path += '%';
+      path += kHex[c >> 4];
+      path += kHex[c & 15];
+    }
+  }
+  return path.empty() ? path : "/" + path;
+}
+
 }  // namespace
 
 static_assert(CURL_ERROR_SIZE <= 256, "the session's error buffer holds libcurl's messages");
@@ -43,9 +72,14 @@ static_assert(CURL_ERROR_SIZE <= 256, "the session's error buffer holds libcurl'
 SmtpSession::SmtpSession() {
   GlobalInit();
   handle_ = curl_easy_init();
+  ehloPath_ = EhloPath();
   // Each transfer takes its buffers anew and gives them back at its end; the memory stays with
   // the process instead of being returned to the system and cleared again for every message.
+  // That holds for the transfer's upload scratch block too (twice the 64 KB upload buffer), which
+  // would otherwise be mapped and unmapped for each message: with the trim threshold fixed, the
+  // mapping threshold no longer rises by itself.
   mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 SmtpSession::~SmtpSession() {
@@ -60,7 +94,7 @@ SmtpOutcome SmtpSession::Send(const SmtpEnvelope& envelope, const std::string& m
     errorText = "SMTP client unavailable";
     return SmtpOutcome::NotConnected;
   }
-  std::string url = "smtp://" + envelope.host + ":" + std::to_string(envelope.port);
+  std::string url = "smtp://" + envelope.host + ":" + std::to_string(envelope.port) + ehloPath_;
   std::string from = "<" + envelope.mailFrom + ">";
   curl_slist* rcpt = nullptr;
   std::vector<std::string> seen;

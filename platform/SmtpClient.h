@@ -42,6 +42,7 @@ class SmtpSession {
 
  private:
   void* handle_ = nullptr;
+  std::string ehloPath_;  // the EHLO name as the URL's path ("" lets libcurl find it)
   char error_[256] = {0};
 };
 

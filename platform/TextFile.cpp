@@ -221,13 +221,28 @@ bool TextFile::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
   for (;;) {
-    size_t end = inPos_;
-    while (end < inLen_ && in_[end] != '\n' && in_[end] != '\x1A') ++end;
-    if (end == inLen_ && FillBuffer()) continue;  // need more bytes for this line
+    // The line ends at the first LF or 0x1A.
+    const char* base = in_.get();
+    const size_t avail = inLen_ - inPos_;
+    const char* nl = static_cast<const char*>(std::memchr(base + inPos_, '\n', avail));
+    const size_t limit = nl ? static_cast<size_t>(nl - base) : inLen_;
+    const char* mark = static_cast<const char*>(std::memchr(base + inPos_, '\x1A', limit - inPos_));
+    size_t end = mark ? static_cast<size_t>(mark - base) : limit;
+    if (end == inLen_) {
+      if (FillBuffer()) continue;  // need more bytes for this line
+      // The end of the file: the last line has no end of its own. FillBuffer has moved the
+      // unread bytes to the front of the block, so the line is what is left there.
+      base = in_.get();
+      end = inLen_;
+    }
     // Copy the line, dropping every CR (a CR before LF ends the line; a lone CR is dropped).
     line.reserve(end - inPos_);
-    for (size_t i = inPos_; i < end; ++i)
-      if (in_[i] != '\r') line += in_[i];
+    for (size_t i = inPos_; i < end;) {
+      const char* cr = static_cast<const char*>(std::memchr(base + i, '\r', end - i));
+      const size_t stop = cr ? static_cast<size_t>(cr - base) : end;
+      line.append(base + i, stop - i);
+      i = cr ? stop + 1 : end;
+    }
     if (end < inLen_ && in_[end] == '\n') ++end;
     consumed_ += static_cast<long long>(end - inPos_);
     inPos_ = end;

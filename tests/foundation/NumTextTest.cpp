@@ -1,6 +1,7 @@
 // The suite's one reader each for integers, reals and dates.
 #include <gtest/gtest.h>
 
+#include "foundation/Format.h"
 #include "foundation/NumText.h"
 #include "platform/Clock.h"
 
@@ -103,4 +104,17 @@ TEST(NumText, DatesWithTwoDigitYearsNearTheCurrentYear) {
   EXPECT_FALSE(TextToDateTime("2024/03/05 10", dt));
   EXPECT_FALSE(TextToDate("2024/03/05 10:20", dt));
   platform::SetNowHook(nullptr);
+}
+
+// Format gives printf's text whatever its length (short texts and ones longer than its first
+// buffer), and the date fields come out in two digits.
+TEST(NumText, FormatAndTwoDigits) {
+  for (size_t n : {0u, 1u, 510u, 511u, 512u, 513u, 5000u}) {
+    const std::string text(n, 'x');
+    EXPECT_EQ(text + "|7", Format("%s|%d", text.c_str(), 7)) << n;
+  }
+  EXPECT_EQ("", Format("%s", ""));
+  const std::pair<int, const char*> digits[] = {{0, "00"}, {7, "07"}, {10, "10"}, {59, "59"},
+                                                {99, "99"}, {100, "100"}, {-1, "-1"}};
+  for (const auto& d : digits) EXPECT_EQ(d.second, platform::TwoDigits(d.first)) << d.first;
 }

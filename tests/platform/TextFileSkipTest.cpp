@@ -2,6 +2,10 @@
 // (LF, CR LF, 0x1A ending the file, a last line without its end), across read blocks.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
@@ -63,6 +67,33 @@ TEST(TextFileRead, LinesAcrossBlocksAndTheRawRest) {
     std::string all;
     ASSERT_TRUE(platform::ReadWholeFile(dir / "w.txt", all));
     EXPECT_EQ(bytes, all);
+  }
+}
+
+// The lines ReadLine gives: CRs dropped wherever they stand, 0x1A ending the file within a line,
+// long lines with CRs across read blocks.
+TEST(TextFileRead, LinesAsRead) {
+  testsupport::ScratchDir dir("lines");
+  std::string longCr;
+  for (int i = 0; i < 40000; ++i) longCr += "ab\rc";
+  std::string longPlain;
+  for (int i = 0; i < 40000; ++i) longPlain += "abc";
+  const std::pair<std::string, std::vector<std::string>> files[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"\r\r\n\rx\ry\r\n\n", {"", "xy", ""}},
+      {"a\rb\x1A" "c\r\nd", {"ab"}},
+      {"\x1A", {}},
+      {"one\r\n\x1A", {"one"}},
+      {longCr + "\r\n" + longCr + "\x1A", {longPlain, longPlain}},
+  };
+  for (const auto& f : files) {
+    testsupport::WriteFile(dir / "t.txt", f.first);
+    platform::TextFile file;
+    ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.ReadLine(line)) lines.push_back(line);
+    EXPECT_EQ(f.second, lines) << f.first.substr(0, 40);
   }
 }
 
