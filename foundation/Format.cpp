@@ -12,7 +12,7 @@ std::string Format(const char* format, ...) {
   va_copy(copy, ap);
   // Most texts (trace lines, headers) fit a small buffer and take one formatting pass; a longer
   // one is formatted again into a string of its size.
-  char small[512];
+  char small[2048];
   int n = std::vsnprintf(small, sizeof small, format, copy);
   va_end(copy);
   std::string out;

@@ -109,7 +109,7 @@ TEST(NumText, DatesWithTwoDigitYearsNearTheCurrentYear) {
 // Format gives printf's text whatever its length (short texts and ones longer than its first
 // buffer), and the date fields come out in two digits.
 TEST(NumText, FormatAndTwoDigits) {
-  for (size_t n : {0u, 1u, 510u, 511u, 512u, 513u, 5000u}) {
+  for (size_t n : {0u, 1u, 2045u, 2046u, 2047u, 2048u, 5000u}) {
     const std::string text(n, 'x');
     EXPECT_EQ(text + "|7", Format("%s|%d", text.c_str(), 7)) << n;
   }
