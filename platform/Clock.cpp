@@ -69,7 +69,14 @@ LocalTime Now() {
   if (NowHook()) return NowHook()();
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
-  LocalTime lt = ToLocalTime(t);
+  // The calendar fields change once a second, and a trace asks for them for each of its lines.
+  thread_local std::time_t fieldsOf = static_cast<std::time_t>(-1);
+  thread_local LocalTime fields;
+  if (t != fieldsOf) {
+    fields = ToLocalTime(t);
+    fieldsOf = t;
+  }
+  LocalTime lt = fields;
   lt.msec = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   return lt;
