@@ -16,11 +16,6 @@ size_t VisibleSize(const std::string& text) {
   return z == std::string::npos ? text.size() : z;
 }
 
-size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize) {
-  if (pos >= visibleSize) return 0;
-  return pos + 1 < visibleSize && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
-}
-
 namespace {
 // The walks below find the end of the visible text once and then step with CharBytes, so that
 // going over a long text costs one pass, not one search for its end at every character.
@@ -94,18 +89,20 @@ int jLength(const std::string& text) {
 size_t jFind(const std::string& sub, const std::string& text, size_t from) {
   const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
   if (sn == 0) return std::string::npos;
-  size_t pos = 0;
-  for (size_t step; (step = CharBytes(text, pos, tn)) != 0; pos += step)
-    if (pos >= from && MatchIn(sub, sn, text, tn, pos)) return pos;
+  // Only a character that starts with the first byte of sub can begin a match.
+  const char first = sub[0];
+  for (size_t pos = 0; pos < tn; pos += CharBytes(text, pos, tn))
+    if (text[pos] == first && pos >= from && MatchIn(sub, sn, text, tn, pos)) return pos;
   return std::string::npos;
 }
 
 int jPos(const std::string& sub, const std::string& text) {
   const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
   if (sn == 0) return 0;
+  const char first = sub[0];
   int index = 1;
-  for (size_t pos = 0, step; (step = CharBytes(text, pos, tn)) != 0; pos += step, ++index)
-    if (MatchIn(sub, sn, text, tn, pos)) return index;
+  for (size_t pos = 0; pos < tn; pos += CharBytes(text, pos, tn), ++index)
+    if (text[pos] == first && MatchIn(sub, sn, text, tn, pos)) return index;
   return 0;
 }
 

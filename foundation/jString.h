@@ -19,7 +19,10 @@ std::string VisibleText(const std::string& text);
 size_t VisibleSize(const std::string& text);
 // NextChar for a walk that has found the end of the visible text once (visibleSize from
 // VisibleSize): a long text is then walked in one pass.
-size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize);
+inline size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize) {
+  if (pos >= visibleSize) return 0;
+  return pos + 1 < visibleSize && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+}
 
 // Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
 // other than zero).
