@@ -1,6 +1,7 @@
 #include "foundation/jString.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Ascii.h"
 
@@ -86,13 +87,35 @@ int jLength(const std::string& text) {
   return count;
 }
 
+namespace {
+// Whether any of the n bytes at p may start a double-byte character.
+bool HoldsLeadByte(const char* p, size_t n) {
+  bool lead = false;
+  for (size_t i = 0; i < n; ++i) lead |= IsLeadByte(static_cast<unsigned char>(p[i]));
+  return lead;
+}
+}  // namespace
+
 size_t jFind(const std::string& sub, const std::string& text, size_t from) {
   const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
   if (sn == 0) return std::string::npos;
-  // Only a character that starts with the first byte of sub can begin a match.
-  const char first = sub[0];
-  for (size_t pos = 0; pos < tn; pos += CharBytes(text, pos, tn))
-    if (text[pos] == first && pos >= from && MatchIn(sub, sn, text, tn, pos)) return pos;
+  // Only a byte equal to the first one of sub can begin a match, where a character starts there:
+  // the walk goes from one such byte to the next, over single-byte text at once.
+  const char* t = text.data();
+  size_t pos = 0;  // where a character starts
+  while (pos < tn) {
+    const void* hit = std::memchr(t + pos, sub[0], tn - pos);
+    if (!hit) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - t);
+    if (HoldsLeadByte(t + pos, at - pos)) {
+      while (pos < at) pos += CharBytes(text, pos, tn);
+    } else {
+      pos = at;
+    }
+    if (pos != at) continue;  // the byte found is the second one of a character
+    if (at >= from && MatchIn(sub, sn, text, tn, at)) return at;
+    pos += CharBytes(text, at, tn);
+  }
   return std::string::npos;
 }
 

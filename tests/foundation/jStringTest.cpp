@@ -42,6 +42,29 @@ TEST(jString, PosNeverMatchesATrailByte) {
   EXPECT_EQ(jPos("c", std::string("ab\0c", 4)), 0);  // nothing beyond the first zero byte
 }
 
+TEST(jString, FindStartsOnlyAtACharacter) {
+  const size_t npos = std::string::npos;
+  const std::string longAscii(100, 'x');
+  struct Case {
+    std::string sub, text;
+    size_t from, at;
+  } cases[] = {
+      {"\\", "ソ\\", 0, 2},                   // the 5C inside ソ (83 5C) is no character
+      {"\\", "ソソ", 0, npos},
+      {"\\", "ソ\\", 1, 2},                   // from the middle of a character
+      {"ソ", "x\x83\x83\\", 0, npos},         // 83 83 is one character; the 83 5C after it is none
+      {"ソ", "x\x83\x83ソ", 0, 3},
+      {"<BR>", "x<br><BR>", 0, 5},
+      {"a", "abca", 1, 3},
+      {"c", std::string("ab\0c", 4), 0, npos},  // nothing beyond the first zero byte
+      {"", "abc", 0, npos},
+      {"\\", longAscii + "ソ\\", 0, 102},
+      {"ソ\\", longAscii + "aソソ\\", 0, 103},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(jFind(c.sub, c.text, c.from), c.at) << c.sub << " in " << c.text;
+}
+
 TEST(jString, CopyByCharacters) {
   struct Case {
     std::string text;
