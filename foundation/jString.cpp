@@ -96,26 +96,30 @@ bool HoldsLeadByte(const char* p, size_t n) {
 }
 }  // namespace
 
-size_t jFind(const std::string& sub, const std::string& text, size_t from) {
-  const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
-  if (sn == 0) return std::string::npos;
-  // Only a byte equal to the first one of sub can begin a match, where a character starts there:
-  // the walk goes from one such byte to the next, over single-byte text at once.
+size_t FindCharStart(const std::string& text, size_t visibleSize, size_t pos, char first) {
+  // The walk goes from one byte equal to first to the next, over single-byte text at once.
   const char* t = text.data();
-  size_t pos = 0;  // where a character starts
-  while (pos < tn) {
-    const void* hit = std::memchr(t + pos, sub[0], tn - pos);
+  while (pos < visibleSize) {
+    const void* hit = std::memchr(t + pos, first, visibleSize - pos);
     if (!hit) break;
     const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - t);
     if (HoldsLeadByte(t + pos, at - pos)) {
-      while (pos < at) pos += CharBytes(text, pos, tn);
+      while (pos < at) pos += CharBytes(text, pos, visibleSize);
     } else {
       pos = at;
     }
-    if (pos != at) continue;  // the byte found is the second one of a character
-    if (at >= from && MatchIn(sub, sn, text, tn, at)) return at;
-    pos += CharBytes(text, at, tn);
+    if (pos == at) return at;  // else the byte found is the second one of a character
   }
+  return std::string::npos;
+}
+
+size_t jFind(const std::string& sub, const std::string& text, size_t from) {
+  const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
+  if (sn == 0) return std::string::npos;
+  // Only a character that starts with the first byte of sub can begin a match.
+  for (size_t at = FindCharStart(text, tn, 0, sub[0]); at != std::string::npos;
+       at = FindCharStart(text, tn, at + CharBytes(text, at, tn), sub[0]))
+    if (at >= from && MatchIn(sub, sn, text, tn, at)) return at;
   return std::string::npos;
 }
 

@@ -24,6 +24,10 @@ inline size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize)
   return pos + 1 < visibleSize && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
 }
 
+// The first position from pos on (pos where a character starts, within visibleSize) where a
+// character starts with the byte first; npos when none does.
+size_t FindCharStart(const std::string& text, size_t visibleSize, size_t pos, char first);
+
 // Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
 // other than zero).
 bool IsDBCSChar(const std::string& text, size_t pos);
