@@ -244,16 +244,25 @@ bool TextFile::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
   for (;;) {
-    size_t end = inPos_;
-    while (end < inLen_ && in_[end] != '\n' && in_[end] != '\x1A') ++end;
-    if (end == inLen_ && FillBuffer()) continue;  // need more bytes for this line
+    const char* start = in_.get() + inPos_;
+    const size_t avail = inLen_ - inPos_;
+    // The line ends at LF or at 0x1A, whichever comes first.
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+    size_t end = lf ? static_cast<size_t>(lf - start) : avail;
+    const char* mark = static_cast<const char*>(std::memchr(start, '\x1A', end));
+    if (mark) end = static_cast<size_t>(mark - start);
+    if (!lf && !mark && FillBuffer()) continue;  // need more bytes for this line
     // Copy the line, dropping every CR (a CR before LF ends the line; a lone CR is dropped).
-    line.reserve(end - inPos_);
-    for (size_t i = inPos_; i < end; ++i)
-      if (in_[i] != '\r') line += in_[i];
-    if (end < inLen_ && in_[end] == '\n') ++end;
-    consumed_ += static_cast<long long>(end - inPos_);
-    inPos_ = end;
+    line.reserve(end);
+    for (size_t from = 0; from < end;) {
+      const char* cr = static_cast<const char*>(std::memchr(start + from, '\r', end - from));
+      const size_t stop = cr ? static_cast<size_t>(cr - start) : end;
+      line.append(start + from, stop - from);
+      from = cr ? stop + 1 : end;
+    }
+    if (end < avail && start[end] == '\n') ++end;
+    consumed_ += static_cast<long long>(end);
+    inPos_ += end;
     return true;
   }
 }

@@ -60,6 +60,10 @@ TEST(TextFileSkip, LandsOnTheLineReadingWouldReach) {
     std::string line;
     ASSERT_TRUE(file.ReadLine(line));
     EXPECT_EQ(lines[static_cast<size_t>(k)], line) << k;
+    if (k != 2999) continue;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ("last", line);  // up to the mark, which ends the file
+    EXPECT_FALSE(file.ReadLine(line));
   }
   platform::TextFile file;
   ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
