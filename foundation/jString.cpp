@@ -12,11 +12,6 @@ std::string VisibleText(const std::string& text) {
   return z == std::string::npos ? text : text.substr(0, z);
 }
 
-size_t VisibleSize(const std::string& text) {
-  size_t z = text.find('\0');
-  return z == std::string::npos ? text.size() : z;
-}
-
 namespace {
 // The walks below find the end of the visible text once and then step with CharBytes, so that
 // going over a long text costs one pass, not one search for its end at every character.
