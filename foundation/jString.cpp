@@ -17,6 +17,9 @@ namespace {
 // going over a long text costs one pass, not one search for its end at every character.
 bool MatchIn(const std::string& sub, size_t sn, const std::string& text, size_t tn, size_t pos) {
   if (sn == 0 || pos >= tn || sub[0] != text[pos]) return false;
+  // Where the whole of sub fits, the walk below matches exactly when the bytes are equal: the
+  // characters of both step alike, and a last lead byte of sub meets its own first byte.
+  if (pos + sn <= tn) return std::memcmp(text.data() + pos, sub.data(), sn) == 0;
   size_t s = 0, t = pos;
   while (s < sn && t < tn) {
     size_t ss = CharBytes(sub, s, sn), ts = CharBytes(text, t, tn);
@@ -145,6 +148,12 @@ std::string jTrim(const std::string& text) {
   const size_t n = VisibleSize(text);
   size_t pos = 0;
   while (pos < n && BlankIn(text, pos, n, true)) pos += CharBytes(text, pos, n);
+  if (!HoldsLeadByte(text.data() + pos, n - pos)) {
+    // Single bytes only: the blanks at the end are found from the end.
+    size_t end = n;
+    while (end > pos && BlankIn(text, end - 1, n, true)) --end;
+    return text.substr(pos, end - pos);
+  }
   size_t end = pos, lastNonBlank = pos;
   while (end < n) {
     size_t step = CharBytes(text, end, n);
