@@ -17,9 +17,23 @@ bool PlainConversions(const char* format) {
   return true;
 }
 
-// The plain conversions written as printf writes them.
+// The plain conversions written as printf writes them, into a text sized once for all of them.
 std::string FormatPlain(const char* format, va_list ap) {
+  size_t size = std::strlen(format);
+  va_list lengths;
+  va_copy(lengths, ap);
+  for (const char* f = std::strchr(format, '%'); f; f = std::strchr(f + 2, '%')) {
+    if (f[1] == 's') {
+      const char* text = va_arg(lengths, const char*);
+      size += text ? std::strlen(text) : 6;
+    } else if (f[1] == 'd') {
+      va_arg(lengths, int);
+      size += 11;
+    }
+  }
+  va_end(lengths);
   std::string out;
+  out.reserve(size);
   for (const char* f = format;;) {
     const char* percent = std::strchr(f, '%');
     if (!percent) {
