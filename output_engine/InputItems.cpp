@@ -39,7 +39,8 @@ bool WriteInput(LantrelRun& run, int i) {
   if (!InTable(run, i) || IsVisibleOnItem(run, i)) return false;
   const TArFormRow& item = run.arForm[i];
   const bool secret = IsSecretItem(run, i);
-  run.log.LogOut("WriteInput " + (secret ? std::string("***") : item[FM_REQ]));
+  if (run.log.LogEnabled())
+    run.log.LogOut("WriteInput " + (secret ? std::string("***") : item[FM_REQ]));
   std::string sizeText;
   int width = 0;
   if (IsIntegerText(item[FM_LEN], width)) {
@@ -60,7 +61,7 @@ bool WriteInput(LantrelRun& run, int i) {
     SystemHensuu(run, value, item[ColRelated], converted);
     value = converted;
   }
-  run.log.LogOut("InputValue :" + (secret ? std::string("***") : value));
+  if (run.log.LogEnabled()) run.log.LogOut("InputValue :" + (secret ? std::string("***") : value));
   size_t percent = item[ColRelated].find('%');
   std::string variable =
       percent == std::string::npos ? std::string() : item[ColRelated].substr(percent + 1);

@@ -156,7 +156,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   try {
     std::string oldNext = run.glNextKey;
     run.curKey = "-" + KeyOf(line);
-    log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
+    if (log.LogEnabled()) log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;
     for (int i = 1; i <= last; ++i) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
     MoveDataToOutput(run, line);
@@ -324,7 +324,8 @@ void OutItemsByAttr(LantrelRun& run, const std::string& code) {
 }
 
 void NonTableItem(LantrelRun& run, const std::string& rowText) {
-  run.log.LogOut("................NonTableItem................. " + rowText);
+  if (run.log.LogEnabled())
+    run.log.LogOut("................NonTableItem................. " + rowText);
   if (rowText.empty()) return;
   run.glItemText.clear();
   const int last = run.LastItem();

@@ -42,7 +42,7 @@ void FlushItemText(LantrelRun& run) {
 
 void AddParmString(LantrelRun& run, std::string& text, const std::string& parameter) {
   text += " " + parameter;
-  run.log.LogOut("  AddParmString:" + parameter);
+  if (run.log.LogEnabled()) run.log.LogOut("  AddParmString:" + parameter);
 }
 
 void SetFormatTDParm(LantrelRun& run, TDParm cell, std::string& tag) {
@@ -178,7 +178,7 @@ bool ProduceTABLE(LantrelRun& run, int t) {
 
 bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
   foundation::TraceLog& log = run.log;
-  log.LogOut(".HyoujiItem ********************** :" + members);
+  if (log.LogEnabled()) log.LogOut(".HyoujiItem ********************** :" + members);
   bool answer = false;
   std::string rest = members, piece;
   const int last = run.LastItem();
