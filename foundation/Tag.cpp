@@ -59,12 +59,6 @@ constexpr Entity kEntities[] = {
 
 }  // namespace
 
-int TagLevelOf(const std::string& upperName) {
-  for (const TagLevel& tag : TagLevels)
-    if (upperName == tag.name) return tag.level;
-  return 5;
-}
-
 bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& out) {
   if (allowedLevel >= 5 || tagText == "Br") {
     out = "<" + tagText;
@@ -177,7 +171,8 @@ std::string FilterTagsByLevel(int allowedLevel, const std::string& text) {
   // values) and none of its attributes carries script. Otherwise it is escaped like a forbidden
   // one, so that a permitted <a> or <img> cannot bring script into the page, and a tag left open
   // cannot take what follows it in the page as its attributes.
-  const bool judgeAttributes = allowedLevel < TagLevelOf("SCRIPT");
+  constexpr int scriptLevel = TagLevelOf("SCRIPT");
+  const bool judgeAttributes = allowedLevel < scriptLevel;
   std::string result;
   result.reserve(text.size() + 16);
   bool ok = true;

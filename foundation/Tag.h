@@ -8,11 +8,12 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
 struct TagLevel {
-  const char* name;  // upper case
+  std::string_view name;  // upper case
   int level;         // 1 (always harmless) to 5 (never allowed below level 5)
 };
 
@@ -31,7 +32,11 @@ inline constexpr TagLevel TagLevels[52] = {
 };
 
 // The level of a tag name (upper case, no "/"); 5 for a name the table does not hold.
-int TagLevelOf(const std::string& upperName);
+constexpr int TagLevelOf(std::string_view upperName) {
+  for (const TagLevel& tag : TagLevels)
+    if (upperName == tag.name) return tag.level;
+  return 5;
+}
 
 // Escapes every tag whose level is above the allowed one ("<" as "&LT;", its ">" as "&GT;"),
 // and, below the script level, every allowed tag whose attributes carry script.

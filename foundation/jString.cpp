@@ -1,6 +1,7 @@
 #include "foundation/jString.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Ascii.h"
 
@@ -11,21 +12,14 @@ std::string VisibleText(const std::string& text) {
   return z == std::string::npos ? text : text.substr(0, z);
 }
 
-size_t VisibleSize(const std::string& text) {
-  size_t z = text.find('\0');
-  return z == std::string::npos ? text.size() : z;
-}
-
-size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize) {
-  if (pos >= visibleSize) return 0;
-  return pos + 1 < visibleSize && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
-}
-
 namespace {
 // The walks below find the end of the visible text once and then step with CharBytes, so that
 // going over a long text costs one pass, not one search for its end at every character.
 bool MatchIn(const std::string& sub, size_t sn, const std::string& text, size_t tn, size_t pos) {
   if (sn == 0 || pos >= tn || sub[0] != text[pos]) return false;
+  // Where the whole of sub fits, the walk below matches exactly when the bytes are equal: the
+  // characters of both step alike, and a last lead byte of sub meets its own first byte.
+  if (pos + sn <= tn) return std::memcmp(text.data() + pos, sub.data(), sn) == 0;
   size_t s = 0, t = pos;
   while (s < sn && t < tn) {
     size_t ss = CharBytes(sub, s, sn), ts = CharBytes(text, t, tn);
@@ -91,21 +85,49 @@ int jLength(const std::string& text) {
   return count;
 }
 
+namespace {
+// Whether any of the n bytes at p may start a double-byte character.
+bool HoldsLeadByte(const char* p, size_t n) {
+  bool lead = false;
+  for (size_t i = 0; i < n; ++i) lead |= IsLeadByte(static_cast<unsigned char>(p[i]));
+  return lead;
+}
+}  // namespace
+
+size_t FindCharStart(const std::string& text, size_t visibleSize, size_t pos, char first) {
+  // The walk goes from one byte equal to first to the next, over single-byte text at once.
+  const char* t = text.data();
+  while (pos < visibleSize) {
+    const void* hit = std::memchr(t + pos, first, visibleSize - pos);
+    if (!hit) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - t);
+    if (HoldsLeadByte(t + pos, at - pos)) {
+      while (pos < at) pos += CharBytes(text, pos, visibleSize);
+    } else {
+      pos = at;
+    }
+    if (pos == at) return at;  // else the byte found is the second one of a character
+  }
+  return std::string::npos;
+}
+
 size_t jFind(const std::string& sub, const std::string& text, size_t from) {
   const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
   if (sn == 0) return std::string::npos;
-  size_t pos = 0;
-  for (size_t step; (step = CharBytes(text, pos, tn)) != 0; pos += step)
-    if (pos >= from && MatchIn(sub, sn, text, tn, pos)) return pos;
+  // Only a character that starts with the first byte of sub can begin a match.
+  for (size_t at = FindCharStart(text, tn, 0, sub[0]); at != std::string::npos;
+       at = FindCharStart(text, tn, at + CharBytes(text, at, tn), sub[0]))
+    if (at >= from && MatchIn(sub, sn, text, tn, at)) return at;
   return std::string::npos;
 }
 
 int jPos(const std::string& sub, const std::string& text) {
   const size_t sn = VisibleSize(sub), tn = VisibleSize(text);
   if (sn == 0) return 0;
+  const char first = sub[0];
   int index = 1;
-  for (size_t pos = 0, step; (step = CharBytes(text, pos, tn)) != 0; pos += step, ++index)
-    if (MatchIn(sub, sn, text, tn, pos)) return index;
+  for (size_t pos = 0; pos < tn; pos += CharBytes(text, pos, tn), ++index)
+    if (text[pos] == first && MatchIn(sub, sn, text, tn, pos)) return index;
   return 0;
 }
 
@@ -126,6 +148,12 @@ std::string jTrim(const std::string& text) {
   const size_t n = VisibleSize(text);
   size_t pos = 0;
   while (pos < n && BlankIn(text, pos, n, true)) pos += CharBytes(text, pos, n);
+  if (!HoldsLeadByte(text.data() + pos, n - pos)) {
+    // Single bytes only: the blanks at the end are found from the end.
+    size_t end = n;
+    while (end > pos && BlankIn(text, end - 1, n, true)) --end;
+    return text.substr(pos, end - pos);
+  }
   size_t end = pos, lastNonBlank = pos;
   while (end < n) {
     size_t step = CharBytes(text, end, n);

@@ -4,6 +4,7 @@
 // first zero byte, as the routines see it.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,20 @@ constexpr bool IsLeadByte(unsigned char c) {
 // The visible text: the bytes up to the first zero byte.
 std::string VisibleText(const std::string& text);
 // Its length in bytes.
-size_t VisibleSize(const std::string& text);
+inline size_t VisibleSize(const std::string& text) {
+  const void* zero = std::memchr(text.data(), '\0', text.size());
+  return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : text.size();
+}
 // NextChar for a walk that has found the end of the visible text once (visibleSize from
 // VisibleSize): a long text is then walked in one pass.
-size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize);
+inline size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize) {
+  if (pos >= visibleSize) return 0;
+  return pos + 1 < visibleSize && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+}
+
+// The first position from pos on (pos where a character starts, within visibleSize) where a
+// character starts with the byte first; npos when none does.
+size_t FindCharStart(const std::string& text, size_t visibleSize, size_t pos, char first);
 
 // Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
 // other than zero).

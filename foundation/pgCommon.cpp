@@ -81,9 +81,9 @@ void ReplaceAll(const std::string& from, const std::string& to, std::string& tex
   size_t pos = 0, done = 0;
   bool any = false;
   const size_t n = VisibleSize(text);
-  while (pos < n) {
-    size_t step = CharBytes(text, pos, n);
-    // Equal bytes from a character boundary on are a match of from, character by character.
+  // Equal bytes from a character boundary on are a match of from, character by character; only
+  // a character that starts with the first byte of from can begin one.
+  while ((pos = FindCharStart(text, n, pos, from[0])) != std::string::npos) {
     if (pos + from.size() <= n && text.compare(pos, from.size(), from) == 0) {
       out.append(text, done, pos - done);
       out += to;
@@ -91,7 +91,7 @@ void ReplaceAll(const std::string& from, const std::string& to, std::string& tex
       done = pos;
       any = true;
     } else {
-      pos += step;
+      pos += CharBytes(text, pos, n);
     }
   }
   if (!any) return;

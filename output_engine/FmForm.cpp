@@ -1,6 +1,7 @@
 // FmForm: form definitions into the item table and cell records (see FmForm.h).
 #include "output_engine/FmForm.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +13,9 @@
 #include "platform/TextFile.h"
 
 namespace output_engine {
+
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
 
 using foundation::StrToIntDef;
 
@@ -65,7 +69,7 @@ bool ExtractFormData(TArForm& table, int index, const std::string& line) {
 
 void SetTDGroup(LantrelRun& run, const std::string& line) {
   std::string rest = line;
-  if (foundation::NextField(rest) != "GNUM") return;
+  if (foundation::NextField(rest) != "GNUM"sv) return;
   run.curTDNumber[1] = CellNumberOrZero(foundation::NextField(rest));
   int rows = CellNumberOrZero(foundation::NextField(rest));
   int cols = CellNumberOrZero(foundation::NextField(rest));
@@ -161,11 +165,11 @@ bool ReadFormEntry(LantrelRun& run, int& count, TArForm& table, const std::strin
     const TArFormRow& row = table[i];
     int t = std::min(std::max(StrToIntDef(row[ColTable], 1), 1), MaxTables);
     run.KsTBLNumber = std::max(run.KsTBLNumber, t);
-    bool hidden = row[FM_HIDE] == "on";
+    bool hidden = row[FM_HIDE] == "on"sv;
     int r = 0;
     if (IsIntegerText(row[ColRow], r) && r > run.glGyou[t] && r < 300 && !hidden)
       run.glGyou[t] = r;
-    if (row[FM_TYPE] != "System") {
+    if (row[FM_TYPE] != "System"sv) {
       int c = 0;
       if (!IsIntegerText(row[ColCol], c)) continue;
       if (c > run.glRetsu[t] && !hidden) run.glRetsu[t] = c;
@@ -184,7 +188,7 @@ void GetItemValue(const LantrelRun& run, const TArForm& table, int index, std::s
   value.clear();
   if (index < 1 || index > run.glCount || index >= static_cast<int>(table.size())) return;
   const TArFormRow& row = table[index];
-  bool check = row[FM_TYPE] == "Check";
+  bool check = row[FM_TYPE] == "Check"sv;
   if (!row[FM_REQ].empty()) {
     if (check) {
       int n = 0;
@@ -245,7 +249,7 @@ bool IsNonInputType(const std::string& typeWord) {
 
 bool IsOptionOrRadio(const std::string& typeWord, const std::string& text,
                      const std::string& value) {
-  if (text.empty() && typeWord != "Option" && typeWord != "Radio") return true;
+  if (text.empty() && typeWord != "Option"sv && typeWord != "Radio"sv) return true;
   return !value.empty() && foundation::jFind(value, text) != std::string::npos;
 }
 

@@ -15,6 +15,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 
 using foundation::StrToIntDef;
@@ -29,14 +32,15 @@ bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(
 
 bool IsVisibleOnItem(LantrelRun& run, int i) {
   if (!InTable(run, i)) return false;
-  return run.arForm[i][ColAttr] == "204" && run.arForm[i][FM_HIDE] != "on";
+  return run.arForm[i][ColAttr] == "204"sv && run.arForm[i][FM_HIDE] != "on"sv;
 }
 
 bool WriteInput(LantrelRun& run, int i) {
   if (!InTable(run, i) || IsVisibleOnItem(run, i)) return false;
   const TArFormRow& item = run.arForm[i];
   const bool secret = IsSecretItem(run, i);
-  run.log.LogOut("WriteInput " + (secret ? std::string("***") : item[FM_REQ]));
+  if (run.log.LogEnabled())
+    run.log.LogOut("WriteInput " + (secret ? std::string("***") : item[FM_REQ]));
   std::string sizeText;
   int width = 0;
   if (IsIntegerText(item[FM_LEN], width)) {
@@ -47,17 +51,17 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string maxText =
       IsIntegerText(item[ColSize2], maxLength) ? "maxlength=\"" + item[ColSize2] + "\"" : std::string();
   const std::string& attr = item[ColAttr];
-  std::string passwordText = attr == "53" ? "type=password" : "";
+  std::string passwordText = attr == "53"sv ? "type=password" : "";
   int code = StrToIntDef(attr, 0);
   std::string typeText = code == 52 ? "type=Hidden" : code == 901 ? "type=file" : "";
 
   std::string value = GetItemValue(run, run.arForm, i);
-  if (attr != "902") {
+  if (attr != "902"sv) {
     std::string converted;
     SystemHensuu(run, value, item[ColRelated], converted);
     value = converted;
   }
-  run.log.LogOut("InputValue :" + (secret ? std::string("***") : value));
+  if (run.log.LogEnabled()) run.log.LogOut("InputValue :" + (secret ? std::string("***") : value));
   size_t percent = item[ColRelated].find('%');
   std::string variable =
       percent == std::string::npos ? std::string() : item[ColRelated].substr(percent + 1);
@@ -66,13 +70,13 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string html;
   // The value and the record key in the name come from the record: escaped in their attributes.
   const std::string valueText = AttrValue(value);
-  if (item[ColValueTpl] == "$HIDDEN" && !variable.empty() && !item[FM_REQ].empty())
+  if (item[ColValueTpl] == "$HIDDEN"sv && !variable.empty() && !item[FM_REQ].empty())
     html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCrLf,
                    AttrValue(variable).c_str(), valueText.c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   name = AttrValue(name);
-  if (attr == "51") {
+  if (attr == "51"sv) {
     html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCrLf, name.c_str(),
                    valueText.c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
@@ -90,7 +94,7 @@ bool WriteInput(LantrelRun& run, int i) {
                 passwordText.c_str(), name.c_str(), valueText.c_str(), sizeText.c_str(),
                 maxText.c_str(), "", "");
   }
-  if (attr == "901") {
+  if (attr == "901"sv) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
     html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, "type=Hidden",
@@ -106,7 +110,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   if (!InTable(run, i)) return false;
   const TArFormRow& item = run.arForm[i];
   const std::string& attr = item[ColAttr];
-  if (attr == "381" || attr == "204") return false;
+  if (attr == "381"sv || attr == "204"sv) return false;
   const std::string& value = item[FM_VALUE];
   if (value.empty()) {
     run.log.LogOut("ValueBlank");
@@ -114,7 +118,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   }
   std::string button;
   const std::string valueText = AttrValue(value);
-  if (attr == "6") {
+  if (attr == "6"sv) {
     button = Format("<Input type=reset %s>", Format("value=\"%s\"", valueText.c_str()).c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),

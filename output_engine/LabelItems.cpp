@@ -27,6 +27,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 
 namespace {
@@ -125,10 +128,10 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
 bool WriteLabel(LantrelRun& run, int index, const std::string& colour) {
   if (index < 1 || index > run.LastItem()) return false;
   const std::string& attr = run.arForm[index][ColAttr];
-  if (IsVisibleOnItem(run, index) || attr == "730" || attr == "203" || attr == "370" ||
-      attr == "373" || attr == "220")
+  if (IsVisibleOnItem(run, index) || attr == "730"sv || attr == "203"sv || attr == "370"sv ||
+      attr == "373"sv || attr == "220"sv)
     return false;
-  if (run.pgm_entry == run.gwPGM && (attr == "381" || attr == "204")) return false;
+  if (run.pgm_entry == run.gwPGM && (attr == "381"sv || attr == "204"sv)) return false;
   std::string line;
   LabelItemLine(run, index, colour, line);
   AddItemText(run, line);
@@ -140,7 +143,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   TArFormRow& item = run.arForm[index];
   foundation::ReplaceAll("/vk/$PGMENTRY", "$PGMENTRY", item[FM_LINK]);
   const std::string attr = item[ColAttr];
-  if (attr == "259") {
+  if (attr == "259"sv) {
     WriteLabelRadio(run, index, line);
     return;
   }
@@ -149,24 +152,24 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     targetText = Format(" Target=\"%s\"", AttrValue(item[FM_LINK].substr(1)).c_str());
     item[FM_LINK].clear();
   }
-  if (attr == "341") {
+  if (attr == "341"sv) {
     ChangeIPMask(item[FM_HAICHI], item[FM_REQ]);
     ChangeIPMask(item[FM_HAICHI], item[FM_VALUE]);
   }
-  if (attr == "340") {
+  if (attr == "340"sv) {
     if (!WriteCalendar(run, index, item[FM_VALUE], line))
       line = "Cannot Write Calendar " + item[FM_VALUE];
     return;
   }
   std::string& value = item[FM_VALUE];
-  if (attr == "307") {
+  if (attr == "307"sv) {
     size_t year = foundation::jFind("年", value);
     if (year != std::string::npos) {
       value.erase(0, year + std::char_traits<char>::length("年"));
     } else if (Holds(value, "/") && (value.rfind("19", 0) == 0 || value.rfind("20", 0) == 0)) {
       value.erase(0, value.find('/') + 1);
     }
-  } else if (attr == "304") {
+  } else if (attr == "304"sv) {
     std::string time = value;
     size_t dash = time.find('-');
     if (dash != std::string::npos) time[dash] = ' ';
@@ -177,7 +180,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
       run.log.LogOut(" Error :ZK_JIKOKU");
   }
   std::string text, colourText, sizeText;
-  if (attr != "901") {
+  if (attr != "901"sv) {
     ConvSpaceToNBSP(run, value, text);
     const std::string& fontColour = colour.empty() ? item[FM_OPTION] : colour;
     if (!fontColour.empty()) colourText = Format(" color=\"%s\"", AttrValue(fontColour).c_str());
@@ -185,10 +188,10 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
 
   const std::string& related = item[ColRelated];
-  if (attr == "201" || attr == "210") {
+  if (attr == "201"sv || attr == "210"sv) {
     MenuLink(run, item, targetText, text);
-  } else if (attr == "202") {
-    if (item[FM_LINK] == "#TOP") {
+  } else if (attr == "202"sv) {
+    if (item[FM_LINK] == "#TOP"sv) {
       line = Format("<a href=\"%s\">%s</a>", item[FM_LINK].c_str(), text.c_str());
       return;
     }
@@ -201,9 +204,9 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
         text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
     } else {
       text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
-      if (link.empty() && item[FM_HAICHI] == "on") return;  // a link is required: dropped
+      if (link.empty() && item[FM_HAICHI] == "on"sv) return;  // a link is required: dropped
     }
-  } else if (attr == "903") {
+  } else if (attr == "903"sv) {
     int k = 0;
     const std::string key = (IsIntegerText(related, k) && k >= 1 && k <= run.LastItem())
                                 ? run.arForm[k][FM_REQ]
@@ -215,20 +218,20 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
                                          "!", key.c_str());
       GetImodeNumber(run, EncodeHrefQuotes(address), "", item[FM_VALUE], text);
     }
-  } else if (attr == "350") {
+  } else if (attr == "350"sv) {
     text = AddCommas(item[FM_VALUE]);
-  } else if (attr != "300" && attr != "510" && attr != "901" && attr != "902") {
+  } else if (attr != "300"sv && attr != "510"sv && attr != "901"sv && attr != "902"sv) {
     std::string converted;
     SystemHensuu(run, text, related, converted);
     text = converted;
   }
 
-  if (run.etKeyNumber != 0 && related == "%CALL") {
+  if (run.etKeyNumber != 0 && related == "%CALL"sv) {
     // The value goes into the query percent-encoded; the anchor shows it as the label does.
     const std::string shown = text, query = QueryValue(item[FM_VALUE]);
     std::string entry = run.entryName;
     for (char& c : entry) c = platform::UpperAscii(c);
-    if (entry == "NSKIJI") {
+    if (entry == "NSKIJI"sv) {
       const std::string parameters =
           Format("&Val=DATA!%s&SYSKEY=%s", run.dtname.c_str(), query.c_str());
       const std::string address =
@@ -243,11 +246,11 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     }
   }
   if (text.empty()) text = "&nbsp;";
-  if (attr != "901" && (!colourText.empty() || !sizeText.empty()))
+  if (attr != "901"sv && (!colourText.empty() || !sizeText.empty()))
     text = Format("<font%s%s>%s</font>", colourText.c_str(), sizeText.c_str(), text.c_str());
   std::string open, close;
   if (ApplyTagList(item[ColSize2], open, close)) text = open + text + close;
-  if (attr == "205") ReplaceAutoLink(run, index, text);
+  if (attr == "205"sv) ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {
     ParmHenkan(run, run.arForm, text, line, true);
@@ -275,7 +278,7 @@ void ChangeIPMask(const std::string& mode, std::string& address) {
   std::string rest = address.substr(first + 1);
   size_t second = rest.find('.');
   rest = second == std::string::npos ? std::string() : rest.substr(second + 1);
-  if (mode == "2") {
+  if (mode == "2"sv) {
     size_t third = rest.find('.');
     const std::string last = third == std::string::npos ? rest : rest.substr(third + 1);
     address = Format("%s.%s.%s.%s", a.c_str(), "XXX", "XXX", last.c_str());

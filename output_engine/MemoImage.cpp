@@ -19,6 +19,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 
 namespace {
@@ -54,17 +57,17 @@ bool WriteMemo(LantrelRun& run, int index) {
     cols = Format("cols=\"%d\"", foundation::StrToIntDef(widthText, 0) * 100 / 150);
   }
   const std::string& code = item[ColAttr];
-  const std::string wrap = code == "0"   ? "Wrap=\"off\""
-                           : code == "1" ? "Wrap=\"soft\""
-                           : code == "2" ? "Wrap=\"hard\""
+  const std::string wrap = code == "0"sv   ? "Wrap=\"off\""
+                           : code == "1"sv ? "Wrap=\"soft\""
+                           : code == "2"sv ? "Wrap=\"hard\""
                                          : "";
   std::string text = foundation::FilterTagsByLevel(run.KinshiTagLevel, item[FM_VALUE]);
   // The stored line-break mark becomes a break tag before tags are removed: the remover drops
   // control bytes, and turns a break tag into a line end.
   foundation::ReplaceAll("\x0C\x0B", "<BR>", text);
-  if (item[FM_HAICHI] == "NOTAG") text = foundation::TagDelete(text);
+  if (item[FM_HAICHI] == "NOTAG"sv) text = foundation::TagDelete(text);
   std::string open, close;
-  if (item[FM_OPTION] != "#NOPRE") {
+  if (item[FM_OPTION] != "#NOPRE"sv) {
     open = "<PRE>";
     close = "</PRE>";
     for (const char* br : {"<BR>", "<br>", "<Br>", "<bR>"}) text = foundation::ReplaceWithCR(br, text);
@@ -78,11 +81,11 @@ bool WriteMemo(LantrelRun& run, int index) {
 bool WriteImage(LantrelRun& run, int index) {
   if (index < 1 || index > run.LastItem()) return false;
   const TArFormRow& item = run.arForm[index];
-  if (item[FM_HIDE] == "on") return false;
+  if (item[FM_HIDE] == "on"sv) return false;
   const std::string& value = item[FM_VALUE];
   const std::string& attr = item[ColAttr];
   const std::string& related = item[ColRelated];
-  if (LowerExtension(value) == ".mp3") {
+  if (LowerExtension(value) == ".mp3"sv) {
     AddItemText(run, Format("%s%s</a>",
                             Format("<a href=\"/Usr/%s/Images/%s\">", run.siteUser.c_str(),
                                    EncodeHrefQuotes(value).c_str())
@@ -91,7 +94,7 @@ bool WriteImage(LantrelRun& run, int index) {
     return true;
   }
   std::string source = value;
-  if (attr == "256") GetAliasFile(run, index, source);
+  if (attr == "256"sv) GetAliasFile(run, index, source);
   if (value.empty()) {
     int k = 0;
     if (!IsIntegerText(related, k)) k = index;
@@ -100,7 +103,7 @@ bool WriteImage(LantrelRun& run, int index) {
     source = Format("/%s/%s/%s/%s", "Usr", run.siteUser.c_str(), "Images", source.c_str());
   }
   std::string shown = source, link, target;
-  const bool linked = attr == "202" || attr == "250";
+  const bool linked = attr == "202"sv || attr == "250"sv;
   if (linked) {
     std::string anchorText = source;
     GetLinkLine(run, index, source, "", "", anchorText, link, target);
@@ -115,7 +118,7 @@ bool WriteImage(LantrelRun& run, int index) {
       AddItemText(run, "&nbsp;");
       return false;
     }
-  } else if (attr == "252") {
+  } else if (attr == "252"sv) {
     std::string extension = LowerExtension(value);
     if (Holds(related, "."))
       extension = related;
@@ -133,7 +136,7 @@ bool WriteImage(LantrelRun& run, int index) {
                              AttrText("height", item[ColSize2]).c_str(),
                              AttrText("alt", item[FM_OPTION]).c_str(), " Border=0");
   const std::string linkWritten = platform::FoldAsciiText(item[FM_LINK]);
-  if (attr == "202" && (linkWritten == "http://" || linkWritten == "mailto:")) {
+  if (attr == "202"sv && (linkWritten == "http://"sv || linkWritten == "mailto:"sv)) {
     AddItemText(run, "&nbsp;");
     return false;
   }

@@ -7,6 +7,7 @@
 #include "output_engine/FileSearch.h"
 #include "output_engine/ListTable.h"
 
+#include <string_view>
 #include <algorithm>
 #include <vector>
 
@@ -24,6 +25,9 @@
 #include "platform/Paths.h"
 
 namespace output_engine {
+
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
 
 using foundation::Format;
 
@@ -78,7 +82,7 @@ void TableColours(LantrelRun& run, std::string& background) {
   for (auto& colour : run.tblColor) colour.clear();
   for (int i = 1; i <= run.LastItem(); ++i) {
     const TArFormRow& item = run.arForm[i];
-    if (item[ColAttr] != "382") continue;
+    if (item[ColAttr] != "382"sv) continue;
     std::string rest = item[FM_VALUE];
     for (int part = 0; part < 3; ++part) {
       const std::string mark = std::to_string(part) + "=";
@@ -119,7 +123,7 @@ void WriteFileFigure(LantrelRun& run, int index, const std::string& attr) {
     AddItemText(run, "--------");
     return;
   }
-  if (attr == "830") {
+  if (attr == "830"sv) {
     platform::LocalTime stamp;
     if (foundation::GetFileDateTime(file, stamp)) AddItemText(run, TimeText(stamp, false));
   } else {
@@ -143,12 +147,12 @@ bool WriteOutput(LantrelRun& run, int index) {
   std::string value = item[FM_VALUE];
   if (run.log.LogEnabled()) run.log.LogOut("WriteOutput " + Shown(run, foundation::jCopy(value, 1, 30)));
   const std::string& attr = item[ColAttr];
-  if (attr == "383" || attr == "384" || attr == "397" || attr == "398") return false;
-  if (attr == "831") {
+  if (attr == "383"sv || attr == "384"sv || attr == "397"sv || attr == "398"sv) return false;
+  if (attr == "831"sv) {
     ShowMatchingFile(run, index);
     return false;
   }
-  if (attr == "830" || attr == "701") {
+  if (attr == "830"sv || attr == "701"sv) {
     WriteFileFigure(run, index, attr);
     return false;
   }
@@ -156,11 +160,11 @@ bool WriteOutput(LantrelRun& run, int index) {
     std::string result;
     SystemHensuu(run, value, item[ColRelated], result);
     value = result;
-  } else if (!attr.empty() && attr != "200" && attr != "306" && value.empty()) {
+  } else if (!attr.empty() && attr != "200"sv && attr != "306"sv && value.empty()) {
     value = item[FM_REQ];
   }
   int y = 0, m = 0, d = 0;
-  if (attr == "306" && ReadDateTime(value, y, m, d))
+  if (attr == "306"sv && ReadDateTime(value, y, m, d))
     value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);
   if (value.empty()) value = "&nbsp;";
   const std::string colour =
@@ -171,10 +175,10 @@ bool WriteOutput(LantrelRun& run, int index) {
     value = Format("<font%s%s>%s</font>", colour.c_str(), size.c_str(), value.c_str());
   std::string open, close;
   if (!item[ColSize2].empty() && ApplyTagList(item[ColSize2], open, close)) value = open + value + close;
-  if (attr == "205") ReplaceAutoLink(run, index, value);
+  if (attr == "205"sv) ReplaceAutoLink(run, index, value);
   foundation::ReplaceAll(kLineBreakMark, "<BR>", value);
   AddItemText(run, value);
-  if (item[FM_HAICHI] == "HIDDEN") {
+  if (item[FM_HAICHI] == "HIDDEN"sv) {
     std::string name;
     GetNameField(index, run.curKey, "Output", name);
     AddItemText(run, Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">",
@@ -217,7 +221,7 @@ void ShowMatchingFile(LantrelRun& run, int index) {
   } else {
     AddItemText(run, "<br>");
   }
-  const bool firstLineOnly = item[FM_LINK] != "on";
+  const bool firstLineOnly = item[FM_LINK] != "on"sv;
   int rows = 0;
   for (auto line = list.rbegin(); line != list.rend(); ++line) {
     std::string path = *line;

@@ -27,9 +27,21 @@ void AddItemText(LantrelRun& run, const std::string& text) { run.glItemText += t
 void FontSizeText(int size, std::string& result) { result = std::to_string(size); }
 
 void SizeAttr(double size, std::string& result) {
-  char number[64];
-  std::snprintf(number, sizeof number, "%.0f", std::round(size));
-  result = std::string(" size=\"") + number + "\" ";
+  // The size rounded half away from zero, written as "%.0f" writes it. Below 2^52 the fraction
+  // of a double is exact, so the rounding needs no library; larger values are whole already.
+  std::string number;
+  if (std::fabs(size) < 4503599627370496.0) {
+    long long whole = static_cast<long long>(size);
+    const double rest = size - static_cast<double>(whole);
+    if (rest >= 0.5) ++whole;
+    if (rest <= -0.5) --whole;
+    number = whole == 0 && std::signbit(size) ? "-0" : std::to_string(whole);
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", size);
+    number = text;
+  }
+  result = " size=\"" + number + "\" ";
 }
 
 }  // namespace output_engine

@@ -13,6 +13,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 using foundation::jCopy;
 
@@ -26,12 +29,13 @@ int LastOf(const TArForm& table, int count) {
 }
 
 bool IsInputType(const std::string& type) {
-  return type == "Text" || type == "Memo" || type == "RdGrp" || type == "Password";
+  return type == "Text"sv || type == "Memo"sv || type == "RdGrp"sv || type == "Password"sv;
 }
 
 bool IsCalculated(const std::string& type, const std::string& attr) {
-  if (type == "Label" || type == "Text") return attr == "300";
-  return type == "Output" && attr != "383" && attr != "384" && attr != "840" && attr != "200";
+  if (type == "Label"sv || type == "Text"sv) return attr == "300"sv;
+  return type == "Output"sv && attr != "383"sv && attr != "384"sv && attr != "840"sv &&
+         attr != "200"sv;
 }
 
 }  // namespace
@@ -80,8 +84,8 @@ bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message)
       }
     }
     if (!item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
-    if (attr == "220" && !item[FM_REQ].empty()) run.titleText = item[FM_REQ];
-    if (attr == "221" && !item[FM_REQ].empty()) SetDefault(run.calHeaderColor, item[FM_REQ]);
+    if (attr == "220"sv && !item[FM_REQ].empty()) run.titleText = item[FM_REQ];
+    if (attr == "221"sv && !item[FM_REQ].empty()) SetDefault(run.calHeaderColor, item[FM_REQ]);
     if (failed) answer = false;
   }
   if (!answer) {
@@ -114,11 +118,11 @@ bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index
   if (relatedIsNumber && n >= 1 && n <= LastOf(table, count)) relatedValue = table[n][FM_REQ];
   if (data.empty()) {
     int row = 0;
-    if (item[FM_HIDE] == "on") {
+    if (item[FM_HIDE] == "on"sv) {
       data = item[FM_VALUE];
       if (tracing) log.LogOut("   DEFAULT値:" + Shown(run, data));
     } else if (required.empty()) {
-      if (item[FM_TYPE] == "Text" && !code.empty() && !FindZokuseiName(code, row)) {
+      if (item[FM_TYPE] == "Text"sv && !code.empty() && !FindZokuseiName(code, row)) {
         MsgError(run, index, Format("%s Not Found 属性コード  %s:%d", label.c_str(), code.c_str(), index));
         ok = false;
       }
@@ -139,12 +143,12 @@ bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index
                         Shown(run, jCopy(data, 1, 20)).c_str()));
     if (!(relatedIsNumber && n != 0) && required.empty() && data.empty()) {
       log.LogOut(" not 関連 not 必須 and ブランク");
-    } else if (item[FM_TYPE] == "Text") {
+    } else if (item[FM_TYPE] == "Text"sv) {
       ok = CheckText(run, table, count, code, data, relatedValue, related, converted, message);
       if (!ok) {
         message = label + " " + message;
         log.LogOut(" Result=False " + message);
-        bool withRelated = code == "10" || code == "110" || code == "111";
+        bool withRelated = code == "10"sv || code == "110"sv || code == "111"sv;
         MsgError(run, withRelated ? n : index, message);
       }
     }
@@ -183,7 +187,7 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
     log.LogOut(Format("(OutEnt) EnzanCheckEntry value:%s ItemLabel:%s",
                       jCopy(item[FM_VALUE], 1, 30).c_str(), label.c_str()));
   const std::string code = item[ColAttr];
-  if (item[FM_TYPE] == "Output" && !KankyouHensuu(run, table, count, index, value)) {
+  if (item[FM_TYPE] == "Output"sv && !KankyouHensuu(run, table, count, index, value)) {
     if (item[FM_VALUE].find('$') != std::string::npos)
       HenkanLine(run, item[FM_VALUE], value);
     else
@@ -192,13 +196,13 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
   if (!KyokaEnzan(run, table, count)) {
     run.EnzanKyoka = false;
     // A calculated label or text that may not be calculated keeps its uncomputed value.
-    if (item[FM_TYPE] != "Output") value = item[FM_VALUE];
+    if (item[FM_TYPE] != "Output"sv) value = item[FM_VALUE];
     if (tracing) log.LogOut(" value=" + value);
     return true;
   }
   run.EnzanKyoka = true;
   if (tracing) log.LogOut("  属性:" + code + " Value:" + jCopy(value, 1, 40));
-  if (code == "300") {
+  if (code == "300"sv) {
     if (tracing) {
       log.LogOut("  演算エラー(EnzanCheckEntry) " + message);
       log.LogOut("  gwPGM:" + run.gwPGM);
@@ -226,8 +230,8 @@ bool KyokaEnzan(LantrelRun& run, const TArForm& table, int count) {
   bool ok = true;
   const int last = LastOf(table, count);
   for (int k = 1; k <= last; ++k) {
-    if (table[k][ColAttr] != "841") continue;
-    if (GetItemValue(run, table, k) != "on") {
+    if (table[k][ColAttr] != "841"sv) continue;
+    if (GetItemValue(run, table, k) != "on"sv) {
       run.log.LogOut("   不許可");
       ok = false;
     }
@@ -240,7 +244,7 @@ void ReceiveOutValue(LantrelRun& run, int count, const TArForm& table, int index
   result = expression;
   if (expression.find('+') == std::string::npos) return;
   const int last = LastOf(table, count);
-  const bool summing = index >= 1 && index <= last && table[index][ColAttr] == "300";
+  const bool summing = index >= 1 && index <= last && table[index][ColAttr] == "300"sv;
   double sum = 0;
   std::string text;
   size_t start = 0;
@@ -253,16 +257,16 @@ void ReceiveOutValue(LantrelRun& run, int count, const TArForm& table, int index
       const std::string number = term.substr(dollar + 1);
       if (!summing) {
         for (int k = 1; k <= last; ++k)
-          if (table[k][FM_NUMBER] == number && table[k][FM_TYPE] != "Option" &&
-              table[k][FM_HIDE] != "on")
+          if (table[k][FM_NUMBER] == number && table[k][FM_TYPE] != "Option"sv &&
+              table[k][FM_HIDE] != "on"sv)
             text += table[k][FM_VALUE];
       } else if (foundation::TextToInt(number, n) && n >= 1 && n <= last) {
         const TArFormRow& named = table[n];
         double real = 0;
         int whole = 0;
-        if (named[ColAttr] == "100") {
+        if (named[ColAttr] == "100"sv) {
           if (foundation::TextToReal(named[FM_VALUE], real)) sum += real;
-        } else if (named[ColAttr] == "101") {
+        } else if (named[ColAttr] == "101"sv) {
           if (foundation::TextToInt(named[FM_VALUE], whole)) sum += whole;
         } else {
           text += named[FM_VALUE];
@@ -280,18 +284,19 @@ bool KankyouHensuu(LantrelRun& run, const TArForm& table, int count, int index, 
   TraceF(run, "(OutEnt) .KankyouHensuu[%d]", index);
   if (index < 1 || index > LastOf(table, count)) return false;
   const TArFormRow& item = table[index];
-  if (item[FM_TYPE] == "Pattern") return true;
+  if (item[FM_TYPE] == "Pattern"sv) return true;
   // Lantrel holds no host name: the remote host is the remote address.
-  const std::string code = item[ColAttr] == "725" ? std::string("722") : item[ColAttr];
-  if (code == "720" || code == "721" || code == "722" || code == "723") {
+  const std::string code = item[ColAttr] == "725"sv ? std::string("722") : item[ColAttr];
+  if (code == "720"sv || code == "721"sv || code == "722"sv || code == "723"sv) {
     int row = FindKankyouIndex(code);
     GetEnvVar(tblEnvItems[row - 1].second, value);
-    if (code == "723") IPPart(value);
-  } else if (code == "302" || code == "303" || code == "304" || code == "305") {
+    if (code == "723"sv) IPPart(value);
+  } else if (code == "302"sv || code == "303"sv || code == "304"sv || code == "305"sv) {
     platform::LocalTime t = platform::Now();
-    if (code == "302") value = Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
-    else if (code == "303") value = Format("%2.2d/%2.2d", t.month, t.day);
-    else if (code == "304") value = Format("%2.2d/%2.2d %2.2d:%2.2d", t.month, t.day, t.hour, t.minute);
+    if (code == "302"sv) value = Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
+    else if (code == "303"sv) value = Format("%2.2d/%2.2d", t.month, t.day);
+    else if (code == "304"sv)
+      value = Format("%2.2d/%2.2d %2.2d:%2.2d", t.month, t.day, t.hour, t.minute);
     else value = Format("%4.4d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d", t.year, t.month, t.day, t.hour,
                         t.minute, t.second);
   } else {

@@ -19,6 +19,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 
 using foundation::jCopy;
@@ -31,12 +34,12 @@ std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t
 
 }  // namespace
 
-bool IsAttr380or381(const std::string& code) { return code == "380" || code == "381"; }
+bool IsAttr380or381(const std::string& code) { return code == "380"sv || code == "381"sv; }
 
 bool IsSecretItem(const LantrelRun& run, int index) {
   if (index < 1 || index > run.LastItem()) return false;
   const TArFormRow& item = run.arForm[index];
-  return item[FM_TYPE] == "Password" || item[ColAttr] == "51" || item[ColAttr] == "53";
+  return item[FM_TYPE] == "Password"sv || item[ColAttr] == "51"sv || item[ColAttr] == "53"sv;
 }
 
 bool ExistKeyword(LantrelRun& run, const std::string& line) {
@@ -153,7 +156,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   try {
     std::string oldNext = run.glNextKey;
     run.curKey = "-" + KeyOf(line);
-    log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
+    if (log.LogEnabled()) log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;
     for (int i = 1; i <= last; ++i) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
     MoveDataToOutput(run, line);
@@ -213,14 +216,14 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
   for (int i = 1; i <= last; ++i) {
     TArFormRow& item = run.arForm[i];
     const std::string& type = item[FM_TYPE];
-    if (IsAttr380or381(item[ColAttr]) || type == "System") continue;
+    if (IsAttr380or381(item[ColAttr]) || type == "System"sv) continue;
     MaskedTrace mask(run, IsSecretItem(run, i));
     item[FM_LINK] = item[ColItemNo];
     const std::string source =
-        (run.glRecord == "SYSSUB" && type != "Option") ? item[ColRelated] : item[ColValueTpl];
+        (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
     if (source.find('%') != std::string::npos) {
       if (ConvPercentVar(run, source, item[FM_REQ])) {
-        if (type != "Label" && type != "Image") item[FM_LINK].clear();
+        if (type != "Label"sv && type != "Image"sv) item[FM_LINK].clear();
       } else if (GetNarabijun(run, source, item[FM_REQ])) {
         if (tracing) TraceF(run, "  △△ arForm[%d][FM_REQ]:%s", i,
                                     IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str());
@@ -278,7 +281,7 @@ bool CheckZokuseiValueClear(LantrelRun& run, int index) {
   TraceF(run, "CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
                      run.arForm[index][ColRelated].c_str(), k,
                      IsSecretItem(run, k) ? "***" : v.c_str());
-  if ((attr == "886" && (v == "on" || v == "mail")) || (attr == "887" && v.empty())) {
+  if ((attr == "886"sv && (v == "on"sv || v == "mail"sv)) || (attr == "887"sv && v.empty())) {
     run.arForm[index][FM_REQ].clear();
     run.log.LogOut(" ○●●　blErase:True");
     return true;
@@ -293,9 +296,9 @@ void EnzanShori(LantrelRun& run) {
     const TArFormRow& item = run.arForm[i];
     const std::string& type = item[FM_TYPE];
     const std::string& attr = item[ColAttr];
-    bool calculated = ((type == "Label" || type == "Text") && attr == "300") ||
-                      (type == "Output" && attr != "383" && attr != "384" && attr != "200" &&
-                       attr != "840");
+    bool calculated = ((type == "Label"sv || type == "Text"sv) && attr == "300"sv) ||
+                      (type == "Output"sv && attr != "383"sv && attr != "384"sv &&
+                       attr != "200"sv && attr != "840"sv);
     if (!calculated) continue;
     TraceF(run, " 演算許可？ %d", i);
     std::string message, value;
@@ -316,12 +319,13 @@ void OutItemsByAttr(LantrelRun& run, const std::string& code) {
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
-    if (item[ColAttr] == code && item[FM_HIDE] != "on") OutLine(run, item[FM_VALUE]);
+    if (item[ColAttr] == code && item[FM_HIDE] != "on"sv) OutLine(run, item[FM_VALUE]);
   }
 }
 
 void NonTableItem(LantrelRun& run, const std::string& rowText) {
-  run.log.LogOut("................NonTableItem................. " + rowText);
+  if (run.log.LogEnabled())
+    run.log.LogOut("................NonTableItem................. " + rowText);
   if (rowText.empty()) return;
   run.glItemText.clear();
   const int last = run.LastItem();
@@ -348,8 +352,8 @@ bool WriteWebItem(LantrelRun& run, int index) {
                        run.glNextKey.c_str(), foundation::jTrim(item[FM_CONT]).c_str(),
                        item[ColSize2].c_str());
   }
-  if (item[FM_TYPE] == "System") return false;
-  if (item[ColAttr] == "452") {
+  if (item[FM_TYPE] == "System"sv) return false;
+  if (item[ColAttr] == "452"sv) {
     run.log.LogOut(" Dynamic Module ");
     if (value.empty()) return false;
     run.log.LogOut("value:" + value);

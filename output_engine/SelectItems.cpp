@@ -14,6 +14,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 using platform::kCrLf;
 
@@ -46,14 +49,14 @@ bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
   AddItemText(run, Format("%s<Select Name=\"%s\"%s>%s", kCrLf, name.c_str(), sizeText.c_str(), kCrLf));
   const std::string& attr = item[ColAttr];
   bool answer = true;
-  if (attr == "450" || attr == "256") {
-    if (attr == "256") source = item[ColSize2];
+  if (attr == "450"sv || attr == "256"sv) {
+    if (attr == "256"sv) source = item[ColSize2];
     answer = WriteSentakuData(run, i, source, "Select");
-  } else if (attr == "340") {
+  } else if (attr == "340"sv) {
     answer = SelectCalendar(run, i);
-  } else if (attr == "452" || attr == "903") {
+  } else if (attr == "452"sv || attr == "903"sv) {
     answer = ModuleSubEntry(run, i, source);
-  } else if (attr == "453") {
+  } else if (attr == "453"sv) {
     answer = DataDirList(run, i);
   } else {
     OptionWrite(run, i, CurrentChoice(run, i));
@@ -63,13 +66,13 @@ bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
 }
 
 void OptionWrite(LantrelRun& run, int i, std::string current) {
-  for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Option"; ++k) {
+  for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Option"sv; ++k) {
     const TArFormRow& option = run.arForm[k];
-    if (option[FM_HIDE] == "on") continue;
+    if (option[FM_HIDE] == "on"sv) continue;
     const std::string& value = option[FM_VALUE];
     // An empty value matches no option, so the first default of an unchosen list is taken.
     bool selected = !current.empty() && (current == value || current == option[ColRelated]);
-    if (!selected && current.empty() && option[FM_LEN] == "on") {
+    if (!selected && current.empty() && option[FM_LEN] == "on"sv) {
       selected = true;
       current = value;
     }
@@ -83,24 +86,24 @@ bool WriteRdGrp(LantrelRun& run, int i, const std::string& sourceName) {
   if (!InTable(run, i)) return false;
   int columns = 10;
   if (!IsIntegerText(run.arForm[i][FM_LEN], columns)) columns = 10;
-  if (run.arForm[i][ColAttr] == "450") return WriteSentakuData(run, i, sourceName, "RdGrp");
+  if (run.arForm[i][ColAttr] == "450"sv) return WriteSentakuData(run, i, sourceName, "RdGrp");
   return RadioWrite(run, i, CurrentChoice(run, i), run.arForm[i][ColAttr], columns);
 }
 
 bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::string& groupAttr,
                 int columns) {
   if (!InTable(run, i)) return true;
-  const bool byColour = groupAttr == "245";
+  const bool byColour = groupAttr == "245"sv;
   const bool coloured = !run.arForm[i][FM_OPTION].empty();
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Radio", name);
   name = AttrValue(name);
   int count = 0;
-  for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Radio"; ++k) {
+  for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Radio"sv; ++k) {
     const TArFormRow& radio = run.arForm[k];
-    if (radio[FM_HIDE] == "on") continue;
+    if (radio[FM_HIDE] == "on"sv) continue;
     const std::string& compared = byColour ? radio[FM_OPTION] : radio[FM_VALUE];
-    const bool checked = current == compared || (current.empty() && radio[FM_LEN] == "on");
+    const bool checked = current == compared || (current.empty() && radio[FM_LEN] == "on"sv);
     std::string text = radio[ColValueTpl];
     std::string sent;
     if (byColour)
@@ -128,21 +131,21 @@ bool WriteCheckBox(LantrelRun& run, int i) {
   const TArFormRow& item = run.arForm[i];
   const std::string& attr = item[ColAttr];
   std::string value = item[FM_REQ];
-  if (attr == "888")
-    value = value == "off" ? "" : value == "on" ? "on" : item[FM_LEN];
-  else if (attr == "889")
-    value = value == "0" ? "" : value == "1" ? "on" : value;
-  else if (attr == "255" && value == item[ColRelated])
+  if (attr == "888"sv)
+    value = value == "off"sv ? "" : value == "on"sv ? "on" : item[FM_LEN];
+  else if (attr == "889"sv)
+    value = value == "0"sv ? "" : value == "1"sv ? "on" : value;
+  else if (attr == "255"sv && value == item[ColRelated])
     value = "on";
   if (!value.empty() && !item[FM_HAICHI].empty()) value = "on";
   bool hidden = false;
-  if (attr == "842") {
-    if (value == "on")
+  if (attr == "842"sv) {
+    if (value == "on"sv)
       value.clear();
     else
       hidden = true;
   }
-  bool checked = value == "on" || (attr == "841" && GetItemValue(run, run.arForm, i) == "on");
+  bool checked = value == "on"sv || (attr == "841"sv && GetItemValue(run, run.arForm, i) == "on"sv);
   std::string valueText =
       item[FM_OPTION].empty() ? "" : Format(" Value=\"%s\"", AttrValue(item[FM_OPTION]).c_str());
   std::string name;
@@ -150,8 +153,8 @@ bool WriteCheckBox(LantrelRun& run, int i) {
   const std::string nameText = AttrValue(name);
   std::string text = item[ColValueTpl].compare(0, 1, "%") == 0 ? "" : item[ColValueTpl];
   std::string listed;
-  if (run.recfile != "-0" &&
-      SearchItemRecord(run, ChangeMotoNumber(run, i), run.curKey, listed) && listed == "on")
+  if (run.recfile != "-0"sv &&
+      SearchItemRecord(run, ChangeMotoNumber(run, i), run.curKey, listed) && listed == "on"sv)
     checked = true;
   if (hidden)
     AddItemText(run, Format("%s<Input type=Hidden Name=\"%s\" Value=\"\">　", kCrLf, nameText.c_str()));

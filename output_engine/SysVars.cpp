@@ -115,7 +115,7 @@ constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes
 }  // namespace
 
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
-  run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
+  if (run.log.LogEnabled()) run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
   std::string text = line;
   if (text.find('$') != std::string::npos) {
     for (int n = 1; n <= static_cast<int>(std::size(tblSystemVars)); ++n) {
@@ -129,7 +129,8 @@ void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, b
     }
   }
   result = text;
-  run.log.LogOut("      End(HenkanLine):" + Shown(run, jCopy(result, 1, 20)));
+  if (run.log.LogEnabled())
+    run.log.LogOut("      End(HenkanLine):" + Shown(run, jCopy(result, 1, 20)));
 }
 
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
@@ -171,7 +172,7 @@ void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& 
 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
                   std::string& result) {
-  run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
+  if (run.log.LogEnabled()) run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
   // The words in one walk: a text of very many blanks must not be cut word by word.
   for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
     std::string conv;
@@ -193,7 +194,7 @@ bool SplitLeadingDigits(const std::string& text, std::string& digits, std::strin
 
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
                 std::string& result, bool inHtml) {
-  run.log.LogOut("  .ParmHenkan " + Shown(run, jCopy(text, 1, 30)));
+  if (run.log.LogEnabled()) run.log.LogOut("  .ParmHenkan " + Shown(run, jCopy(text, 1, 30)));
   result = text;
   if (!Contains(text, "$")) return;
   std::string t;

@@ -14,6 +14,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 
 using foundation::StrToIntDef;
@@ -39,7 +42,7 @@ void FlushItemText(LantrelRun& run) {
 
 void AddParmString(LantrelRun& run, std::string& text, const std::string& parameter) {
   text += " " + parameter;
-  run.log.LogOut("  AddParmString:" + parameter);
+  if (run.log.LogEnabled()) run.log.LogOut("  AddParmString:" + parameter);
 }
 
 void SetFormatTDParm(LantrelRun& run, TDParm cell, std::string& tag) {
@@ -175,7 +178,7 @@ bool ProduceTABLE(LantrelRun& run, int t) {
 
 bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
   foundation::TraceLog& log = run.log;
-  log.LogOut(".HyoujiItem ********************** :" + members);
+  if (log.LogEnabled()) log.LogOut(".HyoujiItem ********************** :" + members);
   bool answer = false;
   std::string rest = members, piece;
   const int last = run.LastItem();
@@ -185,7 +188,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
       int ix = StrToIntDef(piece, 0);
       TraceF(run, " ix:%d", ix);
       if (ix == 0) {
-        if (piece == "-") {
+        if (piece == "-"sv) {
           AddItemText(run, "<BR>");
           answer = true;
         }
@@ -197,16 +200,16 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
       std::string colour;
       GetItemColour(run, item[FM_OPTION], colour);
       TraceF(run, "%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str());
-      if (item[ColAttr] == "204" && item[FM_HIDE] != "on") {
+      if (item[ColAttr] == "204"sv && item[FM_HIDE] != "on"sv) {
         TraceF(run, "RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str());
         continue;
       }
       const std::string cont = foundation::jTrim(item[FM_CONT]);
-      if (cont == "0" && run.curKey == run.glNextKey) {
+      if (cont == "0"sv && run.curKey == run.glNextKey) {
         TraceF(run, " [%d]▲▲ not キーBreak（RecordBreak）%s", ix, run.curKey.c_str());
         continue;
       }
-      if (cont == "-1" && run.curKey == run.prevKey) {
+      if (cont == "-1"sv && run.curKey == run.prevKey) {
         TraceF(run, " [%d]□□ 同一キー（SameKey）%s", ix, run.curKey.c_str());
         continue;
       }
@@ -215,7 +218,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
         TraceF(run, " TableNumber:Unmatch:%d", itemTable);
         continue;
       }
-      if (item[ColAttr] == "397" && item[FM_HIDE] != "on" && item[ColRelated] != "0") {
+      if (item[ColAttr] == "397"sv && item[FM_HIDE] != "on"sv && item[ColRelated] != "0"sv) {
         TraceF(run, "階層Table指定 ix:%d  ", ix);
         OutLine(run, std::string(kCrLf) + Format("<!----階層TABLE--  ix:%d  ----->", ix));
         std::string attributes = item[FM_VALUE].empty() ? std::string() : " " + item[FM_VALUE];

@@ -18,6 +18,9 @@
 
 namespace output_engine {
 
+// Comparisons with literal texts as views: the length is known, no search for the end.
+using namespace std::string_view_literals;
+
 using foundation::Format;
 
 using foundation::jCopy;
@@ -34,8 +37,8 @@ void ChooseSelection(LantrelRun& run, int i) {
     run.glSelData = item[FM_REQ];
   else
     GetDefaultRadioValue(run, i, run.glSelData);
-  if (item[ColAttr] == "453" && !item[FM_REQ].empty()) run.glSelData = item[FM_VALUE];
-  if (item[ColAttr] == "255") ConvInputKanrenAlias(run, i, run.glSelData);
+  if (item[ColAttr] == "453"sv && !item[FM_REQ].empty()) run.glSelData = item[FM_VALUE];
+  if (item[ColAttr] == "255"sv) ConvInputKanrenAlias(run, i, run.glSelData);
   run.log.LogOut("  選択:" + run.glSelData);
 }
 
@@ -56,21 +59,21 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
     log.LogOut("( 非表示指定アイテム)");
     return false;
   }
-  if (item[ColRelated] == "-1") {
+  if (item[ColRelated] == "-1"sv) {
     log.LogOut("(非表示)");
     return false;
   }
-  if (item[FM_HIDE] == "on") {
+  if (item[FM_HIDE] == "on"sv) {
     log.LogOut("(Hidden)");
     return false;
   }
-  if (item[FM_LINK] == "on") {
+  if (item[FM_LINK] == "on"sv) {
     log.LogOut("( ?\?\?\?)");
     return false;
   }
   const std::string attr = item[ColAttr];
-  if (attr != "453" && !item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
-  if (attr != "902") {
+  if (attr != "453"sv && !item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
+  if (attr != "902"sv) {
     try {
       std::string conv;
       if (Has(item[FM_VALUE], '$')) {
@@ -96,29 +99,29 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
   const std::string type = item[FM_TYPE];
   bool answer = false;
   try {
-    if (type == "Label") {
+    if (type == "Label"sv) {
       answer = WriteLabel(run, i, colour);
-    } else if (type == "Text") {
+    } else if (type == "Text"sv) {
       answer = WriteInput(run, i);
-    } else if (type == "Output") {
+    } else if (type == "Output"sv) {
       answer = WriteOutput(run, i);
-    } else if (type == "Submit") {
+    } else if (type == "Submit"sv) {
       answer = WriteSubmit(run, i);
-    } else if (type == "Radio" || type == "Option") {
+    } else if (type == "Radio"sv || type == "Option"sv) {
       answer = false;  // written by their group or selection item
-    } else if (type == "Check") {
+    } else if (type == "Check"sv) {
       answer = WriteCheckBox(run, i);
-    } else if (type == "Select") {
+    } else if (type == "Select"sv) {
       ChooseSelection(run, i);
       answer = WriteSelect(run, i, run.arForm[i][ColValueTpl]);
-    } else if (type == "RdGrp") {
+    } else if (type == "RdGrp"sv) {
       log.LogOut("RadioGroup");
       log.LogOut("glSelData: " + run.glSelData);
       ChooseSelection(run, i);
       answer = WriteRdGrp(run, i, run.arForm[i][ColValueTpl]);
-    } else if (type == "Memo") {
+    } else if (type == "Memo"sv) {
       answer = WriteMemo(run, i);
-    } else if (type == "Image") {
+    } else if (type == "Image"sv) {
       answer = WriteImage(run, i);
     } else {
       return false;  // "System", "Password" and the rest write nothing
@@ -140,11 +143,11 @@ void GetDefaultRadioValue(LantrelRun& run, int i, std::string& value) {
   const std::string& attr = run.arForm[i][ColAttr];
   for (int k = i + 1; k <= run.LastItem(); ++k) {
     const TArFormRow& option = run.arForm[k];
-    if (option[FM_TYPE] != "Radio") break;
-    if (option[FM_LEN] != "on") continue;
-    if (attr == "245")
+    if (option[FM_TYPE] != "Radio"sv) break;
+    if (option[FM_LEN] != "on"sv) continue;
+    if (attr == "245"sv)
       value = option[FM_OPTION];
-    else if (attr == "255")
+    else if (attr == "255"sv)
       value = option[ColRelated];
     else
       value = option[FM_VALUE];
@@ -156,7 +159,7 @@ void ConvInputKanrenAlias(LantrelRun& run, int i, std::string& value) {
   run.log.LogOut(".ConvInputKanrenAlias " + value);
   for (int k = std::max(i, 0) + 1; k <= run.LastItem(); ++k) {
     const TArFormRow& option = run.arForm[k];
-    if ((option[FM_TYPE] == "Option" || option[FM_TYPE] == "Radio") &&
+    if ((option[FM_TYPE] == "Option"sv || option[FM_TYPE] == "Radio"sv) &&
         option[ColRelated] == value) {
       value = option[FM_VALUE];
       run.log.LogOut("  ==> " + value);

@@ -181,6 +181,29 @@ bool TextFile::OpenWaiting(const std::string& path, OpenMode mode, int* errorNum
 
 namespace {
 constexpr size_t kReadBlock = 1u << 17;
+
+// Counting line ends a vector of bytes at a time: every byte lane counts the LFs it sees, so a
+// span holds at most 255 vectors.
+typedef unsigned char ByteVector __attribute__((vector_size(32)));
+constexpr size_t kCountSpan = 255 * sizeof(ByteVector);
+
+// The number of LFs among the n bytes at p (n at most kCountSpan). Built for the processor's
+// widest vectors where it has them.
+__attribute__((target_clones("avx2", "default"))) size_t CountLineEnds(const char* p, size_t n) {
+  const ByteVector lf = ByteVector{} + '\n';
+  ByteVector lanes{};
+  size_t i = 0;
+#pragma GCC unroll 4
+  for (; i + sizeof(ByteVector) <= n; i += sizeof(ByteVector)) {
+    ByteVector v;
+    std::memcpy(&v, p + i, sizeof v);
+    lanes -= reinterpret_cast<ByteVector>(v == lf);  // a match is all ones, that is -1
+  }
+  size_t ends = 0;
+  for (size_t k = 0; k < sizeof(ByteVector); ++k) ends += lanes[k];
+  for (; i < n; ++i) ends += p[i] == '\n';
+  return ends;
+}
 }  // namespace
 
 bool TextFile::FillBuffer() {
@@ -258,7 +281,19 @@ long long TextFile::SkipLines(long long count) {
     // 0x1A ends the file: look for it once per block, then count line ends before it.
     const char* mark = static_cast<const char*>(std::memchr(start, '\x1A', avail));
     const size_t scan = mark ? static_cast<size_t>(mark - start) : avail;
-    size_t pos = 0;
+    size_t pos = 0;  // just after the last line end passed over
+    // Spans that end no later than the last line end to pass over go at once: their line ends
+    // are counted, not looked for one by one.
+    for (size_t counted = 0; skipped < count && counted < scan;) {
+      const size_t span = std::min(kCountSpan, scan - counted);
+      const size_t ends = CountLineEnds(start + counted, span);
+      if (skipped + static_cast<long long>(ends) > count) break;
+      counted += span;
+      if (ends == 0) continue;
+      skipped += static_cast<long long>(ends);
+      pos = static_cast<size_t>(static_cast<const char*>(memrchr(start, '\n', counted)) - start) + 1;
+    }
+    // The rest line end by line end: the span that holds the last one to pass over.
     while (skipped < count) {
       const char* nl = static_cast<const char*>(std::memchr(start + pos, '\n', scan - pos));
       if (!nl) break;

@@ -42,6 +42,33 @@ TEST(jString, PosNeverMatchesATrailByte) {
   EXPECT_EQ(jPos("c", std::string("ab\0c", 4)), 0);  // nothing beyond the first zero byte
 }
 
+TEST(jString, FindStartsOnlyAtACharacter) {
+  const size_t npos = std::string::npos;
+  const std::string longAscii(100, 'x');
+  struct Case {
+    std::string sub, text;
+    size_t from, at;
+  } cases[] = {
+      {"\\", "ソ\\", 0, 2},                   // the 5C inside ソ (83 5C) is no character
+      {"\\", "ソソ", 0, npos},
+      {"\\", "ソ\\", 1, 2},                   // from the middle of a character
+      {"ソ", "x\x83\x83\\", 0, npos},         // 83 83 is one character; the 83 5C after it is none
+      {"ソ", "x\x83\x83ソ", 0, 3},
+      {"<BR>", "x<br><BR>", 0, 5},
+      {"a", "abca", 1, 3},
+      {"c", std::string("ab\0c", 4), 0, npos},  // nothing beyond the first zero byte
+      {"", "abc", 0, npos},
+      {"\\", longAscii + "ソ\\", 0, 102},
+      {"ソ\\", longAscii + "aソソ\\", 0, 103},
+      {"ソ", "ab\x83", 0, 2},      // a lead byte that ends the text meets the first byte of ソ
+      {"\x83", "aソ", 0, 1},       // a lead byte that ends sub meets the first byte of ソ
+      {"aソ", "aソ\x83", 0, 0},
+      {"aソ", "aソ", 1, npos},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(jFind(c.sub, c.text, c.from), c.at) << c.sub << " in " << c.text;
+}
+
 TEST(jString, CopyByCharacters) {
   struct Case {
     std::string text;
@@ -70,6 +97,10 @@ TEST(jString, TrimRemovesBlanksAndTheFullWidthSpace) {
   EXPECT_EQ(jTrim("a b"), "a b");
   EXPECT_EQ(jTrim("\x7F" "x y\r\n"), "x y");
   EXPECT_EQ(jTrim("　ソ　"), "ソ");
+  EXPECT_EQ(jTrim("\x81\x40 x\x01\x7F \x81\x40"), "x");  // full-width spaces around single bytes
+  EXPECT_EQ(jTrim(" ab\x81"), "ab\x81");  // a lead byte that ends the text is no blank
+  EXPECT_EQ(jTrim(std::string("x \0 y", 5)), "x");  // the text ends at its first zero byte
+  EXPECT_EQ(jTrim("\xA0 "), "\xA0");
   std::string original = "  keep ";
   jTrim(original);
   EXPECT_EQ(original, "  keep ");

@@ -62,6 +62,8 @@ TEST(ReplaceAll, OnePassAtCharacterBoundaries) {
       {"", "x", "abc", "abc"},
       {"A", "x", "a", "a"},      // case-sensitive
       {"%name", "太郎", "[%name][%name]", "[太郎][太郎]"},
+      {"\\", "/", std::string(40, 'x') + "ソソ\\ソ", std::string(40, 'x') + "ソソ/ソ"},
+      {"x", "y", std::string("ax\0x", 4), std::string("ay\0x", 4)},  // up to the zero byte
   };
   for (const Case& c : cases) {
     std::string text = c.text;

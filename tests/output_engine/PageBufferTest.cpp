@@ -1,6 +1,10 @@
 // The page buffer's line writers, and the vocabulary lookups.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "output_engine/FmConst.h"
 #include "output_engine/PageBuffer.h"
 
@@ -31,8 +35,14 @@ TEST(PageBuffer, LinesEndInALoneCr) {
 
 TEST(PageBuffer, Sizes) {
   std::string text;
-  SizeAttr(12.0, text);
-  EXPECT_EQ(" size=\"12\" ", text);
+  // Rounded half away from zero, as "%.0f" of std::round writes it.
+  for (double size : {12.0, 2.5, 2.4999999999999996, 0.49999999999999994, -0.3, -2.5, 0.0, -0.0,
+                      1e15 + 0.5, 9007199254740993.0, -1e300, 1e308}) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.0f", std::round(size));
+    SizeAttr(size, text);
+    EXPECT_EQ(std::string(" size=\"") + expected + "\" ", text) << size;
+  }
   SizeAttr(2.5, text);
   EXPECT_EQ(" size=\"3\" ", text);
   FontSizeText(7, text);

@@ -2,6 +2,7 @@
 // (LF, CR LF, 0x1A ending the file, a last line without its end), across read blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,39 @@ TEST(TextFileSkip, SkipsAsManyLinesAsReadLineWouldRead) {
   EXPECT_EQ(static_cast<long long>(big.find("line 12346")), file.Tell());
 }
 
+
+// Passing over k lines and then reading one gives the line that reading k+1 lines ends on, for
+// line lengths around the counted spans and read blocks, lines longer than both, lone CRs and
+// an end mark far into the file.
+TEST(TextFileSkip, LandsOnTheLineReadingWouldReach) {
+  testsupport::ScratchDir dir("skipmix");
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    const size_t length = i % 97 == 0 ? 200000 + i : static_cast<size_t>((i * 37) % 300);
+    std::string line = std::to_string(i) + std::string(length, i % 5 == 0 ? '\r' : 'x');
+    text += line + (i % 3 == 0 ? "\n" : "\r\n");
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    lines.push_back(line);
+  }
+  testsupport::WriteFile(dir / "t.txt", text + "last\x1A" "after\r\n");
+  for (long long k : {0LL, 1LL, 44LL, 97LL, 98LL, 1000LL, 2998LL, 2999LL}) {
+    platform::TextFile file;
+    ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+    ASSERT_EQ(k, file.SkipLines(k));
+    std::string line;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(lines[static_cast<size_t>(k)], line) << k;
+    if (k != 2999) continue;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ("last", line);  // up to the mark, which ends the file
+    EXPECT_FALSE(file.ReadLine(line));
+  }
+  platform::TextFile file;
+  ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+  EXPECT_EQ(3001, file.SkipLines(5000));  // the line before the mark counts, nothing after it
+  EXPECT_TRUE(file.AtEnd());
+}
 }  // namespace
 
 namespace {
