@@ -376,13 +376,17 @@ void FileRewrite::Release() {
 
 bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) {
   Release();
-  path_ = ResolvePath(path);
+  bool missing = false;
+  path_ = ResolvePath(path, missing);
   dir_ = DirName(path_);
   if (dir_.empty()) dir_ = ".";
   name_ = BaseName(path_);
   tempName_ = "." + name_ + ".tmp";
   dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd_ < 0 || name_.empty()) return false;
+  // Seen missing just now: a file that somebody creates meanwhile makes Commit's link fail, and
+  // Commit then holds and replaces it.
+  if (missing) return true;
   int replaced = 0;  // the file was replaced while this hold waited: look again at once
   for (int attempt = 0; attempt < attempts;) {
     int fd = ::openat(dirFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
