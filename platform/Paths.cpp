@@ -554,12 +554,16 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
   }
   bool ok = true;
   std::unique_ptr<char[]> buf(new char[65536]);
+  long long copied = 0;
   while (ok) {
     ssize_t n = read(in, buf.get(), 65536);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
     ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
+    copied += n;
+    // Less than asked, with the whole opened size in: the end, without a read to hear so.
+    if (n < 65536 && copied >= st.st_size) break;
   }
   close(in);
   const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);

@@ -82,6 +82,9 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
     inCap_ = o.inCap_;
     inLen_ = o.inLen_;
     inPos_ = o.inPos_;
+    sizeHint_ = o.sizeHint_;
+    readSoFar_ = o.readSoFar_;
+    stamp_ = o.stamp_;
     consumed_ = o.consumed_;
     out_ = std::move(o.out_);
     failed_ = o.failed_;
@@ -148,7 +151,9 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     return false;
   }
   if (mode == OpenMode::Append) ::lseek(fd, 0, SEEK_END);
-  if (mode == OpenMode::Read && st.st_size > 0) sizeHint_ = static_cast<size_t>(st.st_size);
+  if (mode == OpenMode::Read && st.st_size > 0 && S_ISREG(st.st_mode))
+    sizeHint_ = static_cast<size_t>(st.st_size);
+  readSoFar_ = 0;
   stamp_ = FileStamp();
   if (mode == OpenMode::Read) {
     // The coarse clock after the look at the file and before any byte of it is read.
@@ -199,15 +204,20 @@ bool TextFile::FillBuffer() {
     in_.swap(bigger);
     inCap_ = cap;
   }
+  const size_t want = inCap_ - inLen_;
   ssize_t n;
   do {
-    n = ::read(fd_, in_.get() + inLen_, inCap_ - inLen_);
+    n = ::read(fd_, in_.get() + inLen_, want);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     eof_ = true;
     return false;
   }
   inLen_ += static_cast<size_t>(n);
+  readSoFar_ += static_cast<size_t>(n);
+  // A regular file that gave less than asked, having given all its opened size, is at its end:
+  // no further read to hear so.
+  if (static_cast<size_t>(n) < want && sizeHint_ > 0 && readSoFar_ >= sizeHint_) eof_ = true;
   return true;
 }
 
@@ -315,18 +325,26 @@ bool TextFile::ReadRest(std::string& bytes) {
   inPos_ = inLen_ = 0;
   struct stat st;
   size_t have = bytes.size();
-  if (::fstat(fd_, &st) == 0 && st.st_size > 0) bytes.resize(have + static_cast<size_t>(st.st_size) + 1);
+  size_t whole = 0;  // what the string holds once a regular file is read to its end
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    bytes.resize(have + size + 1);
+    if (S_ISREG(st.st_mode) && size >= readSoFar_) whole = have + (size - readSoFar_);
+  }
   while (!eof_) {
     if (bytes.size() == have) bytes.resize(bytes.size() + kReadBlock);
+    const size_t want = bytes.size() - have;
     ssize_t n;
     do {
-      n = ::read(fd_, &bytes[have], bytes.size() - have);
+      n = ::read(fd_, &bytes[have], want);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
       eof_ = true;
       break;
     }
     have += static_cast<size_t>(n);
+    // Less than asked, and the whole file is in: its end (as in FillBuffer).
+    if (static_cast<size_t>(n) < want && whole > 0 && have >= whole) eof_ = true;
   }
   bytes.resize(have);
   consumed_ += static_cast<long long>(have);
@@ -433,11 +451,15 @@ bool FileRewrite::ReadAll(std::unique_ptr<char[]>& bytes, size_t& size) {
       bytes.swap(bigger);
       capacity *= 2;
     }
-    ssize_t n = ::read(heldFd_, bytes.get() + size, capacity - size);
+    const size_t want = capacity - size;
+    ssize_t n = ::read(heldFd_, bytes.get() + size, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     size += static_cast<size_t>(n);
+    // Less than asked, with the whole size in: the end (a regular file, which a hold is).
+    if (static_cast<size_t>(n) < want && S_ISREG(st.st_mode) && size >= static_cast<size_t>(st.st_size))
+      return true;
   }
 }
 

@@ -89,7 +89,8 @@ class TextFile {
   std::unique_ptr<char[]> in_;
   size_t inCap_ = 0, inLen_ = 0;
   size_t inPos_ = 0;
-  size_t sizeHint_ = 0;  // the file's size when it was opened for reading
+  size_t sizeHint_ = 0;  // the size of a regular file when it was opened for reading
+  size_t readSoFar_ = 0;  // the bytes read from it
   FileStamp stamp_;
   long long consumed_ = 0;
   std::string out_;  // write buffer
