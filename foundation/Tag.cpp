@@ -387,9 +387,13 @@ namespace {
 
 // "&", "<", ">", '"' and, for attribute values, "'" as entities.
 std::string EscapeSpecials(const std::string& text, bool apostrophe) {
+  const size_t first = text.find_first_of(apostrophe ? "&<>\"'" : "&<>\"");
+  if (first == std::string::npos) return text;  // most texts: nothing to escape
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+  out.reserve(text.size() + 16);
+  out.assign(text, 0, first);
+  for (size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

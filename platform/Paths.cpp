@@ -205,6 +205,7 @@ void FolderAfterChange(const FolderStamp& before, const std::string& dir, int di
 }
 
 std::string ToSlashes(const std::string& path) {
+  if (path.find('\\') == std::string::npos) return path;  // most paths: nothing to turn
   std::string out = path;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
