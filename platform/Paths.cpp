@@ -243,6 +243,7 @@ Kind KindOfType(unsigned char type) {
 struct Resolved {
   std::string path;
   Kind kind = Kind::Unknown;  // Missing only when a listing of the folders showed no such entry
+  bool inFolder = false;      // Missing, and the folder above is there
 };
 
 // ResolvePath. exactMissing: the caller has just found that the path as written is not there
@@ -265,6 +266,7 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
       if (seen.listed) {
         if (seen.name.empty()) {
           res.kind = Kind::Missing;
+          res.inFolder = true;
         } else {
           if (seen.name != name) path = slash == 0 ? "/" + seen.name : dir + "/" + seen.name;
           res.kind = KindOfType(seen.type);
@@ -317,6 +319,7 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
         if (seen.name.empty()) {
           missing = true;
           listedMissing = seen.listed;
+          res.inFolder = seen.listed && i + 1 == parts.size();
         } else {
           use = seen.name;
           lastType = seen.type;
@@ -367,7 +370,7 @@ std::string ResolvePath(const std::string& input) { return Resolve(input).path; 
 
 std::string ResolvePath(const std::string& input, bool& missing) {
   Resolved r = Resolve(input);
-  missing = r.kind == Kind::Missing;
+  missing = r.kind == Kind::Missing && r.inFolder;
   return std::move(r.path);
 }
 

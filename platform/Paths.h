@@ -14,7 +14,8 @@ std::string ToSlashes(const std::string& path);
 // The path as it exists on disk: each component matched exactly, else with ASCII letters folded.
 // Components that do not exist are kept as written (a new file takes its name as written).
 std::string ResolvePath(const std::string& path);
-// The same, telling also whether the look showed that nothing is there (false when unsure).
+// The same, telling also whether the look showed that its folder is there and holds no such
+// name (false when unsure).
 std::string ResolvePath(const std::string& path, bool& missing);
 
 // For the file layer: a change of the entries of folder dir (spelled as ResolvePath spells the

@@ -386,7 +386,7 @@ void FileRewrite::Release() {
   if (heldFd_ >= 0) ::close(heldFd_);
   if (dirFd_ >= 0) ::close(dirFd_);
   tempFd_ = heldFd_ = dirFd_ = -1;
-  tempNamed_ = failed_ = false;
+  tempNamed_ = failed_ = holding_ = false;
   existingMode_ = 0;
   existingUid_ = existingGid_ = -1;
   out_.clear();
@@ -400,11 +400,13 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
   if (dir_.empty()) dir_ = ".";
   name_ = BaseName(path_);
   tempName_ = "." + name_ + ".tmp";
-  dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0 || name_.empty()) return false;
-  // Seen missing just now: a file that somebody creates meanwhile makes Commit's link fail, and
-  // Commit then holds and replaces it.
-  if (missing) return true;
+  if (name_.empty()) return false;
+  // Seen missing just now in its folder: nothing to hold, and the folder is opened only when a
+  // step needs it (a new file is linked by its path). A file that somebody creates meanwhile
+  // makes Commit's link fail, and Commit then holds and replaces it.
+  if (missing) return holding_ = true;
+  if (!OpenDir()) return false;
+  holding_ = true;
   int replaced = 0;  // the file was replaced while this hold waited: look again at once
   for (int attempt = 0; attempt < attempts;) {
     int fd = ::openat(dirFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -486,12 +488,22 @@ bool FileRewrite::View(const char*& data, size_t& size) {
   return true;
 }
 
+bool FileRewrite::OpenDir() {
+  if (dirFd_ < 0) dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dirFd_ >= 0;
+}
+
 bool FileRewrite::OpenTemp() {
   if (tempFd_ >= 0) return true;
-  if (dirFd_ < 0 || failed_) return false;
-  tempFd_ = UnnamedTemporaries()
-                ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                : -1;
+  if (!holding_ || failed_) return false;
+  if (UnnamedTemporaries()) {
+    tempFd_ = dirFd_ >= 0 ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                          : ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  }
+  if (tempFd_ < 0 && !OpenDir()) {
+    failed_ = true;
+    return false;
+  }
   if (tempFd_ < 0) {
     // A file system without unnamed files: a named temporary, unique to this process when
     // there is no hold (a new file), removed on every failure. Its writer keeps it locked, and
@@ -601,7 +613,8 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
     const FolderStamp stamp = FolderBeforeChange(dir_, dirFd_);
     if (SeamRenameFails()) {
       ok = false;
-    } else if (!LinkUnnamed(tempFd_, dirFd_, name_)) {
+    } else if (!(dirFd_ >= 0 ? LinkUnnamed(tempFd_, dirFd_, name_)
+                             : LinkUnnamed(tempFd_, AT_FDCWD, path_))) {
       // Created by somebody else meanwhile: replace it under its hold as any rewrite does.
       int tempFd = tempFd_;
       tempFd_ = -1;
@@ -609,7 +622,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       if (!ok) ::close(tempFd);
       if (ok) return Commit(mode, sync);
     }
-    if (ok && sync && !SyncFd(dirFd_)) {
+    if (ok && sync && !(OpenDir() && SyncFd(dirFd_))) {
       PutBackOld();
       ok = false;
     }
@@ -643,7 +656,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
 void FileRewrite::PutBackOld() {
   struct stat placed, now;
   // Only the file this commit put in place is taken back, never one that replaced it meanwhile.
-  if (tempFd_ < 0 || ::fstat(tempFd_, &placed) != 0 ||
+  if (tempFd_ < 0 || !OpenDir() || ::fstat(tempFd_, &placed) != 0 ||
       ::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       placed.st_ino != now.st_ino || placed.st_dev != now.st_dev)
     return;

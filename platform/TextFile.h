@@ -156,6 +156,7 @@ class FileRewrite {
   void Release();
 
  private:
+  bool OpenDir();  // the folder, opened when first needed
   bool OpenTemp();
   void RemoveStaleTemporaries();
   bool FlushOut();
@@ -164,6 +165,7 @@ class FileRewrite {
 
   int dirFd_ = -1, heldFd_ = -1, tempFd_ = -1;
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
+  bool holding_ = false;    // Hold succeeded and nothing has ended it
   bool failed_ = false;
   unsigned existingMode_ = 0;
   long existingUid_ = -1, existingGid_ = -1;
