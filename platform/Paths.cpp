@@ -244,6 +244,7 @@ struct Resolved {
   std::string path;
   Kind kind = Kind::Unknown;  // Missing only when a listing of the folders showed no such entry
   bool inFolder = false;      // Missing, and the folder above is there
+  FolderStamp folder;         // the folder's kept listing, found valid by this look
 };
 
 // ResolvePath. exactMissing: the caller has just found that the path as written is not there
@@ -264,6 +265,9 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
         lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       const LookedUp seen = LookUp(dir, st, name, false);
       if (seen.listed) {
+        res.folder.kept = true;
+        res.folder.sec = st.st_ctim.tv_sec;
+        res.folder.nsec = st.st_ctim.tv_nsec;
         if (seen.name.empty()) {
           res.kind = Kind::Missing;
           res.inFolder = true;
@@ -368,9 +372,10 @@ Kind KindResolved(const std::string& path) {
 
 std::string ResolvePath(const std::string& input) { return Resolve(input).path; }
 
-std::string ResolvePath(const std::string& input, bool& missing) {
+std::string ResolvePath(const std::string& input, bool& missing, FolderStamp& folder) {
   Resolved r = Resolve(input);
   missing = r.kind == Kind::Missing && r.inFolder;
+  folder = r.folder;
   return std::move(r.path);
 }
 

@@ -14,9 +14,6 @@ std::string ToSlashes(const std::string& path);
 // The path as it exists on disk: each component matched exactly, else with ASCII letters folded.
 // Components that do not exist are kept as written (a new file takes its name as written).
 std::string ResolvePath(const std::string& path);
-// The same, telling also whether the look showed that its folder is there and holds no such
-// name (false when unsure).
-std::string ResolvePath(const std::string& path, bool& missing);
 
 // For the file layer: a change of the entries of folder dir (spelled as ResolvePath spells the
 // folder of a path; dirFd the folder open, or -1) made by this process. The stamp taken before
@@ -30,6 +27,11 @@ struct FolderStamp {
 FolderStamp FolderBeforeChange(const std::string& dir, int dirFd);
 void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
                        const std::string& added, const std::string& removed);
+
+// ResolvePath, telling also whether the look showed that its folder is there and holds no such
+// name (false when unsure); folder then holds what FolderBeforeChange would answer at that look
+// (a listing of the folder found valid by it), for a change that follows at once.
+std::string ResolvePath(const std::string& path, bool& missing, FolderStamp& folder);
 
 // Opens path (flags without O_CREAT) as resolved by ResolvePath; real is the path opened. -1
 // with errno on failure.

@@ -387,6 +387,7 @@ void FileRewrite::Release() {
   if (dirFd_ >= 0) ::close(dirFd_);
   tempFd_ = heldFd_ = dirFd_ = -1;
   tempNamed_ = failed_ = holding_ = false;
+  folder_ = FolderStamp();
   existingMode_ = 0;
   existingUid_ = existingGid_ = -1;
   out_.clear();
@@ -395,7 +396,7 @@ void FileRewrite::Release() {
 bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) {
   Release();
   bool missing = false;
-  path_ = ResolvePath(path, missing);
+  path_ = ResolvePath(path, missing, folder_);
   dir_ = DirName(path_);
   if (dir_.empty()) dir_ = ".";
   name_ = BaseName(path_);
@@ -609,8 +610,9 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
   }
   ok = ok && ::fchmod(tempFd_, interim) == 0;
   if (ok && heldFd_ < 0 && !tempNamed_) {
-    // A new file: linked under its own name at once, nothing to rename.
-    const FolderStamp stamp = FolderBeforeChange(dir_, dirFd_);
+    // A new file: linked under its own name at once, nothing to rename. The look of the hold
+    // that found it missing also found the folder's listing valid.
+    const FolderStamp stamp = folder_.kept ? folder_ : FolderBeforeChange(dir_, dirFd_);
     if (SeamRenameFails()) {
       ok = false;
     } else if (!(dirFd_ >= 0 ? LinkUnnamed(tempFd_, dirFd_, name_)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Paths.h"
+
 namespace platform {
 
 enum class OpenMode {
@@ -166,6 +168,7 @@ class FileRewrite {
   int dirFd_ = -1, heldFd_ = -1, tempFd_ = -1;
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
   bool holding_ = false;    // Hold succeeded and nothing has ended it
+  FolderStamp folder_;      // the folder's listing as the hold's look found it
   bool failed_ = false;
   unsigned existingMode_ = 0;
   long existingUid_ = -1, existingGid_ = -1;
