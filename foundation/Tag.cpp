@@ -387,8 +387,12 @@ namespace {
 
 // "&", "<", ">", '"' and, for attribute values, "'" as entities.
 std::string EscapeSpecials(const std::string& text, bool apostrophe) {
-  const size_t first = text.find_first_of(apostrophe ? "&<>\"'" : "&<>\"");
-  if (first == std::string::npos) return text;  // most texts: nothing to escape
+  auto special = [apostrophe](char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || (apostrophe && c == '\'');
+  };
+  size_t first = 0;
+  while (first < text.size() && !special(text[first])) ++first;
+  if (first == text.size()) return text;  // most texts: nothing to escape
   std::string out;
   out.reserve(text.size() + 16);
   out.assign(text, 0, first);
