@@ -382,9 +382,17 @@ namespace {
 
 // "&", "<", ">", '"' and, for attribute values, "'" as entities.
 std::string EscapeSpecials(const std::string& text, bool apostrophe) {
+  auto special = [apostrophe](char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || (apostrophe && c == '\'');
+  };
+  size_t first = 0;
+  while (first < text.size() && !special(text[first])) ++first;
+  if (first == text.size()) return text;  // most texts: nothing to escape
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+  out.reserve(text.size() + 16);
+  out.assign(text, 0, first);
+  for (size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

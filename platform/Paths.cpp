@@ -54,12 +54,16 @@ std::vector<std::string> SplitComponents(const std::string& p) {
 //   time is always stamped anew.
 // A change that this process makes itself (FolderBeforeChange, FolderAfterChange) updates the
 // listing in place when the folder was unchanged up to it and the new stamp is a fine-grained one.
+struct Listed {
+  std::string name;                   // as on disk
+  unsigned char type = DT_UNKNOWN;    // the listing's file type (DT_UNKNOWN: look at it)
+};
 struct Listing {
   dev_t dev = 0;
   ino_t ino = 0;
   struct timespec ctime {};
   // Names as on disk under their folded form, in the order of the listing.
-  std::unordered_map<std::string, std::vector<std::string>> names;
+  std::unordered_map<std::string, std::vector<Listed>> names;
 };
 
 bool Same(const struct timespec& a, const struct timespec& b) {
@@ -83,38 +87,61 @@ bool Matches(const Listing& l, const struct stat& st) {
   return l.dev == st.st_dev && l.ino == st.st_ino && Same(l.ctime, st.st_ctim);
 }
 
+// What a folder's listing says of one name.
+struct LookedUp {
+  bool listed = false;  // the folder could be listed: an empty name means there is none
+  std::string name;     // the entry matching the name, the exact name first
+  unsigned char type = DT_UNKNOWN;
+};
+
 // The entry of dir (whose lstat is dirStat) whose name equals name without regard to ASCII
-// case, the exact name first; empty when none.
-std::string FindCaseVariant(const std::string& dir, const struct stat& dirStat,
-                            const std::string& name) {
+// case, the exact name first. A listing kept for the folder serves while it is valid; else the
+// folder is read when readAnew (and the listing kept when it can be), or nothing is listed.
+LookedUp LookUp(const std::string& dir, const struct stat& dirStat, const std::string& name,
+                bool readAnew) {
+  LookedUp out;
   std::lock_guard<std::mutex> hold(gListingsMutex);
   auto it = gListings.find(dir);
   const bool valid = it != gListings.end() && Matches(it->second, dirStat);
+  if (!valid && !readAnew) return out;
   Listing fresh;
   if (!valid) {
     struct timespec began {};
     clock_gettime(CLOCK_REALTIME_COARSE, &began);
     DIR* d = opendir(dir.c_str());
-    if (!d) return std::string();
-    while (dirent* e = readdir(d)) fresh.names[Folded(e->d_name)].push_back(e->d_name);
+    if (!d) return out;
+    while (dirent* e = readdir(d)) fresh.names[Folded(e->d_name)].push_back({e->d_name, e->d_type});
     closedir(d);
     fresh.dev = dirStat.st_dev;
     fresh.ino = dirStat.st_ino;
     fresh.ctime = dirStat.st_ctim;
-    if (!Same(dirStat.st_ctim, began)) {
+    // A folder reached through a link: the link's own times do not follow its target's entries.
+    if (!Same(dirStat.st_ctim, began) && S_ISDIR(dirStat.st_mode)) {
       it = gListings.insert_or_assign(dir, std::move(fresh)).first;
     } else {
       if (it != gListings.end()) gListings.erase(it);
       it = gListings.end();
     }
   }
+  out.listed = true;
   const Listing& listing = it != gListings.end() ? it->second : fresh;
   auto found = listing.names.find(Folded(name));
-  if (found == listing.names.end()) return std::string();
-  const std::vector<std::string>& variants = found->second;
-  for (const std::string& v : variants)
-    if (v == name) return v;
-  return variants.back();
+  if (found == listing.names.end()) return out;
+  const std::vector<Listed>& variants = found->second;
+  const Listed* pick = &variants.back();
+  for (const Listed& v : variants)
+    if (v.name == name) {
+      pick = &v;
+      break;
+    }
+  out.name = pick->name;
+  out.type = pick->type;
+  return out;
+}
+
+bool HaveListing(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  return gListings.find(dir) != gListings.end();
 }
 
 bool StatFolder(const std::string& dir, int dirFd, struct stat& st) {
@@ -163,19 +190,22 @@ void FolderAfterChange(const FolderStamp& before, const std::string& dir, int di
   if (!removed.empty()) {
     auto r = l.names.find(Folded(removed));
     if (r != l.names.end()) {
-      std::vector<std::string>& v = r->second;
-      v.erase(std::remove(v.begin(), v.end(), removed), v.end());
+      std::vector<Listed>& v = r->second;
+      v.erase(std::remove_if(v.begin(), v.end(), [&](const Listed& e) { return e.name == removed; }),
+              v.end());
       if (v.empty()) l.names.erase(r);
     }
   }
   if (!added.empty()) {
-    std::vector<std::string>& v = l.names[Folded(added)];
-    if (std::find(v.begin(), v.end(), added) == v.end()) v.push_back(added);
+    std::vector<Listed>& v = l.names[Folded(added)];
+    if (std::none_of(v.begin(), v.end(), [&](const Listed& e) { return e.name == added; }))
+      v.push_back({added, DT_UNKNOWN});
   }
   l.ctime = st.st_ctim;
 }
 
 std::string ToSlashes(const std::string& path) {
+  if (path.find('\\') == std::string::npos) return path;  // most paths: nothing to turn
   std::string out = path;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
@@ -190,19 +220,68 @@ std::string ToSlashes(const std::string& path) {
 
 namespace {
 
-// ResolvePath; known tells whether found holds the stat of the result (taken without following
-// a last symbolic link, and only when the result is not one).
-std::string Resolve(const std::string& input, struct stat& found, bool& known) {
-  known = false;
-  std::string path = ToSlashes(input);
-  if (path.empty()) return path;
+// What a resolution saw of the path it answers.
+enum class Kind { Unknown, Missing, File, Dir, Other };  // Unknown: a link, or not looked at
+
+Kind KindOfMode(mode_t mode) {
+  if (S_ISLNK(mode)) return Kind::Unknown;
+  if (S_ISREG(mode)) return Kind::File;
+  if (S_ISDIR(mode)) return Kind::Dir;
+  return Kind::Other;
+}
+
+Kind KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_REG: return Kind::File;
+    case DT_DIR: return Kind::Dir;
+    case DT_LNK:
+    case DT_UNKNOWN: return Kind::Unknown;
+    default: return Kind::Other;
+  }
+}
+
+struct Resolved {
+  std::string path;
+  Kind kind = Kind::Unknown;  // Missing only when a listing of the folders showed no such entry
+  bool inFolder = false;      // Missing, and the folder above is there
+  FolderStamp folder;         // the folder's kept listing, found valid by this look
+};
+
+// ResolvePath. exactMissing: the caller has just found that the path as written is not there
+// (a failed open), so it is not looked at again.
+Resolved Resolve(const std::string& input, bool exactMissing = false) {
+  Resolved res;
+  res.path = ToSlashes(input);
+  std::string& path = res.path;
+  if (path.empty()) return res;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) {  // fast path: the exact name exists
-    if (!S_ISLNK(st.st_mode)) {
-      found = st;
-      known = true;
+  // A folder whose listing is kept answers for its names with one look at the folder: the
+  // listing holds while the folder's change time is the one it was read with.
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    if (!name.empty() && name != "." && name != ".." && HaveListing(dir) &&
+        lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      const LookedUp seen = LookUp(dir, st, name, false);
+      if (seen.listed) {
+        res.folder.kept = true;
+        res.folder.sec = st.st_ctim.tv_sec;
+        res.folder.nsec = st.st_ctim.tv_nsec;
+        if (seen.name.empty()) {
+          res.kind = Kind::Missing;
+          res.inFolder = true;
+        } else {
+          if (seen.name != name) path = slash == 0 ? "/" + seen.name : dir + "/" + seen.name;
+          res.kind = KindOfType(seen.type);
+        }
+        return res;
+      }
     }
-    return path;
+  }
+  if (!exactMissing && lstat(path.c_str(), &st) == 0) {  // the exact name exists
+    res.kind = KindOfMode(st.st_mode);
+    return res;
   }
   const std::vector<std::string> parts = SplitComponents(path);
   const bool absolute = path[0] == '/';
@@ -227,9 +306,12 @@ std::string Resolve(const std::string& input, struct stat& found, bool& known) {
     --base;
   }
   bool missing = false;  // once a component is missing, the rest are kept as written
+  bool listedMissing = false;  // and a listing showed it
+  unsigned char lastType = DT_UNKNOWN;
   for (size_t i = base; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string use = part;
+    lastType = DT_UNKNOWN;
     if (!missing && !part.empty() && part != "." && part != "..") {
       // The component at base is known not to exist as written; later ones are tried first.
       const std::string candidate = join(out, part);
@@ -237,11 +319,15 @@ std::string Resolve(const std::string& input, struct stat& found, bool& known) {
       if (!exact) {
         const std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
         if (!haveDir) haveDir = lstat(dir.c_str(), &dirStat) == 0;
-        std::string variant = haveDir ? FindCaseVariant(dir, dirStat, part) : std::string();
-        if (variant.empty())
+        const LookedUp seen = haveDir ? LookUp(dir, dirStat, part, true) : LookedUp();
+        if (seen.name.empty()) {
           missing = true;
-        else
-          use = variant;
+          listedMissing = seen.listed;
+          res.inFolder = seen.listed && i + 1 == parts.size();
+        } else {
+          use = seen.name;
+          lastType = seen.type;
+        }
       }
       out = join(out, use);
       if (missing) {
@@ -249,35 +335,48 @@ std::string Resolve(const std::string& input, struct stat& found, bool& known) {
       } else if (exact) {
         dirStat = st;
         haveDir = true;
+      } else if (i + 1 == parts.size() && KindOfType(lastType) != Kind::Unknown) {
+        // The last component: the listing's type is all that is asked of it.
+        haveDir = false;
       } else {
         haveDir = lstat(out.c_str(), &dirStat) == 0;
+        lastType = DT_UNKNOWN;
       }
       continue;
     }
     out = join(out, use);
     haveDir = false;
   }
-  if (haveDir && !missing && !S_ISLNK(dirStat.st_mode)) {  // the last component's own lstat
-    found = dirStat;
-    known = true;
+  path = out;
+  if (missing) {
+    if (listedMissing) res.kind = Kind::Missing;
+  } else if (haveDir) {  // the last component's own lstat
+    res.kind = KindOfMode(dirStat.st_mode);
+  } else {
+    res.kind = KindOfType(lastType);
   }
-  return out;
+  return res;
 }
 
-// The stat of what path names, links followed; false when there is nothing.
-bool StatResolved(const std::string& path, struct stat& st) {
-  if (path.empty()) return false;
-  bool known = false;
-  const std::string real = Resolve(path, st, known);
-  return known || stat(real.c_str(), &st) == 0;
+// The kind of what path names, links followed: File, Dir, Other, or Missing for nothing.
+Kind KindResolved(const std::string& path) {
+  if (path.empty()) return Kind::Missing;
+  const Resolved r = Resolve(path);
+  if (r.kind != Kind::Unknown) return r.kind;
+  struct stat st;
+  if (stat(r.path.c_str(), &st) != 0) return Kind::Missing;
+  return KindOfMode(st.st_mode);
 }
 
 }  // namespace
 
-std::string ResolvePath(const std::string& input) {
-  struct stat st;
-  bool known = false;
-  return Resolve(input, st, known);
+std::string ResolvePath(const std::string& input) { return Resolve(input).path; }
+
+std::string ResolvePath(const std::string& input, bool& missing, FolderStamp& folder) {
+  Resolved r = Resolve(input);
+  missing = r.kind == Kind::Missing && r.inFolder;
+  folder = r.folder;
+  return std::move(r.path);
 }
 
 int OpenResolved(const std::string& path, int flags, std::string& real) {
@@ -287,29 +386,20 @@ int OpenResolved(const std::string& path, int flags, std::string& real) {
   int fd = open(real.c_str(), flags);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
-  std::string resolved = ResolvePath(path);
-  if (resolved == real) {
+  Resolved resolved = Resolve(path, true);
+  if (resolved.path == real || resolved.kind == Kind::Missing) {
     errno = error;
     return -1;
   }
-  real = std::move(resolved);
+  real = std::move(resolved.path);
   return open(real.c_str(), flags);
 }
 
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return StatResolved(path, st);
-}
+bool PathExists(const std::string& path) { return KindResolved(path) != Kind::Missing; }
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return StatResolved(path, st) && S_ISREG(st.st_mode);
-}
+bool FileExists(const std::string& path) { return KindResolved(path) == Kind::File; }
 
-bool DirExists(const std::string& path) {
-  struct stat st;
-  return StatResolved(path, st) && S_ISDIR(st.st_mode);
-}
+bool DirExists(const std::string& path) { return KindResolved(path) == Kind::Dir; }
 
 bool IsAbsolutePath(const std::string& path) {
   return !path.empty() && (path[0] == '/' || path[0] == '\\');
@@ -409,8 +499,10 @@ std::string CurrentFolder() {
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
-bool MakeDir(const std::string& path) {
-  std::string p = ResolvePath(path);
+namespace {
+
+// mkdir of a resolved path, keeping its folder's listing up to date.
+bool MakeResolvedDir(const std::string& p) {
   if (StepFails(FaultStep::MakeDir)) return false;
   const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
   const FolderStamp stamp = FolderBeforeChange(parent, -1);
@@ -421,12 +513,16 @@ bool MakeDir(const std::string& path) {
   return DirExists(p);
 }
 
+}  // namespace
+
+bool MakeDir(const std::string& path) { return MakeResolvedDir(ResolvePath(path)); }
+
 bool MakeDirs(const std::string& path) {
-  std::string p = ResolvePath(path);
-  if (DirExists(p)) return true;
-  std::string parent = DirName(p);
-  if (!parent.empty() && parent != p && !DirExists(parent) && !MakeDirs(parent)) return false;
-  return MakeDir(p);
+  const Resolved r = Resolve(path);
+  if (r.kind == Kind::Dir || (r.kind == Kind::Unknown && DirExists(r.path))) return true;
+  const std::string parent = DirName(r.path);
+  if (!parent.empty() && parent != r.path && !DirExists(parent) && !MakeDirs(parent)) return false;
+  return MakeResolvedDir(r.path);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -467,12 +563,16 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
   }
   bool ok = true;
   std::unique_ptr<char[]> buf(new char[65536]);
+  long long copied = 0;
   while (ok) {
     ssize_t n = read(in, buf.get(), 65536);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
     ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
+    copied += n;
+    // Less than asked, with the whole opened size in: the end, without a read to hear so.
+    if (n < 65536 && copied >= st.st_size) break;
   }
   close(in);
   const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);

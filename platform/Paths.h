@@ -28,6 +28,11 @@ FolderStamp FolderBeforeChange(const std::string& dir, int dirFd);
 void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
                        const std::string& added, const std::string& removed);
 
+// ResolvePath, telling also whether the look showed that its folder is there and holds no such
+// name (false when unsure); folder then holds what FolderBeforeChange would answer at that look
+// (a listing of the folder found valid by it), for a change that follows at once.
+std::string ResolvePath(const std::string& path, bool& missing, FolderStamp& folder);
+
 // Opens path (flags without O_CREAT) as resolved by ResolvePath; real is the path opened. -1
 // with errno on failure.
 int OpenResolved(const std::string& path, int flags, std::string& real);

@@ -82,6 +82,9 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
     inCap_ = o.inCap_;
     inLen_ = o.inLen_;
     inPos_ = o.inPos_;
+    sizeHint_ = o.sizeHint_;
+    readSoFar_ = o.readSoFar_;
+    stamp_ = o.stamp_;
     consumed_ = o.consumed_;
     out_ = std::move(o.out_);
     failed_ = o.failed_;
@@ -148,7 +151,9 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     return false;
   }
   if (mode == OpenMode::Append) ::lseek(fd, 0, SEEK_END);
-  if (mode == OpenMode::Read && st.st_size > 0) sizeHint_ = static_cast<size_t>(st.st_size);
+  if (mode == OpenMode::Read && st.st_size > 0 && S_ISREG(st.st_mode))
+    sizeHint_ = static_cast<size_t>(st.st_size);
+  readSoFar_ = 0;
   stamp_ = FileStamp();
   if (mode == OpenMode::Read) {
     // The coarse clock after the look at the file and before any byte of it is read.
@@ -222,15 +227,20 @@ bool TextFile::FillBuffer() {
     in_.swap(bigger);
     inCap_ = cap;
   }
+  const size_t want = inCap_ - inLen_;
   ssize_t n;
   do {
-    n = ::read(fd_, in_.get() + inLen_, inCap_ - inLen_);
+    n = ::read(fd_, in_.get() + inLen_, want);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     eof_ = true;
     return false;
   }
   inLen_ += static_cast<size_t>(n);
+  readSoFar_ += static_cast<size_t>(n);
+  // A regular file that gave less than asked, having given all its opened size, is at its end:
+  // no further read to hear so.
+  if (static_cast<size_t>(n) < want && sizeHint_ > 0 && readSoFar_ >= sizeHint_) eof_ = true;
   return true;
 }
 
@@ -365,18 +375,26 @@ bool TextFile::ReadRest(std::string& bytes) {
   inPos_ = inLen_ = 0;
   struct stat st;
   size_t have = bytes.size();
-  if (::fstat(fd_, &st) == 0 && st.st_size > 0) bytes.resize(have + static_cast<size_t>(st.st_size) + 1);
+  size_t whole = 0;  // what the string holds once a regular file is read to its end
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    bytes.resize(have + size + 1);
+    if (S_ISREG(st.st_mode) && size >= readSoFar_) whole = have + (size - readSoFar_);
+  }
   while (!eof_) {
     if (bytes.size() == have) bytes.resize(bytes.size() + kReadBlock);
+    const size_t want = bytes.size() - have;
     ssize_t n;
     do {
-      n = ::read(fd_, &bytes[have], bytes.size() - have);
+      n = ::read(fd_, &bytes[have], want);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
       eof_ = true;
       break;
     }
     have += static_cast<size_t>(n);
+    // Less than asked, and the whole file is in: its end (as in FillBuffer).
+    if (static_cast<size_t>(n) < want && whole > 0 && have >= whole) eof_ = true;
   }
   bytes.resize(have);
   consumed_ += static_cast<long long>(have);
@@ -418,7 +436,8 @@ void FileRewrite::Release() {
   if (heldFd_ >= 0) ::close(heldFd_);
   if (dirFd_ >= 0) ::close(dirFd_);
   tempFd_ = heldFd_ = dirFd_ = -1;
-  tempNamed_ = failed_ = false;
+  tempNamed_ = failed_ = holding_ = false;
+  folder_ = FolderStamp();
   existingMode_ = 0;
   existingUid_ = existingGid_ = -1;
   out_.clear();
@@ -426,13 +445,19 @@ void FileRewrite::Release() {
 
 bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) {
   Release();
-  path_ = ResolvePath(path);
+  bool missing = false;
+  path_ = ResolvePath(path, missing, folder_);
   dir_ = DirName(path_);
   if (dir_.empty()) dir_ = ".";
   name_ = BaseName(path_);
   tempName_ = "." + name_ + ".tmp";
-  dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0 || name_.empty()) return false;
+  if (name_.empty()) return false;
+  // Seen missing just now in its folder: nothing to hold, and the folder is opened only when a
+  // step needs it (a new file is linked by its path). A file that somebody creates meanwhile
+  // makes Commit's link fail, and Commit then holds and replaces it.
+  if (missing) return holding_ = true;
+  if (!OpenDir()) return false;
+  holding_ = true;
   int replaced = 0;  // the file was replaced while this hold waited: look again at once
   for (int attempt = 0; attempt < attempts;) {
     int fd = ::openat(dirFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -479,11 +504,15 @@ bool FileRewrite::ReadAll(std::unique_ptr<char[]>& bytes, size_t& size) {
       bytes.swap(bigger);
       capacity *= 2;
     }
-    ssize_t n = ::read(heldFd_, bytes.get() + size, capacity - size);
+    const size_t want = capacity - size;
+    ssize_t n = ::read(heldFd_, bytes.get() + size, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     size += static_cast<size_t>(n);
+    // Less than asked, with the whole size in: the end (a regular file, which a hold is).
+    if (static_cast<size_t>(n) < want && S_ISREG(st.st_mode) && size >= static_cast<size_t>(st.st_size))
+      return true;
   }
 }
 
@@ -510,12 +539,22 @@ bool FileRewrite::View(const char*& data, size_t& size) {
   return true;
 }
 
+bool FileRewrite::OpenDir() {
+  if (dirFd_ < 0) dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dirFd_ >= 0;
+}
+
 bool FileRewrite::OpenTemp() {
   if (tempFd_ >= 0) return true;
-  if (dirFd_ < 0 || failed_) return false;
-  tempFd_ = UnnamedTemporaries()
-                ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                : -1;
+  if (!holding_ || failed_) return false;
+  if (UnnamedTemporaries()) {
+    tempFd_ = dirFd_ >= 0 ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                          : ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  }
+  if (tempFd_ < 0 && !OpenDir()) {
+    failed_ = true;
+    return false;
+  }
   if (tempFd_ < 0) {
     // A file system without unnamed files: a named temporary, unique to this process when
     // there is no hold (a new file), removed on every failure. Its writer keeps it locked, and
@@ -621,11 +660,13 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
   }
   ok = ok && ::fchmod(tempFd_, interim) == 0;
   if (ok && heldFd_ < 0 && !tempNamed_) {
-    // A new file: linked under its own name at once, nothing to rename.
-    const FolderStamp stamp = FolderBeforeChange(dir_, dirFd_);
+    // A new file: linked under its own name at once, nothing to rename. The look of the hold
+    // that found it missing also found the folder's listing valid.
+    const FolderStamp stamp = folder_.kept ? folder_ : FolderBeforeChange(dir_, dirFd_);
     if (SeamRenameFails()) {
       ok = false;
-    } else if (!LinkUnnamed(tempFd_, dirFd_, name_)) {
+    } else if (!(dirFd_ >= 0 ? LinkUnnamed(tempFd_, dirFd_, name_)
+                             : LinkUnnamed(tempFd_, AT_FDCWD, path_))) {
       // Created by somebody else meanwhile: replace it under its hold as any rewrite does.
       int tempFd = tempFd_;
       tempFd_ = -1;
@@ -633,7 +674,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       if (!ok) ::close(tempFd);
       if (ok) return Commit(mode, sync);
     }
-    if (ok && sync && !SyncFd(dirFd_)) {
+    if (ok && sync && !(OpenDir() && SyncFd(dirFd_))) {
       PutBackOld();
       ok = false;
     }
@@ -667,7 +708,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
 void FileRewrite::PutBackOld() {
   struct stat placed, now;
   // Only the file this commit put in place is taken back, never one that replaced it meanwhile.
-  if (tempFd_ < 0 || ::fstat(tempFd_, &placed) != 0 ||
+  if (tempFd_ < 0 || !OpenDir() || ::fstat(tempFd_, &placed) != 0 ||
       ::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       placed.st_ino != now.st_ino || placed.st_dev != now.st_dev)
     return;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Paths.h"
+
 namespace platform {
 
 enum class OpenMode {
@@ -89,7 +91,8 @@ class TextFile {
   std::unique_ptr<char[]> in_;
   size_t inCap_ = 0, inLen_ = 0;
   size_t inPos_ = 0;
-  size_t sizeHint_ = 0;  // the file's size when it was opened for reading
+  size_t sizeHint_ = 0;  // the size of a regular file when it was opened for reading
+  size_t readSoFar_ = 0;  // the bytes read from it
   FileStamp stamp_;
   long long consumed_ = 0;
   std::string out_;  // write buffer
@@ -155,6 +158,7 @@ class FileRewrite {
   void Release();
 
  private:
+  bool OpenDir();  // the folder, opened when first needed
   bool OpenTemp();
   void RemoveStaleTemporaries();
   bool FlushOut();
@@ -163,6 +167,8 @@ class FileRewrite {
 
   int dirFd_ = -1, heldFd_ = -1, tempFd_ = -1;
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
+  bool holding_ = false;    // Hold succeeded and nothing has ended it
+  FolderStamp folder_;      // the folder's listing as the hold's look found it
   bool failed_ = false;
   unsigned existingMode_ = 0;
   long existingUid_ = -1, existingGid_ = -1;

@@ -77,6 +77,39 @@ TEST(Paths, NamesMadeByOthersAfterTheRunsOwnChangesAreFound) {
   }
 }
 
+TEST(Paths, KindsFromAKeptListingFollowOtherMakersChanges) {
+  ScratchDir dir;
+  testsupport::MakeDirs(dir / "Site");
+  WriteFile(dir / "Site/TOPMENU.DAT", "x");
+  EXPECT_FALSE(FileExists(dir / "Site/none.dat"));  // the folder's listing is read and kept
+  // Another maker (plain system calls) adds files, folders and links beside it; every question
+  // about them is answered as the file system stands.
+  for (int round = 0; round < 10; ++round) {
+    const std::string n = std::to_string(round);
+    EXPECT_TRUE(FileExists(dir / "Site/TopMenu.dat"));
+    EXPECT_FALSE(DirExists(dir / "Site/TopMenu.dat"));
+    EXPECT_FALSE(FileExists(dir / ("Site/plain" + n)));
+    ASSERT_EQ(0, ::close(::open((dir / ("Site/plain" + n)).c_str(), O_CREAT | O_WRONLY, 0644)));
+    EXPECT_TRUE(FileExists(dir / ("Site/PLAIN" + n)));
+    ASSERT_EQ(0, ::mkdir((dir / ("Site/sub" + n)).c_str(), 0755));
+    EXPECT_TRUE(DirExists(dir / ("Site/SUB" + n)));
+    EXPECT_FALSE(FileExists(dir / ("Site/sub" + n)));
+    ASSERT_EQ(0, ::symlink("TOPMENU.DAT", (dir / ("Site/link" + n)).c_str()));
+    EXPECT_TRUE(FileExists(dir / ("Site/Link" + n)));
+    ASSERT_EQ(0, ::symlink("nowhere", (dir / ("Site/dead" + n)).c_str()));
+    EXPECT_FALSE(PathExists(dir / ("Site/dead" + n)));
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(dir / ("Site/Mine" + n), "x", error));
+    EXPECT_TRUE(FileExists(dir / ("Site/MINE" + n)));
+    ASSERT_EQ(0, ::unlink((dir / ("Site/plain" + n)).c_str()));
+    EXPECT_FALSE(PathExists(dir / ("Site/plain" + n)));
+    ASSERT_EQ(0, ::rmdir((dir / ("Site/sub" + n)).c_str()));
+    ASSERT_EQ(0, ::close(::open((dir / ("Site/sub" + n)).c_str(), O_CREAT | O_WRONLY, 0644)));
+    EXPECT_TRUE(FileExists(dir / ("Site/Sub" + n)));
+    EXPECT_FALSE(DirExists(dir / ("Site/Sub" + n)));
+  }
+}
+
 TEST(Paths, CopyTellsWhyNothingWasCopied) {
   ScratchDir dir;
   WriteFile(dir / "from.txt", "bytes");
