@@ -186,6 +186,7 @@ bool TextFile::OpenWaiting(const std::string& path, OpenMode mode, int* errorNum
 
 namespace {
 constexpr size_t kReadBlock = 1u << 17;
+constexpr size_t kFirstBlock = 1u << 13;
 
 // Counting line ends a vector of bytes at a time: every byte lane counts the LFs it sees, so a
 // span holds at most 255 vectors.
@@ -219,9 +220,14 @@ bool TextFile::FillBuffer() {
     inLen_ -= inPos_;
     inPos_ = 0;
   }
-  if (inCap_ - inLen_ < inCap_ / 2 + 1) {
-    // The first block holds a small file whole; a line longer than half the block makes it grow.
-    const size_t cap = inCap_ > 0 ? inCap_ * 2 : std::min(kReadBlock, std::max<size_t>(4096, sizeHint_ + 1));
+  // The first block holds a small file whole, and the first lines of a large one: a reader that
+  // stops after a page of records touches a few pages of memory, not a whole block (each new
+  // page costs a fault). A line longer than half the block makes it grow, and so does a file
+  // read on past what the block holds, up to the full block size.
+  const bool moreToRead = sizeHint_ > readSoFar_ + (inCap_ - inLen_);
+  if (inCap_ - inLen_ < inCap_ / 2 + 1 || (inCap_ < kReadBlock && inCap_ > 0 && moreToRead)) {
+    const size_t cap =
+        inCap_ > 0 ? inCap_ * 2 : std::min(kFirstBlock, std::max<size_t>(4096, sizeHint_ + 1));
     std::unique_ptr<char[]> bigger(new char[cap]);
     if (inLen_ > 0) std::memcpy(bigger.get(), in_.get(), inLen_);
     in_.swap(bigger);
