@@ -9,13 +9,7 @@
 set -euo pipefail
 src=$(cd "${2:?source folder}" && pwd)
 source "$src/tests/install/test_server.sh"
-[ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
-new_scratch
-stop() {
-  stop_server
-  release_scratch
-}
-trap stop EXIT
+begin_server_test
 root="$scratch/root"
 mkdir -p "$root/Home/vk" "$root/Log" "$root/tmp"
 for d in Data Entry HTML Images LOG DB; do mkdir -p "$root/User/ns0012/$d"; done

@@ -13,16 +13,7 @@ build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
 source "$src/tests/install/test_server.sh"
 chromium=$(command -v chromium || true)
-[ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
-new_scratch
-# SUITE_KEEP_SCRATCH=1 keeps the scratch folder for a look after the run.
-[ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
-stop() {
-  stop_browser_and_server
-  release_scratch
-}
-trap stop EXIT
-trap "exit 1" INT TERM HUP
+begin_server_test
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" || fail "$what"; }

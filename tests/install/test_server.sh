@@ -1,6 +1,7 @@
 # Sourced by the install tests that run a real Apache (Debian's apache2-bin): a free loopback
 # port, the few lines a test server needs around the configuration under test, and the start and
-# stop of the server. The caller's EXIT trap calls stop_server and release_scratch.
+# stop of the server (begin_server_test sets the EXIT trap that stops it and releases the scratch
+# folder).
 apache=$(command -v apache2 || echo /usr/sbin/apache2)
 apache_modules=/usr/lib/apache2/modules
 server=""
@@ -44,6 +45,17 @@ stop_browser_and_server() {
     kill -KILL -- "-$(cat "$scratch/chromium.pgid")" 2>/dev/null || true
   fi
   stop_server
+}
+
+# begin_server_test: the start every server test shares. Apache must be there; a new scratch
+# folder (named when SUITE_KEEP_SCRATCH=1 keeps it for a look after the run); and at the exit,
+# also on an interrupt, the browser and the server stopped and the scratch folder released.
+begin_server_test() {
+  [ -x "$apache" ] || { echo "FAIL: $apache missing (scripts/setup installs apache2-bin)"; exit 1; }
+  new_scratch
+  [ -n "${SUITE_KEEP_SCRATCH:-}" ] && echo "scratch folder: $scratch"
+  trap 'stop_browser_and_server; release_scratch' EXIT
+  trap "exit 1" INT TERM HUP
 }
 
 free_port() {
