@@ -263,7 +263,11 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000, 1000000};
-    for (int records : sizes) Compare(dir, records, records >= 1000000 ? 5 : 9, records >= 1000000);
+    // BENCH_RUNS pairs of runs, as the other benchmarks take (9 without it); a run of 1,000,000
+    // records takes a second, so that size takes 5.
+    const char* runsText = std::getenv("BENCH_RUNS");
+    const int runs = runsText ? std::max(1, std::atoi(runsText)) : 9;
+    for (int records : sizes) Compare(dir, records, records >= 1000000 ? 5 : runs, records >= 1000000);
   }
   std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
