@@ -58,8 +58,9 @@ int CompareLineViews(std::string_view a, size_t ka, std::string_view b, size_t k
   if (ka != 0 && kb != 0) {
     std::string_view da = Significant(a, ka), db = Significant(b, kb);
     if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
-    int r = da.compare(db);
-    if (r != 0) return r < 0 ? -1 : 1;
+    // Digits of one length, mostly a few: compared here rather than through a call.
+    for (size_t i = 0; i < da.size(); ++i)
+      if (da[i] != db[i]) return da[i] < db[i] ? -1 : 1;
     return CompareFolded(a.substr(ka), b.substr(kb));
   }
   return ka != 0 ? CompareWidened(a, ka, b) : -CompareWidened(b, kb, a);
@@ -237,9 +238,11 @@ std::string CheckChange(const Order& o, const Merge& m, int mode, const std::str
 
 // Whether the first field of line (up to its first TAB) is key.
 bool FirstFieldIs(std::string_view line, std::string_view key) {
-  return line.size() >= key.size() && line.compare(0, key.size(), key) == 0 &&
-         (line.size() == key.size() || line[key.size()] == '\t') &&
-         key.find('\t') == std::string_view::npos;
+  if (line.size() < key.size() || (line.size() > key.size() && line[key.size()] != '\t'))
+    return false;
+  for (size_t i = 0; i < key.size(); ++i)  // a key is short: no call for it
+    if (line[i] != key[i]) return false;
+  return key.find('\t') == std::string_view::npos;
 }
 
 // A change to a register in the form this unit writes it: every line ends in CR LF, none is
@@ -308,7 +311,9 @@ bool WriteSplice(platform::FileRewrite& out, const Splice& s, std::string_view b
   const char* const data = bytes.data();
   const size_t n = bytes.size();
   const size_t cutFrom = s.found ? s.cutFrom : n, cutTo = s.found ? s.cutTo : n;
-  auto piece = [&](size_t from, size_t to) { return from >= to || out.Write(data + from, to - from); };
+  auto piece = [&](size_t from, size_t to) {
+    return from >= to || out.Write(data + from, to - from);
+  };
   auto insert = [&] { return out.Write(line) && out.Write(platform::kCrLf, 2); };
   if (s.insertAt == std::string::npos) return piece(0, cutFrom) && piece(cutTo, n);
   if (s.insertAt <= cutFrom)
