@@ -58,8 +58,9 @@ int CompareLineViews(std::string_view a, size_t ka, std::string_view b, size_t k
   if (ka != 0 && kb != 0) {
     std::string_view da = Significant(a, ka), db = Significant(b, kb);
     if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
-    int r = da.compare(db);
-    if (r != 0) return r < 0 ? -1 : 1;
+    // Digits of one length, mostly a few: compared here rather than through a call.
+    for (size_t i = 0; i < da.size(); ++i)
+      if (da[i] != db[i]) return da[i] < db[i] ? -1 : 1;
     return CompareFolded(a.substr(ka), b.substr(kb));
   }
   return ka != 0 ? CompareWidened(a, ka, b) : -CompareWidened(b, kb, a);
@@ -233,6 +234,91 @@ std::string CheckChange(const Order& o, const Merge& m, int mode, const std::str
   if (mode == kDbChange && m.found == 0) return "変更失敗 （該当なし）: " + key;
   if (mode == kDbDelete && m.found == 0) return "削除失敗 （該当なし）: " + key;
   return std::string();
+}
+
+// Whether the first field of line (up to its first TAB) is key.
+bool FirstFieldIs(std::string_view line, std::string_view key) {
+  if (line.size() < key.size() || (line.size() > key.size() && line[key.size()] != '\t'))
+    return false;
+  for (size_t i = 0; i < key.size(); ++i)  // a key is short: no call for it
+    if (line[i] != key[i]) return false;
+  return key.find('\t') == std::string_view::npos;
+}
+
+// A change to a register in the form this unit writes it: every line ends in CR LF, none is
+// blank or holds another CR or 0x1A, and the lines stand strictly in order (ascending, or
+// descending for a register kept newest first). The new register is then the old bytes with one
+// record taken out and the new line put in, so no list of lines is needed: one pass checks the
+// form and the order and finds both places.
+struct Splice {
+  size_t cutFrom = 0, cutTo = 0;        // the bytes of the changed or deleted record
+  size_t insertAt = std::string::npos;  // where the new line goes, npos for none
+  int found = 0;                        // records whose key matched
+  size_t records = 0;                   // lines of the new register
+};
+
+// False when the register is not in that form, or the change does not simply succeed (a
+// duplicate, a key taken, nothing found, a key met twice): the general merge then decides.
+bool SpliceChange(std::string_view bytes, int mode, const std::string& key,
+                  const std::string& line, bool descending, Splice& s) {
+  if (bytes.find('\x1A') != std::string_view::npos) return false;
+  const bool adds = mode == kDbAdd || mode == kDbAddOrChange || mode == kDbChange;
+  const int sign = descending ? -1 : 1;
+  const size_t lineKey = DigitKeyLength(line);
+  const char* const data = bytes.data();
+  const size_t n = bytes.size();
+  std::string_view prev;
+  size_t prevKey = 0, kept = 0, place = std::string::npos;
+  for (size_t pos = 0; pos < n;) {
+    const void* nl = std::memchr(data + pos, '\n', n - pos);
+    if (!nl) return false;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(nl) - data);
+    if (lf == pos || data[lf - 1] != '\r') return false;
+    const std::string_view current(data + pos, lf - 1 - pos);
+    if (std::memchr(current.data(), '\r', current.size()) || IsBlankLine(current)) return false;
+    const size_t start = pos;
+    pos = lf + 1;
+    if (FirstFieldIs(current, key)) {
+      if (mode == kDbAdd || s.found > 0) return false;
+      s.found = 1;
+      s.cutFrom = start;
+      s.cutTo = pos;
+      continue;
+    }
+    const size_t keyLen = DigitKeyLength(current);
+    if (kept > 0 && sign * CompareLineViews(prev, prevKey, current, keyLen) >= 0) return false;
+    if (adds && place == std::string::npos) {
+      const int r = sign * CompareLineViews(current, keyLen, line, lineKey);
+      if (r == 0) return false;
+      if (r > 0) place = start;
+    }
+    prev = current;
+    prevKey = keyLen;
+    ++kept;
+  }
+  if ((mode == kDbChange || mode == kDbDelete) && s.found == 0) return false;
+  s.records = kept;
+  if (mode != kDbDelete) {
+    s.insertAt = place == std::string::npos ? n : place;
+    ++s.records;
+  }
+  return true;
+}
+
+// Writes the old bytes without the cut record and with the new line (and its CR LF) put in.
+bool WriteSplice(platform::FileRewrite& out, const Splice& s, std::string_view bytes,
+                 const std::string& line) {
+  const char* const data = bytes.data();
+  const size_t n = bytes.size();
+  const size_t cutFrom = s.found ? s.cutFrom : n, cutTo = s.found ? s.cutTo : n;
+  auto piece = [&](size_t from, size_t to) {
+    return from >= to || out.Write(data + from, to - from);
+  };
+  auto insert = [&] { return out.Write(line) && out.Write(platform::kCrLf, 2); };
+  if (s.insertAt == std::string::npos) return piece(0, cutFrom) && piece(cutTo, n);
+  if (s.insertAt <= cutFrom)
+    return piece(0, s.insertAt) && insert() && piece(s.insertAt, cutFrom) && piece(cutTo, n);
+  return piece(0, cutFrom) && piece(cutTo, s.insertAt) && insert() && piece(s.insertAt, n);
 }
 
 // Writes the lines, each with CR LF. Lines that stand one after the other in the bytes read
@@ -444,18 +530,29 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     return false;
   }
   const std::string_view bytes(data, size);
-  Merge merge;
-  MergeChange(bytes, mode, key, line, merge);
-  const Order order = PutInOrder(merge, line, descending != 0);
-  message = CheckChange(order, merge, mode, key, line);
-  if (!message.empty()) return false;
   // A register that holds passwords comes out 0640 whatever mode it had.
   const unsigned fileMode = HoldsPasswords(path) ? kPasswordFileMode : out.ExistingMode();
-  if (!WriteInOrder(out, order, descending != 0, bytes) || !out.Commit(fileMode)) {
+  bool written;
+  int records, found;
+  Splice splice;
+  if (SpliceChange(bytes, mode, key, line, descending != 0, splice)) {
+    written = WriteSplice(out, splice, bytes, line);
+    records = static_cast<int>(splice.records);
+    found = splice.found;
+  } else {
+    Merge merge;
+    MergeChange(bytes, mode, key, line, merge);
+    const Order order = PutInOrder(merge, line, descending != 0);
+    message = CheckChange(order, merge, mode, key, line);
+    if (!message.empty()) return false;
+    written = WriteInOrder(out, order, descending != 0, bytes);
+    records = static_cast<int>(order.size());
+    found = merge.found;
+  }
+  if (!written || !out.Commit(fileMode)) {
     message = "Cannot Write " + path;
     return false;
   }
-  const int records = static_cast<int>(order.size());
   switch (mode) {
     case kDbAdd:
       message = CountMessage("登録完了", records);
@@ -464,10 +561,10 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
       message = CountMessage("変更完了", 1);
       break;
     case kDbDelete:
-      message = CountMessage("削除完了", merge.found);
+      message = CountMessage("削除完了", found);
       break;
     default:
-      message = merge.found ? CountMessage("変更完了", 1) : CountMessage("登録完了", records);
+      message = found ? CountMessage("変更完了", 1) : CountMessage("登録完了", records);
   }
   return true;
 }
