@@ -88,7 +88,7 @@ void SetTDGroup(LantrelRun& run, const std::string& line) {
 }
 
 void SetParmTDValue(LantrelRun& run, int position, int cellNumber, const std::string& value) {
-  std::vector<TDParm>& cells = run.arTDParm[1];
+  LazyArray<TDParm>& cells = run.arTDParm[1];
   if (cellNumber < 0 || cellNumber >= MaxCells || cellNumber >= static_cast<int>(cells.size()))
     return;
   TDParm& cell = cells[cellNumber];

@@ -13,6 +13,7 @@
 #include "foundation/pgCommon.h"
 #include "output_engine/KvCalendar.h"
 #include "output_engine/FmConst.h"
+#include "output_engine/LazyArray.h"
 
 namespace output_engine {
 
@@ -98,13 +99,13 @@ struct LantrelRun {
   std::array<int, MaxTables + 1> glRetsu{};
   int KsTBLNumber = 1;
   std::array<int, MaxTables + 1> curTDNumber{};
-  std::array<std::vector<TDParm>, MaxTables + 1> arTDParm;
+  std::array<LazyArray<TDParm>, MaxTables + 1> arTDParm;
 
   // Record variables of the entry text (index 1..800).
   int ValCnt = 0;
-  std::vector<std::string> arValue = std::vector<std::string>(MaxRecordVars + 1);
-  std::vector<int> arIndex = std::vector<int>(MaxRecordVars + 1);
-  std::vector<std::string> arData = std::vector<std::string>(MaxRecordVars + 1);
+  LazyArray<std::string> arValue = LazyArray<std::string>(MaxRecordVars + 1);
+  LazyArray<int> arIndex = LazyArray<int>(MaxRecordVars + 1);
+  LazyArray<std::string> arData = LazyArray<std::string>(MaxRecordVars + 1);
   int etKeyNumber = 0;
   std::string masterfile;
   std::string entryfile;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kArgCount = 18;
 constexpr const char* kEntryExt = ".ext";
+constexpr size_t kPageBufferStart = 32 * 1024;
 
 void Log(LantrelRun& run, const std::string& text) { run.log.LogOut(text); }
 
@@ -281,6 +283,9 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   try {
     KaisekiEntryData(run);
     run.OutBuf.clear();
+    // Room for a page of usual length at once: growing by doubling would leave each smaller
+    // block behind, all of them fresh memory.
+    run.OutBuf.reserve(kPageBufferStart);
     if (!run.glRecord.empty() && run.glRecord != "SYSSUB") {
       std::string fileName;
       YobidashiDataFile(run, run.expandFolder, fileName, message);
@@ -297,7 +302,10 @@ void RunMainBlock(LantrelRun& run) {
   try {
     std::string message;
     if (!RunOutput(run, message)) return;
-    run.slots[1].Write(run.OutBuf + "\r\n");
+    // The page goes to the output file as it is, line end added in place: a copy of a large
+    // page would take as much fresh memory again.
+    run.OutBuf += "\r\n";
+    run.slots[1].Write(std::move(run.OutBuf));
     run.log.LogLine("  Normal End");
     try {
       run.log.LogClose();

@@ -114,7 +114,7 @@ bool ProduceTABLE(LantrelRun& run, int t) {
     log.LogOut("Loop Over");
     return false;
   }
-  std::vector<TDParm>& cells = run.arTDParm[t];
+  LazyArray<TDParm>& cells = run.arTDParm[t];
   // Cell numbers run from 4 to the count + 3; cells beyond the array are not there.
   const int lastCell = std::min(run.curTDNumber[t] + 3, static_cast<int>(cells.size()) - 1);
   for (int k = 4; k <= lastCell; ++k) {

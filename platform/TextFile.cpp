@@ -333,19 +333,28 @@ long long TextFile::SkipLines(long long count) {
   return skipped;
 }
 
+bool TextFile::FlushWhenFull() { return out_.size() >= (1u << 20) ? Flush() : !failed_; }
+
 bool TextFile::Write(const std::string& bytes) {
   if (fd_ < 0 || !writing_) return false;
   out_ += bytes;
-  if (out_.size() >= (1u << 20)) return Flush();
-  return !failed_;
+  return FlushWhenFull();
+}
+
+bool TextFile::Write(std::string&& bytes) {
+  if (fd_ < 0 || !writing_) return false;
+  if (out_.empty())
+    out_.swap(bytes);
+  else
+    out_ += bytes;
+  return FlushWhenFull();
 }
 
 bool TextFile::WriteLine(const std::string& line) {
   if (fd_ < 0 || !writing_) return false;
   out_ += line;
   out_ += "\r\n";
-  if (out_.size() >= (1u << 20)) return Flush();
-  return !failed_;
+  return FlushWhenFull();
 }
 
 bool TextFile::Flush() {

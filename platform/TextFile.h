@@ -73,6 +73,8 @@ class TextFile {
 
   // Buffered output; Flush or Close sends it. False when a write fails.
   bool Write(const std::string& bytes);
+  // As Write; when nothing waits in the buffer, the block itself becomes the buffer (no copy).
+  bool Write(std::string&& bytes);
   bool WriteLine(const std::string& line);  // line + CR LF
   bool Flush();
   bool Sync();  // fsync after Flush
@@ -81,6 +83,7 @@ class TextFile {
 
  private:
   bool FillBuffer();
+  bool FlushWhenFull();  // sends the buffer once it holds 1 MB
 
   int fd_ = -1;
   bool writing_ = false;

@@ -1,0 +1,51 @@
+// Writing a text file: blocks handed over (moved) and blocks copied reach the file in the order
+// written, whether the buffer was empty or not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/TextFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TEST(TextFileWrite, MovedAndCopiedBlocksKeepTheirOrder) {
+  testsupport::ScratchDir dir("write");
+  const std::string page(40000, 'p');
+  // true: the block is moved in; false: copied.
+  const std::vector<std::vector<std::pair<std::string, bool>>> runs = {
+      {{page, true}},
+      {{page, true}, {"tail", true}},
+      {{"head", false}, {page, true}},
+      {{"a", true}, {"b", false}, {"", true}, {"c", true}},
+  };
+  int n = 0;
+  for (const auto& blocks : runs) {
+    const std::string path = dir / ("out" + std::to_string(++n) + ".htm");
+    platform::TextFile file;
+    ASSERT_TRUE(file.Open(path, platform::OpenMode::Rewrite));
+    std::string expected;
+    for (const auto& [text, moved] : blocks) {
+      expected += text;
+      std::string block = text;
+      EXPECT_TRUE(moved ? file.Write(std::move(block)) : file.Write(block));
+    }
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(expected, testsupport::ReadFile(path)) << n;
+  }
+}
+
+TEST(TextFileWrite, AMovedBlockNeedsAFileOpenForWriting) {
+  testsupport::ScratchDir dir("writeclosed");
+  platform::TextFile file;
+  EXPECT_FALSE(file.Write(std::string("x")));
+  testsupport::WriteFile(dir / "in.txt", "keep");
+  ASSERT_TRUE(file.Open(dir / "in.txt", platform::OpenMode::Read));
+  EXPECT_FALSE(file.Write(std::string("x")));
+  file.Close();
+  EXPECT_EQ("keep", testsupport::ReadFile(dir / "in.txt"));
+}
+
+}  // namespace
