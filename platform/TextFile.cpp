@@ -212,7 +212,7 @@ __attribute__((target_clones("avx2", "default"))) size_t CountLineEnds(const cha
 }
 }  // namespace
 
-bool TextFile::FillBuffer() {
+bool TextFile::FillBuffer(bool wholeBlock) {
   if (eof_ || fd_ < 0 || writing_) return false;
   // The unread bytes (part of a line) move to the front; the rest of the block takes the read.
   if (inPos_ > 0) {
@@ -223,11 +223,14 @@ bool TextFile::FillBuffer() {
   // The first block holds a small file whole, and the first lines of a large one: a reader that
   // stops after a page of records touches a few pages of memory, not a whole block (each new
   // page costs a fault). A line longer than half the block makes it grow, and so does a file
-  // read on past what the block holds, up to the full block size.
+  // read on past what the block holds, up to the full block size. A reader passing over lines
+  // beyond the block (wholeBlock) takes the full block at once: each smaller block on the way
+  // would be fresh memory too.
   const bool moreToRead = sizeHint_ > readSoFar_ + (inCap_ - inLen_);
   if (inCap_ - inLen_ < inCap_ / 2 + 1 || (inCap_ < kReadBlock && inCap_ > 0 && moreToRead)) {
-    const size_t cap =
+    size_t cap =
         inCap_ > 0 ? inCap_ * 2 : std::min(kFirstBlock, std::max<size_t>(4096, sizeHint_ + 1));
+    if (wholeBlock && moreToRead) cap = std::max(cap, kReadBlock);
     std::unique_ptr<char[]> bigger(new char[cap]);
     if (inLen_ > 0) std::memcpy(bigger.get(), in_.get(), inLen_);
     in_.swap(bigger);
@@ -319,7 +322,7 @@ long long TextFile::SkipLines(long long count) {
     inPos_ += pos;
     consumed_ += static_cast<long long>(pos);
     if (skipped == count) break;
-    if (mark || !FillBuffer()) {
+    if (mark || !FillBuffer(true)) {
       // The end of the file: what is left before it is a last line without its end.
       size_t rest = mark ? scan - pos : inLen_ - inPos_;
       if (rest > 0) {

@@ -82,7 +82,7 @@ class TextFile {
   bool Close();
 
  private:
-  bool FillBuffer();
+  bool FillBuffer(bool wholeBlock = false);  // wholeBlock: lines are passed over beyond the block
   bool FlushWhenFull();  // sends the buffer once it holds 1 MB
 
   int fd_ = -1;
