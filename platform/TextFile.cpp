@@ -479,36 +479,6 @@ bool LinkUnnamed(int fd, int dirFd, const std::string& name) {
   return ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// The process's file-creation mask, read once from /proc (-1 when it cannot be had). A new file
-// whose mode the mask leaves whole is created with that mode and needs no change of it after.
-int ProcessUmask() {
-  static const int mask = [] {
-    int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char buf[4096];
-    ssize_t n;
-    do {
-      n = ::read(fd, buf, sizeof buf - 1);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0) return -1;
-    buf[n] = '\0';
-    const char* at = std::strstr(buf, "\nUmask:");
-    if (!at) return -1;
-    at += 7;
-    while (*at == ' ' || *at == '\t') ++at;
-    int value = 0, digits = 0;
-    for (; *at >= '0' && *at <= '7'; ++at, ++digits) value = value * 8 + (*at - '0');
-    return digits > 0 && digits <= 4 ? value : -1;
-  }();
-  return mask;
-}
-
-// Whether a file created with mode comes out with that mode exactly.
-bool CreatedWhole(unsigned mode) {
-  const int mask = ProcessUmask();
-  return mask >= 0 && (mode & ~0777u) == 0 && (mode & static_cast<unsigned>(mask)) == 0;
-}
 }  // namespace
 
 FileRewrite::~FileRewrite() { Release(); }
@@ -641,7 +611,11 @@ bool FileRewrite::OpenTemp(unsigned mode) {
     // is linked, whole.
     tempFd_ = dirFd_ >= 0 ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
                           : ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (tempFd_ >= 0 && CreatedWhole(mode)) tempMode_ = static_cast<int>(mode);
+    // The mode it came out with (the creation mask or a default ACL of the folder may have
+    // taken bits away): a look costs less than a change of it.
+    struct stat st;
+    if (tempFd_ >= 0 && ::fstat(tempFd_, &st) == 0)
+      tempMode_ = static_cast<int>(st.st_mode & 07777);
   }
   if (tempFd_ < 0 && !OpenDir()) {
     failed_ = true;
