@@ -1,6 +1,7 @@
 #include "site_generator/StartPage.h"
 #include "site_generator/SiteFields.h"
 
+#include <cstring>
 #include <exception>
 
 #include "foundation/Tag.h"
@@ -141,29 +142,44 @@ std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
                       : std::string();
 }
 
-// One template line as the rules look at it. Whether it holds a "$" at all is known at once:
-// about half the lines of a template hold none, and the look for each of the placeholders is
-// spared for them. Every change of the line looks at it again (a setting put in may hold one).
+// One template line as the rules look at it. Which bytes follow a "$" in it, and whether it
+// holds a "class=" or a "DATE_" at all, is known at once: a line holds one or two of the markers
+// at most, and the look for each of the others is spared. Every change of the line looks at it
+// again (a setting put in may hold a marker).
 class RuleLine {
  public:
   explicit RuleLine(std::string& text) : text_(text) { Changed(); }
-  std::string& Text() { return text_; }
-  bool Has(const char* marker) const {
-    return (marker[0] != '$' || dollar_) && Holds(text_, marker);
+  bool Has(const char* marker) const { return MayHold(marker) && Holds(text_, marker); }
+  void Changed() {
+    follows_ = 0;
+    for (size_t at = text_.find('$'); at != std::string::npos; at = text_.find('$', at + 1))
+      follows_ |= Bit(at + 1 < text_.size() ? text_[at + 1] : '\0');
+    classes_ = text_.find("class=") != std::string::npos;
+    dates_ = text_.find("DATE_") != std::string::npos;
   }
-  void Changed() { dollar_ = text_.find('$') != std::string::npos; }
   // ReplaceAll with the replacement made only when the line holds the marker.
   template <typename Make>
   void Replace(const char* marker, Make make) {
-    if ((marker[0] != '$' || dollar_) && text_.find(marker) != std::string::npos) {
+    if (MayHold(marker) && text_.find(marker) != std::string::npos) {
       foundation::ReplaceAll(marker, make(), text_);
       Changed();
     }
   }
 
  private:
+  static unsigned long long Bit(char c) { return 1ull << (static_cast<unsigned char>(c) & 63); }
+  // False only where the line cannot hold the marker: a "$" placeholder whose next byte follows
+  // no "$" of the line, or a "class=" or "DATE_" marker in a line without one.
+  bool MayHold(const char* marker) const {
+    if (marker[0] == '$') return marker[1] == '\0' || (follows_ & Bit(marker[1])) != 0;
+    if (std::strncmp(marker, "class=", 6) == 0) return classes_;
+    if (std::strncmp(marker, "DATE_", 5) == 0) return dates_;
+    return true;
+  }
+
   std::string& text_;
-  bool dollar_ = false;
+  unsigned long long follows_ = 0;  // a bit for each byte that follows a "$" (its low six bits)
+  bool classes_ = false, dates_ = false;
 };
 
 // Applies the line rules to one template line; false when the line is dropped or already
