@@ -175,6 +175,22 @@ bool HaveListing(const std::string& dir) {
   return gListings.find(dir) != gListings.end();
 }
 
+// Whether the listing kept for the folder of path (as it was read, valid or not) shows no entry
+// of the path's exact name: a hint of where to look first, never taken for the answer.
+bool ListedWithoutExactName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  const std::string name = path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  auto it = gListings.find(path.substr(0, slash));
+  if (it == gListings.end()) return false;
+  auto found = it->second.names.find(Folded(name));
+  return found == it->second.names.end() ||
+         std::none_of(found->second.begin(), found->second.end(),
+                      [&](const Listed& e) { return e.name == name; });
+}
+
 bool StatFolder(const std::string& dir, int dirFd, struct stat& st) {
   return dirFd >= 0 ? fstat(dirFd, &st) == 0 : lstat(dir.c_str(), &st) == 0;
 }
@@ -415,9 +431,21 @@ std::string ResolvePath(const std::string& input, bool& missing, FolderStamp& fo
 }
 
 int OpenResolved(const std::string& path, int flags, std::string& real) {
+  real = ToSlashes(path);
+  // A folder whose kept listing shows no entry of this exact name: the look at the folder that
+  // tells whether the listing holds comes first, and answers for a file that is not there (or
+  // finds its case variant) without an open that fails.
+  if (ListedWithoutExactName(real)) {
+    Resolved resolved = Resolve(real);
+    if (resolved.kind == Kind::Missing && resolved.inFolder) {
+      errno = ENOENT;
+      return -1;
+    }
+    real = std::move(resolved.path);
+    return open(real.c_str(), flags);
+  }
   // The open itself is the look at the exact name: a file that is there as written costs no
   // stat before it.
-  real = ToSlashes(path);
   int fd = open(real.c_str(), flags);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
