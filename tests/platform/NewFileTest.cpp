@@ -1,11 +1,12 @@
 // New files and folders of the file layer: a file asked whether it holds given bytes, the mode a
-// new file comes out with whatever the creation mask, and folders made where one may be there,
-// whose names, and those another maker adds to them, are found at once.
+// new file comes out with whatever the creation mask, folders made where one may be there, and
+// names that this process or another maker puts in a folder whose listing is kept, found at once.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/Paths.h"
@@ -110,5 +111,30 @@ TEST(NewFile, NamesInAFolderJustMadeAreFoundAtOnce) {
     EXPECT_FALSE(DirExists(made + "/mine.htm"));
     EXPECT_TRUE(DirExists(made + "/sub"));
     EXPECT_FALSE(FileExists(made + "/sub"));
+  }
+}
+
+TEST(NewFile, AFileAnotherMakerPutsInAListedFolderIsReadAtOnce) {
+  ScratchDir dir;
+  testsupport::MakeDirs(dir / "Site");
+  // A read that finds no file keeps the folder's listing; another maker (plain system calls)
+  // then writes the file, in a case variant every other round, and the next read finds it.
+  for (int round = 0; round < 30; ++round) {
+    const std::string n = std::to_string(round);
+    const std::string path = dir / ("Site/f" + n + ".dat");
+    TextFile file;
+    int error = 0;
+    EXPECT_FALSE(file.Open(path, OpenMode::Read, &error));
+    EXPECT_EQ(ENOENT, error);
+    const std::string made = dir / (round % 2 ? "Site/F" + n + ".DAT" : "Site/f" + n + ".dat");
+    const int fd = ::open(made.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(3, ::write(fd, "x\r\n", 3));
+    ::close(fd);
+    ASSERT_TRUE(file.Open(path, OpenMode::Read, &error)) << made << " errno " << error;
+    std::string line;
+    EXPECT_TRUE(file.ReadLine(line));
+    EXPECT_EQ("x", line);
+    EXPECT_EQ(made, file.Path());
   }
 }
