@@ -60,6 +60,14 @@ std::string FormatPlain(const char* format, va_list ap) {
 std::string Format(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
+  std::string out = FormatList(format, ap);
+  va_end(ap);
+  return out;
+}
+
+std::string FormatList(const char* format, va_list args) {
+  va_list ap;
+  va_copy(ap, args);
   if (PlainConversions(format)) {
     std::string out = FormatPlain(format, ap);
     va_end(ap);

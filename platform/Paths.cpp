@@ -83,6 +83,37 @@ std::string Folded(const std::string& name) {
 std::mutex gListingsMutex;
 std::unordered_map<std::string, Listing> gListings;
 
+// Devices whose file system has been seen stamping a change with a fine-grained time: a folder's
+// change time later than the coarse clock read after the look at it, by less than the clock's
+// step could make it (a clock set back leaves older times in the future by far more). Such a
+// file system gives a change that follows a look at the change time a stamp of its own even
+// within one step of the coarse clock, so a look at a folder tells any later change of it
+// apart, whatever the coarse clock read then. Held under gListingsMutex.
+std::vector<dev_t> gFineDevices;
+
+bool FineGrained(dev_t dev) {
+  return std::find(gFineDevices.begin(), gFineDevices.end(), dev) != gFineDevices.end();
+}
+
+// Notes the evidence of a look at a folder (st) and the coarse clock read after it (clock).
+void NoteStamp(const struct stat& st, const struct timespec& clock) {
+  if (!Later(st.st_ctim, clock)) return;
+  const long long ahead =
+      (static_cast<long long>(st.st_ctim.tv_sec) - clock.tv_sec) * 1000000000LL +
+      (st.st_ctim.tv_nsec - clock.tv_nsec);
+  if (ahead < 100000000LL && !FineGrained(st.st_dev)) gFineDevices.push_back(st.st_dev);
+}
+
+// Whether a listing read after a look at its folder (st), with the coarse clock read after
+// that look (clock), stays in use: any later change of the folder's entries must move its
+// change time. It does when the change time lies before the clock (a later change is stamped
+// later), after it (fine-grained times), or anywhere on a file system that stamps fine-grained
+// times once a change time has been looked at.
+bool LaterChangesShow(const struct stat& st, const struct timespec& clock) {
+  NoteStamp(st, clock);
+  return !Same(st.st_ctim, clock) || FineGrained(st.st_dev);
+}
+
 bool Matches(const Listing& l, const struct stat& st) {
   return l.dev == st.st_dev && l.ino == st.st_ino && Same(l.ctime, st.st_ctim);
 }
@@ -116,7 +147,7 @@ LookedUp LookUp(const std::string& dir, const struct stat& dirStat, const std::s
     fresh.ino = dirStat.st_ino;
     fresh.ctime = dirStat.st_ctim;
     // A folder reached through a link: the link's own times do not follow its target's entries.
-    if (!Same(dirStat.st_ctim, began) && S_ISDIR(dirStat.st_mode)) {
+    if (S_ISDIR(dirStat.st_mode) && LaterChangesShow(dirStat, began)) {
       it = gListings.insert_or_assign(dir, std::move(fresh)).first;
     } else {
       if (it != gListings.end()) gListings.erase(it);
@@ -144,6 +175,22 @@ bool HaveListing(const std::string& dir) {
   return gListings.find(dir) != gListings.end();
 }
 
+// Whether the listing kept for the folder of path (as it was read, valid or not) shows no entry
+// of the path's exact name: a hint of where to look first, never taken for the answer.
+bool ListedWithoutExactName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  const std::string name = path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  auto it = gListings.find(path.substr(0, slash));
+  if (it == gListings.end()) return false;
+  auto found = it->second.names.find(Folded(name));
+  return found == it->second.names.end() ||
+         std::none_of(found->second.begin(), found->second.end(),
+                      [&](const Listed& e) { return e.name == name; });
+}
+
 bool StatFolder(const std::string& dir, int dirFd, struct stat& st) {
   return dirFd >= 0 ? fstat(dirFd, &st) == 0 : lstat(dir.c_str(), &st) == 0;
 }
@@ -168,7 +215,7 @@ FolderStamp FolderBeforeChange(const std::string& dir, int dirFd) {
 }
 
 void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
-                       const std::string& added, const std::string& removed) {
+                       const std::string& added, const std::string& removed, AddedKind kind) {
   if (!before.kept) return;
   struct stat st;
   const bool have = StatFolder(dir, dirFd, st);
@@ -179,10 +226,12 @@ void FolderAfterChange(const FolderStamp& before, const std::string& dir, int di
   if (it == gListings.end()) return;
   Listing& l = it->second;
   // The listing must still be the one this change started from, and the folder's new stamp a
-  // fine-grained one: a change by anybody after this look then shows as another change time.
+  // fine-grained one, or one of a file system known to stamp fine-grained times: a change by
+  // anybody after this look then shows as another change time.
+  if (have) NoteStamp(st, now);
   const bool keep = have && l.dev == st.st_dev && l.ino == st.st_ino &&
                     l.ctime.tv_sec == before.sec && l.ctime.tv_nsec == before.nsec &&
-                    Later(st.st_ctim, now);
+                    (Later(st.st_ctim, now) || FineGrained(st.st_dev));
   if (!keep) {
     gListings.erase(it);
     return;
@@ -199,7 +248,9 @@ void FolderAfterChange(const FolderStamp& before, const std::string& dir, int di
   if (!added.empty()) {
     std::vector<Listed>& v = l.names[Folded(added)];
     if (std::none_of(v.begin(), v.end(), [&](const Listed& e) { return e.name == added; }))
-      v.push_back({added, DT_UNKNOWN});
+      v.push_back({added, kind == AddedKind::File     ? static_cast<unsigned char>(DT_REG)
+                          : kind == AddedKind::Folder ? static_cast<unsigned char>(DT_DIR)
+                                                      : static_cast<unsigned char>(DT_UNKNOWN)});
   }
   l.ctime = st.st_ctim;
 }
@@ -380,9 +431,21 @@ std::string ResolvePath(const std::string& input, bool& missing, FolderStamp& fo
 }
 
 int OpenResolved(const std::string& path, int flags, std::string& real) {
+  real = ToSlashes(path);
+  // A folder whose kept listing shows no entry of this exact name: the look at the folder that
+  // tells whether the listing holds comes first, and answers for a file that is not there (or
+  // finds its case variant) without an open that fails.
+  if (ListedWithoutExactName(real)) {
+    Resolved resolved = Resolve(real);
+    if (resolved.kind == Kind::Missing && resolved.inFolder) {
+      errno = ENOENT;
+      return -1;
+    }
+    real = std::move(resolved.path);
+    return open(real.c_str(), flags);
+  }
   // The open itself is the look at the exact name: a file that is there as written costs no
   // stat before it.
-  real = ToSlashes(path);
   int fd = open(real.c_str(), flags);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
@@ -501,13 +564,33 @@ std::string CurrentFolder() {
 
 namespace {
 
-// mkdir of a resolved path, keeping its folder's listing up to date.
-bool MakeResolvedDir(const std::string& p) {
+// The listing of a folder that this process has just made: "." and ".." alone, kept on the
+// stamp of a look at it now, as a listing read then would be.
+void KeepNewFolderListing(const std::string& dir) {
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  std::lock_guard<std::mutex> hold(gListingsMutex);
+  if (!LaterChangesShow(st, now)) return;
+  Listing fresh;
+  fresh.dev = st.st_dev;
+  fresh.ino = st.st_ino;
+  fresh.ctime = st.st_ctim;
+  fresh.names["."].push_back({".", DT_DIR});
+  fresh.names[".."].push_back({"..", DT_DIR});
+  gListings.insert_or_assign(dir, std::move(fresh));
+}
+
+// mkdir of a resolved path, keeping its folder's listing up to date; stamp is the folder's kept
+// listing as a look just before found it valid (or not kept: the folder is looked at now).
+bool MakeResolvedDir(const std::string& p, FolderStamp stamp) {
   if (StepFails(FaultStep::MakeDir)) return false;
   const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
-  const FolderStamp stamp = FolderBeforeChange(parent, -1);
+  if (!stamp.kept) stamp = FolderBeforeChange(parent, -1);
   if (mkdir(p.c_str(), 0755) == 0) {
-    FolderAfterChange(stamp, parent, -1, BaseName(p), std::string());
+    FolderAfterChange(stamp, parent, -1, BaseName(p), std::string(), AddedKind::Folder);
+    KeepNewFolderListing(p);
     return true;
   }
   return DirExists(p);
@@ -515,14 +598,21 @@ bool MakeResolvedDir(const std::string& p) {
 
 }  // namespace
 
-bool MakeDir(const std::string& path) { return MakeResolvedDir(ResolvePath(path)); }
+bool MakeDir(const std::string& path, bool* existed) {
+  Resolved r = Resolve(path);
+  if (existed) {
+    *existed = r.kind == Kind::Dir || (r.kind == Kind::Unknown && DirExists(r.path));
+    if (*existed) return true;
+  }
+  return MakeResolvedDir(r.path, r.kind == Kind::Missing && r.inFolder ? r.folder : FolderStamp());
+}
 
 bool MakeDirs(const std::string& path) {
   const Resolved r = Resolve(path);
   if (r.kind == Kind::Dir || (r.kind == Kind::Unknown && DirExists(r.path))) return true;
   const std::string parent = DirName(r.path);
   if (!parent.empty() && parent != r.path && !DirExists(parent) && !MakeDirs(parent)) return false;
-  return MakeResolvedDir(r.path);
+  return MakeResolvedDir(r.path, FolderStamp());
 }
 
 bool RemoveFile(const std::string& path) {

@@ -25,8 +25,11 @@ struct FolderStamp {
   long long sec = 0, nsec = 0;
 };
 FolderStamp FolderBeforeChange(const std::string& dir, int dirFd);
+// What the name added is, as far as the change made it: a regular file, a folder, or unknown.
+enum class AddedKind { Unknown, File, Folder };
 void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
-                       const std::string& added, const std::string& removed);
+                       const std::string& added, const std::string& removed,
+                       AddedKind kind = AddedKind::Unknown);
 
 // ResolvePath, telling also whether the look showed that its folder is there and holds no such
 // name (false when unsure); folder then holds what FolderBeforeChange would answer at that look
@@ -73,7 +76,9 @@ std::string ProgramFolder();
 std::string CurrentFolder();
 
 // Folder operations (paths resolved as above).
-bool MakeDir(const std::string& path);        // one level; true when it exists afterwards
+// One level; true when it exists afterwards. existed, when given, tells whether a folder was
+// there already (then nothing is made, as after a DirExists that answers true).
+bool MakeDir(const std::string& path, bool* existed = nullptr);
 bool MakeDirs(const std::string& path);       // every missing level
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);

@@ -425,6 +425,31 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber
   return f.ReadRest(bytes);
 }
 
+bool FileHolds(const std::string& resolvedPath, const std::string& bytes) {
+  int fd = ::open(resolvedPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<unsigned long long>(st.st_size) == bytes.size();
+  if (same) {
+    // One byte more than the file's size is asked for: a read that gives the size and no more
+    // has reached the end (as a text file's reading takes it), and a file that grew meanwhile
+    // shows as different.
+    std::unique_ptr<char[]> buf(new char[bytes.size() + 1]);
+    size_t have = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd, buf.get() + have, bytes.size() + 1 - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+      if (have >= bytes.size()) break;
+    }
+    same = have == bytes.size() && std::memcmp(buf.get(), bytes.data(), have) == 0;
+  }
+  ::close(fd);
+  return same;
+}
+
 bool NoSuchFile(int errorNumber) {
   return errorNumber == ENOENT || errorNumber == ENOTDIR || errorNumber == EISDIR ||
          errorNumber == ENAMETOOLONG;
@@ -433,13 +458,39 @@ bool NoSuchFile(int errorNumber) {
 namespace {
 constexpr size_t kOutBuffer = 1u << 18;
 
-// Links an unnamed file (O_TMPFILE) under name in the folder dirFd.
-bool LinkUnnamed(int fd, int dirFd, const std::string& name) {
+// Whether a link of an open file by its descriptor alone (AT_EMPTY_PATH) works for this process:
+// unknown until tried, else yes or no. Where it does (a process that may, or a kernel that lets
+// the file's own opener link it), it spares the walk through /proc that the link by name takes.
+enum class EmptyPathLink { Unknown, Works, Refused };
+EmptyPathLink gEmptyPathLink = EmptyPathLink::Unknown;
+
+bool LinkBySelfPath(int fd, int dirFd, const std::string& name) {
   std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  return ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Links an unnamed file (O_TMPFILE) under name in the folder dirFd. False with errno EEXIST when
+// the name is taken.
+bool LinkUnnamed(int fd, int dirFd, const std::string& name) {
+  if (gEmptyPathLink != EmptyPathLink::Refused) {
+    if (::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) {
+      gEmptyPathLink = EmptyPathLink::Works;
+      return true;
+    }
+    if (errno == EEXIST) return false;
+    // Refused for want of the right (ENOENT, EPERM), or a folder that is gone: the link by the
+    // descriptor's name in /proc tells which.
+    if (LinkBySelfPath(fd, dirFd, name)) {
+      if (gEmptyPathLink == EmptyPathLink::Unknown) gEmptyPathLink = EmptyPathLink::Refused;
+      return true;
+    }
+    return false;
+  }
+  if (LinkBySelfPath(fd, dirFd, name)) return true;
   if (errno == EEXIST) return false;
   return ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0;
 }
+
 }  // namespace
 
 FileRewrite::~FileRewrite() { Release(); }
@@ -454,6 +505,7 @@ void FileRewrite::Release() {
   if (heldFd_ >= 0) ::close(heldFd_);
   if (dirFd_ >= 0) ::close(dirFd_);
   tempFd_ = heldFd_ = dirFd_ = -1;
+  tempMode_ = -1;
   tempNamed_ = failed_ = holding_ = false;
   folder_ = FolderStamp();
   existingMode_ = 0;
@@ -562,12 +614,20 @@ bool FileRewrite::OpenDir() {
   return dirFd_ >= 0;
 }
 
-bool FileRewrite::OpenTemp() {
+bool FileRewrite::OpenTemp(unsigned mode) {
   if (tempFd_ >= 0) return true;
   if (!holding_ || failed_) return false;
+  tempMode_ = -1;
   if (UnnamedTemporaries()) {
-    tempFd_ = dirFd_ >= 0 ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                          : ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Unnamed, the file can take the mode it will have at once: nobody can open it before it
+    // is linked, whole.
+    tempFd_ = dirFd_ >= 0 ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                          : ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // The mode it came out with (the creation mask or a default ACL of the folder may have
+    // taken bits away): a look costs less than a change of it.
+    struct stat st;
+    if (tempFd_ >= 0 && ::fstat(tempFd_, &st) == 0)
+      tempMode_ = static_cast<int>(st.st_mode & 07777);
   }
   if (tempFd_ < 0 && !OpenDir()) {
     failed_ = true;
@@ -637,12 +697,14 @@ bool FileRewrite::FlushOut() {
 }
 
 bool FileRewrite::Write(const char* data, size_t size) {
-  if (!OpenTemp()) return false;
+  if (!holding_ || failed_) return false;
+  // What the buffer holds waits for the commit, which makes the temporary file with the mode
+  // it is to have; more than the buffer takes goes to a temporary made now.
   if (out_.size() + size <= kOutBuffer) {
     out_.append(data, size);
-    return !failed_;
+    return true;
   }
-  if (!FlushOut()) return false;
+  if (!OpenTemp() || !FlushOut()) return false;
   if (size >= kOutBuffer / 2) {
     if (!WriteAllFd(tempFd_, data, size)) failed_ = true;
     return !failed_;
@@ -660,13 +722,13 @@ bool FileRewrite::LinkTemp(const std::string& name) {
 }
 
 bool FileRewrite::Commit(unsigned mode, bool sync) {
-  if (!OpenTemp() || !FlushOut()) {
+  // Until the rename the copy is no more readable than the file it replaces.
+  const unsigned interim = heldFd_ >= 0 ? (mode & existingMode_) : mode;
+  if (!OpenTemp(interim) || !FlushOut()) {
     Release();
     return false;
   }
   bool ok = !sync || (!StepFails(FaultStep::Sync) && ::fdatasync(tempFd_) == 0);
-  // Until the rename the copy is no more readable than the file it replaces.
-  const unsigned interim = heldFd_ >= 0 ? (mode & existingMode_) : mode;
   if (ok && heldFd_ >= 0) {
     // The new file belongs to whom the old one did (the web server's group of a 0640 file
     // stays), as far as this process may give it: else the group alone, else the writer's.
@@ -676,7 +738,10 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
                        ::fchown(tempFd_, static_cast<uid_t>(-1), gid) == 0;
     (void)given;
   }
-  ok = ok && ::fchmod(tempFd_, interim) == 0;
+  if (ok && tempMode_ != static_cast<int>(interim)) {
+    ok = ::fchmod(tempFd_, interim) == 0;
+    if (ok) tempMode_ = static_cast<int>(interim);
+  }
   if (ok && heldFd_ < 0 && !tempNamed_) {
     // A new file: linked under its own name at once, nothing to rename. The look of the hold
     // that found it missing also found the folder's listing valid.
@@ -687,8 +752,10 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
                              : LinkUnnamed(tempFd_, AT_FDCWD, path_))) {
       // Created by somebody else meanwhile: replace it under its hold as any rewrite does.
       int tempFd = tempFd_;
+      const int tempMode = tempMode_;
       tempFd_ = -1;
       ok = errno == EEXIST && Hold(path_) && (tempFd_ = tempFd) >= 0;
+      if (ok) tempMode_ = tempMode;
       if (!ok) ::close(tempFd);
       if (ok) return Commit(mode, sync);
     }
@@ -696,7 +763,7 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       PutBackOld();
       ok = false;
     }
-    if (ok) FolderAfterChange(stamp, dir_, dirFd_, name_, std::string());
+    if (ok) FolderAfterChange(stamp, dir_, dirFd_, name_, std::string(), AddedKind::File);
     Release();
     return ok;
   }
@@ -761,10 +828,12 @@ namespace {
 enum class SyncWhen { Never, Always, Replacing };
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& errorText,
-                    unsigned mode, SyncWhen when, ExistingMode existing) {
+                    unsigned mode, SyncWhen when, ExistingMode existing,
+                    std::string* resolved = nullptr) {
   FileRewrite rewrite;
   bool ok = rewrite.Hold(path);
   const std::string real = rewrite.Path().empty() ? ResolvePath(path) : rewrite.Path();
+  if (resolved) *resolved = real;
   if (!ok) {
     errorText = "Cannot Write " + real;
     return false;
@@ -781,9 +850,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
-                     unsigned mode, bool sync, ExistingMode existing) {
+                     unsigned mode, bool sync, ExistingMode existing, std::string* resolved) {
   return WriteWholeFile(path, bytes, errorText, mode, sync ? SyncWhen::Always : SyncWhen::Never,
-                        existing);
+                        existing, resolved);
 }
 
 bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,

@@ -107,6 +107,11 @@ class TextFile {
 // TextFile::Open.
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber = nullptr);
 
+// Whether the regular file that resolvedPath names (as ResolvePath spells it) holds exactly bytes:
+// a look that costs an open and one read, for a writer that would otherwise replace a file by a
+// copy of itself. False when there is no such file or it cannot be read.
+bool FileHolds(const std::string& resolvedPath, const std::string& bytes);
+
 // Whether the errno of a failed open for reading means that there is no file (missing, a folder,
 // a bad path), as against a file that is there and could not be had: held by a writer, no
 // permission, a device error. Only the first may be taken for an absent file; a reader that
@@ -162,13 +167,14 @@ class FileRewrite {
 
  private:
   bool OpenDir();  // the folder, opened when first needed
-  bool OpenTemp();
+  bool OpenTemp(unsigned mode = 0600);
   void RemoveStaleTemporaries();
   bool FlushOut();
   bool LinkTemp(const std::string& name);
   void PutBackOld();
 
   int dirFd_ = -1, heldFd_ = -1, tempFd_ = -1;
+  int tempMode_ = -1;       // the mode the temporary is known to have (-1: not known)
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
   bool holding_ = false;    // Hold succeeded and nothing has ended it
   FolderStamp folder_;      // the folder's listing as the hold's look found it
@@ -190,9 +196,10 @@ enum class ExistingMode { Keep, Replace };
 // existing file keeps its own unless existing is Replace). False with errorText on failure.
 // sync false skips the flush to disk for output that is generated again anyway (pages): the
 // rename still makes readers see the old or the new file whole.
+// resolved, when given, takes the path written as ResolvePath spells it.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
                      unsigned mode = 0644, bool sync = true,
-                     ExistingMode existing = ExistingMode::Keep);
+                     ExistingMode existing = ExistingMode::Keep, std::string* resolved = nullptr);
 // The same, flushed to disk only when it replaces a file that was there (a new file of output
 // that is made again anyway needs no flush).
 bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,

@@ -54,7 +54,7 @@ void CopyMultiBoardPages(OmbraneRun& r, const std::string& siteUser) {
   for (const char* page : {"XmKiji.htm", "VmNew.htm", "VmList.htm", "VmSearch.htm"}) {
     std::string from = r.UserDir("dm") + "/html/" + page;
     std::string to = r.UserDir(siteUser) + "/html/" + page;
-    r.Log(foundation::Format("%s -> %s", from.c_str(), to.c_str()));
+    r.LogF("%s -> %s", from.c_str(), to.c_str());
     if (!CopyRunFile(r, from, to, false)) r.Log("★COPY ERROR");
   }
 }
@@ -62,7 +62,7 @@ void CopyMultiBoardPages(OmbraneRun& r, const std::string& siteUser) {
 void SetVmNewLevels(OmbraneRun& r) {
   r.curLevel = LevelOf(r, 258);
   r.curExec = r.curLevel;
-  r.Log(foundation::Format("vmnew:curLevel:%d curExec:%d", r.curLevel, r.curExec));
+  r.LogF("vmnew:curLevel:%d curExec:%d", r.curLevel, r.curExec);
 }
 
 }  // namespace
@@ -82,14 +82,14 @@ bool GetProtect(OmbraneRun& r, const std::string& siteUser, const std::string& k
     return false;
   }
   r.sErrorHTML = ToNumber(FieldOf(SplitFields(line), 14), 0) - 1;
-  r.Log(foundation::Format("sErrorHTML:%d", r.sErrorHTML));
+  r.LogF("sErrorHTML:%d", r.sErrorHTML);
   return true;
 }
 
 bool BBSSetup(OmbraneRun& r, int entryNumber, const std::string& siteUser,
               const std::string& groupKey, const std::string& flag, std::string& message) {
-  r.Log(foundation::Format(".BBSSetup[%d] curbbsno:%d curLevel:%d curtitle:%s", entryNumber,
-                           r.curbbsno, r.curLevel, r.curTitle.c_str()));
+  r.LogF(".BBSSetup[%d] curbbsno:%d curLevel:%d curtitle:%s", entryNumber,
+         r.curbbsno, r.curLevel, r.curTitle.c_str());
   std::string protectMessage;
   std::string key = foundation::Format(r.glRecNoFormat.c_str(), r.curbbsno + 1);
   if (!GetProtect(r, siteUser, key, protectMessage)) r.Log(protectMessage);
@@ -100,11 +100,11 @@ bool BBSSetup(OmbraneRun& r, int entryNumber, const std::string& siteUser,
   } else if (entryNumber >= 0 && entryNumber < 88) {
     entry = ArBBS[entryNumber];
     outputEntry = ArBBS[entryNumber + 88];
-    r.Log(foundation::Format("entry... ArBBS[%d]:%s", entryNumber, entry.c_str()));
+    r.LogF("entry... ArBBS[%d]:%s", entryNumber, entry.c_str());
     if (r.curbbsno >= 0 && r.curbbsno <= 5 && entryNumber != 33 && entryNumber != 82) {
       int field = kBBSKindFields[r.curbbsno][4];
       r.curTitle = r.ArSite[field];
-      r.Log(foundation::Format("nm:%d curTitle:%s", field, r.curTitle.c_str()));
+      r.LogF("nm:%d curTitle:%s", field, r.curTitle.c_str());
     }
   } else {
     message = foundation::Format("entry number %d", entryNumber);
@@ -139,7 +139,7 @@ bool BBSSetup(OmbraneRun& r, int entryNumber, const std::string& siteUser,
 
 bool ChangeBBSSettei(OmbraneRun& r, std::int16_t bbsKind, const std::string& siteUser,
                      std::string& message) {
-  r.Log(foundation::Format(".ChangeBBSSettei bbsshu:%d  :%s ", bbsKind, siteUser.c_str()));
+  r.LogF(".ChangeBBSSettei bbsshu:%d  :%s ", bbsKind, siteUser.c_str());
   r.curbbsno = bbsKind;
   if (!KakuninList(r, "CM_NOCHECK", siteUser, "0001", message)) return false;
   if (!ReadErrorHTML(r, message)) return false;

@@ -175,7 +175,7 @@ bool AddTopMenu(OmbraneRun& r, const std::string& siteUser, std::string& message
         }
         std::string flag = FieldOf(f, 5);
         std::string key = flag == "on" ? FieldOf(f, 6) : std::string();
-        r.Log(foundation::Format("nsck:%s  nskey:%s", flag.c_str(), key.c_str()));
+        r.LogF("nsck:%s  nskey:%s", flag.c_str(), key.c_str());
         r.curLevel = ChangeUserLevel(r, FieldOf(f, 7));
         if (r.curLevel == 0) r.curLevel = 9;
         r.curExec = ChangeUserLevel(r, FieldOf(f, 8));

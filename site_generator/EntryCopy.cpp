@@ -2,6 +2,7 @@
 #include "site_generator/SiteFields.h"
 
 #include <exception>
+#include <string_view>
 
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
@@ -53,12 +54,25 @@ void ReplaceText(const std::string& from, const std::string& value, std::string&
 // The first TAB field of a line: its item number as written.
 std::string ItemNumberOf(const std::string& line) { return line.substr(0, line.find('\t')); }
 
+// Field n (from 1) of a TAB-separated line, as FieldOf gives it from SplitFields: empty when
+// the line has fewer fields. A look into the line, without copying its fields.
+std::string_view FieldView(const std::string& line, size_t n) {
+  size_t start = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const size_t tab = line.find('\t', start);
+    if (tab == std::string::npos) return std::string_view();
+    start = tab + 1;
+  }
+  const size_t tab = line.find('\t', start);
+  return std::string_view(line).substr(start, tab == std::string::npos ? std::string::npos
+                                                                        : tab - start);
+}
+
 // A System item of the attribute code: field 2 "System" and field 7 the code. Codes are matched
 // as the item's code only, so a value such as "820px" on another line is left alone.
 bool IsSystemItem(const std::string& line, const char* code) {
   if (line.find("System") == std::string::npos) return false;
-  std::vector<std::string> f = SplitFields(line);
-  return FieldOf(f, 2) == "System" && FieldOf(f, 7) == code;
+  return FieldView(line, 2) == "System" && FieldView(line, 7) == code;
 }
 
 ItemRecord MakeRecord(const char* type, const std::string& f3, const std::string& f4,
@@ -339,8 +353,8 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   Copy c{r, r.curbbsno, r.curLevel, r.curExec, "", "", "", {}, 0, ""};
   if (entry == "NSLogin") c.viewLevel = c.execLevel = 9;
   r.Log("元:" + source);
-  r.Log(foundation::Format("curTitle:%s curLevel:%d curExec:%d entry:%s", r.curTitle.c_str(),
-                           c.viewLevel, c.execLevel, entry.c_str()));
+  r.LogF("curTitle:%s curLevel:%d curExec:%d entry:%s", r.curTitle.c_str(),
+         c.viewLevel, c.execLevel, entry.c_str());
   GetEditAreaParm(r, c.kind, c.editorCode);
 
   std::vector<std::string> lines;
@@ -363,7 +377,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
     try {
       int index = r.sErrorHTML < 0 ? 0 : r.sErrorHTML;
       if (index < static_cast<int>(r.arErrorHTML.size())) errorPage = r.arErrorHTML[index];
-      else r.Log(foundation::Format("▼ERROR arErrorHTML[%d]", index));
+      else r.LogF("▼ERROR arErrorHTML[%d]", index);
       r.Log("msghtml:" + errorPage);
       if (entry == r.glKanriMenu) groupKey = r.ArSite[site_field::AdminNickname];
       if (!groupKey.empty()) {
@@ -407,10 +421,10 @@ bool CGIGen(OmbraneRun& r, const std::string& site, const std::string& entry,
             const std::string& outputEntry, const std::string& groupKey,
             const std::string& modelEntry, const std::string& modelOutputEntry,
             std::string& message) {
-  r.Log(foundation::Format("★.CGIGen entry:%s outentry:%s shu:%s motoentry:%s motoO:%s", entry.c_str(),
-                           outputEntry.c_str(), groupKey.c_str(), modelEntry.c_str(),
-                           modelOutputEntry.c_str()));
-  r.Log(foundation::Format("curtitle:%s   curlevel:%d curExec:%d", r.curTitle.c_str(), r.curLevel, r.curExec));
+  r.LogF("★.CGIGen entry:%s outentry:%s shu:%s motoentry:%s motoO:%s", entry.c_str(),
+         outputEntry.c_str(), groupKey.c_str(), modelEntry.c_str(),
+         modelOutputEntry.c_str());
+  r.LogF("curtitle:%s   curlevel:%d curExec:%d", r.curTitle.c_str(), r.curLevel, r.curExec);
   if (entry.find('.') != std::string::npos) return true;  // a page or an address: nothing to copy
   const std::string& model = modelEntry.empty() ? entry : modelEntry;
   const std::string& modelOut = modelOutputEntry.empty() ? outputEntry : modelOutputEntry;
@@ -420,7 +434,7 @@ bool CGIGen(OmbraneRun& r, const std::string& site, const std::string& entry,
     std::string source = modelDir + model + ext;
     r.Log("元エントリ：" + source);
     if (!FukuseiEntry(r, false, site, entry, source, ext, groupKey, message) && i == 0) {
-      r.Log(foundation::Format("arExt[%d]:%s", i, arExt[i]));
+      r.LogF("arExt[%d]:%s", i, arExt[i]);
       return false;
     }
     if (modelOut.empty()) continue;

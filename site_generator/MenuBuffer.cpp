@@ -1,5 +1,6 @@
 #include "site_generator/MenuBuffer.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "foundation/Tag.h"
@@ -52,6 +53,18 @@ std::string UnquotedValue(const std::string& value) {
   return plain ? value : "\"" + foundation::EscapeAttr(value) + "\"";
 }
 
+// What printf's "%N.Nd" writes for n, appended: its decimal digits, at least N of them (zeros in
+// front), after a "-" when n is negative. The sort key of every menu line takes two of them.
+void AppendDigits(std::string& out, int n, int digits) {
+  if (n < 0) out += '-';
+  char buf[24];
+  const long long value = n;
+  const unsigned long long magnitude = static_cast<unsigned long long>(value < 0 ? -value : value);
+  char* end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
+  for (int have = static_cast<int>(end - buf); have < digits; ++have) out += '0';
+  out.append(buf, end);
+}
+
 }  // namespace
 
 void StartMenu(OmbraneRun& r) {
@@ -66,10 +79,15 @@ void AddMenuLine(OmbraneRun& r, std::string line) {
   r.glMenuText += line;
   r.glMenuText += "\r\n";
   int section = r.glMenuSection >= 0 && r.glMenuSection < 22 ? r.glMenuSection : 0;
-  r.mnlist.insert(foundation::Format("%s%3.3d\t%2.2d\t", r.arMenuKey[section].c_str(),
-                                     static_cast<int>(r.glMenuLineNo),
-                                     static_cast<int>(r.glMenuKind)) +
-                  line);
+  // The key "%s%3.3d\t%2.2d\t" of section key, line number and kind, then the line.
+  std::string entry = r.arMenuKey[section];
+  entry.reserve(entry.size() + 8 + line.size());
+  AppendDigits(entry, r.glMenuLineNo, 3);
+  entry += '\t';
+  AppendDigits(entry, r.glMenuKind, 2);
+  entry += '\t';
+  entry += line;
+  r.mnlist.insert(std::move(entry));
   ++r.glMenuLineNo;
 }
 

@@ -194,7 +194,7 @@ int OmbraneMain(int argc, char** argv) {
   r.log.LogOpen(1, r.Root() + "/Log/Ombrane.log");
   for (int i = 1; i < argc; ++i) {
     if (i == 7 && r.arg[4] == "CM_20") continue;  // the group password
-    r.Log(foundation::Format("Param[%d]:%s", i, argv[i]));
+    r.LogF("Param[%d]:%s", i, argv[i]);
   }
 
   if (!CheckSiteUserArgument(r, r.message)) {
@@ -216,7 +216,7 @@ int OmbraneMain(int argc, char** argv) {
       r.Log(stepMessage);
       r.user_protext = "ns";
     }
-    r.Log(foundation::Format("intext:%s sys_user:%s", r.arg[5].c_str(), r.sys_user.c_str()));
+    r.LogF("intext:%s sys_user:%s", r.arg[5].c_str(), r.sys_user.c_str());
     if (r.arg[5] == "ns0011" || r.arg[6] == "ns0011") {
       r.user_protext = "Fc";
       r.Log("user_protect: " + r.user_protext);
@@ -229,8 +229,8 @@ int OmbraneMain(int argc, char** argv) {
     }
     r.intext = r.arg[5];
     r.command = r.arg[4];
-    r.Log(foundation::Format("command:%s; curUser:%s; intext:%s", r.command.c_str(), r.curUser.c_str(),
-              r.intext.c_str()));
+    r.LogF("command:%s; curUser:%s; intext:%s", r.command.c_str(), r.curUser.c_str(),
+           r.intext.c_str());
     if (!OpenResultFile(r)) {
       Finish(r);
       return 0;

@@ -1,5 +1,6 @@
 #include "site_generator/OmbraneRun.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "foundation/PasswordFiles.h"
@@ -34,6 +35,14 @@ bool OmbraneRun::ResultWriteLine(const std::string& line) {
   resultText += line;
   resultText += "\r\n";
   return resultFile.WriteLine(line);
+}
+
+void OmbraneRun::LogF(const char* format, ...) {
+  if (!log.LogEnabled()) return;
+  va_list ap;
+  va_start(ap, format);
+  log.LogOut(foundation::FormatList(format, ap));
+  va_end(ap);
 }
 
 bool OmbraneRun::WroteFile(const std::string& path) const {
@@ -74,11 +83,22 @@ bool WriteRegister(OmbraneRun& r, const std::string& path, const std::string& by
 
 bool WriteGenerated(OmbraneRun& r, const std::string& path, const std::string& bytes) {
   if (r.Faulted()) return false;
-  std::string error;
-  if (!WriteStep(r, path, platform::WriteFileAtomic(path, bytes, error, 0644, false)))
+  // A file that this run has written and that holds these very bytes (a page made again from
+  // the same sources, as a site generation makes its pages twice) stays as it is: its rewrite
+  // would only put a copy of it in its place, and on some file systems the rename over it sends
+  // the new file to disk at once.
+  const std::string folded = platform::FoldAsciiText(platform::ToSlashes(path));
+  if (r.writtenFolded.count(folded) != 0) {
+    const std::string real = platform::ResolvePath(path);
+    if (r.written.count(real) != 0 && platform::FileHolds(real, bytes)) return true;
+  }
+  std::string error, real;
+  if (!WriteStep(r, path,
+                 platform::WriteFileAtomic(path, bytes, error, 0644, false,
+                                           platform::ExistingMode::Keep, &real)))
     return false;
-  r.written.insert(platform::ResolvePath(path));
-  r.writtenFolded.insert(platform::FoldAsciiText(platform::ToSlashes(path)));
+  r.written.insert(real);
+  r.writtenFolded.insert(folded);
   return true;
 }
 

@@ -147,6 +147,10 @@ struct OmbraneRun {
 
   // Helpers.
   void Log(const std::string& text) { log.LogOut(text); }
+  // Whether the trace is on: a line that takes work to make is made only then.
+  bool Logging() const { return log.LogEnabled(); }
+  // A formatted trace line (foundation::Format), formatted only while the trace is on.
+  void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));
   const std::string& Root() const { return arPath[0]; }
   std::string UserDir(const std::string& site) const;                  // <root>/User/<site>
   std::string DataPath(const std::string& site, const std::string& name) const;  // .../Data/name

@@ -93,8 +93,8 @@ bool ToukouShori(OmbraneRun& r, const std::string& siteUser, const std::string& 
 bool RenkeiAdd(OmbraneRun& r, const std::string& command, const std::string& siteUser,
                const std::string& linkedSite, std::string& message,
                const std::vector<std::string>& menuRow, const std::vector<std::string>& link) {
-  r.Log(foundation::Format(".RenkeiAdd %s  %s / %s", command.c_str(), siteUser.c_str(),
-                           linkedSite.c_str()));
+  r.LogF(".RenkeiAdd %s  %s / %s", command.c_str(), siteUser.c_str(),
+         linkedSite.c_str());
   std::string checkMessage;
   if (!CHeckUserLeverl(r, linkedSite, link[4], link[5], checkMessage, menuRow[8])) {
     r.Log(checkMessage);
@@ -134,7 +134,7 @@ bool HaneiRenkei(OmbraneRun& r, const std::string& command, const std::string& s
     r.Log(row);
     std::vector<std::string> menu = Fields(row, kMenuFields);
     for (int i = 1; i <= kMenuFields; ++i)
-      r.Log(foundation::Format("arSite[%d]:%s", i, menu[static_cast<size_t>(i)].c_str()));
+      r.LogF("arSite[%d]:%s", i, menu[static_cast<size_t>(i)].c_str());
     if (!menuKey.empty() && menu[3] == menuKey) {
       std::string addMessage;
       if (!RenkeiAdd(r, command, siteUser, linkedSite, addMessage, menu, link) && !addMessage.empty())

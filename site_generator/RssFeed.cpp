@@ -118,7 +118,7 @@ void AddRssLine(const std::string& line, std::string& text) {
 
 bool HenshuuDispparm(OmbraneRun& r, int kind, const std::string& key, const std::string& dataName,
                      std::string& subject, std::string& parameter) {
-  r.Log(foundation::Format(".HenshuuDispparm[%d]", kind));
+  r.LogF(".HenshuuDispparm[%d]", kind);
   const KindRow* row = FindKind(kind);
   if (row == nullptr) return false;
   if (kind == 5) parameter.clear();
@@ -192,7 +192,7 @@ bool ReadItem(OmbraneRun& r, const std::string& line, int count, RssItem& item) 
   std::string subject, parameter;
   // A line of an unknown content kind would link nowhere: it is no item.
   if (!HenshuuDispparm(r, kind, FieldOf(f, 7), FieldOf(f, 8), subject, parameter)) {
-    r.Log(foundation::Format("ERROR : %d", count));
+    r.LogF("ERROR : %d", count);
     return false;
   }
   item.kind = kind;

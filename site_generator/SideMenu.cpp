@@ -187,7 +187,7 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
       heading = r.blMobile ? "掲示板<br>"
                            : "<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont +
                                  "掲示板</Font></H3>";
-  r.Log(foundation::Format("★ curLevel:%d", r.curLevel));
+  r.LogF("★ curLevel:%d", r.curLevel);
   for (const BoardLink& b : kBoards) {
     if (A[b.position] != "左側") continue;
     if (b.position == site_field::FirstBoardPlacement + 4) r.Log(std::string("n_bbs5_hc :") + b.entry);

@@ -56,7 +56,7 @@ bool SetStartPage(OmbraneRun& r, const std::string& modelSiteUser, std::string& 
   std::string model = modelSiteUser;
   if (model.empty()) {
     int n = ToNumber(r.ArSite[site_field::SiteType], 1);
-    r.Log(foundation::Format("SiteType:%d", n));
+    r.LogF("SiteType:%d", n);
     if (!ReadSampleSite(r, message)) return false;
     // A type the table does not hold names no model.
     if (n < 1 || n > r.siteTypeCount) return false;
@@ -88,7 +88,7 @@ bool CheckSiteType(OmbraneRun& r, const std::string& modelSiteUser, const std::s
   r.Log("サイトＩＤ:" + prefix);
   if (modelSiteUser.empty()) {
     int type = ToNumber(A[site_field::SiteType], 0);
-    r.Log(foundation::Format("SiteType:%d", type));
+    r.LogF("SiteType:%d", type);
     if (type == 0) {
       message = "サイトタイプの指定なし ";
       return false;
@@ -130,7 +130,7 @@ bool SetBBSInit(OmbraneRun& r, std::string& message) {
   if (!KakuninList(r, "CM_NOCHECK", "dm", r.intext, message)) return false;
   r.Log("サイトタイプ : " + r.ArSite[site_field::SiteType]);
   int keep = ToNumber(r.ArSite[site_field::BoardKeepSettings], 0);
-  r.Log(foundation::Format("nm:%d", keep));
+  r.LogF("nm:%d", keep);
   if (keep == 1) return false;
   return SaveSetfile(r, "dm", r.intext, message);
 }

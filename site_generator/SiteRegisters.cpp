@@ -41,7 +41,7 @@ bool CHeckUserLeverl(OmbraneRun& r, const std::string& siteUser, const std::stri
     std::vector<std::string> f = SplitFields(line);
     if (FieldOf(f, 2) != id || FieldOf(f, 3) != password) continue;
     int level = ToNumber(FieldOf(f, 6), 9);
-    r.Log(foundation::Format("lv:%d  level:%d", level, required));
+    r.LogF("lv:%d  level:%d", level, required);
     if (required == 0 || required >= level) {
       r.Log("level OK");
       return true;
@@ -146,7 +146,7 @@ bool WriteNinshouLogin(OmbraneRun& r, const std::string& siteFolder) {
   for (const char* name : {"NsData", "NsURL", "NsCGI"}) {
     std::string from = r.DataPath("dm", r.intext + name + ".dat");
     std::string to = siteFolder + "/Data/" + name + ".dat";
-    r.Log(foundation::Format("%s -> %s", from.c_str(), to.c_str()));
+    r.LogF("%s -> %s", from.c_str(), to.c_str());
     // The group keys carry their passwords; their companions do not.
     ok = std::string(name) == "NsData" ? CopySecretFile(r, from, to, false)
                                        : CopyRunFile(r, from, to, false);
@@ -232,7 +232,7 @@ void DeriveStartPages(OmbraneRun& r) {
   r.Log("name_start  :" + r.name_start);
   for (int i = 0; i <= 10; ++i) {
     r.arHTML[i] = i == 9 ? r.name_start + ".htm" : foundation::Format("%s%d.png", r.name_start.c_str(), i);
-    r.Log(foundation::Format("arHTML[%d]:%s", i, r.arHTML[i].c_str()));
+    r.LogF("arHTML[%d]:%s", i, r.arHTML[i].c_str());
   }
 }
 
@@ -243,7 +243,7 @@ void SetListCount(OmbraneRun& r, const std::string& rest) {
     int n = static_cast<int>(i) + 2;
     if (n > 19) break;
     r.arListCount[n] = ToNumber(f[i], 0);
-    r.Log(foundation::Format("arListCount[%d]:%d", n, r.arListCount[n]));
+    r.LogF("arListCount[%d]:%d", n, r.arListCount[n]);
     if (n == 15) r.glTitleLength = ToNumber(f[i], 10);
   }
 }
@@ -279,7 +279,7 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
       r.Log("KEY:0009");
       r.mbSiteRSS = FieldOf(f, 2);
       r.mbSitePos = FieldOf(f, 3);
-      r.Log(foundation::Format("mbSiteRSS:%s mbSitePos:%s", r.mbSiteRSS.c_str(), r.mbSitePos.c_str()));
+      r.LogF("mbSiteRSS:%s mbSitePos:%s", r.mbSiteRSS.c_str(), r.mbSitePos.c_str());
     } else if (key == "0010") {
       r.Log("KEY:0010");
       size_t tab = line.find('\t');
@@ -293,7 +293,7 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
         r.ArSite[site_field::NewMemberLevel] = std::to_string(level);
         r.curLevel = 4;
         r.curExec = level;
-        r.Log(foundation::Format("メンバークラス指定:%s -> curExec:%d ", memberClass.c_str(), level));
+        r.LogF("メンバークラス指定:%s -> curExec:%d ", memberClass.c_str(), level);
       }
       if (FieldOf(f, 12) == "on") {
         r.glBlacklist = "Blacklist";

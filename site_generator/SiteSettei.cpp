@@ -78,7 +78,7 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
   r.Log(".ReadParmFile : " + path);
   // Form values may carry passwords: the log gets their numbers and sizes only.
   auto trace = [&r](int number, const std::string& value) {
-    r.Log(foundation::Format("ArPrivate[%2.2d]:(%zu bytes)", number, value.size()));
+    r.LogF("ArPrivate[%2.2d]:(%zu bytes)", number, value.size());
   };
   if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) {
     message = foundation::EscapeHtml(message);  // it names the caller's path: text in the answer
@@ -94,8 +94,8 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
 
 bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::string& user,
                  const std::string& key, std::string& message) {
-  r.Log(foundation::Format(".KakuninList : command:%s user:%s intext:%s", loadCommand.c_str(), user.c_str(),
-            key.c_str()));
+  r.LogF(".KakuninList : command:%s user:%s intext:%s", loadCommand.c_str(), user.c_str(),
+         key.c_str());
   std::string path = loadCommand == "SetStartPage" ? r.DataPath("dm", user + ".dat")
                                                    : r.DataPath(user, "MkSite.dat");
   r.Log(path);
@@ -123,8 +123,8 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
     for (size_t i = 1; i < f.size() && i < static_cast<size_t>(kLastSiteField); ++i) {
       int n = static_cast<int>(i) + 1;
       r.ArSite[n] = f[i];
-      if (!f[i].empty() && !IsPasswordField(n))
-        r.Log(foundation::Format("[%2.2d]:%s", n, FixedField(f[i], 20).c_str()));
+      if (r.Logging() && !f[i].empty() && !IsPasswordField(n))
+        r.LogF("[%2.2d]:%s", n, FixedField(f[i], 20).c_str());
       if (list) {
         std::string shown =
             IsPasswordField(n) ? std::string("********") : foundation::EscapeHtml(f[i]);

@@ -27,7 +27,21 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   std::string userDir = r.UserDir(siteUser);
   r.Log(".SetupUserDir   " + siteUser);
   r.Log("userdir:" + userDir);
-  if (!platform::DirExists(userDir) && !MakeRunDir(r, userDir)) {
+  // One look tells whether a folder is there and makes it when it is not.
+  auto made = [&](const std::string& dir) {
+    bool existed = false;
+    return !r.Faulted() && platform::MakeDir(dir, &existed) && !existed;
+  };
+  // The site's folder: there already, or made now (nothing is made once the run is faulted).
+  bool there = false;
+  if (r.Faulted()) {
+    there = platform::DirExists(userDir);
+  } else {
+    bool existed = false;
+    there = platform::MakeDir(userDir, &existed);
+    if (!there) r.NoteFault("Cannot Create : " + foundation::EscapeHtml(userDir));
+  }
+  if (!there) {
     message = "Cannot Create : " + foundation::EscapeHtml(userDir);
     return false;
   }
@@ -36,7 +50,7 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
     if (sub.existsLog == nullptr) r.Log("dir:" + dir);
     // A subfolder that is not made now (usually because it exists) is logged; the site can do
     // without any of them but Data, so only that one fails the run.
-    if (platform::DirExists(dir) || r.Faulted() || !platform::MakeDir(dir)) {
+    if (!made(dir)) {
       r.Log(sub.existsLog ? std::string(sub.existsLog) : "exists :" + dir);
       if (std::strcmp(sub.name, "Data") == 0 && !platform::DirExists(dir)) {
         message = "Cannot Create : " + foundation::EscapeHtml(dir);
@@ -55,7 +69,7 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPa
     const ProtectionFile& p = kProtectionFiles[row];
     if ((std::strcmp(p.folder, "Entry") == 0) != (pass == ProtectionPass::Entries)) continue;
     if (std::strcmp(p.kind, "M") != 0) {
-      r.Log(foundation::Format(" 指定外:%d:%s ", row, p.kind));
+      r.LogF(" 指定外:%d:%s ", row, p.kind);
       continue;
     }
     std::string from = r.UserDir(p.source) + "/" + p.folder + "/" + p.file;

@@ -45,7 +45,7 @@ bool ReadSampleSite(OmbraneRun& r, std::string& message) {
     int n = ToNumber(f[0], 0);
     if (n < 0) continue;
     if (n > kMaxSiteType) {
-      r.Log(foundation::Format("SiteType skipped:%d", n));
+      r.LogF("SiteType skipped:%d", n);
       continue;
     }
     if (n > r.siteTypeCount) {
@@ -77,7 +77,7 @@ bool GetSiteuserLevel(OmbraneRun& r, const std::string& siteUser, std::string& m
     e.name = FixedField(FieldOf(f, 2), 21);
     e.text = FixedField(FieldOf(f, 3), 21);
     e.enabled = FieldOf(f, 4) == "on";
-    r.Log(foundation::Format("arUserLevel[%d]:%s  %s", n, e.name.c_str(), e.text.c_str()));
+    r.LogF("arUserLevel[%d]:%s  %s", n, e.name.c_str(), e.text.c_str());
   }
   r.arUserLevel[9].enabled = true;
   return true;
@@ -91,7 +91,7 @@ std::int16_t ChangeUserLevel(OmbraneRun& r, const std::string& level) {
   for (int i = 0; i <= 10; ++i) {
     // A level that UserLevel.dat does not define has no name, and no text names it.
     if (!r.arUserLevel[i].name.empty() && r.arUserLevel[i].name == level) {
-      r.Log(foundation::Format(" ChangeUserLevel(%s -> %d)", level.c_str(), i));
+      r.LogF(" ChangeUserLevel(%s -> %d)", level.c_str(), i);
       return static_cast<std::int16_t>(i);
     }
   }
@@ -118,7 +118,7 @@ bool ReadKakuchousettei(OmbraneRun& r, const std::string& siteUser, std::string&
     r.Log(line);
     std::vector<std::string> f = SplitFields(line);
     if (f[0] != siteUser) continue;
-    for (size_t i = 2; i <= 10 && i <= f.size(); ++i) r.Log(foundation::Format("ArLine[%zu]:%s", i, f[i - 1].c_str()));
+    for (size_t i = 2; i <= 10 && i <= f.size(); ++i) r.LogF("ArLine[%zu]:%s", i, f[i - 1].c_str());
     if (f.size() >= 2) {
       r.glKanriMenu = FieldOf(f, 3) == "新メニュー" ? "MenuXX" : "MenuX";
       r.Log("entry_menux:" + r.glKanriMenu);

@@ -1,6 +1,7 @@
 #include "site_generator/StartPage.h"
 #include "site_generator/SiteFields.h"
 
+#include <cstring>
 #include <exception>
 
 #include "foundation/Tag.h"
@@ -28,6 +29,9 @@ constexpr int kBodyTagLevel = 3;
 // A byte search first: most lines hold none of the placeholders, and the character-wise
 // routines only need to run where the bytes occur.
 bool Holds(const std::string& text, const std::string& sub) {
+  return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
+}
+bool Holds(const std::string& text, const char* sub) {
   return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
 }
 
@@ -138,15 +142,59 @@ std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
                       : std::string();
 }
 
+// One template line as the rules look at it. Which bytes follow a "$" in it, and whether it
+// holds a "class=" or a "DATE_" at all, is known at once: a line holds one or two of the markers
+// at most, and the look for each of the others is spared. Every change of the line looks at it
+// again (a setting put in may hold a marker).
+class RuleLine {
+ public:
+  explicit RuleLine(std::string& text) : text_(text) { Changed(); }
+  bool Has(const char* marker) const { return MayHold(marker) && Holds(text_, marker); }
+  void Changed() {
+    follows_ = 0;
+    for (size_t at = text_.find('$'); at != std::string::npos; at = text_.find('$', at + 1))
+      follows_ |= Bit(at + 1 < text_.size() ? text_[at + 1] : '\0');
+    classes_ = text_.find("class=") != std::string::npos;
+    dates_ = text_.find("DATE_") != std::string::npos;
+  }
+  // ReplaceAll with the replacement made only when the line holds the marker.
+  template <typename Make>
+  void Replace(const char* marker, Make make) {
+    if (MayHold(marker) && text_.find(marker) != std::string::npos) {
+      foundation::ReplaceAll(marker, make(), text_);
+      Changed();
+    }
+  }
+
+ private:
+  static unsigned long long Bit(char c) { return 1ull << (static_cast<unsigned char>(c) & 63); }
+  // False only where the line cannot hold the marker: a "$" placeholder whose next byte follows
+  // no "$" of the line, or a "class=" or "DATE_" marker in a line without one.
+  bool MayHold(const char* marker) const {
+    if (marker[0] == '$') return marker[1] == '\0' || (follows_ & Bit(marker[1])) != 0;
+    if (std::strncmp(marker, "class=", 6) == 0) return classes_;
+    if (std::strncmp(marker, "DATE_", 5) == 0) return dates_;
+    return true;
+  }
+
+  std::string& text_;
+  unsigned long long follows_ = 0;  // a bit for each byte that follows a "$" (its low six bits)
+  bool classes_ = false, dates_ = false;
+};
+
 // Applies the line rules to one template line; false when the line is dropped or already
 // written. body tells whether it is a body line.
 bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) {
   body = false;
   const auto& A = r.ArSite;
-  if (Holds(line, "$MSGLINE")) ReplaceMessage(r, s.site, line);
+  RuleLine L(line);
+  if (L.Has("$MSGLINE")) {
+    ReplaceMessage(r, s.site, line);
+    L.Changed();
+  }
   // Placeholders stand where the template puts them, in text or in attribute values.
-  ReplaceAll("$USER", EscapeAttr(s.site), line);
-  if (Holds(line, "$TITLE")) {
+  L.Replace("$USER", [&] { return EscapeAttr(s.site); });
+  if (L.Has("$TITLE")) {
     std::string piece = s.title;
     size_t nb = foundation::jFind("&nbsp;", s.title);
     if (nb != std::string::npos) {
@@ -154,43 +202,54 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
       s.title = s.title.substr(nb + 6);
     }
     ReplaceAll("$TITLE", EscapeAttr(piece), line);
+    L.Changed();
   }
-  if (Holds(line, "$MIDASHI")) ReplaceAll("$MIDASHI", Midashi(r), line);
-  if (Holds(line, "$LOGIN") && A[167] == "0") return false;
+  if (L.Has("$MIDASHI")) {
+    ReplaceAll("$MIDASHI", Midashi(r), line);
+    L.Changed();
+  }
+  if (L.Has("$LOGIN") && A[167] == "0") return false;
   bool rightMenu = r.mbSitePos == "右側メニュー" || r.blRightMenu;
-  if (Holds(line, "<!-- _RMENU")) line = rightMenu ? "<!-- _RMENU_OK -->" : "<!-- _RMENU_NG -->";
-  if (Holds(line, "class=frame")) {
+  if (L.Has("<!-- _RMENU")) {
+    line = rightMenu ? "<!-- _RMENU_OK -->" : "<!-- _RMENU_NG -->";
+    L.Changed();
+  }
+  if (L.Has("class=frame")) {
     if (rightMenu) ReplaceAll("class=frameall", "class=frame", line);
     else ReplaceAll("class=frame", "class=frameall", line);
   }
-  if (Holds(line, "class=main")) {
+  if (L.Has("class=main")) {
     if (rightMenu) ReplaceAll("class=mainall", "class=main", line);
     if (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))) return false;
   }
-  if (Holds(line, "class=content") &&
+  if (L.Has("class=content") &&
       (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))))
     return false;
-  if (Holds(line, "class=column")) ReplaceAll("side", "bottom", line);
+  if (L.Has("class=column")) ReplaceAll("side", "bottom", line);
   if (!s.topPage) return true;
 
-  if (!s.headDone && (Holds(line, "</HEAD>") || Holds(line, "</head>"))) WriteHeadText(r, s);
-  if (Holds(line, "$BACKGROUND")) {
+  if (!s.headDone && (L.Has("</HEAD>") || L.Has("</head>"))) WriteHeadText(r, s);
+  if (L.Has("$BACKGROUND")) {
     std::string bg;
     if (r.blMobile) bg = foundation::Format(" bgcolor=\"%s\"", EscapeAttr(A[30]).c_str());
     else if (IsSet(A[278]))
       bg = foundation::Format("BackGround=\"/Usr/%s/Images/%s\"", EscapeAttr(r.curUser).c_str(),
                               EscapeAttr(A[278]).c_str());
     ReplaceAll("$BACKGROUND", bg, line);
+    L.Changed();
   }
-  ReplaceAll("$HAIKEI-TITLE", ImageStyle(r, A[278]), line);
-  ReplaceAll("$HAIKEI-SIDE", ImageStyle(r, A[280]), line);
-  ReplaceAll("$HAIKEI-HONTAI", ImageStyle(r, A[281]), line);
-  if (Holds(line, "class=com")) ChangeTopMenuDesign(r, line);
-  if (Holds(line, "$LOGIN") && A[274] == "1") return false;
-  ReplaceAll("$BGCOLOR-TITLE", IsSet(A[278]) ? std::string() : EscapeAttr(A[30]), line);
-  ReplaceAll("$BGCOLOR-MENU", IsSet(A[279]) ? std::string() : EscapeAttr(A[33]), line);
-  ReplaceAll("$BGCOLOR-HONBUN", IsSet(A[281]) ? std::string() : EscapeAttr(A[34]), line);
-  if (Holds(line, "$FONT-TITLE")) {
+  L.Replace("$HAIKEI-TITLE", [&] { return ImageStyle(r, A[278]); });
+  L.Replace("$HAIKEI-SIDE", [&] { return ImageStyle(r, A[280]); });
+  L.Replace("$HAIKEI-HONTAI", [&] { return ImageStyle(r, A[281]); });
+  if (L.Has("class=com")) {
+    ChangeTopMenuDesign(r, line);
+    L.Changed();
+  }
+  if (L.Has("$LOGIN") && A[274] == "1") return false;
+  L.Replace("$BGCOLOR-TITLE", [&] { return IsSet(A[278]) ? std::string() : EscapeAttr(A[30]); });
+  L.Replace("$BGCOLOR-MENU", [&] { return IsSet(A[279]) ? std::string() : EscapeAttr(A[33]); });
+  L.Replace("$BGCOLOR-HONBUN", [&] { return IsSet(A[281]) ? std::string() : EscapeAttr(A[34]); });
+  if (L.Has("$FONT-TITLE")) {
     ReplaceAll("$FONT-TITLE", EscapeAttr(A[32]), line);
     if (IsSet(A[31]) && A[271] != "0") {
       std::string size = IsSet(A[276]) ? foundation::Format("width=\"%s\" height=\"%s\"",
@@ -202,26 +261,33 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
                                 size.c_str(), line.c_str());
       if (Holds(line, "<br>")) ChangeToTableFormat(line);
     }
+    L.Changed();
   }
-  ReplaceAll("$FONT-MENU", EscapeAttr(A[35]), line);
-  ReplaceAll("$FONT-HONBUN", EscapeAttr(A[36]), line);
-  if (Holds(line, "$FTSIZE"))
+  L.Replace("$FONT-MENU", [&] { return EscapeAttr(A[35]); });
+  L.Replace("$FONT-HONBUN", [&] { return EscapeAttr(A[36]); });
+  if (L.Has("$FTSIZE")) {
     ReplaceAll("$FTSIZE", Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%", line);
-  if (Holds(line, "$HONBUN")) {
+    L.Changed();
+  }
+  if (L.Has("$HONBUN")) {
     // The body text is the site's HTML: it passes the tag filter.
     ReplaceAll("$HONBUN", foundation::FilterTagsByLevel(kBodyTagLevel, A[10]), line);
+    L.Changed();
     body = true;
   }
-  if (Holds(line, "$DATE")) ReplaceAll("$DATE", TodayText(), line);
-  if (Holds(line, "DATE_BEGIN")) {
+  if (L.Has("$DATE")) {
+    ReplaceAll("$DATE", TodayText(), line);
+    L.Changed();
+  }
+  if (L.Has("DATE_BEGIN")) {
     s.skipping = true;
     return false;
   }
-  if (Holds(line, "DATE_END")) {
+  if (L.Has("DATE_END")) {
     s.skipping = false;
     return false;
   }
-  if (Holds(line, "$HEADER_BEGIN")) {
+  if (L.Has("$HEADER_BEGIN")) {
     s.skipping = true;
     std::string menu;
     try {
@@ -233,11 +299,11 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
     }
     return false;
   }
-  if (Holds(line, "$HEADER_END")) {
+  if (L.Has("$HEADER_END")) {
     s.skipping = false;
     return false;
   }
-  if (Holds(line, "$KANRI_END")) {
+  if (L.Has("$KANRI_END")) {
     std::string menu;
     try {
       WriteSideMenu(r, false, s.site, s.page, menu);
@@ -247,7 +313,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
     }
     return false;
   }
-  if (Holds(line, "$RMENU")) {
+  if (L.Has("$RMENU")) {
     std::string box;
     try {
       RightSideMenu(r, s.site, s.page, box);
@@ -280,9 +346,12 @@ void WriteSozaiLine(OmbraneRun& r, std::string text) {
 
 bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text,
                        std::string& msg) {
+  // Named in messages as the model site's folder has always been spelled here; read under the
+  // spelling of every other path, which the lookup finds at once.
   std::string path = r.Root() + "/user/dm/Doc/" + name + ".txt";
+  const std::string file = r.UserDir("dm") + "/Doc/" + name + ".txt";
   std::vector<std::string> lines;
-  if (!platform::IsPlainName(name) || !ReadTextLines(r, path, lines)) {
+  if (!platform::IsPlainName(name) || !ReadTextLines(r, file, lines)) {
     msg = "Cannot Read : " + foundation::EscapeHtml(path);
     r.Log(msg);
     return false;
@@ -293,9 +362,9 @@ bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text
 
 void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
   int number = SiteNumber(r, site);
-  std::string path = r.Root() + "/user/dm/Data/MsgLine.dat";
+  std::string path = r.Root() + "/user/dm/Data/MsgLine.dat";  // as GetOutMessageLine names it
   std::vector<std::string> entries;
-  if (!ReadTextLines(r, path, entries)) {
+  if (!ReadTextLines(r, r.DataPath("dm", "MsgLine.dat"), entries)) {
     r.Log("Cannot Read : " + path);
     return;
   }
@@ -328,8 +397,8 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
                   const std::string& title, const std::string& folder, const std::string& page,
                   std::string& msg) {
   std::string pageFolder = level == 9 ? std::string() : folder;
-  r.Log(foundation::Format(".FukuseiSozai : level:%d model:%s site:%s folder:%s page:%s", level, model.c_str(),
-            site.c_str(), pageFolder.c_str(), page.c_str()));
+  r.LogF(".FukuseiSozai : level:%d model:%s site:%s folder:%s page:%s", level, model.c_str(),
+         site.c_str(), pageFolder.c_str(), page.c_str());
   r.blJavaHeader = r.blJavaMouse = r.blJavaFirst = r.blJavaMenu = false;
   r.glPopupNo = 1;
   r.glScriptText.clear();
@@ -472,7 +541,7 @@ bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg)
     std::vector<std::string> f = SplitFields(lines[k - 1]);
     for (size_t c = 0; c < f.size() && c < 10; ++c) {
       arColor[k][c] = f[c];
-      r.Log(foundation::Format("arColor[%zu][%zu]:%s", k, c, f[c].c_str()));
+      r.LogF("arColor[%zu][%zu]:%s", k, c, f[c].c_str());
     }
   }
   constexpr int kTargets[8] = {30, 32, 166, 74, 33, 35, 34, 36};

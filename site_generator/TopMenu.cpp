@@ -156,8 +156,8 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
                   std::string& result) {
   (void)page;
   const auto& A = r.ArSite;
-  r.Log(foundation::Format(".WriteTopMenu :%s %s curLevel:%d", scriptPass ? "(JAVA) :" : "",
-                           site.c_str(), r.curLevel));
+  r.LogF(".WriteTopMenu :%s %s curLevel:%d", scriptPass ? "(JAVA) :" : "",
+         site.c_str(), r.curLevel);
   result.clear();
   if (A[site_field::TopMenuShown] != "1") return;
   std::string layout = LayoutParm(r);
@@ -196,7 +196,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   r.glMenuSection = 9;
   if (A[site_field::AdminMenuPosition] == "上部") {
     int n = ChangeUserLevel(r, A[site_field::AdminMenuLevel]);
-    r.Log(foundation::Format("kanrimenu管理メニュー　レベル:%d curLevel:%d", n, r.curLevel));
+    r.LogF("kanrimenu管理メニュー　レベル:%d curLevel:%d", n, r.curLevel);
     if (n >= r.curLevel && r.curLevel != 0)
       AddMenuCell(r, "|&nbsp;" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site)) +
                          "<Font color=\"Cyan\">管理メニュー</Font></a>&nbsp;|");
@@ -252,8 +252,8 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
     int level = ChangeUserLevel(r, A[site_field::FirstMemberEntryLevel + n]);
     bool passes = n == 8 ? (level >= r.curLevel || level == 9) : (level == 0 || level >= r.curLevel);
     if (n == 8 && sideMode)
-      r.Log(foundation::Format("passss level:%d curLevel:%d arHTML[%d]:%s", level, r.curLevel,
-                               r.curLevel, r.arHTML[r.curLevel >= 0 && r.curLevel <= 10 ? r.curLevel : 9].c_str()));
+      r.LogF("passss level:%d curLevel:%d arHTML[%d]:%s", level, r.curLevel,
+             r.curLevel, r.arHTML[r.curLevel >= 0 && r.curLevel <= 10 ? r.curLevel : 9].c_str());
     if (!passes || A[flags + n] != "1") continue;
     std::string entry = kMemberFunctions[n].entry;
     bool secure = false;
@@ -372,7 +372,7 @@ bool ExtraMenuURL(OmbraneRun& r, const std::string& site, const std::string& fil
     r.topMenuList.push_back(std::move(line));
     ++r.ctTopList;
   }
-  r.Log(foundation::Format("ctTopList:%d 件", r.ctTopList));
+  r.LogF("ctTopList:%d 件", r.ctTopList);
   return true;
 }
 
@@ -387,7 +387,7 @@ bool ShashinMenuURL(OmbraneRun& r, const std::string& site, const std::string& f
     r.photoMenuList.push_back(std::move(line));
     ++r.ctPhotoList;
   }
-  r.Log(foundation::Format("ctPhotoList:%d 件", r.ctPhotoList));
+  r.LogF("ctPhotoList:%d 件", r.ctPhotoList);
   return true;
 }
 

@@ -1,5 +1,7 @@
 // Page generation from templates, in process: small templates through the line rules, one case
-// per rule edge, and the page set of a site.
+// per rule edge, the page set of a site, and pages made again in a run.
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +169,14 @@ TEST_F(StartPage, LineRules) {
        {"<DIV class=com style=\" BACKGROUND-COLOR:#f00; "
         "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/m.gif)\">"}},
       {"top menu tag without design", {"<DIV class=com>t"}, none, "index.htm", {"<DIV class=com>t"}},
+      {"a placeholder that a setting brings into a line without one is replaced further on",
+       {"<DIV class=com>t"},
+       [](OmbraneRun& s) {
+         s.ArSite[272] = "$FONT-MENU";
+         s.ArSite[35] = "m";
+       },
+       "index.htm",
+       {"<DIV class=com style=\" BACKGROUND-COLOR:m;\">"}},
       {"font size", {"$FTSIZE"}, [](OmbraneRun& s) { s.ArSite[77] = "abc"; }, "index.htm", {"90%"}},
       {"fonts",
        {"$FONT-MENU $FONT-HONBUN"},
@@ -286,6 +296,56 @@ TEST_F(StartPage, OnePagePerEnabledLevel) {
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0003/HTML/index3.png"));
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0003/HTML/index9.png"));
   EXPECT_FALSE(r.blMobile);
+}
+
+unsigned long long InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A generated file that the run makes again with the bytes it already wrote stays the file it
+// is (a site generation makes its pages twice); other bytes, a file changed by someone else
+// meanwhile, or a file of an earlier run are written anew.
+TEST_F(StartPage, GeneratedFileWrittenAgainWithTheSameBytesStays) {
+  const std::string page = root + "/User/ns0003/HTML/index1.png";
+  ASSERT_TRUE(site_generator::WriteGenerated(r, page, "one\r\n"));
+  const unsigned long long first = InodeOf(page);
+  ASSERT_NE(0u, first);
+  ASSERT_TRUE(site_generator::WriteGenerated(r, page, "one\r\n"));
+  EXPECT_EQ(first, InodeOf(page));
+  // Spelt otherwise, the path names the same file.
+  ASSERT_TRUE(site_generator::WriteGenerated(r, root + "/user/NS0003/html/INDEX1.PNG", "one\r\n"));
+  EXPECT_EQ(first, InodeOf(page));
+  EXPECT_BYTES_EQ("one\r\n", ReadFile(page));
+  ASSERT_TRUE(site_generator::WriteGenerated(r, page, "two\r\n"));
+  EXPECT_BYTES_EQ("two\r\n", ReadFile(page));
+  WriteFile(page, "theirs\r\n");
+  ASSERT_TRUE(site_generator::WriteGenerated(r, page, "two\r\n"));
+  EXPECT_BYTES_EQ("two\r\n", ReadFile(page));
+  // A file of an earlier run is written anew, whatever it holds.
+  const std::string older = root + "/User/ns0003/index.htm";
+  WriteFile(older, "same\r\n");
+  const unsigned long long before = InodeOf(older);
+  ASSERT_TRUE(site_generator::WriteGenerated(r, older, "same\r\n"));
+  EXPECT_NE(before, InodeOf(older));
+  EXPECT_BYTES_EQ("same\r\n", ReadFile(older));
+}
+
+TEST_F(StartPage, PagesMadeTwiceInARunAreWrittenOnce) {
+  WriteFile(root + "/User/dm/HTML/StartO.htm", "<p>$USER</p>\r\n");
+  r.arUserLevel[1].enabled = true;
+  std::string msg;
+  ASSERT_TRUE(site_generator::MakeStartPage(r, "ns0003", msg)) << msg;
+  const char* pages[] = {"index.htm", "HTML/index0.png", "HTML/index1.png"};
+  unsigned long long inodes[3];
+  for (int i = 0; i < 3; ++i) inodes[i] = InodeOf(root + "/User/ns0003/" + pages[i]);
+  ASSERT_TRUE(site_generator::MakeStartPage(r, "ns0003", msg)) << msg;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(inodes[i], InodeOf(root + "/User/ns0003/" + pages[i])) << pages[i];
+  // A template changed in between makes the pages anew.
+  WriteFile(root + "/User/dm/HTML/StartO.htm", "<p>$USER!</p>\r\n");
+  ASSERT_TRUE(site_generator::MakeStartPage(r, "ns0003", msg)) << msg;
+  EXPECT_BYTES_EQ("<p>ns0003!</p>\r\n", ReadFile(root + "/User/ns0003/index.htm"));
 }
 
 TEST_F(StartPage, ColourPatterns) {
