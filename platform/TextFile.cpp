@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
@@ -462,7 +463,9 @@ constexpr size_t kOutBuffer = 1u << 18;
 // unknown until tried, else yes or no. Where it does (a process that may, or a kernel that lets
 // the file's own opener link it), it spares the walk through /proc that the link by name takes.
 enum class EmptyPathLink { Unknown, Works, Refused };
-EmptyPathLink gEmptyPathLink = EmptyPathLink::Unknown;
+// Atomic, as the folder listings are kept under a lock: the layer keeps its memos safe for a
+// caller with threads.
+std::atomic<EmptyPathLink> gEmptyPathLink{EmptyPathLink::Unknown};
 
 bool LinkBySelfPath(int fd, int dirFd, const std::string& name) {
   std::string self = "/proc/self/fd/" + std::to_string(fd);
