@@ -28,10 +28,9 @@ constexpr int kBodyTagLevel = 3;
 
 // A byte search first: most lines hold none of the placeholders, and the character-wise
 // routines only need to run where the bytes occur.
-bool Holds(const std::string& text, const std::string& sub) {
-  return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
-}
-bool Holds(const std::string& text, const char* sub) {
+// Sub is a text or a literal: a literal becomes a string only once the plain search finds it.
+template <typename Sub>
+bool Holds(const std::string& text, const Sub& sub) {
   return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
 }
 
