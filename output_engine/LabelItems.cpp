@@ -222,13 +222,18 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     text = AddCommas(item[FM_VALUE]);
   } else if (attr != "300"sv && attr != "510"sv && attr != "901"sv && attr != "902"sv) {
     std::string converted;
-    SystemHensuu(run, text, related, converted);
+    SystemHensuu(run, text, related, converted, true);
     text = converted;
   }
 
   if (run.etKeyNumber != 0 && related == "%CALL"sv) {
-    // The value goes into the query percent-encoded; the anchor shows it as the label does.
-    const std::string shown = text, query = QueryValue(item[FM_VALUE]);
+    // The value goes into the query percent-encoded; the anchor shows it as the label does. A
+    // record's value came into the label's HTML with its quotes as entities: the query carries
+    // the quotes themselves, as the page shows them.
+    std::string plain = item[FM_VALUE];
+    foundation::ReplaceAll("&quot;", "\"", plain);
+    foundation::ReplaceAll("&#39;", "'", plain);
+    const std::string shown = text, query = QueryValue(plain);
     std::string entry = run.entryName;
     for (char& c : entry) c = platform::UpperAscii(c);
     if (entry == "NSKIJI"sv) {

@@ -80,7 +80,7 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
     case 9: value = run.pgm_entry; break;                                    // $PGMENTRY
     case 10: value = run.entryName; break;                                   // $ENTRY
     case 11: value = run.siteUser; break;                                    // $USER
-    case 13: GetRefererDir(value); value = foundation::EscapeHtml(value); break;       // $DIR
+    case 13: GetRefererDir(value); break;                                    // $DIR
     case 14: {                                                               // $PROXY
       GetEnvVar("HTTP_X_FORWARDED_FOR", value);
       if (!IPPart(value) || !LooksLikeAddressList(value)) value.clear();
@@ -112,6 +112,19 @@ namespace {
 
 constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes from a record
 
+// A system variable's value as it lands in HTML. The title comes from a record, which the tag
+// filter has seen: only its quotes become entities, so it cannot end an attribute of the
+// template. Values from the caller's arguments, the environment and the settings are text, every
+// special character escaped. The dates, the times and the product banner are the program's own.
+std::string ValueInHtml(int number, const std::string& value) {
+  switch (number) {
+    case kTitleVariable: return foundation::QuotesAsEntities(value);
+    case 9: case 10: case 11: case 13: case 14: case 28: case 36: case 38:
+      return foundation::EscapeAttr(value);
+    default: return value;
+  }
+}
+
 }  // namespace
 
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
@@ -123,7 +136,7 @@ void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, b
       if (!Contains(text, name)) continue;
       std::string value;
       GetPublicValue(run, n, value);
-      if (inHtml && n == kTitleVariable) value = foundation::QuotesAsEntities(value);
+      if (inHtml) value = ValueInHtml(n, value);
       ReplaceFirst(name, value, text);
       run.log.LogOut(" => " + Shown(run, text));
     }
@@ -134,7 +147,7 @@ void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, b
 }
 
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                      std::string& result) {
+                      std::string& result, bool inHtml) {
   result = text;
   if (Contains(text, "%\"")) {
     run.log.LogOut(" 変換対象外(ConvSystemHensuu):" + Shown(run, text));
@@ -147,36 +160,36 @@ void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::strin
     foundation::SplitAt("%", rest, head);
     run.log.LogOut("  SysHidden " + rest);
   } else {
-    HenkanLine(run, text, result);
+    HenkanLine(run, text, result, inHtml);
   }
 }
 
 void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
-                   std::string& result) {
+                   std::string& result, bool inHtml) {
   size_t dollar = jFind("$", text);
   if (dollar == std::string::npos || jFind("<", text) == std::string::npos) {
-    ConvSystemHensuu(run, text, related, result);
+    ConvSystemHensuu(run, text, related, result, inHtml);
     return;
   }
   std::string head = text.substr(0, dollar);
   size_t lt = jFind("<", text, dollar + 1);
   std::string conv;
   if (lt == std::string::npos) {
-    ConvSystemHensuu(run, text.substr(dollar), related, conv);
+    ConvSystemHensuu(run, text.substr(dollar), related, conv, inHtml);
     result = head + conv;
   } else {
-    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv);
+    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv, inHtml);
     result = head + conv + "<" + text.substr(lt + 1);
   }
 }
 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                  std::string& result) {
+                  std::string& result, bool inHtml) {
   if (run.log.LogEnabled()) run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
   // The words in one walk: a text of very many blanks must not be cut word by word.
   for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
     std::string conv;
-    ConvSystemTag(run, word, related, conv);
+    ConvSystemTag(run, word, related, conv, inHtml);
     if (result.empty())
       result = conv;
     else
@@ -247,7 +260,7 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
   }
 }
 
-bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result) {
+bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   const std::string source = text;  // the result may be the text itself
   result.clear();
   if (source.empty()) return false;
@@ -264,7 +277,8 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   }
   result = source;
   if (best == 0 || run.arData[best].empty()) return false;
-  ReplaceFirst(run.arValue[best], run.arData[best], result);
+  ReplaceFirst(run.arValue[best],
+               inHtml ? foundation::QuotesAsEntities(run.arData[best]) : run.arData[best], result);
   return true;
 }
 
