@@ -252,9 +252,9 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
   if (text.empty()) text = "&nbsp;";
   if (attr != "901"sv && (!colourText.empty() || !sizeText.empty()))
-    text = Format("<font%s%s>%s</font>", colourText.c_str(), sizeText.c_str(), text.c_str());
+    text = Wrapped(run, Format("<font%s%s>", colourText.c_str(), sizeText.c_str()), text, "</font>");
   std::string open, close;
-  if (ApplyTagList(item[ColSize2], open, close)) text = open + text + close;
+  if (ApplyTagList(item[ColSize2], open, close)) text = Wrapped(run, open, text, close);
   if (attr == "205"sv) ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {

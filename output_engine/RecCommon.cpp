@@ -155,6 +155,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   const int last = run.LastItem();
   try {
     std::string oldNext = run.glNextKey;
+    run.filledTexts.clear();  // the texts of the previous record
     run.curKey = "-" + KeyOf(line);
     if (log.LogEnabled()) log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;

@@ -47,6 +47,10 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
+// open + text + close, the values that substitutions put into text still apart from the rest.
+std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
+                    const std::string& close);
+
 // Replaces the first exact occurrence of name in text by value; false when there is none.
 bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text);
 
