@@ -351,4 +351,29 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
   unsetenv("HTTP_REFERER");
 }
 
+// An output item of the browser's name or the referring page shows the caller's text as text:
+// its markup escaped once, its placeholder names as sent.
+TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {
+  const std::string sent = "<script>alert(1)</script>\"' $SETUP %NAME a&b";
+  const std::string shown =
+      "&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39; $SETUP %NAME a&amp;b";
+  for (const char* attr : {"720", "721"}) {
+    SCOPED_TRACE(attr);
+    setenv(std::string(attr) == "720" ? "HTTP_USER_AGENT" : "HTTP_REFERER", sent.c_str(), 1);
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Output"}, {ColAttr, attr}, {FM_HAICHI, "HIDDEN"}}});
+    recordkit::SetVariables(run, {"%KEY", "%NAME"});
+    MoveDataToOutput(run, "0001\tN");
+    EnzanShori(run);
+    std::string message;
+    CheckRecordValid(run, message);
+    WriteItemData(run, 1, "");
+    EXPECT_EQ(shown + "\r\n<Input Type=\"Hidden\" Name=\"Output:1\" Value=\"" + shown + "\">",
+              run.glItemText);
+  }
+  unsetenv("HTTP_USER_AGENT");
+  unsetenv("HTTP_REFERER");
+}
+
 }  // namespace
