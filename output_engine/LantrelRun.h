@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/LogCommon.h"
+#include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/KvCalendar.h"
 #include "output_engine/FmConst.h"
@@ -158,6 +159,8 @@ struct LantrelRun {
   size_t sumRowAt = 0, sumRowEnd = 0;
   bool sumRowWritten = false;
   bool maskValues = false;           // a password item's value is handled: traces show "***"
+  // The kind of register the records come from: its password fields never reach a trace.
+  foundation::PasswordFile dataKind = foundation::PasswordFile::None;
   // The last item an index may name: the item count, within the table as it is sized.
   int LastItem() const {
     int rows = static_cast<int>(arForm.size()) - 1;

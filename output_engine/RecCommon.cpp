@@ -37,7 +37,9 @@ std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t
 bool IsAttr380or381(const std::string& code) { return code == "380"sv || code == "381"sv; }
 
 bool IsSecretItem(const LantrelRun& run, int index) {
-  if (index < 1 || index > run.LastItem()) return false;
+  // Every line of the definition has its row, counted among the items or not: a password item
+  // after the last counted one still defines a record variable whose value the traces show.
+  if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;
   const TArFormRow& item = run.arForm[index];
   return item[FM_TYPE] == "Password"sv || item[ColAttr] == "51"sv || item[ColAttr] == "53"sv;
 }
@@ -65,6 +67,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     return false;
   }
   platform::TextFile& file = run.slots[2];
+  run.dataKind = foundation::PasswordFileOf(path);
   if (run.PageBreak < 1) {
     message = "Error Break件数";
     log.LogOut(message);
@@ -205,12 +208,19 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     pos = tab + 1;
   }
   if (tracing) {
+    // The record's passwords (the values of password items, the password fields of a register
+    // of passwords) stay out of every line traced while the record is handled, whichever item
+    // or routine comes to show them.
+    std::vector<std::string> secrets;
     for (int k = 1; k <= count; ++k) {
-      const std::string shown =
-          IsSecretItem(run, run.arIndex[k]) ? std::string("***") : jCopy(run.arData[k], 1, 30);
+      const bool secret =
+          IsSecretItem(run, run.arIndex[k]) || foundation::IsPasswordField(run.dataKind, k);
+      if (secret) secrets.push_back(run.arData[k]);
       TraceF(run, "arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
-                     static_cast<int>(run.arData[k].size()), k, shown.c_str());
+                     static_cast<int>(run.arData[k].size()), k,
+                     secret ? "***" : jCopy(run.arData[k], 1, 30).c_str());
     }
+    log.ConcealForNow(std::move(secrets));
   }
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
