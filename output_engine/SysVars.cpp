@@ -216,6 +216,14 @@ bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
 
 }  // namespace
 
+std::string AsValue(LantrelRun& run, const std::string& value) {
+  FilledText filled;
+  filled.AppendValue(value);
+  std::string result;
+  Remember(run, filled, result);
+  return result;
+}
+
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close) {
   FilledText filled(open);
