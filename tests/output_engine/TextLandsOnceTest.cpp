@@ -370,6 +370,13 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     WriteItemData(run, 1, "");
     EXPECT_EQ(c.expected, run.glItemText);
   }
+  // A value that the tag filter changes on its way into the control keeps its names too.
+  setenv("HTTP_REFERER", "/h/<script> $SETUP /c", 1);
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}});
+  WriteItemData(run, 1, "");
+  EXPECT_EQ("\r\n<Input   Name=\"Text:1\" Value=\"h/&lt;script&gt; $SETUP\"  >", run.glItemText);
   unsetenv("HTTP_REFERER");
 }
 
