@@ -297,6 +297,17 @@ struct RefererCase {
   const char* shown;  // the text input's value as the browser reads it
 };
 
+// Item 1 as written on a request that came from the referring page given.
+std::string WrittenWithReferer(const std::string& referer, const Item& item) {
+  setenv("HTTP_REFERER", referer.c_str(), 1);
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {item});
+  WriteItemData(run, 1, "");
+  unsetenv("HTTP_REFERER");
+  return run.glItemText;
+}
+
 TEST(TextLandsOnce, ReferringFolderInATextInputIsEscapedOnce) {
   const RefererCase cases[] = {
       {"http://h/a&b/c", "http://h/a&b"},
@@ -305,23 +316,15 @@ TEST(TextLandsOnce, ReferringFolderInATextInputIsEscapedOnce) {
       {"/x<y>&amp;/c", "x<y>&amp;"},
   };
   for (const RefererCase& c : cases) {
-    setenv("HTTP_REFERER", c.referer, 1);
-    LantrelRun run;
-    Prepare(run);
-    recordkit::SetItemColumns(run, {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}});
-    WriteItemData(run, 1, "");
-    const std::u32string page = BrowserRead(run.glItemText);
+    const std::u32string page =
+        BrowserRead(WrittenWithReferer(c.referer, {{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}));
     // The value stands in double quotes, or in single quotes when it holds a double quote.
     EXPECT_EQ(BrowserRead(c.shown), InputValue(page)) << Shown(page);
   }
   // In a label the same folder is text of the page.
-  setenv("HTTP_REFERER", "http://h/a&b\"<i>/c", 1);
-  LantrelRun run;
-  Prepare(run);
-  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, "<font title=\"$DIR\">x</font>"}}});
-  WriteItemData(run, 1, "");
-  EXPECT_EQ("<font title=\"http://h/a&amp;b&quot;&lt;i&gt;\">x</font>", run.glItemText);
-  unsetenv("HTTP_REFERER");
+  EXPECT_EQ("<font title=\"http://h/a&amp;b&quot;&lt;i&gt;\">x</font>",
+            WrittenWithReferer("http://h/a&b\"<i>/c",
+                               {{FM_TYPE, "Label"}, {FM_VALUE, "<font title=\"$DIR\">x</font>"}}));
 }
 
 // ---- values never searched again ------------------------------------------------------------
@@ -371,6 +374,9 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     EXPECT_EQ(c.expected, run.glItemText);
   }
   unsetenv("HTTP_REFERER");
+  // A value that the tag filter changes on its way into the control keeps its names too.
+  EXPECT_EQ("\r\n<Input   Name=\"Text:1\" Value=\"h/&lt;script&gt; $SETUP\"  >",
+            WrittenWithReferer("/h/<script> $SETUP /c", {{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}));
 }
 
 // An output item of the browser's name or the referring page shows the caller's text as text:
