@@ -47,6 +47,8 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
+// A value from outside (an environment value) as a text that no later substitution searches.
+std::string AsValue(LantrelRun& run, const std::string& value);
 // open + text + close, the values that substitutions put into text still apart from the rest.
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
