@@ -3,6 +3,10 @@
 // "%name" and command-line references "&n". The item writers choose which routine a text gets.
 // Each placeholder is cut where the exact (case-sensitive) search found it, so "$dd" is never
 // taken for "$DD". "$RECKEY" alone yields the record's key, whatever the system key is.
+// A value put into a text is never searched again for placeholders: the routines fill texts as
+// FilledText, and the run keeps each text they made, with its values apart, while the record is
+// written, so the next routine that gets the same text (the dispatcher's, then the writer's)
+// looks only at its template text.
 #pragma once
 #include <string>
 
