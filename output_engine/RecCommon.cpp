@@ -158,6 +158,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   const int last = run.LastItem();
   try {
     std::string oldNext = run.glNextKey;
+    run.filledTexts.clear();  // the texts of the previous record
     run.curKey = "-" + KeyOf(line);
     if (log.LogEnabled()) log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;
@@ -232,9 +233,11 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     const std::string source =
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
     if (source.find('%') != std::string::npos) {
-      if (ConvPercentVar(run, source, item[FM_REQ])) {
+      // A label's template is HTML: the record's values go into it as text of HTML.
+      const bool html = type == "Label"sv;
+      if (ConvPercentVar(run, source, item[FM_REQ], html)) {
         if (type != "Label"sv && type != "Image"sv) item[FM_LINK].clear();
-      } else if (GetNarabijun(run, source, item[FM_REQ])) {
+      } else if (GetNarabijun(run, source, item[FM_REQ], html)) {
         if (tracing) TraceF(run, "  △△ arForm[%d][FM_REQ]:%s", i,
                                     IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str());
       } else {
@@ -263,7 +266,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     if (CheckZokuseiValueClear(run, i)) run.arForm[i][FM_REQ].clear();
 }
 
-bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result) {
+bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   run.log.LogOut(".GetNarabijun : " + text);
   size_t percent = text.find('%');
   if (percent == std::string::npos) return false;
@@ -277,7 +280,8 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
   else if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9')
     n = rest[0] - '0', used = 1;
   if (used == 0 || n < 1 || n > MaxRecordVars) return false;
-  result = prefix + run.arData[n] + rest.substr(used);
+  result = prefix + (inHtml ? foundation::QuotesAsEntities(run.arData[n]) : run.arData[n]) +
+           rest.substr(used);
   run.log.LogOut(" value2:" + Shown(run, result));
   return true;
 }
