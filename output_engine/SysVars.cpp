@@ -53,13 +53,6 @@ std::string RecordKeyText(const LantrelRun& run) {
 
 }  // namespace
 
-bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text) {
-  size_t pos = jFind(name, text);
-  if (pos == std::string::npos) return false;
-  text.replace(pos, name.size(), value);
-  return true;
-}
-
 void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   value.clear();
   if (number < 1 || number > static_cast<int>(std::size(tblSystemVars))) return;

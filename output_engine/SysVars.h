@@ -57,9 +57,6 @@ std::string AsValue(LantrelRun& run, const std::string& value);
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
 
-// Replaces the first exact occurrence of name in text by value; false when there is none.
-bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text);
-
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);
 // The forbidden-tag level of the entry (first attribute-260 item, else 4).

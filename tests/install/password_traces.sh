@@ -146,5 +146,15 @@ SUITE_TIME_SCALE=0 XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" \
   || fail "Tallowbrook --save exited 0"
 
 bash "$src/tests/secret_scan.sh" "$scratch" "$src/tests/test_passwords.txt" || fail "no planted password in a trace"
+
+# The scan finds a planted password in each kind of file it looks at, as CP932 bytes too.
+planted="$scratch/planted"
+for f in Log/Lantrel.log a.sys S_20261217.dat b.ini tallowbrook.out core core.4242; do
+  mkdir -p "$(dirname "$planted/$f")"
+  { printf 'before '; cp932 "つばめ-Nw5"; printf ' after\r\n'; } > "$planted/$f"
+  bash "$src/tests/secret_scan.sh" "$planted" "$src/tests/test_passwords.txt" > /dev/null \
+    && fail "the scan finds the password planted in $f"
+  rm -rf "$planted"
+done
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "password traces: $n traces, no password in any"

@@ -17,6 +17,7 @@
 #include "output_engine/WbPreview.h"
 #include "foundation/Tag.h"
 #include "platform/Encoding.h"
+#include "support/TestSupport.h"
 
 using namespace output_engine;
 
@@ -349,6 +350,9 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
        "<b>$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</b>&nbsp;2024/03/05"},
       {"label in a colour", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {FM_OPTION, "red"}}},
        "<font color=\"red\">$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</font>"},
+      {"label link of a record value",
+       {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "202"}, {ColItemNo, "/x.htm"}}},
+       "<a href=\"/x.htm\" >$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
       {"text input of the referring folder", {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"h/" + kPlaceholders + "\"  >"},
       {"label of the referring folder", {{{FM_TYPE, "Label"}, {FM_VALUE, "[$DIR] $USER"}}},
@@ -402,6 +406,28 @@ TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {
   }
   unsetenv("HTTP_USER_AGENT");
   unsetenv("HTTP_REFERER");
+}
+
+// Lantrel as a process, asked from a page whose address holds placeholder names, quotes, a tag
+// and an ampersand: the input and the label of the referring folder show it as it was sent,
+// escaped once.
+TEST(TextLandsOnce, RunFromAHostileReferringPage) {
+  testsupport::ScratchDir dir("referer");
+  const std::string root = testsupport::MakeInstallation(dir);
+  testsupport::WriteFile(root + "/User/dm/Entry/Refr.ext",
+                         "001\tText\t\t$DIR\t40\t\t\tTOP\t1\r\n"
+                         "002\tLabel\t\t[$DIR]\t\t\t\tTOP\t2\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Refr.dat", "0001\tx\r\n");
+  const std::vector<std::string> args = {"/cgi/front", "dm", "", "Refr", "tmp/Refr.htm", "Refr.dat",
+                                         "Refr", "", "", "", "", "0", "", "-0", "-0", "", "", ""};
+  auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args,
+                                        root + "/Home/vk",
+                                        {"HTTP_REFERER=http://h/a&b/$SETUP$SYSMAIL\"<i>/c.htm"});
+  ASSERT_EQ(0, result.exitCode);
+  const std::string page = testsupport::ReadFile(root + "/tmp/Refr.htm");
+  const std::string shown = "http://h/a&amp;b/$SETUP$SYSMAIL&quot;&lt;i&gt;";
+  EXPECT_NE(std::string::npos, page.find("Value='" + shown + "'")) << page;
+  EXPECT_NE(std::string::npos, page.find("[" + shown + "]")) << page;
 }
 
 }  // namespace
