@@ -126,8 +126,6 @@ FilledText Filled(const LantrelRun& run, const std::string& text) {
   return it != run.filledTexts.end() ? it->second : FilledText(text);
 }
 
-// The bytes of a filled text into result; kept for the later substitutions when a value holds
-// a character that starts a placeholder.
 // The filled text as an item's value shows it (GetItemValue): each piece through the tag filter,
 // the blanks and control characters off the ends of the whole.
 FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
@@ -157,15 +155,21 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
   return out;
 }
 
-void Remember(LantrelRun& run, const FilledText& filled, std::string& result) {
+// The bytes of a filled text into result; kept for the later substitutions of the record (and of
+// the whole run, forRun) when a value holds a character that starts a placeholder.
+void Remember(LantrelRun& run, const FilledText& filled, std::string& result,
+              bool forRun = false) {
   result = filled.Join();
   for (const FilledText::Segment& segment : filled.Segments()) {
     if (segment.value && segment.bytes.find_first_of("$%") != std::string::npos) {
-      run.filledTexts[result] = filled;
       // The text may come back as an item's value, filtered and trimmed: kept in that form too.
       FilledText shown = AsItemValue(run, filled);
       std::string shownText = shown.Join();
-      if (shownText != result) run.filledTexts.emplace(std::move(shownText), std::move(shown));
+      for (auto* texts : {&run.filledTexts, forRun ? &run.runFilledTexts : nullptr}) {
+        if (!texts) continue;
+        (*texts)[result] = filled;
+        if (shownText != result) (*texts)[shownText] = shown;
+      }
       return;
     }
   }
@@ -231,22 +235,32 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
 }
 
 // Every record variable, in list order, once: the values put in are not searched by the next.
-bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
+bool ConvOneVarFill(LantrelRun& run, FilledText& text, bool inHtml = false) {
   bool any = false;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
-    if (!name.empty() && text.ReplaceFirst(name, run.arData[k])) any = true;
+    if (name.empty() || !text.Holds(name)) continue;
+    text.ReplaceFirst(name, inHtml ? foundation::QuotesAsEntities(run.arData[k]) : run.arData[k]);
+    any = true;
   }
   return any;
 }
 
 }  // namespace
 
-std::string AsValue(LantrelRun& run, const std::string& value) {
+FilledText FilledTextOf(const LantrelRun& run, const std::string& text) { return Filled(run, text); }
+
+std::string KeepFilled(LantrelRun& run, const FilledText& filled) {
+  std::string result;
+  Remember(run, filled, result);
+  return result;
+}
+
+std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {
   FilledText filled;
   filled.AppendValue(value);
   std::string result;
-  Remember(run, filled, result);
+  Remember(run, filled, result, forRun);
   return result;
 }
 
@@ -443,13 +457,14 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   const std::string source = text;  // the result may be the text itself
   result.clear();
   if (source.empty()) return false;
-  if (Contains(source, "%\"")) {
+  // Names (and the mark that keeps a text from conversion) are looked for in the template text
+  // only, never in a value put in before.
+  FilledText filled = Filled(run, source);
+  if (filled.Holds("%\"")) {
     run.log.LogOut("変換対象外:" + Shown(run, source));
     result = source;
     return true;
   }
-  // Names are looked for in the template text only, never in a value put in before.
-  FilledText filled = Filled(run, source);
   int best = 0;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
@@ -472,13 +487,13 @@ bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
 }
 
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result) {
+                        std::string& result, bool inHtml) {
   FilledText filled = Filled(run, text);
   if (!filled.Holds(mark)) {
     result = text;
     return;
   }
-  if (ConvOneVarFill(run, filled)) {
+  if (ConvOneVarFill(run, filled, inHtml)) {
     result = filled.Join();
     TraceF(run, " str:%s  value:%s", Shown(run, result).c_str(), Shown(run, result).c_str());
   } else {
@@ -498,10 +513,10 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   run.log.LogOut("  => " + Shown(run, result));
 }
 
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result) {
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   std::string t;
-  ReplacePercentVars(run, "%", text, t);
-  ReplacePercentVars(run, "$", t, result);
+  ReplacePercentVars(run, "%", text, t, inHtml);
+  ReplacePercentVars(run, "$", t, result, inHtml);
   foundation::ReplaceAll("/vk//vk/", "/vk/", result);
 }
 
@@ -549,7 +564,8 @@ void SetParmVariable(LantrelRun& run, int i) {
     return;
   }
   // Arg gives the empty text for a number that names no argument (a negative one included).
-  std::string arg = run.Arg(n);
+  // A value of the caller: no substitution of this run searches it.
+  std::string arg = AsValue(run, run.Arg(n), true);
   item[FM_VALUE] = arg;
   item[FM_REQ] = arg;
 }

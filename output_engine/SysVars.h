@@ -41,8 +41,10 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
                     bool inHtml = false);
 bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result);
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result);
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result);
+                        std::string& result, bool inHtml = false);
+// inHtml as for ConvPercentVar: the record's values go into HTML with their quotes as entities.
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result,
+                bool inHtml = false);
 void SplitPercentVar(const std::string& text, std::string& result);
 bool GetPercentKanren(LantrelRun& run, const TArForm& table, int count,
                       const std::string& reference, int& number, std::string& value);
@@ -51,8 +53,13 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
-// A value from outside (an environment value) as a text that no later substitution searches.
-std::string AsValue(LantrelRun& run, const std::string& value);
+// The text as the substitutions made it, its values apart (a template text as it is), and the
+// bytes of a filled text, kept for the later substitutions of the record.
+foundation::FilledText FilledTextOf(const LantrelRun& run, const std::string& text);
+std::string KeepFilled(LantrelRun& run, const foundation::FilledText& filled);
+// A value from outside (an environment value, an argument) as a text that no later substitution
+// searches: while the record is written, or for the whole run (forRun).
+std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = false);
 // open + text + close, the values that substitutions put into text still apart from the rest.
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
