@@ -10,11 +10,21 @@
 # and answered at once. Clicks on links
 # and form submissions are kept from leaving the page, and the popup menus' jump function only
 # runs the script addresses it is given, so that every element of the page is reached.
-# Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE URL...
+# With --readback=FILE (lines "marker<TAB>hex bytes", the marker the value's first bytes), it also
+# reads every such value back as the browser shows it: the text of the page and of every element
+# that the events created, every attribute but the event handlers (addresses also with their
+# percent escapes decoded as Shift_JIS bytes), and every address the popup menus jump to. Wherever
+# a marker shows, what follows it must be the value as Chromium's own Shift_JIS decoder reads its
+# bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew); only a text that ends
+# within the value (cut to a width) may show less of it.
+# Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE [--readback=FILE] URL...
 # Output lines: "probed <url> <elements>", "ran <url> <kind>:<message>", "live-address <url>
-# <attribute> <value>", "unfinished <url> <reason>". Exit 0 when every page was probed, 1 otherwise.
+# <attribute> <value>", "unfinished <url> <reason>", "misread <url> <marker> <where> shows <text>,
+# typed <text>" (from a few characters before the first difference) and, after every page, "unseen <marker>" for each value no page showed. Exit 0
+# when every page was probed, 1 otherwise.
 import json
 import os
+import re
 import sys
 import time
 
@@ -24,7 +34,32 @@ from chromium_pipe import Browser  # noqa: E402
 SWEEP = r"""
 (async () => {
   const scriptAddress = u => /^(javascript|vbscript):/i.test(String(u).replace(/[\u0000-\u0020]/g, ''));
-  if (typeof window.UrlJump === 'function') window.UrlJump = u => { if (scriptAddress(u)) location.href = u; };
+  // What the page shows of the values that carry a marker.
+  const pool = [];
+  const take = (where, text) => { if (text && /Q\d+q/.test(text)) pool.push([where, text]); };
+  const sjis = new TextDecoder('shift_jis');
+  const unescaped = u => u.replace(/(?:%[0-9A-Fa-f]{2})+/g,
+    run => sjis.decode(Uint8Array.from(run.slice(1).split('%'), h => parseInt(h, 16))));
+  const addressAttribute = /^(href|src|action|formaction|data|background|xlink:href|poster)$/i;
+  const gather = root => {
+    if (root.nodeType === 3) return take('text', root.data);
+    if (root.nodeType !== 1) return;
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode())
+      if (!n.parentElement || !/^(script|style)$/i.test(n.parentElement.localName)) take('text', n.data);
+    for (const el of [root, ...root.querySelectorAll('*')])
+      for (const attr of el.getAttributeNames()) {
+        if (/^on/i.test(attr)) continue;
+        const v = el.getAttribute(attr);
+        take('@' + attr, v);
+        if (addressAttribute.test(attr)) take('@' + attr + '(unescaped)', unescaped(v));
+      }
+  };
+  if (typeof window.UrlJump === 'function') window.UrlJump = u => {
+    take('UrlJump', String(u));
+    take('UrlJump(unescaped)', unescaped(String(u)));
+    if (scriptAddress(u)) location.href = u;
+  };
   document.addEventListener('click', e => {
     const a = e.target.closest && e.target.closest('a[href], area[href]');
     if (a && a.protocol !== 'javascript:') e.preventDefault();
@@ -44,7 +79,9 @@ SWEEP = r"""
   const seen = new Set();
   const created = [];
   new MutationObserver(records => {
-    for (const r of records) for (const n of r.addedNodes) if (n.nodeType === 1) {
+    for (const r of records) for (const n of r.addedNodes) {
+      gather(n);
+      if (n.nodeType !== 1) continue;
       created.push(n);
       if (n.querySelectorAll) created.push(...n.querySelectorAll('*'));
     }
@@ -77,7 +114,8 @@ SWEEP = r"""
         live.push(attr + ' ' + JSON.stringify(v));
     }
   }
-  return JSON.stringify({elements: seen.size, live});
+  gather(document.documentElement);
+  return JSON.stringify({elements: seen.size, live, pool});
 })()
 """
 
@@ -88,9 +126,46 @@ RECORDER = r"""
 })();
 """
 
+DECODE = r"""
+JSON.stringify(Object.fromEntries(%s.map(([marker, hex]) =>
+  [marker, new TextDecoder('shift_jis').decode(Uint8Array.from(hex.match(/../g) || [], h => parseInt(h, 16)))])))
+"""
+
 chromium, profile, pgid_file, seconds = sys.argv[1:5]
-urls = sys.argv[5:]
+urls = [a for a in sys.argv[5:] if not a.startswith("--readback=")]
+typed = []
+for a in sys.argv[5:]:
+    if a.startswith("--readback="):
+        with open(a.split("=", 1)[1]) as f:
+            typed += [line.rstrip("\n").split("\t") for line in f if line.strip()]
 browser = Browser(chromium, profile, pgid_file, seconds)
+expected = {}
+seen = set()
+
+
+def read_back(url, pool):
+    """Compares every marked value the page shows with the value as Chromium decodes its bytes."""
+    reported = set()
+    for where, text in pool:
+        text = text.replace("\u00a0", " ")
+        for found in re.finditer(r"Q\d+q", text):
+            want = expected.get(found.group())
+            if want is None:
+                continue
+            seen.add(found.group())
+            got = text[found.start():]
+            if got.startswith(want):
+                continue
+            i = next(k for k in range(len(want)) if k >= len(got) or got[k] != want[k])
+            if i == len(got) and where == "text":
+                continue
+            if (found.group(), where) in reported:
+                continue
+            reported.add((found.group(), where))
+            print(f"misread {url} {found.group()} {where} shows {json.dumps(got[max(0, i - 6):i + 30])}, "
+                  f"typed {json.dumps(want[max(0, i - 6):i + 30])}", flush=True)
+
+
 complete = True
 current = [""]
 loaded = [False]
@@ -116,6 +191,10 @@ try:
     browser.call("Runtime.enable", session=session, on_event=note)
     browser.call("Runtime.addBinding", {"name": "__ran"}, session=session, on_event=note)
     browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": RECORDER}, session=session, on_event=note)
+    if typed:
+        decoded = browser.call("Runtime.evaluate", {"expression": DECODE % json.dumps(typed), "returnByValue": True},
+                               session=session, on_event=note)
+        expected = json.loads(decoded["result"]["value"])
     for url in urls:
         current[0], loaded[0] = url, False
         browser.deadline = time.monotonic() + float(seconds)
@@ -133,6 +212,7 @@ try:
             state = json.loads(found["result"]["value"])
             for address in state["live"]:
                 print(f"live-address {url} {address}", flush=True)
+            read_back(url, state["pool"])
             print(f"probed {url} {state['elements']}", flush=True)
         except (TimeoutError, RuntimeError) as e:
             complete = False
@@ -142,4 +222,7 @@ except (TimeoutError, RuntimeError, OSError) as e:
     complete = False
 finally:
     browser.end()
+for marker in expected:
+    if marker not in seen:
+        print(f"unseen {marker}", flush=True)
 sys.exit(0 if complete else 1)

@@ -64,6 +64,15 @@ for level in 3 4; do
   [ -s "$root/tmp/Hostile$level.htm" ] || fail "Lantrel rendered the level-$level list"
   wrap "$root/tmp/Hostile$level.htm" "lantrel$level.htm"
 done
+# The lead-byte rounds of the record list, one run a lead byte, each with its own request
+# environment (the referring page, the browser, the forwarded address).
+for lead in 81 9F E0 FC; do
+  ( cd "$vk" && source "$root/tmp/LeadEnv$lead.sh" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" \
+      "$site" "Data" "HostileLead" "tmp/Lead$lead.htm" "HostileLead$lead.dat" "HostileLead" "" "" "-1" "" "0" "880" \
+      "-0" "-0" "KEY=" "" "" ) || fail "Lantrel HostileLead$lead exited 0"
+  [ -s "$root/tmp/Lead$lead.htm" ] || fail "Lantrel rendered the round of lead byte $lead"
+  wrap "$root/tmp/Lead$lead.htm" "lead$lead.htm"
+done
 wrap "$root/tmp/LIST.sys" list.htm
 wrap "$root/tmp/CM_END.sys" cmend.htm
 
@@ -99,14 +108,15 @@ pages=("$base/Usr/$site/index.htm")
 for f in "$root/User/$site"/HTML/*.htm "$root/User/$site"/HTML/*.xml; do
   [ -e "$f" ] && pages+=("$base/Usr/$site/HTML/${f##*/}")
 done
-for f in lantrel3 lantrel4 list cmend; do pages+=("$base/probe/$f.htm"); done
+for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC list cmend; do pages+=("$base/probe/$f.htm"); done
 
 if [ -z "$chromium" ]; then
   echo "SKIP: chromium is not installed (scripts/setup installs it): no page was loaded"
 else
   mkdir -p "$scratch/chromium"
   timeout 240 /usr/bin/python3 "$src/tests/install/hostile_probe.py" "$chromium" "$scratch/chromium" \
-    "$scratch/chromium.pgid" 20 "${pages[@]}" > "$scratch/probe.out" || fail "Chromium probed every page"
+    "$scratch/chromium.pgid" 20 --readback="$root/READBACK.txt" "${pages[@]}" > "$scratch/probe.out" \
+    || fail "Chromium probed every page"
   for page in "${pages[@]}"; do
     grep -q "^probed $page " "$scratch/probe.out" || fail "Chromium did not probe $page"
   done
@@ -115,6 +125,15 @@ else
     where=$(awk -F'\t' -v n="$number" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
     fail "script ran on ${page#"$base"}: $what (${where:-not a payload})"
   done < <(grep -E '^(ran|live-address) ' "$scratch/probe.out" | sort -u)
+  # Every value with a marker reads back as typed, wherever it shows, and shows somewhere.
+  while read -r _ page marker where difference; do
+    where_typed=$(awk -F'\t' -v n="${marker//[Qq]/}" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
+    fail "$marker ($where_typed) reads back wrong on ${page#"$base"} in $where: $difference"
+  done < <(grep -E '^misread ' "$scratch/probe.out")
+  while read -r _ marker; do
+    where_typed=$(awk -F'\t' -v n="${marker//[Qq]/}" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
+    fail "$marker ($where_typed) shows on no page"
+  done < <(grep -E '^unseen ' "$scratch/probe.out")
   grep -E '^unfinished ' "$scratch/probe.out" || true
   echo "$(grep -c '^probed ' "$scratch/probe.out") pages probed, $(wc -l < "$root/PAYLOADS.txt") payloads"
 fi
