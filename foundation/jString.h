@@ -14,6 +14,22 @@ constexpr bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// A byte that can be the second byte of a double-byte character.
+constexpr bool IsTrailByte(unsigned char c) {
+  return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+// The bytes of the character at pos, as a browser decoding Shift-JIS reads it: 2 for a lead
+// byte followed by a trail byte, 1 for any other byte (a lead byte before a byte that is no trail
+// byte stands alone, and that byte is a character of its own), 0 at the end.
+inline size_t CharSize(std::string_view text, size_t pos) {
+  if (pos >= text.size()) return 0;
+  return pos + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[pos])) &&
+                 IsTrailByte(static_cast<unsigned char>(text[pos + 1]))
+             ? 2
+             : 1;
+}
+
 // The visible text: the bytes up to the first zero byte.
 std::string VisibleText(const std::string& text);
 // Its length in bytes.

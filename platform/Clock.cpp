@@ -86,7 +86,10 @@ void SetNowHook(std::function<LocalTime()> hook) { NowHook() = std::move(hook); 
 
 std::time_t NowEpoch() {
   if (!NowHook()) return std::time(nullptr);
-  LocalTime lt = NowHook()();
+  return EpochOf(NowHook()());
+}
+
+std::time_t EpochOf(const LocalTime& lt) {
   std::tm tm{};
   tm.tm_year = lt.year - 1900;
   tm.tm_mon = lt.month - 1;

@@ -30,6 +30,8 @@ void SetNowHook(std::function<LocalTime()> hook);
 LocalTime ToLocalTime(std::time_t t);
 // Wall-clock seconds since the epoch (from Now's hook when set).
 std::time_t NowEpoch();
+// The seconds since the epoch of a local time (msec and weekday play no part).
+std::time_t EpochOf(const LocalTime& lt);
 // Milliseconds of a steady clock (not scaled, not hooked): for limits on another process's time.
 long long MonotonicMs();
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "foundation/Tag.h"
+#include "foundation/UrlEncode.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Clock.h"
@@ -134,11 +135,32 @@ std::string Midashi(OmbraneRun& r) {
   return text;
 }
 
+// The address of a file of the site's Images folder, as a page's attribute holds it. A style
+// writes it into url(...) without quotes, where a blank, a quote, a bracket or a backslash
+// would end the address or begin more of the style: those are percent-encoded (the server
+// reads the same file name), character by character, so a double-byte character stays whole.
+// The rest is escaped for the attribute.
+std::string ImageAddress(const OmbraneRun& r, const std::string& image) {
+  const std::string path = "/Usr/" + r.curUser + "/Images/" + image;
+  std::string address;
+  for (size_t i = 0; i < path.size();) {
+    size_t n = foundation::NextChar(path, i);
+    if (n == 0) n = 1;  // a zero byte: encoded below
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (n == 1 && (c <= 0x20 || c == 0x7f || std::strchr("\"'()\\", c) != nullptr)) {
+      address += '%';
+      address += foundation::ByteToHex(c);
+    } else {
+      address.append(path, i, n);
+    }
+    i += n;
+  }
+  return EscapeAttr(address);
+}
+
 // An image of the site's Images folder as a style's background; the empty text without one.
 std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
-  return IsSet(image) ? foundation::Format("BACKGROUND-IMAGE:url(/Usr/%s/Images/%s)",
-                                           EscapeAttr(r.curUser).c_str(), EscapeAttr(image).c_str())
-                      : std::string();
+  return IsSet(image) ? "BACKGROUND-IMAGE:url(" + ImageAddress(r, image) + ")" : std::string();
 }
 
 // One template line as the rules look at it. Which bytes follow a "$" in it, and whether it
@@ -230,10 +252,12 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
   if (!s.headDone && (L.Has("</HEAD>") || L.Has("</head>"))) WriteHeadText(r, s);
   if (L.Has("$BACKGROUND")) {
     std::string bg;
+    // Both stand in a tag after its name ("<BODY$BACKGROUND>"): each attribute brings the blank
+    // that parts it from the name, and its value is quoted and escaped, so a blank or a quote
+    // in a setting cannot open an attribute of its own.
     if (r.blMobile) bg = foundation::Format(" bgcolor=\"%s\"", EscapeAttr(A[30]).c_str());
     else if (IsSet(A[278]))
-      bg = foundation::Format("BackGround=\"/Usr/%s/Images/%s\"", EscapeAttr(r.curUser).c_str(),
-                              EscapeAttr(A[278]).c_str());
+      bg = " BackGround=\"" + ImageAddress(r, A[278]) + "\"";
     ReplaceAll("$BACKGROUND", bg, line);
     L.Changed();
   }

@@ -54,6 +54,9 @@ class RegisterForm : public ::testing::Test {
 
 const std::string kThree = "0001\ta\r\n0002\tb\r\n0003\tc\r\n";
 const std::string kThreeNewestFirst = "0003\tc\r\n0002\tb\r\n0001\ta\r\n";
+// A register where the key abc1 begins another record's key, abc12, and names no record.
+const std::string kKeyBeginsAnother = "aa\t1\r\nabc12\ty\r\n";
+const std::string kKeyBeginsAnotherAdded = "aa\t1\r\nabc1\tz\r\nabc12\ty\r\n";
 
 const Case kCases[] = {
     {"ChangeInPlace", kThree, kDbChange, 0, "0002", "0002\tB", true, "変更完了 : 1 件",
@@ -93,6 +96,14 @@ const Case kCases[] = {
      "KeyERROR(pgTextDB) AB\tx", ""},
     {"KeyTwice", "0001\ta\r\n0001\tb\r\n", kDbDelete, 0, "0001", "", true, "削除完了 : 2 件",
      ""},
+    {"AddOfAKeyThatBeginsAnother", kKeyBeginsAnother, kDbAdd, 0, "abc1", "abc1\tz", true,
+     "登録完了 : 3 件", kKeyBeginsAnotherAdded},
+    {"ChangeOfAKeyThatBeginsAnother", kKeyBeginsAnother, kDbChange, 0, "abc1", "abc1\tz", false,
+     "変更失敗 （該当なし）: abc1", ""},
+    {"DeleteOfAKeyThatBeginsAnother", kKeyBeginsAnother, kDbDelete, 0, "abc1", "", false,
+     "削除失敗 （該当なし）: abc1", ""},
+    {"AddOrChangeOfAKeyThatBeginsAnother", kKeyBeginsAnother, kDbAddOrChange, 0, "abc1",
+     "abc1\tz", true, "登録完了 : 3 件", kKeyBeginsAnotherAdded},
 };
 
 TEST_F(RegisterForm, EveryModeGivesTheSameRegisterFromEitherForm) {

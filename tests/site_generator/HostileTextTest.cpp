@@ -391,7 +391,7 @@ TEST_F(HostileText, StartPageSettingsAreEscaped) {
   A[10] = "<p>本文</p><script>alert(11)</script>";
   const std::vector<std::string> tmpl = {
       "<TITLE>$TITLE</TITLE>",
-      "<BODY $BACKGROUND>",
+      "<BODY$BACKGROUND>",
       "<p>$MIDASHI</p>",
       "<H1><Font color=\"$FONT-TITLE\">T</Font></H1>",
       "<div style=\"color:$BGCOLOR-MENU; $HAIKEI-TITLE; font-size:$FTSIZE\">",
@@ -409,13 +409,13 @@ TEST_F(HostileText, StartPageSettingsAreEscaped) {
   const std::string page = ReadFile(root + "/User/ns0003/index.htm");
   for (const char* p : {
            "<TITLE>&lt;script&gt;alert(12)&lt;/script&gt;&#39;x</TITLE>\r\n",
-           "<BODY BackGround=\"/Usr/ns0003/Images/x&quot; onload=&quot;alert(7)\">\r\n",
+           "<BODY BackGround=\"/Usr/ns0003/Images/x%22%20onload=%22alert%287%29\">\r\n",
            "<p><a href=\"\" target=_top><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">"
            "&lt;svg onload=alert(1)&gt;</font></a>　<small>&lt;img src=x onerror=alert(2)&gt;</small></p>\r\n",
            "<a href=\"\" target=_top><img src=\"\" border=0 width=\"1&quot; onload=&quot;alert(6)\" "
            "height=\"2\"></a><H1><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">T</Font></H1>\r\n",
            "<div style=\"color:red&quot;&gt;&lt;script&gt;alert(8)&lt;/script&gt;; "
-           "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x&quot; onload=&quot;alert(7)); "
+           "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x%22%20onload=%22alert%287%29); "
            "font-size:90%&quot;&gt;&lt;script&gt;alert(10)&lt;/script&gt;\">\r\n",
            "<DIV class=com style=\" BACKGROUND-COLOR:red;&quot;&gt;&lt;script&gt;alert(9)&lt;/script&gt;;\">\r\n",
            "<p>本文</p>",

@@ -157,7 +157,7 @@ TEST_F(StartPage, LineRules) {
          s.ArSite[34] = "c34";
        },
        "index.htm",
-       {"<BODYBackGround=\"/Usr/ns0003/Images/t.jpg\">",
+       {"<BODY BackGround=\"/Usr/ns0003/Images/t.jpg\">",
         "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/t.jpg)||", " c33 c34"}},
       {"top menu tag design",
        {"<DIV class=com>text after"},

@@ -1,0 +1,89 @@
+#include "foundation/FilledText.h"
+
+#include <cstring>
+
+#include "foundation/jString.h"
+
+namespace foundation {
+
+size_t FindAtCharStart(std::string_view text, std::string_view name, size_t pos) {
+  if (name.empty()) return std::string_view::npos;
+  const size_t n = text.size();
+  while (pos < n) {
+    const void* hit = std::memchr(text.data() + pos, name[0], n - pos);
+    if (!hit) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    // Walk to the character start at or after the byte found: a byte that is the second one of
+    // a character starts nothing.
+    while (pos < at) pos += CharSize(text, pos);
+    if (pos != at) continue;
+    if (text.compare(at, name.size(), name) == 0) {
+      size_t end = at;
+      while (end < at + name.size()) end += CharSize(text, end);
+      if (end == at + name.size()) return at;
+    }
+    pos += CharSize(text, pos);
+  }
+  return std::string_view::npos;
+}
+
+bool FilledText::Holds(std::string_view name) const {
+  if (name.empty()) return false;
+  for (const Segment& s : segments_)
+    if (!s.value && FindAtCharStart(s.bytes, name) != std::string_view::npos) return true;
+  return false;
+}
+
+void FilledText::Add(std::string bytes, bool value) {
+  // An empty value still stands between the template text before and after it.
+  if (bytes.empty() && !value) return;
+  if (!value && !segments_.empty() && !segments_.back().value) {
+    segments_.back().bytes += bytes;
+    return;
+  }
+  segments_.push_back(Segment{std::move(bytes), value});
+}
+
+void FilledText::AppendTemplate(std::string text) { Add(std::move(text), false); }
+void FilledText::AppendValue(std::string value) { Add(std::move(value), true); }
+void FilledText::Append(const FilledText& other) {
+  for (const Segment& s : other.segments_) Add(s.bytes, s.value);
+}
+
+bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all) {
+  if (!Holds(name)) return false;  // most calls: the line has no such placeholder
+  std::vector<Segment> out;
+  bool any = false;
+  for (const Segment& s : segments_) {
+    if (s.value || (any && !all)) {
+      out.push_back(s);
+      continue;
+    }
+    std::string_view text = s.bytes;
+    size_t done = 0;
+    for (size_t at = FindAtCharStart(text, name); at != std::string_view::npos;
+         at = all ? FindAtCharStart(text, name, done) : std::string_view::npos) {
+      any = true;
+      if (at > done) out.push_back(Segment{std::string(text.substr(done, at - done)), false});
+      out.push_back(Segment{std::string(with), asValue});
+      done = at + name.size();
+    }
+    if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});
+  }
+  if (!any) return false;
+  // Neighbouring template pieces join again, so that a rewrite's text can be found as a whole.
+  segments_.clear();
+  for (Segment& s : out) Add(std::move(s.bytes), s.value);
+  return true;
+}
+
+std::string FilledText::Join() const {
+  size_t size = 0;
+  for (const Segment& s : segments_) size += s.bytes.size();
+  std::string out;
+  out.reserve(size);
+  for (const Segment& s : segments_) out += s.bytes;
+  return out;
+}
+
+}  // namespace foundation

@@ -1,0 +1,56 @@
+// FilledText: a template line whose placeholders are replaced by values that are never searched
+// again. The text is held as segments, template text or an inserted value; Replace looks for a
+// name only inside template segments, at character starts, never across a segment, so a value
+// that holds a placeholder name (a title colour set to "$HONBUN", a Referer holding "$SETUP")
+// stays as typed, and the template's own placeholders are replaced in the order of the calls.
+// Used wherever a line's placeholders are filled in: pages, menus, entry copies, system values.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foundation {
+
+class FilledText {
+ public:
+  struct Segment {
+    std::string bytes;
+    bool value;  // an inserted value: never searched
+  };
+
+  FilledText() = default;
+  explicit FilledText(std::string templateText) { AppendTemplate(std::move(templateText)); }
+
+  // Replaces every occurrence of name in the template text, from the left, by value; false when
+  // there is none.
+  bool Replace(std::string_view name, std::string_view value) { return Put(name, value, true, true); }
+  // Only the first occurrence.
+  bool ReplaceFirst(std::string_view name, std::string_view value) {
+    return Put(name, value, true, false);
+  }
+  // Rewrites template text into other template text (a class name, a tag), which later calls
+  // may still search.
+  bool Rewrite(std::string_view from, std::string_view to) { return Put(from, to, false, true); }
+  // Whether the template text holds name.
+  bool Holds(std::string_view name) const;
+
+  void AppendTemplate(std::string text);
+  void AppendValue(std::string value);
+  void Append(const FilledText& other);
+
+  const std::vector<Segment>& Segments() const { return segments_; }
+  // The bytes of the whole line.
+  std::string Join() const;
+
+ private:
+  bool Put(std::string_view name, std::string_view with, bool asValue, bool all);
+  void Add(std::string bytes, bool value);
+
+  std::vector<Segment> segments_;
+};
+
+// The byte position of the first occurrence of name in text at a character start, from pos on
+// (pos itself a character start); a match ends at a character end. npos when there is none.
+size_t FindAtCharStart(std::string_view text, std::string_view name, size_t pos = 0);
+
+}  // namespace foundation

@@ -1,0 +1,106 @@
+// Placeholders filled into a template line: values are never searched again, the template's
+// order of replacement holds, and ordinary text comes out as a plain replacement gives it.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "foundation/FilledText.h"
+#include "foundation/pgCommon.h"
+
+using namespace foundation;
+
+namespace {
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+std::string Filled(const std::string& line, const Steps& steps) {
+  FilledText text(line);
+  for (const auto& [name, value] : steps) text.Replace(name, value);
+  return text.Join();
+}
+}  // namespace
+
+TEST(FilledText, ValuesHoldingPlaceholderNamesStayAsTyped) {
+  struct Case {
+    std::string line;
+    Steps steps;
+    std::string expected;
+  } cases[] = {
+      // A title colour set to "$HONBUN" is not later replaced by the description.
+      {"<font color=\"$FONT-TITLE\">$HONBUN</font>",
+       {{"$FONT-TITLE", "$HONBUN"}, {"$HONBUN", "x\" onmouseover=\"alert(1)"}},
+       "<font color=\"$HONBUN\">x\" onmouseover=\"alert(1)</font>"},
+      {"$TITLE / $USER", {{"$TITLE", "$USER$TITLE"}, {"$USER", "u"}, {"$TITLE", "t"}},
+       "$USER$TITLE / u"},
+      // A value ending in "$" does not join the template text after it into a name.
+      {"$AX", {{"$A", "$"}, {"$X", "no"}}, "$X"},
+      // An empty value stands between the template text around it.
+      {"$$XX", {{"$X", ""}, {"$X", "no"}}, "$X"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Filled(c.line, c.steps), c.expected) << c.line;
+}
+
+TEST(FilledText, TheOrderOfTheCallsIsTheOrderOfReplacement) {
+  EXPECT_EQ(Filled("$AB $A", {{"$A", "1"}, {"$AB", "2"}}), "1B 1");
+  EXPECT_EQ(Filled("$AB $A", {{"$AB", "2"}, {"$A", "1"}}), "2 1");
+}
+
+TEST(FilledText, OrdinaryTextAsAPlainReplacementGivesIt) {
+  struct Case {
+    std::string line;
+    Steps steps;
+  } cases[] = {
+      {"<BODY$BACKGROUND><td bgcolor=\"$BGCOLOR-TITLE\">$HONBUN</td>",
+       {{"$BACKGROUND", " BackGround=\"a.gif\""}, {"$BGCOLOR-TITLE", "#FFFFFF"}, {"$HONBUN", "本文"}}},
+      {"[%name][%name]", {{"%name", "太郎"}}},
+      {"ソ\\ソ\\", {{"\\", "/"}}},  // never the second byte of ソ
+      {"aab", {{"ab", "b"}}},
+      {"abc", {{"", "x"}, {"A", "x"}}},
+      {"", {{"$X", "x"}}},
+  };
+  for (const Case& c : cases) {
+    std::string plain = c.line;
+    for (const auto& [name, value] : c.steps) ReplaceAll(name, value, plain);
+    EXPECT_EQ(Filled(c.line, c.steps), plain) << c.line;
+  }
+}
+
+TEST(FilledText, NamesAreFoundAtCharacterStartsOnly) {
+  struct Case {
+    std::string line, name, expected;
+  } cases[] = {
+      {"\x81$X", "$X", "\x81" "v"},         // a lead byte before "$" stands alone
+      {"\x81@X", "@X", "\x81@X"},           // 81 40 is one character
+      {"\xFC" "$X\xE0", "$X", "\xFC" "v\xE0"},
+      {std::string("a\0$X", 4), "$X", std::string("a\0v", 3)},  // a zero byte ends nothing
+      {"$X\x81", "$X\x81", "v"},            // a lead byte at the very end is a character
+      {"$X\x81\x40", "$X\x81", "$X\x81\x40"},  // a match never ends inside a character
+  };
+  for (const Case& c : cases) EXPECT_EQ(Filled(c.line, {{c.name, "v"}}), c.expected) << c.line;
+}
+
+TEST(FilledText, FirstRewriteHoldsAndAppend) {
+  FilledText line("$N-$N");
+  EXPECT_TRUE(line.Holds("$N"));
+  EXPECT_TRUE(line.ReplaceFirst("$N", "$N"));
+  EXPECT_EQ(line.Join(), "$N-$N");
+  EXPECT_TRUE(line.Replace("$N", "2"));
+  EXPECT_EQ(line.Join(), "$N-2");
+  EXPECT_FALSE(line.Holds("$N"));
+
+  // Rewritten template text can still be searched.
+  FilledText cls("class=frame $HONBUN");
+  EXPECT_TRUE(cls.Rewrite("class=frame", "class=frameall $X"));
+  EXPECT_TRUE(cls.Replace("$X", "x"));
+  EXPECT_FALSE(cls.Rewrite("nothing", "y"));
+  EXPECT_EQ(cls.Join(), "class=frameall x $HONBUN");
+
+  FilledText built;
+  built.AppendTemplate("<a>");
+  built.AppendValue("$1");
+  built.AppendTemplate("$1</a>");
+  FilledText whole("[");
+  whole.Append(built);
+  whole.Replace("$1", "one");
+  EXPECT_EQ(whole.Join(), "[<a>$1one</a>");
+}
