@@ -12,8 +12,8 @@
 # runs the script addresses it is given, so that every element of the page is reached.
 # With --readback=FILE (lines "marker<TAB>hex bytes", the marker the value's first bytes), it also
 # reads every such value back as the browser shows it: the text of the page and of every element
-# that the events created, every attribute but the event handlers (addresses also with their
-# percent escapes decoded as Shift_JIS bytes), and every address the popup menus jump to. Wherever
+# that the events created, every attribute but the event handlers, and every address the popup
+# menus jump to (addresses and styles with their percent escapes decoded as Shift_JIS bytes). Wherever
 # a marker shows, what follows it must be the value as Chromium's own Shift_JIS decoder reads its
 # bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew); only a text that ends
 # within the value (cut to a width) may show less of it.
@@ -51,13 +51,13 @@ SWEEP = r"""
       for (const attr of el.getAttributeNames()) {
         if (/^on/i.test(attr)) continue;
         const v = el.getAttribute(attr);
-        take('@' + attr, v);
-        if (addressAttribute.test(attr)) take('@' + attr + '(unescaped)', unescaped(v));
+        // An address, and a style with its url(), may escape any byte.
+        if (addressAttribute.test(attr) || /^style$/i.test(attr)) take('@' + attr, unescaped(v));
+        else take('@' + attr, v);
       }
   };
   if (typeof window.UrlJump === 'function') window.UrlJump = u => {
-    take('UrlJump', String(u));
-    take('UrlJump(unescaped)', unescaped(String(u)));
+    take('UrlJump', unescaped(String(u)));
     if (scriptAddress(u)) location.href = u;
   };
   document.addEventListener('click', e => {
