@@ -24,8 +24,7 @@ receive = browser.receive
 
 loaded = False
 try:
-    target = call("Target.createTarget", {"url": "about:blank"})["targetId"]
-    session = call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    session = browser.new_page()
     call("Network.enable", session=session)
     call("Network.setCacheDisabled", {"cacheDisabled": True}, session=session)
     call("Page.enable", session=session)

@@ -2,7 +2,7 @@
 # a NUL byte), so no port is opened and no other tool is needed. The browser runs in a process
 # group of its own, whose id goes into a file so that the caller can end it even if the script
 # that started it is killed; every run's home, temporary and crash folders lie in its profile
-# folder. Used by browser_load.py and hostile_probe.py.
+# folder. Used by browser_load.py, hostile_probe.py and sjis_decoders.py.
 import fcntl
 import json
 import os
@@ -92,6 +92,38 @@ class Browser:
                 on_event(message)
             else:
                 self.events.append(message)
+
+    def new_page(self):
+        """A new blank page, attached: its session id."""
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        return self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+
+    def load(self, session, url, on_event=None):
+        """Navigates the page (its Page domain enabled) and waits for its load event: whether it
+        came in time. Every other message goes to on_event, or is kept."""
+        self.call("Page.navigate", {"url": url}, session=session, on_event=on_event)
+        kept = [m for m in self.events if m.get("method") == "Page.loadEventFired"]
+        if kept:
+            self.events.remove(kept[0])
+            return True
+        while True:
+            message = self.receive()
+            if message is None:
+                return False
+            if message.get("method") == "Page.loadEventFired":
+                return True
+            if on_event:
+                on_event(message)
+            else:
+                self.events.append(message)
+
+    def evaluate(self, session, expression, on_event=None):
+        """The value of an expression (a promise is awaited) evaluated in the page."""
+        found = self.call("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True},
+                          session=session, on_event=on_event)
+        if "exceptionDetails" in found:
+            raise RuntimeError(found["exceptionDetails"].get("text", "exception"))
+        return found["result"]["value"]
 
     def _helpers(self):
         """The browser's crash handlers: they leave its process group and session, but their

@@ -168,7 +168,6 @@ def read_back(url, pool):
 
 complete = True
 current = [""]
-loaded = [False]
 
 
 def note(message):
@@ -178,13 +177,10 @@ def note(message):
     elif method == "Page.javascriptDialogOpening":
         print(f"ran {current[0]} {params.get('type')}:{params.get('message', '')}", flush=True)
         browser.send("Page.handleJavaScriptDialog", {"accept": True}, message.get("sessionId"))
-    elif method == "Page.loadEventFired":
-        loaded[0] = True
 
 
 try:
-    target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-    session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    session = browser.new_page()
     browser.call("Page.enable", session=session, on_event=note)
     browser.call("Network.enable", session=session, on_event=note)
     browser.call("Network.setCacheDisabled", {"cacheDisabled": True}, session=session, on_event=note)
@@ -192,24 +188,14 @@ try:
     browser.call("Runtime.addBinding", {"name": "__ran"}, session=session, on_event=note)
     browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": RECORDER}, session=session, on_event=note)
     if typed:
-        decoded = browser.call("Runtime.evaluate", {"expression": DECODE % json.dumps(typed), "returnByValue": True},
-                               session=session, on_event=note)
-        expected = json.loads(decoded["result"]["value"])
+        expected = json.loads(browser.evaluate(session, DECODE % json.dumps(typed), on_event=note))
     for url in urls:
-        current[0], loaded[0] = url, False
+        current[0] = url
         browser.deadline = time.monotonic() + float(seconds)
         try:
-            browser.call("Page.navigate", {"url": url}, session=session, on_event=note)
-            while not loaded[0]:
-                message = browser.receive()
-                if message is None:
-                    raise TimeoutError("load")
-                note(message)
-            found = browser.call("Runtime.evaluate", {"expression": SWEEP, "awaitPromise": True,
-                                                      "returnByValue": True}, session=session, on_event=note)
-            if "exceptionDetails" in found:
-                raise RuntimeError(found["exceptionDetails"].get("text", "exception"))
-            state = json.loads(found["result"]["value"])
+            if not browser.load(session, url, on_event=note):
+                raise TimeoutError("load")
+            state = json.loads(browser.evaluate(session, SWEEP, on_event=note))
             for address in state["live"]:
                 print(f"live-address {url} {address}", flush=True)
             read_back(url, state["pool"])

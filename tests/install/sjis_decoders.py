@@ -67,11 +67,7 @@ def main():
     chromium, profile, pgid_file = sys.argv[1:4]
     browser = Browser(chromium, profile, pgid_file, 30)
     try:
-        target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-        session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        found = browser.call("Runtime.evaluate", {"expression": DECODE % json.dumps(LEADS), "returnByValue": True},
-                             session=session)
-        chrome = json.loads(found["result"]["value"])
+        chrome = json.loads(browser.evaluate(browser.new_page(), DECODE % json.dumps(LEADS)))
     finally:
         browser.end()
     iconv = Iconv()
