@@ -1,5 +1,7 @@
 # Lays out the installation tree below the install prefix (the installation root):
-#   Home/vk/SetupX.dat   from the sample, ROOT naming the root; an existing file is kept
+#   Home/vk/SetupX.dat   from the sample, ROOT naming the root, and a random value of its own for
+#                        each password a new site gets; an existing file is kept
+#   Home/vk/wcount       the access counter's host list conf/count.cfg and its Data folder
 #   User/dm              the model and administration site (templates, entry definitions and
 #                        registers without any site's record); an existing one is kept
 #   Log/, tmp/           created when missing
@@ -27,10 +29,23 @@ else()
   file(READ "${SUITE_SAMPLE_DIR}/Home/vk/SetupX.dat" _text)
   string(REPLACE "\r" "" _text "${_text}")
   string(REGEX REPLACE "(^|\n)ROOT\t[^\n]*" "\\1ROOT\t${_root}" _text "${_text}")
+  # The passwords that every new site gets: values of this installation's own, never the
+  # defaults printed in the README (the settings tool creates no site while one holds them).
+  foreach(_key GROUP_PASS MEMBER_PASS ADMIN_PASS MENU_GROUP_PASS INVITE_PASS)
+    file(READ "/dev/urandom" _random LIMIT 9 HEX)
+    string(APPEND _text "${_key}\t${_random}\n")
+  endforeach()
   string(REPLACE "\n" "\r\n" _text "${_text}")
-  file(MAKE_DIRECTORY "${_dest}/Home/vk")
-  file(WRITE "${_setup}" "${_text}")
-  file(CHMOD "${_setup}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+  # Written in a folder that only the installing user may enter, and moved into place with its
+  # mode: at no time can another user read the passwords.
+  set(_private "${_dest}/Home/vk/.SetupX.new")
+  file(REMOVE_RECURSE "${_private}")
+  file(MAKE_DIRECTORY "${_private}")
+  file(CHMOD "${_private}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  file(WRITE "${_private}/SetupX.dat" "${_text}")
+  file(CHMOD "${_private}/SetupX.dat" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+  file(RENAME "${_private}/SetupX.dat" "${_setup}")
+  file(REMOVE_RECURSE "${_private}")
   _suite_note("Installing: ${_setup} (ROOT ${_root})")
 endif()
 
@@ -52,6 +67,16 @@ else()
     file(CHMOD "${_f}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
   endforeach()
   _suite_note("Installing: ${_dm}")
+endif()
+
+# The access counter: its host list and the folder of the sites' counts.
+set(_count "${_dest}/Home/vk/wcount")
+if(EXISTS "${_count}")
+  _suite_note("Kept: ${_count}")
+else()
+  file(COPY "${SUITE_SAMPLE_DIR}/Home/vk/wcount" DESTINATION "${_dest}/Home/vk" PATTERN ".keep" EXCLUDE)
+  file(MAKE_DIRECTORY "${_count}/Data")
+  _suite_note("Installing: ${_count}")
 endif()
 
 # Logs stay off until the operator creates Log/Log.Out; tmp/ takes the exchange files.

@@ -2,6 +2,7 @@
 #include "platform/FaultSeam.h"
 
 #include "platform/Ascii.h"
+#include "platform/Ownership.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -589,6 +590,7 @@ bool MakeResolvedDir(const std::string& p, FolderStamp stamp) {
   const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
   if (!stamp.kept) stamp = FolderBeforeChange(parent, -1);
   if (mkdir(p.c_str(), 0755) == 0) {
+    OwnAsInstallation(-1, p);
     FolderAfterChange(stamp, parent, -1, BaseName(p), std::string(), AddedKind::Folder);
     KeepNewFolderListing(p);
     return true;

@@ -5,6 +5,7 @@
 
 #include "foundation/PasswordFiles.h"
 #include "foundation/SetupFile.h"
+#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "settings_tool/AdminRecord.h"
@@ -105,6 +106,7 @@ void ReadToolSettings(ToolContext& ctx) {
   f.groupPass = v.Get(kMenuGroupPassKey, kMenuGroupPassDefault);
   f.shinkiPass = v.Get(kInvitePassKey, kInvitePassDefault);
   f.generalPass = v.Get(kGeneralPassKey, kGeneralPassDefault);
+  f.memberPass = v.Get(kMemberPassKey, kMemberPassDefault);
   f.countDomain = v.Get(kCountDomainKey, kCountDomainDefault);
   f.webConfig = v.Get(kWebConfigKey, f.webConfig);
   f.serverAdmin = v.Get(kServerAdminKey, kServerAdminDefault);
@@ -215,6 +217,7 @@ bool WriteSetupFile(ToolContext& ctx, std::string& message) {
 bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer& sealer,
                  std::string& message) {
   ctx.Trace(".SetteiHozon");
+  platform::SetInstallationRoot(ctx.Root());
   message = UnopenedMessage(ctx.form);
   if (!message.empty()) {
     ctx.Trace(message);

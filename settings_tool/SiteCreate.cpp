@@ -6,6 +6,7 @@
 #include "foundation/pgCommon.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Clock.h"
+#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
@@ -49,6 +50,29 @@ bool CheckTourokuSite(ToolContext& ctx, std::string& message) {
   if (f.site == f.kanriSite) ok = false, message = "サイトＩＤと管理サイトＩＤが同一名称";
   if (ok && !ValidSiteId(f.site)) ok = false, message = "サイトＩＤ不正: " + f.site;
   return ok;
+}
+
+std::vector<std::string> PublishedDefaults(const ToolForm& f) {
+  const std::pair<const char*, bool> keys[] = {
+      {kGeneralPassKey, f.generalPass == kGeneralPassDefault},
+      {kMemberPassKey, f.memberPass == kMemberPassDefault},
+      {kAdminPassKey, f.kanriPass == kAdminPassDefault},
+      {kMenuGroupPassKey, f.groupPass == kMenuGroupPassDefault},
+      {kInvitePassKey, f.shinkiPass == kInvitePassDefault}};
+  std::vector<std::string> out;
+  for (const auto& k : keys)
+    if (k.second) out.push_back(k.first);
+  return out;
+}
+
+bool MayCreateSites(ToolContext& ctx, std::string& message) {
+  if (platform::RunsAsRoot()) return true;
+  const std::string users = ctx.Root() + "/User";
+  std::string owner;
+  if (platform::OwnsPath(users, owner) || owner.empty()) return true;
+  message = "サイト作成中止: " + platform::CurrentUserName() + " は root でも " + users + " の所有者（" +
+            owner + "）でもありません。root か " + owner + " で実行してください";
+  return false;
 }
 
 bool NinshouDataSakusei(ToolContext& ctx, const std::string& site, std::string& message) {
@@ -107,6 +131,19 @@ bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& messa
 bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
   ctx.Trace("MakeSite");
   if (!CheckTourokuSite(ctx, message)) return false;
+  if (!MayCreateSites(ctx, message)) {
+    ctx.Trace(message);
+    return false;
+  }
+  const std::vector<std::string> defaults = PublishedDefaults(ctx.form);
+  if (!defaults.empty()) {
+    std::string keys;
+    for (const auto& k : defaults) keys += (keys.empty() ? "" : ", ") + k;
+    message = "サイト作成中止: 公開されている既定のパスワードのままです: " + keys;
+    ctx.Trace(message);
+    return false;
+  }
+  platform::SetInstallationRoot(ctx.Root());
   const std::string site = ctx.form.site;
   std::string dirSite = ctx.Root() + "/User/" + site;
   ctx.Trace("dirSite: " + dirSite);

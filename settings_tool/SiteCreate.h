@@ -24,11 +24,19 @@ bool ValidSiteId(const std::string& site);
 // "http://<host>/Usr/<site>/".
 std::string StartUrl(const ToolForm& form);
 bool CheckTourokuSite(ToolContext& ctx, std::string& message);
+// The settings of the passwords a new site gets (GROUP_PASS, MEMBER_PASS, ADMIN_PASS,
+// MENU_GROUP_PASS, INVITE_PASS) that still hold the defaults printed in the README and the
+// source, in this order.
+std::vector<std::string> PublishedDefaults(const ToolForm& form);
+// Whether this process may create a site: it runs as root, or as the owner of <root>/User; the
+// message says why not.
+bool MayCreateSites(ToolContext& ctx, std::string& message);
 // <root>/User/dm/Data/<site>NsData.dat, three lines.
 bool NinshouDataSakusei(ToolContext& ctx, const std::string& site, std::string& message);
 // The site's record from the register's "0001" template, added or changed under its lock.
 bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& message);
-// The whole creation; "サイト作成完了" only when Ombrane's result file says "OK(PGM)".
+// The whole creation; "サイト作成完了" only when Ombrane's result file says "OK(PGM)". Nothing
+// is written while PublishedDefaults names a setting or MayCreateSites refuses.
 bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message);
 
 // Site list: "%-8s %s" of the folder name and field 9 of its Data/MkSite.dat.

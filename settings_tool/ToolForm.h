@@ -21,6 +21,8 @@ constexpr const char* kInvitePassKey = "INVITE_PASS";          // invitation key
 constexpr const char* kInvitePassDefault = "ゆれそ";
 constexpr const char* kGeneralPassKey = "GROUP_PASS";          // general group key of new sites
 constexpr const char* kGeneralPassDefault = "そらのしずく";
+constexpr const char* kMemberPassKey = "MEMBER_PASS";          // shown on a new site's about page
+constexpr const char* kMemberPassDefault = "かぜのこ";
 // The line of count.cfg that starts its host list.
 constexpr const char* kCountDomainKey = "COUNT_DOMAIN";
 constexpr const char* kCountDomainDefault = "www.example.jp";
@@ -42,6 +44,7 @@ struct ToolForm {
   std::string group = "ファーンキャッスル", groupPass;
   std::string shinki = "新規入会", shinkiPass;
   std::string generalPass = kGeneralPassDefault;
+  std::string memberPass = kMemberPassDefault;  // Ombrane's, read here only to see it was set
   // Web server tab.
   int server = 0;  // 1: Apache
   std::string webConfig;

@@ -122,9 +122,12 @@ std::vector<std::string> AliasBlock(const std::string& root) {
           "    Options None",
           "    AllowOverride None",
           "    Require all granted",
-          "    <FilesMatch \"^(?i:Lantrel|Ombrane|Tressik|Quenlo|Tallowbrook|SetupX\\.dat)$\">",
+          "    <FilesMatch \"^(?i:Lantrel|Ombrane|Tressik|Quenlo|Tallowbrook|TressikWindow\\.so|SetupX\\.dat)$\">",
           "        Require all denied",
           "    </FilesMatch>",
+          "</Directory>",
+          "<Directory  " + DirectoryPath(home + "/vk/wcount") + ">",
+          "    Require all denied",
           "</Directory>",
           kBlockEnd};
 }

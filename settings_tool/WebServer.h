@@ -3,8 +3,8 @@
 // the first rewrite is kept as httpd.bk beside it; the suite's block is marked, so a second
 // rewrite replaces it instead of adding another. The block serves <root>/User under /Usr/
 // without directory listings and denies the sites' register folders; under /vk/ it serves the
-// front ends and denies the suite's programs and SetupX.dat, which a CGI folder would otherwise
-// run or hand out to any visitor. Its access rules are Require lines: the older Order and Allow
+// front ends and denies the suite's programs, Tressik's window module, SetupX.dat and the
+// counter's folder wcount, which a CGI folder would otherwise run or hand out to any visitor. Its access rules are Require lines: the older Order and Allow
 // lines cannot open a folder that the server's own <Directory /> closes with "Require all denied".
 #pragma once
 #include <string>

@@ -15,6 +15,7 @@
 #include "mail_sender/MailSend.h"
 #include "platform/Encoding.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/Translation.h"
 
 namespace mail_sender {
 namespace {
@@ -121,10 +122,13 @@ void FormMail::closeEvent(QCloseEvent* event) {
   quit_();
 }
 
+void PrepareApplication(QCoreApplication& app) { platform::UseJapaneseTranslation(app); }
+
 int RunInteractive(int argc, char** argv) {
   TressikRun run;
   SetArguments(run, argc, argv);
   QApplication app(argc, argv);
+  PrepareApplication(app);
   FormMail window(run);
   window.showMinimized();
   app.exec();

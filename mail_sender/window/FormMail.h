@@ -10,6 +10,7 @@
 #include "mail_sender/TressikRun.h"
 
 class QCheckBox;
+class QCoreApplication;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -53,5 +54,8 @@ std::string WindowSettingsFile();
 
 // An interactive run from start to end: the window, minimized, until the user or the timer ends it.
 int RunInteractive(int argc, char** argv);
+// What the interactive run gives its application: Qt's own Japanese texts for the standard
+// dialogs and buttons.
+void PrepareApplication(QCoreApplication& app);
 
 }  // namespace mail_sender

@@ -14,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -27,7 +25,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "platform/Encoding.h"
@@ -67,14 +64,24 @@ QLineEdit* Edit(const char* name, QWidget* parent, bool password = false) {
   return e;
 }
 
-}  // namespace
-
-void CenterWindow(QWidget& window) {
-  QRect area;
-  if (QWidget* owner = window.parentWidget()) area = owner->window()->frameGeometry();
-  else if (QScreen* screen = window.screen()) area = screen->geometry();
+void MoveToCentreOf(QWidget& window, const QRect& area) {
   const QSize size = window.frameGeometry().size();
   window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+QRect ScreenOf(QWidget& window) {
+  QWidget* owner = window.parentWidget();
+  QScreen* screen = owner ? owner->window()->screen() : window.screen();
+  return screen ? screen->geometry() : QRect();
+}
+
+}  // namespace
+
+void CenterWindow(QWidget& window) { MoveToCentreOf(window, ScreenOf(window)); }
+
+void CentreOnOwner(QWidget& window) {
+  QWidget* owner = window.parentWidget();
+  MoveToCentreOf(window, owner ? owner->window()->frameGeometry() : ScreenOf(window));
 }
 
 namespace {
@@ -82,32 +89,30 @@ namespace {
 // Centres its dialog again once the dialog is shown: a message box takes its final size only then.
 class CentreWhenShown : public QObject {
  public:
-  using QObject::QObject;
+  CentreWhenShown(Centre where) : where_(where) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ShowToParent) CenterWindow(*static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::ShowToParent) Place(*static_cast<QWidget*>(watched), where_);
     return false;
   }
+  static void Place(QWidget& window, Centre where) {
+    if (where == Centre::OnScreen) CenterWindow(window);
+    else CentreOnOwner(window);
+  }
+
+ private:
+  Centre where_;
 };
 
 }  // namespace
 
-int ExecCentred(QDialog& dialog) {
+int ExecCentred(QDialog& dialog, Centre where) {
   dialog.adjustSize();
-  CenterWindow(dialog);
-  CentreWhenShown again;
+  CentreWhenShown::Place(dialog, where);
+  CentreWhenShown again(where);
   dialog.installEventFilter(&again);
   int result = dialog.exec();
   dialog.removeEventFilter(&again);
   return result;
-}
-
-void UseJapaneseTranslation(QCoreApplication& app) {
-  auto* qt = new QTranslator(&app);
-  if (qt->load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_",
-               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(qt);
-  else
-    delete qt;
 }
 
 FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMainWindow(parent) {
@@ -128,7 +133,9 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (start.size() > 1) dialog.setDirectory(start);
-    return ExecCentred(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    // The folder picker is placed as the shell's dialog with position 0, 0: centred on the screen.
+    return ExecCentred(dialog, Centre::OnScreen) == QDialog::Accepted ? dialog.selectedFiles().value(0)
+                                                                      : QString();
   };
   chooseProgram = [this] {
     QFileDialog dialog(this);

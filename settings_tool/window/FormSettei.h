@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings/Translation.h"
 #include "settings_tool/ToolForm.h"
 
 class QAction;
@@ -140,12 +141,17 @@ class FormSettei : public QMainWindow {
 // Sets the application's font to one that holds the Japanese glyphs of the windows' texts.
 void UseJapaneseFont(QApplication& app);
 // Installs Qt's own Japanese translation (the standard dialogs' captions and buttons).
-void UseJapaneseTranslation(QCoreApplication& app);
-// Moves a window, keeping its size, to the centre of its owner window, or of the screen when it
-// has none (halves truncated toward zero). Placed by the program, not left to a window manager.
+using platform::UseJapaneseTranslation;
+// Moves a window, keeping its size, to the centre of the screen: ((screen width - window width)
+// / 2, (screen height - window height) / 2), halves truncated toward zero; the screen is its
+// owner's when it has one. Placed by the program, not left to a window manager.
 void CenterWindow(QWidget& window);
-// Runs a modal dialog at its natural size, centred by CenterWindow.
-int ExecCentred(QDialog& dialog);
+// The same over the owner window (a question asked by the window), or the screen without one.
+void CentreOnOwner(QWidget& window);
+// Runs a modal dialog at its natural size, centred over its owner, or on the screen (the folder
+// picker).
+enum class Centre { OnOwner, OnScreen };
+int ExecCentred(QDialog& dialog, Centre where = Centre::OnOwner);
 
 // Tallowbrook's main: the window, or with "--save" a save of the stored values without a window
 // that prints what it wrote (passwords masked).

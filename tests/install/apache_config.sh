@@ -3,8 +3,8 @@
 # README.md, its root /srv/suite moved to a scratch installation, is included in a minimal
 # configuration that loads only the modules it needs, and `apache2 -t -f` must find it sound,
 # without a warning. The server then runs on a free loopback port and must serve the pages,
-# stylesheets and images of the sites and refuse their registers, the programs and the settings
-# file. Never skipped: scripts/setup installs apache2-bin.
+# stylesheets and images of the sites and refuse their registers, the programs, Tressik's window
+# module, the settings file and the counter's files. Never skipped: scripts/setup installs apache2-bin.
 # Usage: apache_config.sh <build folder> <source folder>
 set -euo pipefail
 src=$(cd "${2:?source folder}" && pwd)
@@ -20,7 +20,11 @@ for f in Data/Members.dat Data/data.htm Entry/Kokuchi.ext LOG/Count.log DB/Shohi
 done
 printf 'GROUP_PASS\tsecret\r\n' > "$root/Home/vk/SetupX.dat"
 printf 'not for the web\n' > "$root/Home/vk/Ombrane"
-chmod 755 "$root/Home/vk/Ombrane"
+printf 'not for the web\n' > "$root/Home/vk/TressikWindow.so"
+chmod 755 "$root/Home/vk/Ombrane" "$root/Home/vk/TressikWindow.so"
+mkdir -p "$root/Home/vk/wcount/conf" "$root/Home/vk/wcount/Data"
+printf 'hosts {\r\nlocalhost\r\n}\r\n' > "$root/Home/vk/wcount/conf/count.cfg"
+printf '0001\r\n' > "$root/Home/vk/wcount/Data/ns0012.dat"
 
 awk '/^```apache$/ { inside = 1; next } inside && /^```$/ { exit } inside { print }' "$src/README.md" \
   | sed "s|/srv/suite|$root|g" > "$scratch/suite.conf"
@@ -62,6 +66,8 @@ cases = [
     (403, "/Usr/ns0012/Data/Members.dat"), (403, "/Usr/ns0012/Data/data.htm"),
     (403, "/Usr/ns0012/Entry/Kokuchi.ext"), (403, "/Usr/ns0012/LOG/Count.log"),
     (403, "/Usr/ns0012/DB/Shohin.dat"), (403, "/vk/SetupX.dat"), (403, "/vk/Ombrane"),
+    (403, "/vk/TressikWindow.so"), (403, "/vk/wcount/conf/count.cfg"), (403, "/vk/wcount/Data/ns0012.dat"),
+    (403, "/vk/wcount/"),
 ]
 failed = [(want, path, got) for want, path in cases for got in [status(path)] if got != want]
 for want, path, got in failed:

@@ -35,7 +35,7 @@ touch "$root/Log/Log.Out"
 # The host is the test server, so the absolute links of the generated pages lead to it.
 passwords=("e2e-admin-Kq7" "e2e-menu-Zt4" "e2e-invite-Wm2" "e2e-group-Hx9" "えにしだ-Rb5")
 {
-  sed "s/^HOST\t.*\r$/HOST\t127.0.0.1:$port\r/" "$vk/SetupX.dat"
+  sed -e "s/^HOST\t.*\r$/HOST\t127.0.0.1:$port\r/" -e '/^[A-Z_]*PASS\t/d' "$vk/SetupX.dat"
   printf 'ADMIN_PASS\t%s\r\nMENU_GROUP_PASS\t%s\r\nINVITE_PASS\t%s\r\nGROUP_PASS\t%s\r\n' "${passwords[@]:0:4}"
   printf 'MEMBER_PASS\t'; cp932 "${passwords[4]}"; printf '\r\n'
 } > "$scratch/SetupX.dat"
@@ -171,11 +171,13 @@ for path in "/Usr/$site/Data/Members.dat" "/Usr/$site/Data/MkSite.dat" "/Usr/$si
   IFS=$'\t' read -r status _ < <(fetch "$path" "$scratch/body")
   case "$status" in 403 | 404) ;; *) fail "$path answered $status, not 403 or 404" ;; esac
 done
-# The site's logs and databases too: files in them answer 403, refused by the configuration.
+# The site's logs and databases too, Tressik's window module and the counter's files: they
+# answer 403, refused by the configuration.
 printf 'not for the web\r\n' > "$root/User/$site/LOG/Count.log"
 printf 'not for the web\r\n' > "$root/User/$site/DB/Shohin.dat"
 chmod 644 "$root/User/$site/LOG/Count.log" "$root/User/$site/DB/Shohin.dat"
-for path in "/Usr/$site/LOG/Count.log" "/Usr/$site/DB/Shohin.dat"; do
+for path in "/Usr/$site/LOG/Count.log" "/Usr/$site/DB/Shohin.dat" "/vk/TressikWindow.so" \
+            "/vk/wcount/conf/count.cfg" "/vk/wcount/Data/$site.dat"; do
   IFS=$'\t' read -r status _ < <(fetch "$path" "$scratch/body")
   [ "$status" = 403 ] || fail "$path answered $status, not 403"
 done

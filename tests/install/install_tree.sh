@@ -31,7 +31,16 @@ check "no placeholder files of the sample" test -z "$(find "$root" -name .keep)"
 setup="$root/Home/vk/SetupX.dat"
 check "SetupX.dat names the root" grep -qx "ROOT"$'\t'"$root"$'\r' "$setup"
 check "SetupX.dat keeps the sample's other lines" grep -qx "KANRI_SITE"$'\t'"dm"$'\r' "$setup"
-check "SetupX.dat has the sample's line count" test "$(wc -l < "$setup")" = "$(wc -l < "$src/sample/Home/vk/SetupX.dat")"
+check "SetupX.dat has the sample's lines and the five passwords" \
+  test "$(wc -l < "$setup")" = "$(($(wc -l < "$src/sample/Home/vk/SetupX.dat") + 5))"
+# Each password that a new site gets is a random value of this installation, never a default.
+for key in GROUP_PASS MEMBER_PASS ADMIN_PASS MENU_GROUP_PASS INVITE_PASS; do
+  check "SetupX.dat gives $key a value of its own" grep -qxE "$key"$'\t''[0-9a-f]{18}'$'\r' "$setup"
+done
+check "the five passwords differ" \
+  test "$(grep -cE $'^[A-Z_]+PASS\t' "$setup")" = "$(grep -E $'^[A-Z_]+PASS\t' "$setup" | cut -f2 | sort -u | wc -l)"
+check "the counter's host list" cmp -s "$src/sample/Home/vk/wcount/conf/count.cfg" "$root/Home/vk/wcount/conf/count.cfg"
+check "the counter's data folder" test -d "$root/Home/vk/wcount/Data"
 check "SetupX.dat is readable by owner and group only" test "$(stat -c %a "$setup")" = 640
 check "the site register is readable by owner and group only" test "$(stat -c %a "$root/User/dm/Data/MkSite.dat")" = 640
 check "the installed tree holds no site's record" \
@@ -60,12 +69,14 @@ check "Lantrel started elsewhere answers that no entry is given" grep -qF "$miss
 
 # A second install keeps the settings, the model site and the data; the programs are renewed.
 printf 'SMTP_PORT\t2525\r\n' >> "$setup"
+passwords=$(grep PASS "$setup")
 rm "$root/User/dm/HTML/XmKiji.htm"
 printf 'own\r\n' > "$root/User/dm/HTML/StartO.htm"
 touch "$root/Log/Log.Out" "$root/tmp/keep.sys"
 : > "$root/Home/vk/Quenlo"
 cmake --install "$build" --prefix "$root" > "$scratch/install2.log" || { cat "$scratch/install2.log"; exit 1; }
 check "the second install keeps SetupX.dat" grep -qx $'SMTP_PORT\t2525\r' "$setup"
+check "the second install keeps the passwords" test "$(grep PASS "$setup")" = "$passwords"
 check "the second install leaves the model site alone" test ! -e "$root/User/dm/HTML/XmKiji.htm"
 check "the second install keeps the site's own template" test "$(cat "$root/User/dm/HTML/StartO.htm")" = $'own\r'
 check "the second install keeps the generated site" test -s "$root/User/ns0012/index.htm"

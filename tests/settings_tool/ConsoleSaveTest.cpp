@@ -44,7 +44,12 @@ class ConsoleSave : public ::testing::Test {
     if (ec) GTEST_SKIP() << "no Tallowbrook built: " << ec.message();
     testsupport::InstallPrograms(root);
     umask(022);
+    // The passwords that a new site gets, set before the first site as the README asks.
+    WriteFile(vk + "/SetupX.dat", ReadFile(vk + "/SetupX.dat") + kOwnPasswords);
   }
+  static constexpr const char* kOwnPasswords =
+      "GROUP_PASS\tpw-general1\r\nMEMBER_PASS\tpw-member1\r\nADMIN_PASS\tpw-admin1\r\n"
+      "MENU_GROUP_PASS\tpw-group1\r\nINVITE_PASS\tpw-invite1\r\n";
 
   testsupport::RunResult Save(const std::vector<std::string>& args = {},
                               const std::vector<std::string>& env = {}) {
@@ -69,8 +74,8 @@ TEST_F(ConsoleSave, PrintsNoPasswordOfAnyRegister) {
   ASSERT_EQ(0, run.exitCode) << run.out;
   ASSERT_TRUE(Holds(run.out, "== /")) << run.out;
   // The output is UTF-8.
-  for (const char* word : {"pw-m1", "second-word", "old-pw", u8"ほしぞらく", u8"むぎのーた", u8"ゆれそ",
-                           u8"そらのしずく"})
+  for (const char* word : {"pw-m1", "second-word", "old-pw", "pw-general1", "pw-member1", "pw-admin1",
+                           "pw-group1", "pw-invite1"})
     EXPECT_FALSE(Holds(run.out, word)) << word << " printed:\n" << run.out;
   EXPECT_TRUE(Holds(run.out, "0002\tyamada\t********\tyamada@example.jp")) << run.out;
   EXPECT_TRUE(Holds(run.out, u8"他の鍵\t********")) << run.out;
@@ -79,6 +84,25 @@ TEST_F(ConsoleSave, PrintsNoPasswordOfAnyRegister) {
   EXPECT_FALSE(Holds(run.out, "?...")) << run.out;
   // The registers themselves keep the passwords as the front ends read them.
   EXPECT_TRUE(Holds(ReadFile(data + "/Members.dat"), "\tpw-m1\t"));
+}
+
+TEST_F(ConsoleSave, NoSiteWhileAPasswordHoldsItsPublishedDefault) {
+  // The sample's settings as they are: none of the five passwords set. The save itself goes
+  // through; the site is refused, named with every setting that still holds its default, and
+  // nothing of it is written and no Ombrane started.
+  const std::string sample = ReadFile(vk + "/SetupX.dat");
+  WriteFile(vk + "/SetupX.dat", sample.substr(0, sample.size() - std::string(kOwnPasswords).size()));
+  const std::string before = ReadFile(data + "/MkSite.dat");
+  testsupport::RunResult run = Save({"--site", "ns0303"}, {"SUITE_TIME_SCALE=1"});
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  EXPECT_TRUE(Holds(run.out, u8"== save\n設定保存完了\n")) << run.out;
+  EXPECT_TRUE(Holds(run.out, u8"== サイト作成中止: 公開されている既定のパスワードのままです: GROUP_PASS, "
+                             "MEMBER_PASS, ADMIN_PASS, MENU_GROUP_PASS, INVITE_PASS ns0303\n"))
+      << run.out;
+  EXPECT_FALSE(testsupport::Exists(root + "/User/ns0303"));
+  EXPECT_FALSE(testsupport::Exists(data + "/ns0303NsData.dat"));
+  EXPECT_FALSE(testsupport::Exists(root + "/tmp/Dummy.sys"));
+  EXPECT_EQ(before, ReadFile(data + "/MkSite.dat"));
 }
 
 TEST_F(ConsoleSave, PasswordFilesAreOwnerAndGroupOnlyAfterEveryWrite) {

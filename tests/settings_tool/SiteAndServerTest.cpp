@@ -33,7 +33,7 @@ TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
   EXPECT_EQ(1, CountOf(reg, "\nns0031\t"));
   EXPECT_NE(reg.find("\tテストの会\t"), std::string::npos);
   EXPECT_NE(reg.find("\thttp://localhost/Usr/ns0031/\t"), std::string::npos);
-  EXPECT_BYTES_EQ("ファーンキャッスル\tpw-group1\r\n管理用\tpw-group1\r\n一般用\tそらのしずく\r\n",
+  EXPECT_BYTES_EQ("ファーンキャッスル\tpw-group1\r\n管理用\tpw-group1\r\n一般用\tpw-general1\r\n",
                   in.Read("User/dm/Data/ns0031NsData.dat"));
   // The group keys are for the owner and the web server's group only.
   struct stat st {};
@@ -72,17 +72,48 @@ TEST(SiteCreate, RefusalsWriteNothing) {
       {"an existing site, cancelled",
        [](tooltest::Installation& i) { testsupport::MakeDirs(i.root + "/User/ns0044"), i.ctx.form.site = "ns0044"; },
        false, ""},
+      // A password that a new site would get still holds the default printed in the README.
+      {"the general group password", [](tooltest::Installation& i) { i.ctx.form.generalPass = "そらのしずく"; },
+       true, "サイト作成中止: 公開されている既定のパスワードのままです: GROUP_PASS"},
+      {"the member password", [](tooltest::Installation& i) { i.ctx.form.memberPass = "かぜのこ"; }, true,
+       "サイト作成中止: 公開されている既定のパスワードのままです: MEMBER_PASS"},
+      {"the administrator password", [](tooltest::Installation& i) { i.ctx.form.kanriPass = "ほしぞらく"; },
+       true, "サイト作成中止: 公開されている既定のパスワードのままです: ADMIN_PASS"},
+      {"the admin menu's password", [](tooltest::Installation& i) { i.ctx.form.groupPass = "むぎのーた"; }, true,
+       "サイト作成中止: 公開されている既定のパスワードのままです: MENU_GROUP_PASS"},
+      {"the invitation password", [](tooltest::Installation& i) { i.ctx.form.shinkiPass = "ゆれそ"; }, true,
+       "サイト作成中止: 公開されている既定のパスワードのままです: INVITE_PASS"},
+      {"a form that was never given its passwords",
+       [](tooltest::Installation& i) {
+         settings_tool::ToolForm& f = i.ctx.form;
+         f = settings_tool::ToolForm();
+         settings_tool::EditSysRootChange(f, i.root);
+         f.site = "ns0045";
+         f.kanriPass = "ほしぞらく", f.groupPass = "むぎのーた", f.shinkiPass = "ゆれそ";
+       },
+       true,
+       "サイト作成中止: 公開されている既定のパスワードのままです: GROUP_PASS, MEMBER_PASS, ADMIN_PASS, "
+       "MENU_GROUP_PASS, INVITE_PASS"},
   };
   for (const auto& c : cases) {
     tooltest::Installation in;
+    in.ctx.form.site = "ns0045";
     c.arrange(in);
-    std::string before = in.Read("User/dm/Data/MkSite.dat");
+    const std::string before = in.Read("User/dm/Data/MkSite.dat");
+    const bool folder = testsupport::Exists(in.root + "/User/" + in.ctx.form.site);
     settings_tool::SiteRun run;
     run.confirm = [&](const std::string&) { return c.answer; };
     std::string message = "x";
     EXPECT_FALSE(settings_tool::MakeSite(in.ctx, run, message)) << c.what;
     EXPECT_EQ(c.message, message) << c.what;
     EXPECT_EQ(before, in.Read("User/dm/Data/MkSite.dat")) << c.what;
+    EXPECT_EQ(folder, testsupport::Exists(in.root + "/User/" + in.ctx.form.site)) << c.what;
+    EXPECT_FALSE(testsupport::Exists(in.root + "/User/dm/Data/" + in.ctx.form.site + "NsData.dat")) << c.what;
+    EXPECT_FALSE(testsupport::Exists(in.root + "/tmp/Dummy.sys")) << c.what << ": Ombrane was started";
+    // A refusal that the operator must act on is in the log window too.
+    if (c.message.rfind("サイト作成中止", 0) == 0) {
+      EXPECT_EQ(c.message, in.trace.empty() ? "" : in.trace.back()) << c.what;
+    }
   }
 }
 
@@ -188,8 +219,10 @@ TEST(WebServer, TheRewriteIsAcceptedByApacheAndReplacedOnASecondRun) {
   // programs and the settings file closed in the CGI folder.
   EXPECT_EQ(once.find("Order allow,deny"), std::string::npos);
   EXPECT_EQ(once.find("Allow from"), std::string::npos);
-  EXPECT_NE(once.find("    <FilesMatch \"^(?i:Lantrel|Ombrane|Tressik|Quenlo|Tallowbrook|SetupX\\.dat)$\">\r\n"
+  EXPECT_NE(once.find("    <FilesMatch \"^(?i:Lantrel|Ombrane|Tressik|Quenlo|Tallowbrook|TressikWindow\\.so|SetupX\\.dat)$\">\r\n"
                       "        Require all denied\r\n"),
+            std::string::npos);
+  EXPECT_NE(once.find("<Directory  \"" + in.root + "/Home/vk/wcount\">\r\n    Require all denied\r\n"),
             std::string::npos);
   testsupport::MakeDirs(in.root + "/Home");
   auto check = platform::RunProcess("/usr/sbin/apache2", {"-t", "-f", conf}, {}, 30000);

@@ -31,6 +31,8 @@ struct Installation {
     ctx.form.kanriPass = "pw-admin1";
     ctx.form.groupPass = "pw-group1";
     ctx.form.shinkiPass = "pw-invite1";
+    ctx.form.generalPass = "pw-general1";
+    ctx.form.memberPass = "pw-member1";
     ctx.trace = [this](const std::string& l) { trace.push_back(l); };
     sealer.protect = [this](const std::string& c, std::string& s, std::string& m) {
       return platform::ProtectValue(c, s, m, keyFile);
@@ -48,7 +50,8 @@ struct Installation {
   // No trace line holds one of the form's passwords.
   void ExpectNoPasswordTraced() const {
     for (const auto& l : trace)
-      for (const auto* p : {&ctx.form.kanriPass, &ctx.form.groupPass, &ctx.form.shinkiPass})
+      for (const auto* p : {&ctx.form.kanriPass, &ctx.form.groupPass, &ctx.form.shinkiPass,
+                            &ctx.form.generalPass, &ctx.form.memberPass})
         if (!p->empty()) {
           EXPECT_EQ(l.find(*p), std::string::npos) << "a password reached the trace";
         }

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -159,6 +160,14 @@ class FormMailTest : public QObject {
     FormMail again(run, [] {});
     QCOMPARE(again.pos(), QPoint(100, 120));
     QCOMPARE(again.size(), QSize(480, 373));
+  }
+
+  // The interactive run's application gets Qt's own Japanese texts: the buttons of the standard
+  // dialogs speak Japanese, as the settings tool's do.
+  void standardDialogsSpeakJapanese() {
+    mail_sender::PrepareApplication(*qApp);
+    QMessageBox box(QMessageBox::Question, "Tressik", "?", QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(u8"キャンセル"));
   }
 };
 

@@ -112,6 +112,17 @@ class FormSetteiTest : public QObject {
     QVERIFY2((want - got).manhattanLength() <= 2,
              qPrintable(QString("at %1,%2, not %3,%4").arg(got.x()).arg(got.y()).arg(want.x()).arg(want.y())));
   }
+  // Centred on the screen as CenterWindow places it, and wholly on it.
+  static void ExpectCentredOnScreen(QWidget* window) {
+    QVERIFY(window->testAttribute(Qt::WA_Moved));
+    const QRect screen = window->screen()->geometry(), frame = window->frameGeometry();
+    const QPoint want(screen.x() + (screen.width() - frame.width()) / 2,
+                      screen.y() + (screen.height() - frame.height()) / 2);
+    QVERIFY2(frame.topLeft() == want, qPrintable(QString("at %1,%2, not %3,%4 on a %5x%6 screen")
+                                                     .arg(frame.x()).arg(frame.y()).arg(want.x())
+                                                     .arg(want.y()).arg(screen.width()).arg(screen.height())));
+    QVERIFY(screen.contains(frame));
+  }
 
  private slots:
   void TabsControlsAndDefaults() {
@@ -311,10 +322,12 @@ class FormSetteiTest : public QObject {
     }
   }
 
-  // The standard dialogs speak Japanese (Qt's own translation) and open centred on the window.
+  // The standard dialogs speak Japanese (Qt's own translation); the folder picker opens centred
+  // on the screen, wherever the window stands (in a corner its centre would put the picker
+  // partly off the screen), the question centred on the window.
   void DialogsSpeakJapaneseAndOpenCentred() {
     FormSettei w(Vk());
-    w.move(40, 30);
+    w.move(0, 0);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     WithDialog([&] { w.findChild<QPushButton*>("Button1")->click(); },
@@ -324,7 +337,7 @@ class FormSetteiTest : public QObject {
                  QCOMPARE(dialog->findChild<QLabel*>("lookInLabel")->text(), U(u8"アドレス:"));
                  QCOMPARE(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(),
                           U(u8"キャンセル"));
-                 ExpectCentredOn(dialog, &w);
+                 ExpectCentredOnScreen(dialog);
                });
     WithDialog([&] { w.confirm(U(u8"サイトが存在します（上書しますか？）")); },
                [&](QDialog* dialog) {
