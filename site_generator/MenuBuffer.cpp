@@ -16,19 +16,16 @@ namespace {
 // or drive separator follows it; lowercased (ASCII letters that are characters of their own).
 std::string LowerExtension(const std::string& name) {
   size_t dot = std::string::npos;
-  for (size_t i = 0; i < name.size();) {
+  for (size_t i = 0; i < name.size(); i += foundation::CharSize(name, i)) {
     char c = name[i];
     if (c == '.') dot = i;
     else if (c == '\\' || c == ':' || c == '/') dot = std::string::npos;
-    size_t n = foundation::NextChar(name, i);
-    i += n ? n : 1;
   }
   if (dot == std::string::npos) return std::string();
   std::string ext = name.substr(dot);
-  for (size_t i = 0; i < ext.size();) {
-    size_t n = foundation::NextChar(ext, i);
+  for (size_t i = 0, n; i < ext.size(); i += n) {
+    n = foundation::CharSize(ext, i);
     if (n == 1 && ext[i] >= 'A' && ext[i] <= 'Z') ext[i] = static_cast<char>(ext[i] - 'A' + 'a');
-    i += n ? n : 1;
   }
   return ext;
 }
@@ -38,17 +35,18 @@ bool StartsWith(const std::string& text, const char* head) { return text.rfind(h
 constexpr std::string_view kEndsUnquoted = "\"'=<>`&";
 
 // A value after "=" of an attribute that the menu writes without quotes: as it stands when
-// nothing in it can end the value or begin another attribute, else quoted and escaped.
+// nothing in it can end the value or begin another attribute, else quoted and escaped. The
+// characters are taken as a browser reads them: a lead byte before a blank or a quote stands
+// alone, and the blank or the quote after it counts.
 std::string UnquotedValue(const std::string& value) {
   bool plain = !value.empty();
-  for (size_t i = 0; plain && i < value.size();) {
-    size_t n = foundation::NextChar(value, i);
+  for (size_t i = 0, n; plain && i < value.size(); i += n) {
+    n = foundation::CharSize(value, i);
     if (n == 1) {
       unsigned char c = static_cast<unsigned char>(value[i]);
       plain = c > 0x20 && c != 0x7f &&
               kEndsUnquoted.find(static_cast<char>(c)) == std::string_view::npos;
     }
-    i += n ? n : 1;
   }
   return plain ? value : "\"" + foundation::EscapeAttr(value) + "\"";
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "foundation/FilledText.h"
 #include "foundation/Tag.h"
 #include "foundation/UrlEncode.h"
 #include "foundation/jString.h"
@@ -23,6 +24,7 @@ namespace {
 
 using foundation::EscapeAttr;
 using foundation::EscapeHtml;
+using foundation::FilledText;
 
 // The level of the tag filter for the start page's body text, which holds HTML: no script.
 constexpr int kBodyTagLevel = 3;
@@ -40,12 +42,6 @@ void ReplaceAll(const std::string& from, const std::string& to, std::string& tex
 }
 
 bool IsSet(const std::string& setting) { return !setting.empty(); }
-
-// The text before the first occurrence of mark (all of it when there is none).
-std::string Before(const std::string& text, const std::string& mark) {
-  size_t pos = foundation::jFind(mark, text);
-  return pos == std::string::npos ? text : text.substr(0, pos);
-}
 
 // What one page's lines share while the template is copied.
 struct PageState {
@@ -144,8 +140,7 @@ std::string ImageAddress(const OmbraneRun& r, const std::string& image) {
   const std::string path = "/Usr/" + r.curUser + "/Images/" + image;
   std::string address;
   for (size_t i = 0; i < path.size();) {
-    size_t n = foundation::NextChar(path, i);
-    if (n == 0) n = 1;  // a zero byte: encoded below
+    const size_t n = foundation::CharSize(path, i);
     const unsigned char c = static_cast<unsigned char>(path[i]);
     if (n == 1 && (c <= 0x20 || c == 0x7f || std::strchr("\"'()\\", c) != nullptr)) {
       address += '%';
@@ -163,28 +158,40 @@ std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
   return IsSet(image) ? "BACKGROUND-IMAGE:url(" + ImageAddress(r, image) + ")" : std::string();
 }
 
-// One template line as the rules look at it. Which bytes follow a "$" in it, and whether it
-// holds a "class=" or a "DATE_" at all, is known at once: a line holds one or two of the markers
-// at most, and the look for each of the others is spared. Every change of the line looks at it
-// again (a setting put in may hold a marker).
+// One template line as the rules look at it. Which bytes follow a "$" in its template text,
+// and whether that text holds a "class=" or a "DATE_" at all, is known at once: a line holds one
+// or two of the markers at most, and the look for each of the others is spared. The values put
+// into the line are never looked at again.
 class RuleLine {
  public:
-  explicit RuleLine(std::string& text) : text_(text) { Changed(); }
-  bool Has(const char* marker) const { return MayHold(marker) && Holds(text_, marker); }
+  explicit RuleLine(const std::string& text) : line_(text) { Changed(); }
+  FilledText& line() { return line_; }
+  bool Has(const char* marker) const { return MayHold(marker) && line_.Holds(marker); }
+  // The template's text changed (rewritten, replaced whole or cut): look at it again.
   void Changed() {
     follows_ = 0;
-    for (size_t at = text_.find('$'); at != std::string::npos; at = text_.find('$', at + 1))
-      follows_ |= Bit(at + 1 < text_.size() ? text_[at + 1] : '\0');
-    classes_ = text_.find("class=") != std::string::npos;
-    dates_ = text_.find("DATE_") != std::string::npos;
+    classes_ = dates_ = false;
+    for (const FilledText::Segment& part : line_.Segments()) {
+      if (part.value) continue;
+      const std::string& text = part.bytes;
+      for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1))
+        follows_ |= Bit(at + 1 < text.size() ? text[at + 1] : '\0');
+      classes_ = classes_ || text.find("class=") != std::string::npos;
+      dates_ = dates_ || text.find("DATE_") != std::string::npos;
+    }
   }
-  // ReplaceAll with the replacement made only when the line holds the marker.
+  // Every occurrence of the marker becomes the value that make gives, made only when the line
+  // holds the marker.
   template <typename Make>
   void Replace(const char* marker, Make make) {
-    if (MayHold(marker) && text_.find(marker) != std::string::npos) {
-      foundation::ReplaceAll(marker, make(), text_);
+    if (Has(marker)) {
+      line_.Replace(marker, make());
       Changed();
     }
+  }
+  void Rewrite(const char* from, const char* to) {
+    line_.Rewrite(from, to);
+    Changed();
   }
 
  private:
@@ -198,110 +205,141 @@ class RuleLine {
     return true;
   }
 
-  std::string& text_;
+  FilledText line_;
   unsigned long long follows_ = 0;  // a bit for each byte that follows a "$" (its low six bits)
   bool classes_ = false, dates_ = false;
 };
 
+// The line up to the first occurrence of mark in its template text (all of it when there is
+// none).
+void CutBefore(FilledText& line, std::string_view mark) {
+  FilledText cut;
+  for (const FilledText::Segment& part : line.Segments()) {
+    const size_t at = part.value ? std::string::npos : foundation::FindAtCharStart(part.bytes, mark);
+    if (at == std::string::npos) {
+      part.value ? cut.AppendValue(part.bytes) : cut.AppendTemplate(part.bytes);
+      continue;
+    }
+    cut.AppendTemplate(part.bytes.substr(0, at));
+    break;
+  }
+  line = std::move(cut);
+}
+
+void PrependValue(FilledText& line, std::string value) {
+  FilledText whole;
+  whole.AppendValue(std::move(value));
+  whole.Append(line);
+  line = std::move(whole);
+}
+
+// The top-menu tag of a line ("class=com") takes the top menu's colour and image as its style,
+// when the site sets either: whatever followed the tag's ">" is dropped.
+bool ChangeTopMenuDesign(OmbraneRun& r, FilledText& line) {
+  const auto& A = r.ArSite;
+  if (!IsSet(A[272]) && !IsSet(A[279])) return false;
+  std::string colour =
+      IsSet(A[272]) ? foundation::Format(" BACKGROUND-COLOR:%s;", EscapeAttr(A[272]).c_str()) : "";
+  std::string image = IsSet(A[279]) ? " " + ImageStyle(r, A[279]) : "";
+  CutBefore(line, ">");
+  line.AppendTemplate(" style=\"");
+  line.AppendValue(colour + image);
+  line.AppendTemplate("\">");
+  return true;
+}
+
+// A title line that breaks (holds "<br>") becomes a table cell, up to its heading's end.
+void ChangeToTableFormat(FilledText& line) {
+  CutBefore(line, "</H1>");
+  PrependValue(line, "<TABLE><TR><TD>");
+  line.AppendTemplate("</TD></TABLE></H1>");
+}
+
 // Applies the line rules to one template line; false when the line is dropped or already
-// written. body tells whether it is a body line.
-bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) {
+// written. body tells whether it is a body line. Each placeholder's value goes into the line
+// as a value: no later rule looks for placeholders or markers in it.
+bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
   body = false;
   const auto& A = r.ArSite;
-  RuleLine L(line);
+  FilledText& line = L.line();
   if (L.Has("$MSGLINE")) {
-    ReplaceMessage(r, s.site, line);
+    std::string text = line.Join();
+    ReplaceMessage(r, s.site, text);
+    line = FilledText(text);
     L.Changed();
   }
   // Placeholders stand where the template puts them, in text or in attribute values.
   L.Replace("$USER", [&] { return EscapeAttr(s.site); });
-  if (L.Has("$TITLE")) {
+  L.Replace("$TITLE", [&] {
     std::string piece = s.title;
     size_t nb = foundation::jFind("&nbsp;", s.title);
     if (nb != std::string::npos) {
       piece = s.title.substr(0, nb);
       s.title = s.title.substr(nb + 6);
     }
-    ReplaceAll("$TITLE", EscapeAttr(piece), line);
-    L.Changed();
-  }
-  if (L.Has("$MIDASHI")) {
-    ReplaceAll("$MIDASHI", Midashi(r), line);
-    L.Changed();
-  }
+    return EscapeAttr(piece);
+  });
+  L.Replace("$MIDASHI", [&] { return Midashi(r); });
   if (L.Has("$LOGIN") && A[167] == "0") return false;
   bool rightMenu = r.mbSitePos == "右側メニュー" || r.blRightMenu;
   if (L.Has("<!-- _RMENU")) {
-    line = rightMenu ? "<!-- _RMENU_OK -->" : "<!-- _RMENU_NG -->";
+    line = FilledText(rightMenu ? "<!-- _RMENU_OK -->" : "<!-- _RMENU_NG -->");
     L.Changed();
   }
   if (L.Has("class=frame")) {
-    if (rightMenu) ReplaceAll("class=frameall", "class=frame", line);
-    else ReplaceAll("class=frame", "class=frameall", line);
+    if (rightMenu) L.Rewrite("class=frameall", "class=frame");
+    else L.Rewrite("class=frame", "class=frameall");
   }
   if (L.Has("class=main")) {
-    if (rightMenu) ReplaceAll("class=mainall", "class=main", line);
+    if (rightMenu) L.Rewrite("class=mainall", "class=main");
     if (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))) return false;
   }
   if (L.Has("class=content") &&
       (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))))
     return false;
-  if (L.Has("class=column")) ReplaceAll("side", "bottom", line);
+  if (L.Has("class=column")) L.Rewrite("side", "bottom");
   if (!s.topPage) return true;
 
   if (!s.headDone && (L.Has("</HEAD>") || L.Has("</head>"))) WriteHeadText(r, s);
-  if (L.Has("$BACKGROUND")) {
-    std::string bg;
+  L.Replace("$BACKGROUND", [&] {
     // Both stand in a tag after its name ("<BODY$BACKGROUND>"): each attribute brings the blank
     // that parts it from the name, and its value is quoted and escaped, so a blank or a quote
     // in a setting cannot open an attribute of its own.
-    if (r.blMobile) bg = foundation::Format(" bgcolor=\"%s\"", EscapeAttr(A[30]).c_str());
-    else if (IsSet(A[278]))
-      bg = " BackGround=\"" + ImageAddress(r, A[278]) + "\"";
-    ReplaceAll("$BACKGROUND", bg, line);
-    L.Changed();
-  }
+    if (r.blMobile) return foundation::Format(" bgcolor=\"%s\"", EscapeAttr(A[30]).c_str());
+    if (IsSet(A[278])) return " BackGround=\"" + ImageAddress(r, A[278]) + "\"";
+    return std::string();
+  });
   L.Replace("$HAIKEI-TITLE", [&] { return ImageStyle(r, A[278]); });
   L.Replace("$HAIKEI-SIDE", [&] { return ImageStyle(r, A[280]); });
   L.Replace("$HAIKEI-HONTAI", [&] { return ImageStyle(r, A[281]); });
-  if (L.Has("class=com")) {
-    ChangeTopMenuDesign(r, line);
-    L.Changed();
-  }
+  if (L.Has("class=com") && ChangeTopMenuDesign(r, line)) L.Changed();
   if (L.Has("$LOGIN") && A[274] == "1") return false;
   L.Replace("$BGCOLOR-TITLE", [&] { return IsSet(A[278]) ? std::string() : EscapeAttr(A[30]); });
   L.Replace("$BGCOLOR-MENU", [&] { return IsSet(A[279]) ? std::string() : EscapeAttr(A[33]); });
   L.Replace("$BGCOLOR-HONBUN", [&] { return IsSet(A[281]) ? std::string() : EscapeAttr(A[34]); });
   if (L.Has("$FONT-TITLE")) {
-    ReplaceAll("$FONT-TITLE", EscapeAttr(A[32]), line);
+    line.Replace("$FONT-TITLE", EscapeAttr(A[32]));
     if (IsSet(A[31]) && A[271] != "0") {
       std::string size = IsSet(A[276]) ? foundation::Format("width=\"%s\" height=\"%s\"",
                                                             EscapeAttr(A[276]).c_str(),
                                                             EscapeAttr(A[277]).c_str())
                                        : "";
-      line = foundation::Format("<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>%s",
-                                HrefAddress(A[14]).c_str(), HrefAddress(A[31]).c_str(),
-                                size.c_str(), line.c_str());
-      if (Holds(line, "<br>")) ChangeToTableFormat(line);
+      PrependValue(line, foundation::Format(
+          "<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>",
+          HrefAddress(A[14]).c_str(), HrefAddress(A[31]).c_str(), size.c_str()));
+      if (line.Holds("<br>")) ChangeToTableFormat(line);
     }
     L.Changed();
   }
   L.Replace("$FONT-MENU", [&] { return EscapeAttr(A[35]); });
   L.Replace("$FONT-HONBUN", [&] { return EscapeAttr(A[36]); });
-  if (L.Has("$FTSIZE")) {
-    ReplaceAll("$FTSIZE", Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%", line);
-    L.Changed();
-  }
+  L.Replace("$FTSIZE", [&] { return Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%"; });
   if (L.Has("$HONBUN")) {
     // The body text is the site's HTML: it passes the tag filter.
-    ReplaceAll("$HONBUN", foundation::FilterTagsByLevel(kBodyTagLevel, A[10]), line);
-    L.Changed();
+    L.Replace("$HONBUN", [&] { return foundation::FilterTagsByLevel(kBodyTagLevel, A[10]); });
     body = true;
   }
-  if (L.Has("$DATE")) {
-    ReplaceAll("$DATE", TodayText(), line);
-    L.Changed();
-  }
+  L.Replace("$DATE", [&] { return TodayText(); });
   if (L.Has("DATE_BEGIN")) {
     s.skipping = true;
     return false;
@@ -318,7 +356,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, std::string& line, bool& body) 
       if (!menu.empty()) WriteSozaiLine(r, menu);
     } catch (const std::exception&) {
       r.Log("ERROR(WriteTopMenu)**********************************");
-      WriteSozaiLine(r, line);
+      WriteSozaiLine(r, line.Join());
     }
     return false;
   }
@@ -402,20 +440,6 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
   }
 }
 
-bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
-  const auto& A = r.ArSite;
-  if (!IsSet(A[272]) && !IsSet(A[279])) return false;
-  std::string colour =
-      IsSet(A[272]) ? foundation::Format(" BACKGROUND-COLOR:%s;", EscapeAttr(A[272]).c_str()) : "";
-  std::string image = IsSet(A[279]) ? " " + ImageStyle(r, A[279]) : "";
-  line = foundation::Format("%s style=\"%s%s\">", Before(line, ">").c_str(), colour.c_str(), image.c_str());
-  return true;
-}
-
-void ChangeToTableFormat(std::string& line) {
-  line = "<TABLE><TR><TD>" + Before(line, "</H1>") + "</TD></TABLE></H1>";
-}
-
 bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std::string& site,
                   const std::string& title, const std::string& folder, const std::string& page,
                   std::string& msg) {
@@ -457,14 +481,15 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
   r.Log("READ BEGIN");
   r.SozaiFile.clear();
   try {
-    for (std::string line : lines) {
+    for (const std::string& text : lines) {
       bool body = false;
+      RuleLine line(text);
       if (!ApplyLineRules(r, s, line, body)) continue;
       if (s.topPage && !body) {
-        WriteSozaiLine(r, line);
+        WriteSozaiLine(r, line.line().Join());
       } else if (page == r.html_start) {
         r.Log("WRITESozai:" + page);
-        WriteSozaiLine(r, line);
+        WriteSozaiLine(r, line.line().Join());
       } else {
         r.Log(" (FukuseiSozai)not write: " + r.html_start + " " + page);
       }

@@ -141,6 +141,17 @@ TEST_F(Menus, ItemLinksByAddress) {
        "/vk/P.exe?Parm=ns0003!NSLink&ly=2"},
       {"", "", "<p><a href=\"/vk/P.exe?Parm=ns0003!&ly=2\"><F>T</Font></a><s>",
        "/vk/P.exe?Parm=ns0003!&ly=2"},
+      // The target is written without quotes while nothing in it can end it, the characters
+      // taken as a browser reads them: a lead byte before a blank or a quote stands alone.
+      {"E", "x\x81 onmouseover=alert(1)",
+       "<p><a href=\"/vk/P.exe?Parm=ns0003!E&ly=2\" Target=\"x\x81 onmouseover=alert(1)\"><F>T</Font></a><s>",
+       "/vk/P.exe?Parm=ns0003!E&ly=2"},
+      {"E", "x\xFC\"y\x9F'z\xE0>",
+       "<p><a href=\"/vk/P.exe?Parm=ns0003!E&ly=2\" Target=\"x\xFC&quot;y\x9F&#39;z\xE0&gt;\"><F>T</Font></a><s>",
+       "/vk/P.exe?Parm=ns0003!E&ly=2"},
+      {"E", "\x81\x40x\x81",
+       "<p><a href=\"/vk/P.exe?Parm=ns0003!E&ly=2\" Target=\x81\x40x\x81><F>T</Font></a><s>",
+       "/vk/P.exe?Parm=ns0003!E&ly=2"},
   };
   for (const Case& c : cases) {
     std::string html, link;

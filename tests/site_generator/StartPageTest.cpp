@@ -27,6 +27,23 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+struct RuleCase {
+  const char* what;
+  std::vector<std::string> tmpl;
+  std::function<void(OmbraneRun&)> setup;
+  std::string page;
+  std::vector<std::string> expected;
+  std::string title = "題名";
+};
+
+// Today as "$DATE" writes it.
+std::string Today() {
+  const platform::LocalTime now = platform::Now();
+  char today[16];
+  std::snprintf(today, sizeof today, "%04d/%02d/%02d", now.year, now.month, now.day);
+  return today;
+}
+
 class StartPage : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir{"startpage"};
@@ -57,22 +74,26 @@ class StartPage : public ::testing::Test {
     std::string path = root + "/User/ns0003/" + (level == 9 ? "" : "HTML/") + page;
     return ReadFile(path);
   }
-};
 
-struct RuleCase {
-  const char* what;
-  std::vector<std::string> tmpl;
-  std::function<void(OmbraneRun&)> setup;
-  std::string page;
-  std::vector<std::string> expected;
-  std::string title = "題名";
+  // Each case's page on the settings of the fixture changed by the case.
+  void RunCases(const std::vector<RuleCase>& cases) {
+    for (const RuleCase& c : cases) {
+      OmbraneRun::SiteRecord saved = r.ArSite;
+      std::string html = r.html_start, pos = r.mbSitePos;
+      c.setup(r);
+      bool publicPage = c.page == "index.htm" || c.page == "indexi.htm";
+      std::string page = Page(c.tmpl, c.page, publicPage ? 9 : 1, c.title);
+      EXPECT_BYTES_EQ(Crlf(c.expected), page) << c.what;
+      r.ArSite = saved;
+      r.html_start = html;
+      r.mbSitePos = pos;
+    }
+  }
 };
 
 TEST_F(StartPage, LineRules) {
   auto none = [](OmbraneRun&) {};
-  const platform::LocalTime now = platform::Now();
-  char today[16];
-  std::snprintf(today, sizeof today, "%04d/%02d/%02d", now.year, now.month, now.day);
+  const std::string today = Today();
   std::vector<RuleCase> cases = {
       {"title pieces: three, then the last again",
        {"$TITLE", "[$TITLE]", "$TITLE", "$TITLE"},
@@ -169,14 +190,14 @@ TEST_F(StartPage, LineRules) {
        {"<DIV class=com style=\" BACKGROUND-COLOR:#f00; "
         "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/m.gif)\">"}},
       {"top menu tag without design", {"<DIV class=com>t"}, none, "index.htm", {"<DIV class=com>t"}},
-      {"a placeholder that a setting brings into a line without one is replaced further on",
+      {"a placeholder that a setting brings into a line is not replaced further on",
        {"<DIV class=com>t"},
        [](OmbraneRun& s) {
          s.ArSite[272] = "$FONT-MENU";
          s.ArSite[35] = "m";
        },
        "index.htm",
-       {"<DIV class=com style=\" BACKGROUND-COLOR:m;\">"}},
+       {"<DIV class=com style=\" BACKGROUND-COLOR:$FONT-MENU;\">"}},
       {"font size", {"$FTSIZE"}, [](OmbraneRun& s) { s.ArSite[77] = "abc"; }, "index.htm", {"90%"}},
       {"fonts",
        {"$FONT-MENU $FONT-HONBUN"},
@@ -202,11 +223,11 @@ TEST_F(StartPage, LineRules) {
        [](OmbraneRun& s) { s.ArSite[10] = "本文"; },
        "index.htm",
        {"<p>本文</p>"}},
-      {"the date after the body, also in the body text",
+      {"the date after the body; a placeholder in the body text stays as written",
        {"<p>$HONBUN|$DATE</p>"},
        [](OmbraneRun& s) { s.ArSite[10] = "本文 $DATE"; },
        "index.htm",
-       {std::string("<p>本文 ") + today + "|" + today + "</p>"}},
+       {std::string("<p>本文 $DATE|") + today + "</p>"}},
       {"no body on a level page",
        {"<p>$HONBUN</p>", "z"},
        [](OmbraneRun& s) { s.ArSite[10] = "本文"; },
@@ -223,17 +244,88 @@ TEST_F(StartPage, LineRules) {
        "index.htm",
        {"z"}},
   };
-  for (RuleCase& c : cases) {
-    OmbraneRun::SiteRecord saved = r.ArSite;
-    std::string html = r.html_start, pos = r.mbSitePos;
-    c.setup(r);
-    bool publicPage = c.page == "index.htm" || c.page == "indexi.htm";
-    std::string page = Page(c.tmpl, c.page, publicPage ? 9 : 1, c.title);
-    EXPECT_BYTES_EQ(Crlf(c.expected), page) << c.what;
-    r.ArSite = saved;
-    r.html_start = html;
-    r.mbSitePos = pos;
-  }
+  RunCases(cases);
+}
+
+// A setting, a title or a body text that reads as a placeholder or a marker is a value: it
+// stands in the page as written (escaped where it lands) and no later rule expands it again or
+// acts on it, while the template's own placeholders are all replaced.
+TEST_F(StartPage, ValuesAreNeverSearchedAgain) {
+  const std::vector<RuleCase> cases = {
+      {"a title colour that names the body, whose text would end the attribute",
+       {"<Font color=\"$FONT-TITLE\">$HONBUN</Font>"},
+       [](OmbraneRun& s) {
+         s.ArSite[32] = "$HONBUN";
+         s.ArSite[10] = "x\" onmouseover=\"alert(1)\" y=\"";
+       },
+       "index.htm",
+       {"<Font color=\"$HONBUN\">x\" onmouseover=\"alert(1)\" y=\"</Font>"}},
+      {"every placeholder of one line holds another's name",
+       {"$USER|$TITLE|$MIDASHI|$BGCOLOR-TITLE|$BGCOLOR-MENU|$BGCOLOR-HONBUN|$FONT-MENU|$FONT-HONBUN|"
+        "$FTSIZE|$HONBUN|$DATE"},
+       [](OmbraneRun& s) {
+         s.ArSite[8] = "$USER";
+         s.ArSite[169] = "$TITLE";
+         s.ArSite[32] = "$DATE";
+         s.ArSite[14] = "$FTSIZE";
+         s.ArSite[30] = "$MIDASHI";
+         s.ArSite[33] = "$FONT-HONBUN";
+         s.ArSite[34] = "$HONBUN";
+         s.ArSite[35] = "$BGCOLOR-HONBUN";
+         s.ArSite[36] = "$DATE";
+         s.ArSite[77] = "$DATE%";
+         s.ArSite[10] = "$USER$DATE";
+       },
+       "index.htm",
+       {std::string("ns0003|$FONT-MENU|<a href=\"$FTSIZE\" target=_top><Font color=\"$DATE\">$USER"
+                    "</font></a>　<small>$TITLE</small>|$MIDASHI|$FONT-HONBUN|$HONBUN|$BGCOLOR-HONBUN|"
+                    "$DATE|$DATE%|$USER$DATE|") + Today()},
+       "$FONT-MENU"},
+      {"background images that name placeholders",
+       {"<BODY$BACKGROUND>", "<p style=\"$HAIKEI-TITLE;$HAIKEI-SIDE;$HAIKEI-HONTAI\">"},
+       [](OmbraneRun& s) {
+         s.ArSite[278] = "$HAIKEI-SIDE";
+         s.ArSite[280] = "$HAIKEI-HONTAI";
+         s.ArSite[281] = "$BACKGROUND";
+       },
+       "index.htm",
+       {"<BODY BackGround=\"/Usr/ns0003/Images/$HAIKEI-SIDE\">",
+        "<p style=\"BACKGROUND-IMAGE:url(/Usr/ns0003/Images/$HAIKEI-SIDE);"
+        "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/$HAIKEI-HONTAI);"
+        "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/$BACKGROUND)\">"}},
+      {"markers in values neither drop the line nor end it",
+       {"<p>$HONBUN</p>", "<H1 class=x>$TITLE</H1>", "<p>$USER</p>"},
+       [](OmbraneRun& s) {
+         s.ArSite[168] = "0";
+         s.ArSite[167] = "0";
+         s.ArSite[10] = "$HEADER_BEGIN DATE_BEGIN $KANRI_END $RMENU";
+       },
+       "index.htm",
+       {"<p>$HEADER_BEGIN DATE_BEGIN $KANRI_END $RMENU</p>",
+        "<H1 class=x>class=main class=content $LOGIN &lt;!-- _RMENU</H1>", "<p>ns0003</p>"},
+       "class=main class=content $LOGIN <!-- _RMENU"},
+      {"the title image before a line whose title breaks: the table ends at the template's heading",
+       {"<H1>$FONT-TITLE<br>$TITLE</H1>after"},
+       [](OmbraneRun& s) {
+         s.ArSite[31] = "t.gif";
+         s.ArSite[32] = "</H1>";
+       },
+       "index.htm",
+       {"<TABLE><TR><TD><a href=\"http://h/Usr/ns0003/\" target=_top><img src=\"t.gif\" border=0 >"
+        "</a><H1>&lt;/H1&gt;<br>&lt;br&gt;</TD></TABLE></H1>"},
+       "<br>"},
+      {"a top-menu colour that names a marker",
+       {"<DIV class=com>t", "<p>$FONT-MENU</p>"},
+       [](OmbraneRun& s) {
+         s.ArSite[272] = "$LOGIN class=main";
+         s.ArSite[168] = "0";
+         s.ArSite[274] = "1";
+         s.ArSite[35] = "m";
+       },
+       "index.htm",
+       {"<DIV class=com style=\" BACKGROUND-COLOR:$LOGIN class=main;\">", "<p>m</p>"}},
+  };
+  RunCases(cases);
 }
 
 TEST_F(StartPage, MobileMarkupIsReduced) {
