@@ -3,9 +3,12 @@
 # hostile/make_fixture.py lists every payload): Ombrane generates its pages (CM_GEN, What's new,
 # a column command, the feeds, the settings tables of LIST and CM_END), reposts its news into a
 # linked site's thread, Quenlo logs a login, and Lantrel renders record lists at tag levels 3 and
-# 4. A real Apache serves it all and a headless Chromium loads every page, touches every element
-# and reports each script that ran (hostile_probe.py): none may run. Every record written from
-# the hostile values keeps its field count. Servers and browsers started here end on every path.
+# 4, and a record list once for each Shift-JIS lead byte of the fixture's rounds, with that
+# round's request environment. A real Apache serves it all and a headless Chromium loads every
+# page, touches every element and reports each script that ran (hostile_probe.py): none may run.
+# Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
+# decodes the bytes typed (placeholder names in it stay names). Every record written from the
+# hostile values keeps its field count. Servers and browsers started here end on every path.
 # Chromium is skipped, with a message, only where it is not installed.
 # Usage: hostile_site.sh <build folder> <source folder>
 set -euo pipefail
@@ -142,4 +145,4 @@ if [ "$failures" -ne 0 ]; then
   for f in error.log chromium.log; do [ -f "$scratch/$f" ] && { echo "--- $f"; tail -20 "$scratch/$f"; }; done
   exit 1
 fi
-echo "hostile site: no script ran, every record kept its fields"
+echo "hostile site: no script ran, every marked value read back as typed, every record kept its fields"
