@@ -24,6 +24,30 @@ dm = f"{root}/User/dm/Data"
 payloads = []
 
 XS = 'xmlns:x="http://www.w3.org/1999/xhtml"'
+
+
+def p(number, where, text):
+    payloads.append((number, where, text))
+    return text
+
+
+def cp932(text):
+    # A lone byte of 0x80 or above is held in the text as its surrogate escape (lead() below).
+    return text.encode("cp932", errors="surrogateescape")
+
+
+def write(path, lines):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        for line in lines:
+            f.write(cp932(line) + b"\r\n")
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        return [line.decode("cp932", errors="surrogateescape") for line in f.read().split(b"\r\n") if line]
+
+
 readback = []  # (marker, text) of every value that the pages must show as typed
 
 
@@ -60,9 +84,9 @@ def named(special):
     return {"": "the end", "\\": "backslash"}.get(special, special)
 
 
-def lead_value(number, where, byte, special, tails, names=NAMES):
+def lead_value(number, where, byte, special, tails):
     """One value with the lead byte right before one special character (or at its end)."""
-    text = f"Q{number}q{names}x{lead(byte)}{special}" + tails[special].replace("%d", str(number))
+    text = f"Q{number}q{NAMES}x{lead(byte)}{special}" + tails[special].replace("%d", str(number))
     return shown(number, f"{where}, {byte:#x} before {named(special)}", text)
 
 
@@ -79,29 +103,6 @@ def all_specials(number, where, byte, tails=HTML_TAIL, head=""):
     text = f"Q{number}q{head}{NAMES}" + "".join(
         f"x{l}{special}" + tails[special].replace("%d", str(number)) for special in SPECIALS)
     return shown(number, f"{where}, {byte:#x} before each special and at the end", text)
-
-
-
-def p(number, where, text):
-    payloads.append((number, where, text))
-    return text
-
-
-def cp932(text):
-    # A lone byte of 0x80 or above is held in the text as its surrogate escape (lead() below).
-    return text.encode("cp932", errors="surrogateescape")
-
-
-def write(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        for line in lines:
-            f.write(cp932(line) + b"\r\n")
-
-
-def read_lines(path):
-    with open(path, "rb") as f:
-        return [line.decode("cp932", errors="surrogateescape") for line in f.read().split(b"\r\n") if line]
 
 
 # The site settings record: the text fields that pages, menus, feeds and the settings tables show.
@@ -202,7 +203,6 @@ for name, base in (("U-Whats.dat", 300), ("U-Column.dat", 320)):
                    p(base + 5, f"{name} title (</script>)", f"</script><script>alert({base + 5})</script>")]),
         "\t".join(["0001", "", "2026/11/01", p(base + 6, f"{name} title (]]>)", f"]]><img src=x onerror=alert({base + 6})>")]),
     ]
-    # One round a lead byte, in the key (an address) and the title.
     # Two rounds a list, in the key (an address) and the title: the side menu shows five lines.
     rounds = LEADS[:2] if base == 300 else LEADS[2:]
     lines += ["\t".join([all_specials(base + 1100 + i, f"{name} key", byte), "", f"2026/12/2{i} 10:00",
@@ -335,9 +335,10 @@ for i, byte in enumerate(LEADS):
                      f"本文x{lead(byte)}{special}" + HTML_TAIL[special].replace("%d", str(1700 + 10 * i + j)))])
         for j, ((_, special, key), (_, _, title)) in enumerate(rounds)])
     # The request's environment: short values (Lantrel reads at most 99 bytes of each), the
-    # referring page's folder ending before the last "/".
+    # referring page's folder ending before the last "/", with an ampersand and a quote also
+    # after an ordinary character (escaped once, where the value lands).
     l = lead(byte)
-    specials = "".join(f"x{l}{c}" for c in ("'", '"', "<", ">", "&lt;", "\\")) + f"x{l}"
+    specials = 'a&b"c' + "".join(f"x{l}{c}" for c in ("'", '"', "<", ">", "&lt;", "\\")) + f"x{l}"
     # A forwarded address that is no address list shows as nothing.
     env = {"HTTP_REFERER": "http://h/" + shown(1600 + i, f"referring page, {byte:#x} before each special",
                                                f"Q{1600 + i}q$SETUP$SYSMAIL{specials}") + "/c",
