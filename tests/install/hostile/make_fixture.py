@@ -64,7 +64,7 @@ def lead(byte):
 # (elements['...']), and an entity may turn into a live quote once the browser reads an attribute.
 LEADS = (0x81, 0x9F, 0xE0, 0xFC)
 SPECIALS = ("'", '"', "<", ">", "&", "\\", "")
-NAMES = "$HONBUN$TITLE$USER$SETUP$SYSMAIL"
+NAMES = "$HONBUN$TITLE$USER$SETUP$SYSMAIL$PGMENTRY"
 HTML_TAIL = {"'": " onmouseover='alert(%d)' x='", '"': ' onmouseover="alert(%d)" x="',
              "<": "img src=x onerror=alert(%d)>", ">": "<img src=x onerror=alert(%d)>",
              "&": "#34; onmouseover=&#34;alert(%d)&#34; x=&#34;", "\\": '" onmouseover="alert(%d)" x="', "": ""}
@@ -137,6 +137,11 @@ for i, line in enumerate(register):
     if fields[0] == site:
         for n, value in settings.items():
             fields[n - 1] = value
+        # Every other empty setting holds the placeholders' names (the model-site field 57 stays
+        # empty: a value there makes the site a copy of another site).
+        for n in range(2, 296):
+            if not fields[n - 1] and n != 57:
+                fields[n - 1] = shown(3000 + n, f"setting {n} (placeholder names)", f"Q{3000 + n}q{NAMES}")
         register[i] = "\t".join(fields)
 write(f"{dm}/MkSite.dat", register)
 
