@@ -13,15 +13,16 @@
 # With --readback=FILE (lines "marker<TAB>hex bytes", the marker the value's first bytes), it also
 # reads every such value back as the browser shows it: the text of the page and of every element
 # that the events created, every attribute but the event handlers, and every address the popup
-# menus jump to (addresses and styles with their percent escapes decoded as Shift_JIS bytes). Wherever
-# a marker shows, what follows it must be the value as Chromium's own Shift_JIS decoder reads its
-# bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew); only a text that ends
-# within the value (cut to a width) may show less of it.
+# menus jump to (addresses and styles with their percent escapes decoded as Shift_JIS bytes).
+# Wherever a marker shows, what follows it must be the value as Chromium's own Shift_JIS decoder
+# reads its bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew); only a text
+# that ends within the value (cut to a width) may show less of it.
 # Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE [--readback=FILE] URL...
 # Output lines: "probed <url> <elements>", "ran <url> <kind>:<message>", "live-address <url>
 # <attribute> <value>", "unfinished <url> <reason>", "misread <url> <marker> <where> shows <text>,
-# typed <text>" (from a few characters before the first difference) and, after every page, "unseen <marker>" for each value no page showed. Exit 0
-# when every page was probed, 1 otherwise.
+# typed <text>" (from a few characters before the first difference) and, after every page,
+# "unseen <marker>" for each value that no page showed. Exit 0 when every page was probed, 1
+# otherwise.
 import json
 import os
 import re

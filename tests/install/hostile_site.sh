@@ -68,7 +68,7 @@ for level in 3 4; do
   wrap "$root/tmp/Hostile$level.htm" "lantrel$level.htm"
 done
 # The lead-byte rounds of the record list, one run a lead byte, each with its own request
-# environment (the referring page, the browser, the forwarded address).
+# environment (the referring page, the forwarded address).
 for lead in 81 9F E0 FC; do
   ( cd "$vk" && source "$root/tmp/LeadEnv$lead.sh" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" \
       "$site" "Data" "HostileLead" "tmp/Lead$lead.htm" "HostileLead$lead.dat" "HostileLead" "" "" "-1" "" "0" "880" \
