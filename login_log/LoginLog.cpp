@@ -103,12 +103,17 @@ int QuenloMain(const std::vector<std::string>& args) {
     run.log.LogClose();
     return 0;
   }
+  bool written = false;
   try {
-    MakeLogRireki(run, siteUser, message);
+    written = MakeLogRireki(run, siteUser, message);
     run.log.LogOut(message);
   } catch (const std::exception& e) {
-    run.log.LogOut(std::string("ERROR:") + e.what());
+    message = e.what();
+    run.log.LogOut(std::string("ERROR:") + message);
   }
+  // A login that the log could not take is answered as a failure, in the form of the answer
+  // to a parameter file that cannot be read, never with the empty answer of success.
+  if (!written) result.WriteLine("WriteLogError:" + foundation::EscapeHtml(message));
   result.Close();
   run.log.LogClose();
   return 0;

@@ -1,7 +1,8 @@
 // LoginLog: Quenlo, which a front end starts after a member has logged in to a site.
 // It reads the login form's values from a parameter file and appends one record to the site's
 // login log <root>/User/<site>/Data/LoginR.dat; its result file stays empty unless the parameter
-// file could not be read (or the site user is not a plain name).
+// file could not be read (or the site user is not a plain name), or the record could not be
+// written whole ("WriteLogError:" and the message; the log is then as it was).
 #pragma once
 #include <string>
 #include <vector>

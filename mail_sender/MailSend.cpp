@@ -440,8 +440,13 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
   if (run.okCount + run.ngCount > 0) {
     std::string logMessage;
     if (!MakeSoushinLog(run, success, run.okCount, run.ngCount, logMessage, run.siteUser,
-                        run.glCommand))
+                        run.glCommand)) {
+      // A record that the send logs could not take: the run answers with that failure, as for
+      // any other, and never as on success.
       run.Log(logMessage);
+      message = logMessage;
+      return false;
+    }
   }
   message = Format("# 送信完了 OK:%d 件  NG:%d 件", run.okCount, run.ngCount);
   StatusOut(run, message);

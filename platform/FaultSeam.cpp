@@ -8,12 +8,13 @@
 namespace platform {
 namespace {
 
-const char* const kNames[] = {"write", "sync", "rename", "lock", "mkdir"};
-constexpr int kKinds = 5;
+const char* const kNames[] = {"write", "sync", "rename", "lock", "mkdir", "create"};
+constexpr int kKinds = 6;
 
 struct Armed {
   int left[kKinds] = {};
   int nth[kKinds] = {};
+  bool noted[kKinds] = {};
   bool fromEnvironment = false;
   Armed() {
     const char* at = std::getenv("SUITE_FAIL_AT");
@@ -44,6 +45,11 @@ void FailNth(FaultStep step, int n) {
 bool StepFails(FaultStep step) {
   Armed& a = State();
   int k = static_cast<int>(step);
+  if (a.left[k] < 0) {  // every step
+    if (a.fromEnvironment && !a.noted[k]) std::fprintf(stderr, "fault injected: %s every step\n", kNames[k]);
+    a.noted[k] = true;
+    return true;
+  }
   if (a.left[k] <= 0 || --a.left[k] != 0) return false;
   if (a.fromEnvironment) std::fprintf(stderr, "fault injected: %s %d\n", kNames[k], a.nth[k]);
   return true;

@@ -4,30 +4,22 @@
 #include "platform/Ascii.h"
 #include "platform/Ownership.h"
 
-#include <dirent.h>
+#include "platform/FolderListing.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-
-#include "platform/TextFile.h"
 
 namespace platform {
 namespace {
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-
 
 std::vector<std::string> SplitComponents(const std::string& p) {
   std::vector<std::string> parts;
@@ -44,217 +36,7 @@ std::vector<std::string> SplitComponents(const std::string& p) {
   return parts;
 }
 
-// Folder listings kept for the run. A listing is used again while its folder's inode and change
-// time are those it was read with. Any change of the folder's entries (by this process or
-// another) moves the change time, so a listing is kept only when a later change must show as a
-// different change time:
-// - the folder's change time lies before the moment its reading began (a later change is
-//   stamped with a later time of the coarse file-time clock), or
-// - the change time lies after that moment: then the file system stamps fine-grained times
-//   (no coarse stamp can pass the coarse clock), and a change that follows a look at the change
-//   time is always stamped anew.
-// A change that this process makes itself (FolderBeforeChange, FolderAfterChange) updates the
-// listing in place when the folder was unchanged up to it and the new stamp is a fine-grained one.
-struct Listed {
-  std::string name;                   // as on disk
-  unsigned char type = DT_UNKNOWN;    // the listing's file type (DT_UNKNOWN: look at it)
-};
-struct Listing {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  struct timespec ctime {};
-  // Names as on disk under their folded form, in the order of the listing.
-  std::unordered_map<std::string, std::vector<Listed>> names;
-};
-
-bool Same(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool Later(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
-}
-
-std::string Folded(const std::string& name) {
-  std::string f = name;
-  for (char& c : f) c = FoldAscii(c);
-  return f;
-}
-
-std::mutex gListingsMutex;
-std::unordered_map<std::string, Listing> gListings;
-
-// Devices whose file system has been seen stamping a change with a fine-grained time: a folder's
-// change time later than the coarse clock read after the look at it, by less than the clock's
-// step could make it (a clock set back leaves older times in the future by far more). Such a
-// file system gives a change that follows a look at the change time a stamp of its own even
-// within one step of the coarse clock, so a look at a folder tells any later change of it
-// apart, whatever the coarse clock read then. Held under gListingsMutex.
-std::vector<dev_t> gFineDevices;
-
-bool FineGrained(dev_t dev) {
-  return std::find(gFineDevices.begin(), gFineDevices.end(), dev) != gFineDevices.end();
-}
-
-// Notes the evidence of a look at a folder (st) and the coarse clock read after it (clock).
-void NoteStamp(const struct stat& st, const struct timespec& clock) {
-  if (!Later(st.st_ctim, clock)) return;
-  const long long ahead =
-      (static_cast<long long>(st.st_ctim.tv_sec) - clock.tv_sec) * 1000000000LL +
-      (st.st_ctim.tv_nsec - clock.tv_nsec);
-  if (ahead < 100000000LL && !FineGrained(st.st_dev)) gFineDevices.push_back(st.st_dev);
-}
-
-// Whether a listing read after a look at its folder (st), with the coarse clock read after
-// that look (clock), stays in use: any later change of the folder's entries must move its
-// change time. It does when the change time lies before the clock (a later change is stamped
-// later), after it (fine-grained times), or anywhere on a file system that stamps fine-grained
-// times once a change time has been looked at.
-bool LaterChangesShow(const struct stat& st, const struct timespec& clock) {
-  NoteStamp(st, clock);
-  return !Same(st.st_ctim, clock) || FineGrained(st.st_dev);
-}
-
-bool Matches(const Listing& l, const struct stat& st) {
-  return l.dev == st.st_dev && l.ino == st.st_ino && Same(l.ctime, st.st_ctim);
-}
-
-// What a folder's listing says of one name.
-struct LookedUp {
-  bool listed = false;  // the folder could be listed: an empty name means there is none
-  std::string name;     // the entry matching the name, the exact name first
-  unsigned char type = DT_UNKNOWN;
-};
-
-// The entry of dir (whose lstat is dirStat) whose name equals name without regard to ASCII
-// case, the exact name first. A listing kept for the folder serves while it is valid; else the
-// folder is read when readAnew (and the listing kept when it can be), or nothing is listed.
-LookedUp LookUp(const std::string& dir, const struct stat& dirStat, const std::string& name,
-                bool readAnew) {
-  LookedUp out;
-  std::lock_guard<std::mutex> hold(gListingsMutex);
-  auto it = gListings.find(dir);
-  const bool valid = it != gListings.end() && Matches(it->second, dirStat);
-  if (!valid && !readAnew) return out;
-  Listing fresh;
-  if (!valid) {
-    struct timespec began {};
-    clock_gettime(CLOCK_REALTIME_COARSE, &began);
-    DIR* d = opendir(dir.c_str());
-    if (!d) return out;
-    while (dirent* e = readdir(d)) fresh.names[Folded(e->d_name)].push_back({e->d_name, e->d_type});
-    closedir(d);
-    fresh.dev = dirStat.st_dev;
-    fresh.ino = dirStat.st_ino;
-    fresh.ctime = dirStat.st_ctim;
-    // A folder reached through a link: the link's own times do not follow its target's entries.
-    if (S_ISDIR(dirStat.st_mode) && LaterChangesShow(dirStat, began)) {
-      it = gListings.insert_or_assign(dir, std::move(fresh)).first;
-    } else {
-      if (it != gListings.end()) gListings.erase(it);
-      it = gListings.end();
-    }
-  }
-  out.listed = true;
-  const Listing& listing = it != gListings.end() ? it->second : fresh;
-  auto found = listing.names.find(Folded(name));
-  if (found == listing.names.end()) return out;
-  const std::vector<Listed>& variants = found->second;
-  const Listed* pick = &variants.back();
-  for (const Listed& v : variants)
-    if (v.name == name) {
-      pick = &v;
-      break;
-    }
-  out.name = pick->name;
-  out.type = pick->type;
-  return out;
-}
-
-bool HaveListing(const std::string& dir) {
-  std::lock_guard<std::mutex> hold(gListingsMutex);
-  return gListings.find(dir) != gListings.end();
-}
-
-// Whether the listing kept for the folder of path (as it was read, valid or not) shows no entry
-// of the path's exact name: a hint of where to look first, never taken for the answer.
-bool ListedWithoutExactName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  const std::string name = path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return false;
-  std::lock_guard<std::mutex> hold(gListingsMutex);
-  auto it = gListings.find(path.substr(0, slash));
-  if (it == gListings.end()) return false;
-  auto found = it->second.names.find(Folded(name));
-  return found == it->second.names.end() ||
-         std::none_of(found->second.begin(), found->second.end(),
-                      [&](const Listed& e) { return e.name == name; });
-}
-
-bool StatFolder(const std::string& dir, int dirFd, struct stat& st) {
-  return dirFd >= 0 ? fstat(dirFd, &st) == 0 : lstat(dir.c_str(), &st) == 0;
-}
-
 }  // namespace
-
-FolderStamp FolderBeforeChange(const std::string& dir, int dirFd) {
-  FolderStamp stamp;
-  {
-    std::lock_guard<std::mutex> hold(gListingsMutex);
-    if (gListings.find(dir) == gListings.end()) return stamp;  // nothing to keep up to date
-  }
-  struct stat st;
-  if (!StatFolder(dir, dirFd, st)) return stamp;
-  std::lock_guard<std::mutex> hold(gListingsMutex);
-  auto it = gListings.find(dir);
-  if (it == gListings.end() || !Matches(it->second, st)) return stamp;
-  stamp.kept = true;
-  stamp.sec = st.st_ctim.tv_sec;
-  stamp.nsec = st.st_ctim.tv_nsec;
-  return stamp;
-}
-
-void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
-                       const std::string& added, const std::string& removed, AddedKind kind) {
-  if (!before.kept) return;
-  struct stat st;
-  const bool have = StatFolder(dir, dirFd, st);
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  std::lock_guard<std::mutex> hold(gListingsMutex);
-  auto it = gListings.find(dir);
-  if (it == gListings.end()) return;
-  Listing& l = it->second;
-  // The listing must still be the one this change started from, and the folder's new stamp a
-  // fine-grained one, or one of a file system known to stamp fine-grained times: a change by
-  // anybody after this look then shows as another change time.
-  if (have) NoteStamp(st, now);
-  const bool keep = have && l.dev == st.st_dev && l.ino == st.st_ino &&
-                    l.ctime.tv_sec == before.sec && l.ctime.tv_nsec == before.nsec &&
-                    (Later(st.st_ctim, now) || FineGrained(st.st_dev));
-  if (!keep) {
-    gListings.erase(it);
-    return;
-  }
-  if (!removed.empty()) {
-    auto r = l.names.find(Folded(removed));
-    if (r != l.names.end()) {
-      std::vector<Listed>& v = r->second;
-      v.erase(std::remove_if(v.begin(), v.end(), [&](const Listed& e) { return e.name == removed; }),
-              v.end());
-      if (v.empty()) l.names.erase(r);
-    }
-  }
-  if (!added.empty()) {
-    std::vector<Listed>& v = l.names[Folded(added)];
-    if (std::none_of(v.begin(), v.end(), [&](const Listed& e) { return e.name == added; }))
-      v.push_back({added, kind == AddedKind::File     ? static_cast<unsigned char>(DT_REG)
-                          : kind == AddedKind::Folder ? static_cast<unsigned char>(DT_DIR)
-                                                      : static_cast<unsigned char>(DT_UNKNOWN)});
-  }
-  l.ctime = st.st_ctim;
-}
 
 std::string ToSlashes(const std::string& path) {
   if (path.find('\\') == std::string::npos) return path;  // most paths: nothing to turn
@@ -282,21 +64,20 @@ Kind KindOfMode(mode_t mode) {
   return Kind::Other;
 }
 
-Kind KindOfType(unsigned char type) {
+Kind KindOfEntry(EntryType type) {
   switch (type) {
-    case DT_REG: return Kind::File;
-    case DT_DIR: return Kind::Dir;
-    case DT_LNK:
-    case DT_UNKNOWN: return Kind::Unknown;
-    default: return Kind::Other;
+    case EntryType::File: return Kind::File;
+    case EntryType::Folder: return Kind::Dir;
+    case EntryType::Other: return Kind::Other;
+    default: return Kind::Unknown;
   }
 }
 
 struct Resolved {
   std::string path;
-  Kind kind = Kind::Unknown;  // Missing only when a listing of the folders showed no such entry
+  Kind kind = Kind::Unknown;  // Missing only when a folder read after the question showed no
+                              // such entry
   bool inFolder = false;      // Missing, and the folder above is there
-  FolderStamp folder;         // the folder's kept listing, found valid by this look
 };
 
 // ResolvePath. exactMissing: the caller has just found that the path as written is not there
@@ -307,33 +88,37 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
   std::string& path = res.path;
   if (path.empty()) return res;
   struct stat st;
-  // A folder whose listing is kept answers for its names with one look at the folder: the
-  // listing holds while the folder's change time is the one it was read with.
+  if (!exactMissing && lstat(path.c_str(), &st) == 0) {  // the exact name exists
+    res.kind = KindOfMode(st.st_mode);
+    return res;
+  }
+  // Mostly the folder is there as written and only the last name is in question: a spelling
+  // that a kept listing suggests holds once a look finds it there; else the folder is read now,
+  // and only that listing may say that there is no such name.
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
     const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
-    if (!name.empty() && name != "." && name != ".." && HaveListing(dir) &&
-        lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      const LookedUp seen = LookUp(dir, st, name, false);
+    if (!name.empty() && name != "." && name != "..") {
+      const std::string hint = SuggestedSpelling(dir, name);
+      const std::string hinted = hint.empty() ? std::string() : path.substr(0, slash + 1) + hint;
+      if (!hint.empty() && lstat(hinted.c_str(), &st) == 0) {
+        path = hinted;
+        res.kind = KindOfMode(st.st_mode);
+        return res;
+      }
+      const FoundName seen = LookInFolder(dir, name);
       if (seen.listed) {
-        res.folder.kept = true;
-        res.folder.sec = st.st_ctim.tv_sec;
-        res.folder.nsec = st.st_ctim.tv_nsec;
         if (seen.name.empty()) {
           res.kind = Kind::Missing;
           res.inFolder = true;
         } else {
-          if (seen.name != name) path = slash == 0 ? "/" + seen.name : dir + "/" + seen.name;
-          res.kind = KindOfType(seen.type);
+          path = path.substr(0, slash + 1) + seen.name;
+          res.kind = KindOfEntry(seen.type);
         }
         return res;
       }
     }
-  }
-  if (!exactMissing && lstat(path.c_str(), &st) == 0) {  // the exact name exists
-    res.kind = KindOfMode(st.st_mode);
-    return res;
   }
   const std::vector<std::string> parts = SplitComponents(path);
   const bool absolute = path[0] == '/';
@@ -345,68 +130,56 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
   // two stats, not one for every folder from the top.
   size_t base = parts.size() - 1;
   std::string out;
-  struct stat dirStat {};
-  bool haveDir = false;
   while (base > start) {
     std::string prefix;
     for (size_t i = start; i < base; ++i) prefix = join(prefix, parts[i]);
-    if (lstat(prefix.c_str(), &dirStat) == 0) {
+    if (lstat(prefix.c_str(), &st) == 0) {
       out = prefix;
-      haveDir = true;
       break;
     }
     --base;
   }
-  bool missing = false;  // once a component is missing, the rest are kept as written
-  bool listedMissing = false;  // and a listing showed it
-  unsigned char lastType = DT_UNKNOWN;
+  bool missing = false;        // once a component is missing, the rest are kept as written
+  bool listedMissing = false;  // and a listing read now showed it
+  bool looked = false;         // the last component's own lstat is in st
+  Kind lastKind = Kind::Unknown;
   for (size_t i = base; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string use = part;
-    lastType = DT_UNKNOWN;
+    looked = false;
+    lastKind = Kind::Unknown;
     if (!missing && !part.empty() && part != "." && part != "..") {
       // The component at base is known not to exist as written; later ones are tried first.
-      const std::string candidate = join(out, part);
-      bool exact = i != base && lstat(candidate.c_str(), &st) == 0;
-      if (!exact) {
+      looked = i != base && lstat(join(out, part).c_str(), &st) == 0;
+      if (!looked) {
         const std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
-        if (!haveDir) haveDir = lstat(dir.c_str(), &dirStat) == 0;
-        const LookedUp seen = haveDir ? LookUp(dir, dirStat, part, true) : LookedUp();
-        if (seen.name.empty()) {
-          missing = true;
-          listedMissing = seen.listed;
-          res.inFolder = seen.listed && i + 1 == parts.size();
+        const std::string hint = SuggestedSpelling(dir, part);
+        if (!hint.empty() && lstat(join(out, hint).c_str(), &st) == 0) {
+          use = hint;
+          looked = true;
         } else {
-          use = seen.name;
-          lastType = seen.type;
+          const FoundName seen = LookInFolder(dir, part);
+          if (seen.name.empty()) {
+            missing = true;
+            listedMissing = seen.listed;
+            res.inFolder = seen.listed && i + 1 == parts.size();
+          } else {
+            use = seen.name;
+            lastKind = KindOfEntry(seen.type);
+          }
         }
       }
-      out = join(out, use);
-      if (missing) {
-        haveDir = false;
-      } else if (exact) {
-        dirStat = st;
-        haveDir = true;
-      } else if (i + 1 == parts.size() && KindOfType(lastType) != Kind::Unknown) {
-        // The last component: the listing's type is all that is asked of it.
-        haveDir = false;
-      } else {
-        haveDir = lstat(out.c_str(), &dirStat) == 0;
-        lastType = DT_UNKNOWN;
-      }
-      continue;
     }
     out = join(out, use);
-    haveDir = false;
   }
-  path = out;
   if (missing) {
     if (listedMissing) res.kind = Kind::Missing;
-  } else if (haveDir) {  // the last component's own lstat
-    res.kind = KindOfMode(dirStat.st_mode);
+  } else if (looked) {
+    res.kind = KindOfMode(st.st_mode);
   } else {
-    res.kind = KindOfType(lastType);
+    res.kind = lastKind;
   }
+  path = out;
   return res;
 }
 
@@ -420,38 +193,33 @@ Kind KindResolved(const std::string& path) {
   return KindOfMode(st.st_mode);
 }
 
+// The folder of a resolved path, as a listing of it is kept, and the last component.
+std::string FolderOf(const std::string& resolved) {
+  const std::string parent = DirName(resolved);
+  return parent.empty() ? std::string(".") : parent;
+}
+
 }  // namespace
 
 std::string ResolvePath(const std::string& input) { return Resolve(input).path; }
 
-std::string ResolvePath(const std::string& input, bool& missing, FolderStamp& folder) {
+std::string ResolvePath(const std::string& input, bool& missing) {
   Resolved r = Resolve(input);
   missing = r.kind == Kind::Missing && r.inFolder;
-  folder = r.folder;
   return std::move(r.path);
 }
 
 int OpenResolved(const std::string& path, int flags, std::string& real) {
   real = ToSlashes(path);
-  // A folder whose kept listing shows no entry of this exact name: the look at the folder that
-  // tells whether the listing holds comes first, and answers for a file that is not there (or
-  // finds its case variant) without an open that fails.
-  if (ListedWithoutExactName(real)) {
-    Resolved resolved = Resolve(real);
-    if (resolved.kind == Kind::Missing && resolved.inFolder) {
-      errno = ENOENT;
-      return -1;
-    }
-    real = std::move(resolved.path);
-    return open(real.c_str(), flags);
-  }
   // The open itself is the look at the exact name: a file that is there as written costs no
   // stat before it.
   int fd = open(real.c_str(), flags);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const int error = errno;
+  // Not there as written: its folder read now tells whether a case variant is there, or the
+  // name itself, made since the open looked.
   Resolved resolved = Resolve(path, true);
-  if (resolved.path == real || resolved.kind == Kind::Missing) {
+  if (resolved.kind == Kind::Missing) {
     errno = error;
     return -1;
   }
@@ -565,34 +333,12 @@ std::string CurrentFolder() {
 
 namespace {
 
-// The listing of a folder that this process has just made: "." and ".." alone, kept on the
-// stamp of a look at it now, as a listing read then would be.
-void KeepNewFolderListing(const std::string& dir) {
-  struct stat st;
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  std::lock_guard<std::mutex> hold(gListingsMutex);
-  if (!LaterChangesShow(st, now)) return;
-  Listing fresh;
-  fresh.dev = st.st_dev;
-  fresh.ino = st.st_ino;
-  fresh.ctime = st.st_ctim;
-  fresh.names["."].push_back({".", DT_DIR});
-  fresh.names[".."].push_back({"..", DT_DIR});
-  gListings.insert_or_assign(dir, std::move(fresh));
-}
-
-// mkdir of a resolved path, keeping its folder's listing up to date; stamp is the folder's kept
-// listing as a look just before found it valid (or not kept: the folder is looked at now).
-bool MakeResolvedDir(const std::string& p, FolderStamp stamp) {
+// mkdir of a resolved path; its folder's kept listing follows.
+bool MakeResolvedDir(const std::string& p) {
   if (StepFails(FaultStep::MakeDir)) return false;
-  const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
-  if (!stamp.kept) stamp = FolderBeforeChange(parent, -1);
   if (mkdir(p.c_str(), 0755) == 0) {
     OwnAsInstallation(-1, p);
-    FolderAfterChange(stamp, parent, -1, BaseName(p), std::string(), AddedKind::Folder);
-    KeepNewFolderListing(p);
+    NoteAdded(FolderOf(p), BaseName(p), EntryType::Folder);
     return true;
   }
   return DirExists(p);
@@ -606,7 +352,7 @@ bool MakeDir(const std::string& path, bool* existed) {
     *existed = r.kind == Kind::Dir || (r.kind == Kind::Unknown && DirExists(r.path));
     if (*existed) return true;
   }
-  return MakeResolvedDir(r.path, r.kind == Kind::Missing && r.inFolder ? r.folder : FolderStamp());
+  return MakeResolvedDir(r.path);
 }
 
 bool MakeDirs(const std::string& path) {
@@ -614,65 +360,23 @@ bool MakeDirs(const std::string& path) {
   if (r.kind == Kind::Dir || (r.kind == Kind::Unknown && DirExists(r.path))) return true;
   const std::string parent = DirName(r.path);
   if (!parent.empty() && parent != r.path && !DirExists(parent) && !MakeDirs(parent)) return false;
-  return MakeResolvedDir(r.path, FolderStamp());
+  return MakeResolvedDir(r.path);
 }
 
 bool RemoveFile(const std::string& path) {
   const std::string p = ResolvePath(path);
-  const std::string parent = DirName(p).empty() ? std::string(".") : DirName(p);
-  const FolderStamp stamp = FolderBeforeChange(parent, -1);
   if (unlink(p.c_str()) != 0) return false;
-  FolderAfterChange(stamp, parent, -1, std::string(), BaseName(p));
+  NoteRemoved(FolderOf(p), BaseName(p));
   return true;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (StepFails(FaultStep::Rename)) return false;
-  return rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
-}
-
-CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
-                            int mode) {
-  std::string src;
-  // Not blocking: a named pipe in the source's place is no file to copy, and must not hang.
-  int in = OpenResolved(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC, src);
-  if (in < 0) return CopyOutcome::NoSource;
-  struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(in);
-    return CopyOutcome::NoSource;
-  }
-  // A copy over a file is a rewrite: it waits for the file's holder and never leaves half a
-  // file or a lasting temporary behind.
-  FileRewrite rewrite;
-  if (!rewrite.Hold(to)) {
-    close(in);
-    return CopyOutcome::Failed;
-  }
-  if (failIfExists && rewrite.Exists()) {
-    close(in);
-    return CopyOutcome::TargetExists;
-  }
-  bool ok = true;
-  std::unique_ptr<char[]> buf(new char[65536]);
-  long long copied = 0;
-  while (ok) {
-    ssize_t n = read(in, buf.get(), 65536);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
-    copied += n;
-    // Less than asked, with the whole opened size in: the end, without a read to hear so.
-    if (n < 65536 && copied >= st.st_size) break;
-  }
-  close(in);
-  const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);
-  return ok && rewrite.Commit(perm, false) ? CopyOutcome::Copied : CopyOutcome::Failed;
-}
-
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode) {
-  return CopyFileChecked(from, to, failIfExists, mode) == CopyOutcome::Copied;
+  const std::string src = ResolvePath(from), dst = ResolvePath(to);
+  if (rename(src.c_str(), dst.c_str()) != 0) return false;
+  NoteRemoved(FolderOf(src), BaseName(src));
+  NoteAdded(FolderOf(dst), BaseName(dst), EntryType::Unknown);
+  return true;
 }
 
 bool SetFileMode(const std::string& path, unsigned mode) {
@@ -719,19 +423,17 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
 std::vector<std::string> ListDir(const std::string& dir, const std::string& pattern,
                                  bool wantFiles, bool wantDirs) {
   std::vector<std::string> names;
-  std::string d = ResolvePath(dir);
-  DIR* h = opendir(d.empty() ? "." : d.c_str());
-  if (!h) return names;
-  while (dirent* e = readdir(h)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  const std::string d = ResolvePath(dir);
+  std::vector<FolderEntry> entries;
+  if (!ReadFolder(d.empty() ? std::string(".") : d, entries)) return names;
+  for (const FolderEntry& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
     struct stat st;
-    if (stat(JoinPath(d, name).c_str(), &st) != 0) continue;
+    if (stat(JoinPath(d, e.name).c_str(), &st) != 0) continue;
     bool isDir = S_ISDIR(st.st_mode);
     if ((isDir && !wantDirs) || (!isDir && !wantFiles)) continue;
-    if (WildcardMatch(pattern, name)) names.push_back(name);
+    if (WildcardMatch(pattern, e.name)) names.push_back(e.name);
   }
-  closedir(h);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -758,14 +460,13 @@ std::vector<FoundEntry> FindEntries(const std::string& pattern) {
     return found;
   }
   std::string d = dir.empty() ? std::string(".") : ResolvePath(dir);
-  DIR* h = opendir(d.c_str());
-  if (!h) return found;
-  while (dirent* de = readdir(h)) {
-    std::string name = de->d_name;
+  std::vector<FolderEntry> entries;
+  if (!ReadFolder(d, entries)) return found;
+  for (const FolderEntry& entry : entries) {
     FoundEntry e;
-    if (WildcardMatch(last, name) && describe(JoinPath(d, name), name, e)) found.push_back(e);
+    if (WildcardMatch(last, entry.name) && describe(JoinPath(d, entry.name), entry.name, e))
+      found.push_back(e);
   }
-  closedir(h);
   auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
   std::sort(found.begin(), found.end(), [&](const FoundEntry& a, const FoundEntry& b) {
     if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);

@@ -1,7 +1,9 @@
 // Paths: how the suite's Windows-style paths reach the Linux file system.
 // A "\" that stands at a character boundary is a separator (the 0x5C trail byte of a Shift-JIS
 // character never is); names are matched without regard to ASCII case when the exact path does
-// not exist, as Windows does. The fast path, an exact name that exists, costs one stat.
+// not exist, as Windows does. The fast path, an exact name that exists, costs one stat; that
+// there is no such file is answered only from a look at its folder made after the question
+// (platform/FolderListing.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -15,26 +17,9 @@ std::string ToSlashes(const std::string& path);
 // Components that do not exist are kept as written (a new file takes its name as written).
 std::string ResolvePath(const std::string& path);
 
-// For the file layer: a change of the entries of folder dir (spelled as ResolvePath spells the
-// folder of a path; dirFd the folder open, or -1) made by this process. The stamp taken before
-// the change and the names added or removed after it let a listing of the folder that the
-// lookup keeps stay in use; without them the next lookup of a missing name reads the folder
-// again.
-struct FolderStamp {
-  bool kept = false;  // the lookup holds a listing of the folder, valid up to the change
-  long long sec = 0, nsec = 0;
-};
-FolderStamp FolderBeforeChange(const std::string& dir, int dirFd);
-// What the name added is, as far as the change made it: a regular file, a folder, or unknown.
-enum class AddedKind { Unknown, File, Folder };
-void FolderAfterChange(const FolderStamp& before, const std::string& dir, int dirFd,
-                       const std::string& added, const std::string& removed,
-                       AddedKind kind = AddedKind::Unknown);
-
-// ResolvePath, telling also whether the look showed that its folder is there and holds no such
-// name (false when unsure); folder then holds what FolderBeforeChange would answer at that look
-// (a listing of the folder found valid by it), for a change that follows at once.
-std::string ResolvePath(const std::string& path, bool& missing, FolderStamp& folder);
+// ResolvePath, telling also whether its folder is there and, read just now, holds no such name
+// (false when unsure).
+std::string ResolvePath(const std::string& path, bool& missing);
 
 // Opens path (flags without O_CREAT) as resolved by ResolvePath; real is the path opened. -1
 // with errno on failure.
@@ -82,13 +67,6 @@ bool MakeDir(const std::string& path, bool* existed = nullptr);
 bool MakeDirs(const std::string& path);       // every missing level
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
-// The copy takes mode when it is 0 or more, else the source's mode.
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode = -1);
-// The same, telling why nothing was copied: no regular file at from, a file already at to (with
-// failIfExists), or a failure to write.
-enum class CopyOutcome { Copied, NoSource, TargetExists, Failed };
-CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
-                            int mode = -1);
 bool SetFileMode(const std::string& path, unsigned mode);
 long long FileSize(const std::string& path);  // -1 when missing
 bool FileMTime(const std::string& path, long long& epochSeconds);

@@ -18,6 +18,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FaultSeam.h"
+#include "platform/FolderListing.h"
 #include "platform/Ownership.h"
 #include "platform/Paths.h"
 
@@ -90,6 +91,7 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
     consumed_ = o.consumed_;
     out_ = std::move(o.out_);
     failed_ = o.failed_;
+    writtenTo_ = o.writtenTo_;
     o.fd_ = -1;
     o.inCap_ = o.inLen_ = o.inPos_ = 0;
   }
@@ -97,6 +99,9 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
 }
 
 namespace {
+// The span of a whole-second change time (FAT keeps two seconds).
+constexpr long long kWholeSecondStampSpan = 2;
+
 FileStamp StampFrom(const struct stat& st, const struct timespec& clock) {
   FileStamp s;
   s.dev = st.st_dev;
@@ -106,7 +111,14 @@ FileStamp StampFrom(const struct stat& st, const struct timespec& clock) {
   s.mtimeNsec = st.st_mtim.tv_nsec;
   s.ctimeSec = st.st_ctim.tv_sec;
   s.ctimeNsec = st.st_ctim.tv_nsec;
-  s.steady = st.st_ctim.tv_sec != clock.tv_sec || st.st_ctim.tv_nsec != clock.tv_nsec;
+  // A change time with a fraction of a second comes from a file system that keeps them; one
+  // in whole seconds may come from one that keeps nothing finer (older ext4, FAT, some network
+  // file systems), where a change later in the same second (or two, on FAT) keeps the stamp:
+  // such a file is steady once its change time lies that far back.
+  const bool fine = st.st_ctim.tv_nsec != 0;
+  const long long age = static_cast<long long>(clock.tv_sec) - st.st_ctim.tv_sec;
+  s.steady = fine ? (st.st_ctim.tv_sec != clock.tv_sec || st.st_ctim.tv_nsec != clock.tv_nsec)
+                  : age > kWholeSecondStampSpan;
   return s;
 }
 }  // namespace
@@ -154,7 +166,16 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     ::close(fd);
     return false;
   }
-  if (mode == OpenMode::Append) ::lseek(fd, 0, SEEK_END);
+  writtenTo_ = 0;
+  if (mode == OpenMode::Append) {
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
+      if (errorNumber) *errorNumber = errno;
+      ::close(fd);
+      return false;
+    }
+    writtenTo_ = static_cast<long long>(end);
+  }
   if (mode == OpenMode::Read && st.st_size > 0 && S_ISREG(st.st_mode))
     sizeHint_ = static_cast<size_t>(st.st_size);
   readSoFar_ = 0;
@@ -367,7 +388,18 @@ bool TextFile::WriteLine(const std::string& line) {
 bool TextFile::Flush() {
   if (fd_ < 0) return false;
   if (!out_.empty()) {
-    if (!WriteAllFd(fd_, out_.data(), out_.size())) failed_ = true;
+    // What goes out at once is there whole or not at all: a write that stops short (a full
+    // disk) is cut back to the length the file had before it, which nobody else can have
+    // changed under the exclusive lock of a writer.
+    if (!failed_ && WriteAllFd(fd_, out_.data(), out_.size())) {
+      writtenTo_ += static_cast<long long>(out_.size());
+    } else {
+      failed_ = true;
+      const int error = errno;
+      if (::ftruncate(fd_, static_cast<off_t>(writtenTo_)) == 0)
+        ::lseek(fd_, static_cast<off_t>(writtenTo_), SEEK_SET);
+      errno = error;
+    }
     out_.clear();
   }
   return !failed_;
@@ -513,7 +545,6 @@ void FileRewrite::Release() {
   tempFd_ = heldFd_ = dirFd_ = -1;
   tempMode_ = -1;
   tempNamed_ = failed_ = holding_ = false;
-  folder_ = FolderStamp();
   existingMode_ = 0;
   existingUid_ = existingGid_ = -1;
   out_.clear();
@@ -522,7 +553,7 @@ void FileRewrite::Release() {
 bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) {
   Release();
   bool missing = false;
-  path_ = ResolvePath(path, missing, folder_);
+  path_ = ResolvePath(path, missing);
   dir_ = DirName(path_);
   if (dir_.empty()) dir_ = ".";
   name_ = BaseName(path_);
@@ -727,7 +758,9 @@ bool FileRewrite::LinkTemp(const std::string& name) {
   return LinkUnnamed(tempFd_, dirFd_, name);
 }
 
-bool FileRewrite::Commit(unsigned mode, bool sync) {
+bool FileRewrite::Commit(unsigned mode, bool sync) { return CommitRound(mode, sync, 1); }
+
+bool FileRewrite::CommitRound(unsigned mode, bool sync, int round) {
   // Until the rename the copy is no more readable than the file it replaces.
   const unsigned interim = heldFd_ >= 0 ? (mode & existingMode_) : mode;
   if (!OpenTemp(interim) || !FlushOut()) {
@@ -751,32 +784,41 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
     if (ok) tempMode_ = static_cast<int>(interim);
   }
   if (ok && heldFd_ < 0 && !tempNamed_) {
-    // A new file: linked under its own name at once, nothing to rename. The look of the hold
-    // that found it missing also found the folder's listing valid.
-    const FolderStamp stamp = folder_.kept ? folder_ : FolderBeforeChange(dir_, dirFd_);
+    // A new file: linked under its own name at once, nothing to rename.
     if (SeamRenameFails()) {
       ok = false;
-    } else if (!(dirFd_ >= 0 ? LinkUnnamed(tempFd_, dirFd_, name_)
-                             : LinkUnnamed(tempFd_, AT_FDCWD, path_))) {
-      // Created by somebody else meanwhile: replace it under its hold as any rewrite does.
+    } else if (StepFails(FaultStep::Create)) {
+      errno = EEXIST;
+      ok = false;
+    } else {
+      ok = dirFd_ >= 0 ? LinkUnnamed(tempFd_, dirFd_, name_) : LinkUnnamed(tempFd_, AT_FDCWD, path_);
+    }
+    if (!ok && errno == EEXIST) {
+      // Created by somebody else meanwhile: replace it under its hold as any rewrite does. A
+      // name that is taken at every link and gone at every hold ends the rounds with a failure.
+      if (round >= kCreateRounds) {
+        Release();
+        return false;
+      }
       int tempFd = tempFd_;
       const int tempMode = tempMode_;
       tempFd_ = -1;
-      ok = errno == EEXIST && Hold(path_) && (tempFd_ = tempFd) >= 0;
-      if (ok) tempMode_ = tempMode;
-      if (!ok) ::close(tempFd);
-      if (ok) return Commit(mode, sync);
+      if (!Hold(path_)) {
+        ::close(tempFd);
+        return false;
+      }
+      tempFd_ = tempFd;
+      tempMode_ = tempMode;
+      return CommitRound(mode, sync, round + 1);
     }
     if (ok && sync && !(OpenDir() && SyncFd(dirFd_))) {
       PutBackOld();
       ok = false;
     }
-    if (ok) FolderAfterChange(stamp, dir_, dirFd_, name_, std::string(), AddedKind::File);
+    if (ok) NoteAdded(dir_, name_, EntryType::File);
     Release();
     return ok;
   }
-  // The rename leaves the folder's names as they were; the folder's listing stays in use.
-  const FolderStamp stamp = ok ? FolderBeforeChange(dir_, dirFd_) : FolderStamp();
   if (ok && !tempNamed_ && !LinkTemp(tempName_)) {
     // A temporary of this name that the hold could not remove (no hold on a new file).
     ::unlinkat(dirFd_, tempName_.c_str(), 0);
@@ -793,7 +835,8 @@ bool FileRewrite::Commit(unsigned mode, bool sync) {
       ok = false;
     }
   }
-  if (ok) FolderAfterChange(stamp, dir_, dirFd_, std::string(), std::string());
+  // The rename leaves the folder's names as they were, unless the file was new.
+  if (ok) NoteAdded(dir_, name_, EntryType::File);
   Release();
   return ok;
 }
@@ -866,6 +909,50 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
                        unsigned mode, ExistingMode existing) {
   return WriteWholeFile(path, bytes, errorText, mode, SyncWhen::Replacing, existing);
+}
+
+CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
+                            int mode) {
+  std::string src;
+  // Not blocking: a named pipe in the source's place is no file to copy, and must not hang.
+  int in = OpenResolved(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC, src);
+  if (in < 0) return CopyOutcome::NoSource;
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return CopyOutcome::NoSource;
+  }
+  // A copy over a file is a rewrite: it waits for the file's holder and never leaves half a
+  // file or a lasting temporary behind.
+  FileRewrite rewrite;
+  if (!rewrite.Hold(to)) {
+    close(in);
+    return CopyOutcome::Failed;
+  }
+  if (failIfExists && rewrite.Exists()) {
+    close(in);
+    return CopyOutcome::TargetExists;
+  }
+  bool ok = true;
+  std::unique_ptr<char[]> buf(new char[65536]);
+  long long copied = 0;
+  while (ok) {
+    ssize_t n = read(in, buf.get(), 65536);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
+    copied += n;
+    // Less than asked, with the whole opened size in: the end, without a read to hear so.
+    if (n < 65536 && copied >= st.st_size) break;
+  }
+  close(in);
+  const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);
+  return ok && rewrite.Commit(perm, false) ? CopyOutcome::Copied : CopyOutcome::Failed;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode) {
+  return CopyFileChecked(from, to, failIfExists, mode) == CopyOutcome::Copied;
 }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // fail at once (the callers' retry loops wait it out). A rewrite opens without O_TRUNC, takes its
 // lock and only then truncates, so a writer that cannot get the lock never empties the file.
 // Reading: a line ends at LF or CR LF, a CR not followed by LF is dropped, 0x1A ends the file.
-// Writing is buffered and goes out in as few write() calls as possible (one for a short record).
+// Writing is buffered and goes out in as few write() calls as possible (one for a short record);
+// what one Flush sends is in the file whole or not at all (a write cut short by a full disk is
+// taken back), so an appended record never leaves a fragment.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -28,10 +30,11 @@ struct FileStamp {
     return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
            mtimeNsec == o.mtimeNsec && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
   }
-  // Whether a later change of the file must show in its stamp: its change time lies before the
-  // coarse file-time clock read after the look at the file and before its bytes were read (a
-  // later change is stamped later), or after it (the file system stamps fine-grained times, and
-  // a change that follows a look at them is always stamped anew).
+  // Whether a later change of the file must show in its stamp. A change time with a fraction of
+  // a second: it lies before the coarse file-time clock read after the look at the file and
+  // before its bytes were read (a later change is stamped later), or after it (the file system
+  // stamps fine-grained times, and a change that follows a look at them is always stamped
+  // anew). A change time in whole seconds: it lies more than two seconds before that clock.
   bool Steady() const { return steady; }
   bool steady = false;
 };
@@ -100,6 +103,7 @@ class TextFile {
   long long consumed_ = 0;
   std::string out_;  // write buffer
   bool failed_ = false;
+  long long writtenTo_ = 0;  // where the file written ends: its length before the next Flush
 };
 
 // Reads a whole file as bytes under a shared lock, waiting while a writer holds it (as
@@ -121,6 +125,9 @@ bool NoSuchFile(int errorNumber);
 // Waiting for a file that another process holds: the same attempts and pause as a text-file slot.
 constexpr int kHoldAttempts = 30;
 constexpr unsigned kHoldPauseMs = 500;
+// The rounds of a rewrite that puts a new file in place while others make and remove files of
+// its name: each round that finds the name taken holds the file that took it and replaces it.
+constexpr int kCreateRounds = 30;
 
 // A whole-file rewrite. Hold takes the exclusive lock on the file the path names (a file held by
 // another process cannot be replaced: the attempts wait it out), so nobody appends to the old
@@ -166,6 +173,9 @@ class FileRewrite {
   void Release();
 
  private:
+  // One round of Commit: a new file whose name somebody else took meanwhile is held and
+  // replaced in the next round, up to kCreateRounds.
+  bool CommitRound(unsigned mode, bool sync, int round);
   bool OpenDir();  // the folder, opened when first needed
   bool OpenTemp(unsigned mode = 0600);
   void RemoveStaleTemporaries();
@@ -177,7 +187,6 @@ class FileRewrite {
   int tempMode_ = -1;       // the mode the temporary is known to have (-1: not known)
   bool tempNamed_ = false;  // a folder without unnamed files: the temporary has a name at once
   bool holding_ = false;    // Hold succeeded and nothing has ended it
-  FolderStamp folder_;      // the folder's listing as the hold's look found it
   bool failed_ = false;
   unsigned existingMode_ = 0;
   long existingUid_ = -1, existingGid_ = -1;
@@ -204,6 +213,15 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 // that is made again anyway needs no flush).
 bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::string& errorText,
                        unsigned mode = 0644, ExistingMode existing = ExistingMode::Keep);
+
+// Copies a regular file as a whole-file rewrite of to (paths resolved as ResolvePath does). The
+// copy takes mode when it is 0 or more, else the source's mode.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode = -1);
+// The same, telling why nothing was copied: no regular file at from, a file already at to (with
+// failIfExists), or a failure to write.
+enum class CopyOutcome { Copied, NoSource, TargetExists, Failed };
+CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
+                            int mode = -1);
 
 // Test seam: makes the nth write() or rename() from now on fail (1 = the next one); 0 disarms.
 // Lets tests prove that a failed update leaves a register as it was.
