@@ -34,11 +34,21 @@ void TraceLog::LogLine(const std::string& text) {
     line += platform::TwoDigits(fields[i]);
     line += after[i];
   }
+  const size_t start = line.size();
   line += text;
+  for (const std::string& secret : concealed_)
+    for (size_t at = line.find(secret, start); at != std::string::npos; at = line.find(secret, at + 3))
+      line.replace(at, secret.size(), "***");
   // Each line goes out at once, so a run that dies leaves its trace up to that point; while
   // gathering, at the next flush.
   file_.WriteLine(line);
   if (!gathering_) file_.Flush();
+}
+
+void TraceLog::ConcealForNow(std::vector<std::string> secrets) {
+  concealed_.clear();
+  for (std::string& secret : secrets)
+    if (!secret.empty()) concealed_.push_back(std::move(secret));
 }
 
 void TraceLog::Gather(bool on) {

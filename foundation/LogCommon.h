@@ -4,6 +4,7 @@
 // of a run is "ログ終了". Tracing never stops a program: write failures are swallowed.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/TextFile.h"
 
@@ -22,6 +23,10 @@ class TraceLog {
   void Gather(bool on);
   void Flush();
 
+  // The secrets of what the program handles now (a record's passwords): until the next call,
+  // every line shows "***" wherever one of them stands in it, whatever routine wrote the line.
+  void ConcealForNow(std::vector<std::string> secrets);
+
   bool LogEnabled() const { return enabled_; }
   const std::string& LogFileName() const { return fileName_; }
 
@@ -30,6 +35,7 @@ class TraceLog {
   std::string fileName_;
   bool enabled_ = false;
   bool gathering_ = false;
+  std::vector<std::string> concealed_;
 };
 
 }  // namespace foundation

@@ -28,19 +28,23 @@ PasswordFile PasswordFileOf(const std::string& path) {
 
 bool IsSitePasswordField(int n) { return n == 12 || n == 23; }
 
+bool IsPasswordField(PasswordFile kind, int n) {
+  switch (kind) {
+    case PasswordFile::Members:
+      return n == 3;
+    case PasswordFile::GroupKeys:
+      return n == 2;
+    case PasswordFile::SiteRecords:
+      return IsSitePasswordField(n);
+    case PasswordFile::About:
+      return n == 2;  // the texts, among them the one that tells the members' password
+    default:
+      return false;
+  }
+}
+
 std::string MaskPasswordFields(PasswordFile kind, const std::string& line) {
-  auto secret = [kind](int n) {
-    switch (kind) {
-      case PasswordFile::Members:
-        return n == 3;
-      case PasswordFile::GroupKeys:
-        return n == 2;
-      case PasswordFile::SiteRecords:
-        return IsSitePasswordField(n);
-      default:
-        return false;
-    }
-  };
+  auto secret = [kind](int n) { return IsPasswordField(kind, n); };
   std::string out;
   int n = 1;
   for (size_t start = 0;; ++n) {

@@ -25,6 +25,10 @@ inline bool HoldsPasswords(const std::string& path) {
 // administrator's (12) and the invitation's (23).
 bool IsSitePasswordField(int n);
 
+// Whether field n (counted from 1) of a register line of the kind holds a password (the about
+// values: the texts of field 2, one of which tells the password).
+bool IsPasswordField(PasswordFile kind, int n);
+
 // A register line of the kind with every non-empty password field shown as "********".
 std::string MaskPasswordFields(PasswordFile kind, const std::string& line);
 

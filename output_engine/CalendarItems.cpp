@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kHighestFieldNo = 20;
 
+// A text as a script string that stands inside a double-quoted attribute.
+std::string ScriptStringInAttr(const std::string& text) {
+  return foundation::EscapeAttr(foundation::EscapeJsString(text));
+}
+
 std::string Column(const LantrelRun& run, int index, int column) {
   return run.arForm[static_cast<size_t>(index)][static_cast<size_t>(column)];
 }
@@ -124,10 +129,12 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
     opening = Format("<font color=%s>", colour.c_str());
     closing = "</font>";
   }
-  // The field name holds the record key: a script string, inside an attribute.
-  const std::string quotedField = "'" + foundation::EscapeJsString(fieldName) + "'";
-  const std::string clickValue = "'" + Format("%4.4d", year) + "/" + std::to_string(month) + "/" +
-                                 dayText + "'";
+  // The field name holds the record key and the value the day's text: each is a script string
+  // inside an attribute, so it is escaped for the script and then for the attribute.
+  const std::string quotedField = "'" + ScriptStringInAttr(fieldName) + "'";
+  const std::string clickValue =
+      "'" + ScriptStringInAttr(Format("%4.4d", year) + "/" + std::to_string(month) + "/" + dayText) +
+      "'";
   int d = foundation::StrToIntDef(dayText, day);
   if (d < 1 || d > 31) d = day;
   const std::string dateKey = Format("%4.4d%s%2.2d%s%2.2d", year, "/", month, "/", d);

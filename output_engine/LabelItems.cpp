@@ -222,13 +222,18 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     text = AddCommas(item[FM_VALUE]);
   } else if (attr != "300"sv && attr != "510"sv && attr != "901"sv && attr != "902"sv) {
     std::string converted;
-    SystemHensuu(run, text, related, converted);
+    SystemHensuu(run, text, related, converted, true);
     text = converted;
   }
 
   if (run.etKeyNumber != 0 && related == "%CALL"sv) {
-    // The value goes into the query percent-encoded; the anchor shows it as the label does.
-    const std::string shown = text, query = QueryValue(item[FM_VALUE]);
+    // The value goes into the query percent-encoded; the anchor shows it as the label does. A
+    // record's value came into the label's HTML with its quotes as entities: the query carries
+    // the quotes themselves, as the page shows them.
+    std::string plain = item[FM_VALUE];
+    foundation::ReplaceAll("&quot;", "\"", plain);
+    foundation::ReplaceAll("&#39;", "'", plain);
+    const std::string shown = text, query = QueryValue(plain);
     std::string entry = run.entryName;
     for (char& c : entry) c = platform::UpperAscii(c);
     if (entry == "NSKIJI"sv) {
@@ -247,9 +252,9 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
   if (text.empty()) text = "&nbsp;";
   if (attr != "901"sv && (!colourText.empty() || !sizeText.empty()))
-    text = Format("<font%s%s>%s</font>", colourText.c_str(), sizeText.c_str(), text.c_str());
+    text = Wrapped(run, Format("<font%s%s>", colourText.c_str(), sizeText.c_str()), text, "</font>");
   std::string open, close;
-  if (ApplyTagList(item[ColSize2], open, close)) text = open + text + close;
+  if (ApplyTagList(item[ColSize2], open, close)) text = Wrapped(run, open, text, close);
   if (attr == "205"sv) ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {

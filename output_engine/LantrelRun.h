@@ -6,10 +6,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "foundation/FilledText.h"
 #include "foundation/LogCommon.h"
+#include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/KvCalendar.h"
 #include "output_engine/FmConst.h"
@@ -158,6 +161,12 @@ struct LantrelRun {
   size_t sumRowAt = 0, sumRowEnd = 0;
   bool sumRowWritten = false;
   bool maskValues = false;           // a password item's value is handled: traces show "***"
+  // The texts that the substitutions made, with the values they put in, for as long as a record
+  // is written: a later substitution on the same text leaves those values alone, so a value that
+  // holds a placeholder name ("$SETUP" in a Referer, "%NAME" in a record) stays as it came.
+  std::unordered_map<std::string, foundation::FilledText> filledTexts;
+  // The kind of register the records come from: its password fields never reach a trace.
+  foundation::PasswordFile dataKind = foundation::PasswordFile::None;
   // The last item an index may name: the item count, within the table as it is sized.
   int LastItem() const {
     int rows = static_cast<int>(arForm.size()) - 1;

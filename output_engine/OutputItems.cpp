@@ -158,7 +158,7 @@ bool WriteOutput(LantrelRun& run, int index) {
   }
   if (run.pgm_entry != run.gwPGM) {
     std::string result;
-    SystemHensuu(run, value, item[ColRelated], result);
+    SystemHensuu(run, value, item[ColRelated], result, true);
     value = result;
   } else if (!attr.empty() && attr != "200"sv && attr != "306"sv && value.empty()) {
     value = item[FM_REQ];

@@ -37,7 +37,9 @@ std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t
 bool IsAttr380or381(const std::string& code) { return code == "380"sv || code == "381"sv; }
 
 bool IsSecretItem(const LantrelRun& run, int index) {
-  if (index < 1 || index > run.LastItem()) return false;
+  // Every line of the definition has its row, counted among the items or not: a password item
+  // after the last counted one still defines a record variable whose value the traces show.
+  if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;
   const TArFormRow& item = run.arForm[index];
   return item[FM_TYPE] == "Password"sv || item[ColAttr] == "51"sv || item[ColAttr] == "53"sv;
 }
@@ -65,6 +67,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     return false;
   }
   platform::TextFile& file = run.slots[2];
+  run.dataKind = foundation::PasswordFileOf(path);
   if (run.PageBreak < 1) {
     message = "Error Break件数";
     log.LogOut(message);
@@ -155,6 +158,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   const int last = run.LastItem();
   try {
     std::string oldNext = run.glNextKey;
+    run.filledTexts.clear();  // the texts of the previous record
     run.curKey = "-" + KeyOf(line);
     if (log.LogEnabled()) log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;
@@ -205,12 +209,19 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     pos = tab + 1;
   }
   if (tracing) {
+    // The record's passwords (the values of password items, the password fields of a register
+    // of passwords) stay out of every line traced while the record is handled, whichever item
+    // or routine comes to show them.
+    std::vector<std::string> secrets;
     for (int k = 1; k <= count; ++k) {
-      const std::string shown =
-          IsSecretItem(run, run.arIndex[k]) ? std::string("***") : jCopy(run.arData[k], 1, 30);
+      const bool secret =
+          IsSecretItem(run, run.arIndex[k]) || foundation::IsPasswordField(run.dataKind, k);
+      if (secret) secrets.push_back(run.arData[k]);
       TraceF(run, "arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
-                     static_cast<int>(run.arData[k].size()), k, shown.c_str());
+                     static_cast<int>(run.arData[k].size()), k,
+                     secret ? "***" : jCopy(run.arData[k], 1, 30).c_str());
     }
+    log.ConcealForNow(std::move(secrets));
   }
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
@@ -222,9 +233,11 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     const std::string source =
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
     if (source.find('%') != std::string::npos) {
-      if (ConvPercentVar(run, source, item[FM_REQ])) {
+      // A label's template is HTML: the record's values go into it as text of HTML.
+      const bool html = type == "Label"sv;
+      if (ConvPercentVar(run, source, item[FM_REQ], html)) {
         if (type != "Label"sv && type != "Image"sv) item[FM_LINK].clear();
-      } else if (GetNarabijun(run, source, item[FM_REQ])) {
+      } else if (GetNarabijun(run, source, item[FM_REQ], html)) {
         if (tracing) TraceF(run, "  △△ arForm[%d][FM_REQ]:%s", i,
                                     IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str());
       } else {
@@ -253,7 +266,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     if (CheckZokuseiValueClear(run, i)) run.arForm[i][FM_REQ].clear();
 }
 
-bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result) {
+bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   run.log.LogOut(".GetNarabijun : " + text);
   size_t percent = text.find('%');
   if (percent == std::string::npos) return false;
@@ -267,7 +280,8 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
   else if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9')
     n = rest[0] - '0', used = 1;
   if (used == 0 || n < 1 || n > MaxRecordVars) return false;
-  result = prefix + run.arData[n] + rest.substr(used);
+  result = prefix + (inHtml ? foundation::QuotesAsEntities(run.arData[n]) : run.arData[n]) +
+           rest.substr(used);
   run.log.LogOut(" value2:" + Shown(run, result));
   return true;
 }

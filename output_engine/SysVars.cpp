@@ -80,7 +80,7 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
     case 9: value = run.pgm_entry; break;                                    // $PGMENTRY
     case 10: value = run.entryName; break;                                   // $ENTRY
     case 11: value = run.siteUser; break;                                    // $USER
-    case 13: GetRefererDir(value); value = foundation::EscapeHtml(value); break;       // $DIR
+    case 13: GetRefererDir(value); break;                                    // $DIR
     case 14: {                                                               // $PROXY
       GetEnvVar("HTTP_X_FORWARDED_FOR", value);
       if (!IPPart(value) || !LooksLikeAddressList(value)) value.clear();
@@ -112,29 +112,135 @@ namespace {
 
 constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes from a record
 
+// A system variable's value as it lands in HTML. The title comes from a record, which the tag
+// filter has seen: only its quotes become entities, so it cannot end an attribute of the
+// template. Values from the caller's arguments, the environment and the settings are text, every
+// special character escaped. The dates, the times and the product banner are the program's own.
+std::string ValueInHtml(int number, const std::string& value) {
+  switch (number) {
+    case kTitleVariable: return foundation::QuotesAsEntities(value);
+    case 9: case 10: case 11: case 13: case 14: case 28: case 36: case 38:
+      return foundation::EscapeAttr(value);
+    default: return value;
+  }
+}
+
+using foundation::FilledText;
+
+// The text as the substitutions made it, with its values apart, or a template text as it is.
+FilledText Filled(const LantrelRun& run, const std::string& text) {
+  auto it = run.filledTexts.find(text);
+  return it != run.filledTexts.end() ? it->second : FilledText(text);
+}
+
+// The bytes of a filled text into result; kept for the later substitutions when a value holds
+// a character that starts a placeholder.
+void Remember(LantrelRun& run, const FilledText& filled, std::string& result) {
+  result = filled.Join();
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    if (segment.value && segment.bytes.find_first_of("$%") != std::string::npos) {
+      run.filledTexts[result] = filled;
+      return;
+    }
+  }
+}
+
+bool HasValues(const FilledText& filled) {
+  for (const FilledText::Segment& segment : filled.Segments())
+    if (segment.value) return true;
+  return false;
+}
+
+void HenkanLineFill(LantrelRun& run, FilledText& line, bool inHtml) {
+  if (!line.Holds("$")) return;
+  for (int n = 1; n <= static_cast<int>(std::size(tblSystemVars)); ++n) {
+    const std::string name = tblSystemVars[n - 1];
+    if (!line.Holds(name)) continue;
+    std::string value;
+    GetPublicValue(run, n, value);
+    if (inHtml) value = ValueInHtml(n, value);
+    line.ReplaceFirst(name, value);
+    if (run.log.LogEnabled()) run.log.LogOut(" => " + Shown(run, line.Join()));
+  }
+}
+
+// The first "$n" of the template text, after the system variables, becomes item n's value.
+void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, bool inHtml) {
+  if (!text.Holds("$")) return;
+  HenkanLineFill(run, text, inHtml);
+  FilledText out;
+  bool done = false;
+  const auto& segments = text.Segments();
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const FilledText::Segment& segment = segments[k];
+    size_t dollar = (done || segment.value) ? std::string::npos
+                                            : foundation::FindAtCharStart(segment.bytes, "$");
+    if (dollar == std::string::npos) {
+      if (segment.value) out.AppendValue(segment.bytes); else out.AppendTemplate(segment.bytes);
+      continue;
+    }
+    done = true;
+    std::string after = segment.bytes.substr(dollar + 1), digits, remainder;
+    if (!SplitLeadingDigits(after, digits, remainder)) {
+      run.log.LogOut("      ERROR(ParmHenkan) " + Shown(run, after));
+      return;  // the text stays as the system variables left it
+    }
+    TraceF(run, "   str:%s  res:%s  val:%s", Shown(run, after).c_str(),
+           Shown(run, remainder).c_str(), digits.c_str());
+    int n = StrToIntDef(digits, -1);
+    if (n < 0) return;
+    TraceF(run, "  num:%d", n);
+    std::string v = GetItemValue(run, table, n);
+    if (inHtml) v = foundation::QuotesAsEntities(v);
+    // A reference to a password item brings its value along: trace neither.
+    MaskedTrace mask(run, IsSecretItem(run, n));
+    run.log.LogOut("str:" + Shown(run, v));
+    out.AppendTemplate(segment.bytes.substr(0, dollar));
+    out.AppendValue(v);
+    out.AppendTemplate(remainder);
+  }
+  if (!done) return;
+  text = out;
+  run.log.LogOut(" (ParmHenkan) ==> " + Shown(run, text.Join()));
+}
+
+// Every record variable, in list order, once: the values put in are not searched by the next.
+bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
+  bool any = false;
+  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
+    const std::string& name = run.arValue[k];
+    if (!name.empty() && text.ReplaceFirst(name, run.arData[k])) any = true;
+  }
+  return any;
+}
+
 }  // namespace
+
+std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
+                    const std::string& close) {
+  FilledText filled(open);
+  filled.Append(Filled(run, text));
+  filled.AppendTemplate(close);
+  std::string result;
+  Remember(run, filled, result);
+  return result;
+}
 
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
   if (run.log.LogEnabled()) run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
-  std::string text = line;
-  if (text.find('$') != std::string::npos) {
-    for (int n = 1; n <= static_cast<int>(std::size(tblSystemVars)); ++n) {
-      const std::string name = tblSystemVars[n - 1];
-      if (!Contains(text, name)) continue;
-      std::string value;
-      GetPublicValue(run, n, value);
-      if (inHtml && n == kTitleVariable) value = foundation::QuotesAsEntities(value);
-      ReplaceFirst(name, value, text);
-      run.log.LogOut(" => " + Shown(run, text));
-    }
+  if (line.find('$') == std::string::npos) {
+    result = line;
+  } else {
+    FilledText text = Filled(run, line);
+    HenkanLineFill(run, text, inHtml);
+    Remember(run, text, result);
   }
-  result = text;
   if (run.log.LogEnabled())
     run.log.LogOut("      End(HenkanLine):" + Shown(run, jCopy(result, 1, 20)));
 }
 
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                      std::string& result) {
+                      std::string& result, bool inHtml) {
   result = text;
   if (Contains(text, "%\"")) {
     run.log.LogOut(" 変換対象外(ConvSystemHensuu):" + Shown(run, text));
@@ -147,41 +253,96 @@ void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::strin
     foundation::SplitAt("%", rest, head);
     run.log.LogOut("  SysHidden " + rest);
   } else {
-    HenkanLine(run, text, result);
+    HenkanLine(run, text, result, inHtml);
   }
 }
 
 void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
-                   std::string& result) {
+                   std::string& result, bool inHtml) {
   size_t dollar = jFind("$", text);
   if (dollar == std::string::npos || jFind("<", text) == std::string::npos) {
-    ConvSystemHensuu(run, text, related, result);
+    ConvSystemHensuu(run, text, related, result, inHtml);
     return;
   }
   std::string head = text.substr(0, dollar);
   size_t lt = jFind("<", text, dollar + 1);
   std::string conv;
   if (lt == std::string::npos) {
-    ConvSystemHensuu(run, text.substr(dollar), related, conv);
+    ConvSystemHensuu(run, text.substr(dollar), related, conv, inHtml);
     result = head + conv;
   } else {
-    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv);
+    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv, inHtml);
     result = head + conv + "<" + text.substr(lt + 1);
   }
 }
 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                  std::string& result) {
+                  std::string& result, bool inHtml) {
   if (run.log.LogEnabled()) run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
+  const FilledText filled = Filled(run, text);
+  if (HasValues(filled)) {
+    // The text holds values that substitutions put in: only its template text is taken word by
+    // word, and a word with a value in it has only its template text converted.
+    FilledText out, word;
+    bool first = result.empty();
+    if (!first) out.AppendTemplate(result);
+    auto endWord = [&] {
+      if (word.Segments().empty() && first) return;
+      if (!first) out.AppendTemplate(" ");
+      first = false;
+      if (HasValues(word)) {
+        HenkanLineFill(run, word, inHtml);
+        out.Append(word);
+      } else {
+        std::string conv;
+        ConvSystemTag(run, word.Join(), related, conv, inHtml);
+        out.Append(Filled(run, conv));
+      }
+      word = FilledText();
+    };
+    for (const FilledText::Segment& segment : filled.Segments()) {
+      if (segment.value) {
+        word.AppendValue(segment.bytes);
+        continue;
+      }
+      size_t start = 0;
+      for (size_t blank = segment.bytes.find(' '); blank != std::string::npos;
+           start = blank + 1, blank = segment.bytes.find(' ', start)) {
+        word.AppendTemplate(segment.bytes.substr(start, blank - start));
+        endWord();
+      }
+      word.AppendTemplate(segment.bytes.substr(start));
+    }
+    if (!word.Segments().empty()) endWord();
+    Remember(run, out, result);
+    return;
+  }
   // The words in one walk: a text of very many blanks must not be cut word by word.
+  if (run.filledTexts.empty()) {
+    for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
+      std::string conv;
+      ConvSystemTag(run, word, related, conv, inHtml);
+      if (result.empty())
+        result = conv;
+      else
+        result += " " + conv;
+    }
+    return;
+  }
+  FilledText out = Filled(run, result);
+  bool empty = result.empty();
   for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
     std::string conv;
-    ConvSystemTag(run, word, related, conv);
-    if (result.empty())
-      result = conv;
-    else
-      result += " " + conv;
+    ConvSystemTag(run, word, related, conv, inHtml);
+    if (empty) {
+      out = Filled(run, conv);
+      empty = conv.empty();
+    } else {
+      out.AppendTemplate(" ");
+      out.Append(Filled(run, conv));
+    }
   }
+  Remember(run, out, result);
 }
 
 bool SplitLeadingDigits(const std::string& text, std::string& digits, std::string& rest) {
@@ -195,30 +356,13 @@ bool SplitLeadingDigits(const std::string& text, std::string& digits, std::strin
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
                 std::string& result, bool inHtml) {
   if (run.log.LogEnabled()) run.log.LogOut("  .ParmHenkan " + Shown(run, jCopy(text, 1, 30)));
-  result = text;
-  if (!Contains(text, "$")) return;
-  std::string t;
-  HenkanLine(run, text, t, inHtml);
-  result = t;
-  size_t dollar = jFind("$", t);
-  if (dollar == std::string::npos) return;
-  std::string head = t.substr(0, dollar), after = t.substr(dollar + 1), digits, remainder;
-  if (!SplitLeadingDigits(after, digits, remainder)) {
-    run.log.LogOut("      ERROR(ParmHenkan) " + Shown(run, after));
+  if (!Contains(text, "$")) {
+    result = text;
     return;
   }
-  TraceF(run, "   str:%s  res:%s  val:%s", Shown(run, after).c_str(),
-         Shown(run, remainder).c_str(), digits.c_str());
-  int n = StrToIntDef(digits, -1);
-  if (n < 0) return;
-  TraceF(run, "  num:%d", n);
-  std::string v = GetItemValue(run, table, n);
-  if (inHtml) v = foundation::QuotesAsEntities(v);
-  // A reference to a password item brings its value along: trace neither.
-  MaskedTrace mask(run, IsSecretItem(run, n));
-  run.log.LogOut("str:" + Shown(run, v));
-  result = head + v + remainder;
-  run.log.LogOut(" (ParmHenkan) ==> " + Shown(run, result));
+  FilledText filled = Filled(run, text);
+  ParmHenkanFill(run, table, filled, inHtml);
+  Remember(run, filled, result);
 }
 
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
@@ -229,25 +373,39 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
     result = text;
     return;
   }
-  if (Contains(text, "\\$")) {
+  const FilledText filled = Filled(run, text);
+  if (filled.Holds("\\$")) {
     run.log.LogOut("変換対象外:" + Shown(run, text));
     result = text;
     return;
   }
-  result = text.substr(0, dollar);
-  size_t pos = dollar + 1;
-  while (pos < text.size()) {
-    size_t next = jFind("$", text, pos);
-    std::string piece = text.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
-    std::string conv;
-    ParmHenkan(run, table, "$" + piece, conv, inHtml);
-    result += conv;
-    if (next == std::string::npos) break;
-    pos = next + 1;
+  // The text before the first "$" of the template text, then the pieces from one "$" to the
+  // next, each converted on its own; a "$" at the very end of the text disappears.
+  std::vector<FilledText> pieces(1);
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    if (segment.value) {
+      pieces.back().AppendValue(segment.bytes);
+      continue;
+    }
+    size_t start = 0;
+    for (size_t at = foundation::FindAtCharStart(segment.bytes, "$"); at != std::string::npos;
+         at = foundation::FindAtCharStart(segment.bytes, "$", start)) {
+      pieces.back().AppendTemplate(segment.bytes.substr(start, at - start));
+      pieces.emplace_back("$");
+      start = at + 1;
+    }
+    pieces.back().AppendTemplate(segment.bytes.substr(start));
   }
+  if (pieces.size() > 1 && pieces.back().Join() == "$") pieces.pop_back();
+  FilledText out = pieces[0];
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    ParmHenkanFill(run, table, pieces[k], inHtml);
+    out.Append(pieces[k]);
+  }
+  Remember(run, out, result);
 }
 
-bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result) {
+bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   const std::string source = text;  // the result may be the text itself
   result.clear();
   if (source.empty()) return false;
@@ -256,42 +414,53 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
     result = source;
     return true;
   }
+  // Names are looked for in the template text only, never in a value put in before.
+  FilledText filled = Filled(run, source);
   int best = 0;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
-    if (name.empty() || !Contains(source, name)) continue;
+    if (name.empty() || !filled.Holds(name)) continue;
     if (best == 0 || name.size() > run.arValue[best].size()) best = k;
   }
   result = source;
   if (best == 0 || run.arData[best].empty()) return false;
-  ReplaceFirst(run.arValue[best], run.arData[best], result);
+  filled.ReplaceFirst(run.arValue[best],
+                      inHtml ? foundation::QuotesAsEntities(run.arData[best]) : run.arData[best]);
+  Remember(run, filled, result);
   return true;
 }
 
 bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
-  result = text;
-  bool any = false;
-  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
-    const std::string& name = run.arValue[k];
-    if (!name.empty() && ReplaceFirst(name, run.arData[k], result)) any = true;
-  }
+  FilledText filled = Filled(run, text);
+  bool any = ConvOneVarFill(run, filled);
+  Remember(run, filled, result);
   return any;
 }
 
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
                         std::string& result) {
-  if (!Contains(text, mark)) {
+  FilledText filled = Filled(run, text);
+  if (!filled.Holds(mark)) {
     result = text;
     return;
   }
-  std::string conv;
-  if (ConvOneVar(run, text, conv)) {
-    result = conv;
+  if (ConvOneVarFill(run, filled)) {
+    result = filled.Join();
     TraceF(run, " str:%s  value:%s", Shown(run, result).c_str(), Shown(run, result).c_str());
   } else {
-    result = text;
+    filled = Filled(run, text);
   }
-  if (!result.empty() && result[0] == '%') result.erase(0, 1);
+  // One leading "%" of the template text is dropped; a value keeps its own.
+  const auto& segments = filled.Segments();
+  if (!segments.empty() && !segments[0].value && !segments[0].bytes.empty() &&
+      segments[0].bytes[0] == '%') {
+    FilledText rest(segments[0].bytes.substr(1));
+    for (size_t k = 1; k < segments.size(); ++k) {
+      if (segments[k].value) rest.AppendValue(segments[k].bytes); else rest.AppendTemplate(segments[k].bytes);
+    }
+    filled = rest;
+  }
+  Remember(run, filled, result);
   run.log.LogOut("  => " + Shown(run, result));
 }
 
@@ -361,17 +530,23 @@ int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {
 
 void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& result) {
   run.log.LogOut(".ConvSpaceToNBSP");
-  std::string out;
+  // Piece by piece, so the values that substitutions put in stay apart from the template text.
+  const FilledText filled = Filled(run, text);
+  FilledText out;
   bool inTag = false;
-  for (char c : text) {
-    if (c == '<') inTag = true;
-    if (c == '>') inTag = false;
-    if (c == ' ' && !inTag)
-      out += "&nbsp;";
-    else
-      out += c;
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    std::string piece;
+    for (char c : segment.bytes) {
+      if (c == '<') inTag = true;
+      if (c == '>') inTag = false;
+      if (c == ' ' && !inTag)
+        piece += "&nbsp;";
+      else
+        piece += c;
+    }
+    if (segment.value) out.AppendValue(piece); else out.AppendTemplate(piece);
   }
-  result = out;
+  Remember(run, out, result);
 }
 
 void ConvForTerminal(const std::string& text, std::string& result) { result = text; }

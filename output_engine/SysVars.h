@@ -11,23 +11,30 @@
 namespace output_engine {
 
 void GetPublicValue(LantrelRun& run, int number, std::string& value);
-// Values put in place by the substitutions below can be asked to have their quotes as "&quot;"
-// and "&#39;" (inHtml): then a value from a record that lands inside an attribute of HTML the
-// writers built cannot end that attribute, and shown as text it reads the same.
+// Where the text lands decides how the values put in place are written (inHtml). A text that
+// lands in HTML (a label, an output item, a memo) gets each value escaped there: a record's value
+// (an item reference, "$TITLE") with its quotes as "&quot;" and "&#39;", so it cannot end an
+// attribute of the template around it; a value from the caller, the environment or the settings
+// ("$DIR", "$USER", "$SYSMAIL", ...) with every special character as an entity. Any other text
+// (a control's value, an address, a file name) carries the values as they are, and its writer
+// escapes them once, where they land.
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml = false);
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                      std::string& result);
+                      std::string& result, bool inHtml = false);
 void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
-                   std::string& result);
+                   std::string& result, bool inHtml = false);
 // The caller passes an empty result; a non-empty one is continued.
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                  std::string& result);
+                  std::string& result, bool inHtml = false);
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
                 std::string& result, bool inHtml = false);
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
                    std::string& result, bool inHtml = false);
 bool SplitLeadingDigits(const std::string& text, std::string& digits, std::string& rest);
-bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result);
+// inHtml: the text is HTML of the form definition (a label's template); the record's value goes
+// in with its quotes as entities, so it cannot end an attribute of the template.
+bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result,
+                    bool inHtml = false);
 bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result);
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
                         std::string& result);
@@ -39,6 +46,10 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
 void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
+
+// open + text + close, the values that substitutions put into text still apart from the rest.
+std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
+                    const std::string& close);
 
 // Replaces the first exact occurrence of name in text by value; false when there is none.
 bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "foundation/FilledText.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -14,17 +15,7 @@
 namespace site_generator {
 namespace {
 
-// A byte search first: most lines hold none of the markers, and the character-wise search only
-// runs where the bytes occur.
-bool Holds(const std::string& text, const char* sub) {
-  return text.find(sub) != std::string::npos && foundation::jFind(sub, text) != std::string::npos;
-}
-
-void Replace(const std::string& from, const std::string& to, std::string& text) {
-  if (text.find(from) != std::string::npos) foundation::ReplaceAll(from, to, text);
-}
-
-void Remove(const std::string& what, std::string& text) { Replace(what, "", text); }
+using foundation::FilledText;
 
 // Whether the line is a Label item (its second TAB field): Lantrel writes a label's value into
 // the page as markup, so a setting put into it must stand there as text. The other items take
@@ -45,11 +36,37 @@ std::string AsText(const std::string& value) {
   return text + foundation::EscapeHtml(value.substr(from));
 }
 
-// A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
-void ReplaceText(const std::string& from, const std::string& value, std::string& line) {
-  if (line.find(from) == std::string::npos) return;
-  Replace(from, IsLabelLine(line) ? AsText(value) : value, line);
-}
+// The line being copied: the model's text and the settings put into it. Markers are looked
+// for, removed and replaced in the model's text only, so a setting or title that holds a marker
+// ("$MAIL", "URL", "件") stands in the copy as it was put in.
+class CopyLine {
+ public:
+  explicit CopyLine(const std::string& line) : text_(line) {}
+  std::string Joined() const { return text_.Join(); }
+  bool Holds(const char* mark) const { return text_.Holds(mark); }
+  void Remove(const std::string& what) { text_.Rewrite(what, ""); }
+  void Rewrite(const std::string& from, const std::string& to) { text_.Rewrite(from, to); }
+  void Replace(const std::string& from, const std::string& value) { text_.Replace(from, value); }
+  // A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
+  void ReplaceText(const std::string& from, const std::string& value) {
+    if (text_.Holds(from)) text_.Replace(from, IsLabelLine(Joined()) ? AsText(value) : value);
+  }
+  // The line becomes its item number followed by a record built from settings.
+  void Become(const std::string& number, const std::string& record) {
+    text_ = FilledText(number);
+    text_.AppendValue(record);
+  }
+  // The line rewritten as a whole by a routine of its own (the thread number, the vote flag).
+  template <typename Change>
+  void Whole(Change change) {
+    std::string line = Joined();
+    change(line);
+    text_ = FilledText(line);
+  }
+
+ private:
+  FilledText text_;
+};
 
 // The first TAB field of a line: its item number as written.
 std::string ItemNumberOf(const std::string& line) { return line.substr(0, line.find('\t')); }
@@ -116,158 +133,156 @@ struct Copy {
     return nullptr;
   }
   std::string Setting(int col) const { return BBSKindSetting(r, kind, col); }
-  std::string Built(const std::string& number, const ItemRecord& rec) {
+  // The line becomes its item number followed by a record built here.
+  void Build(CopyLine& line, const ItemRecord& rec) {
     lastBuiltType = rec[2];
-    return number + Joined(rec);
+    line.Become(ItemNumberOf(line.Joined()), Joined(rec));
   }
   // A template line of the code takes the pending record of that code, keeping its number.
-  void PlacePending(const char* code, std::string& line) {
-    if (!IsSystemItem(line, code)) return;
+  void PlacePending(const char* code, CopyLine& line) {
+    if (!IsSystemItem(line.Joined(), code)) return;
     Pending* p = Find(code);
     if (p == nullptr || !p->pending) return;
-    line = ItemNumberOf(line) + Joined(p->record);
+    line.Become(ItemNumberOf(line.Joined()), Joined(p->record));
     p->pending = false;
   }
 };
 
-void OutputLine(Copy& c, std::string& line) {
+void OutputLine(Copy& c, CopyLine& line) {
   OmbraneRun& r = c.r;
-  if (Holds(line, "%REMOTE") && Holds(line, "341")) {
+  if (line.Holds("%REMOTE") && line.Holds("341")) {
     std::string ip = c.Setting(9);
-    if (ip == "1" || ip == "0") Remove("%REMOTE", line);
-    else if (ip == "3") Remove("341", line);
+    if (ip == "1" || ip == "0") line.Remove("%REMOTE");
+    else if (ip == "3") line.Remove("341");
   }
   // The colour stands in a colour attribute of the template's markup, which the model writes
   // without quotes: a blank in it must not start another attribute.
-  Replace("lightblue", foundation::EscapeAttr(c.Setting(6), true), line);
+  line.Replace("lightblue", foundation::EscapeAttr(c.Setting(6), true));
   if (c.kind == 5) {
-    if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(r.ArSite[259], line);
-    if (Holds(line, "<TREE>") && r.ArSite[site_field::EntryDuplication] != "on") line.clear();
+    if (line.Holds("賛意投票") || line.Holds("賛否投票"))
+      line.Whole([&](std::string& text) { ExchangeSanpi(r.ArSite[259], text); });
+    if (line.Holds("<TREE>") && r.ArSite[site_field::EntryDuplication] != "on") line = CopyLine("");
   }
 }
 
-void InputLine(Copy& c, std::string& line, std::string& out) {
+void InputLine(Copy& c, CopyLine& line, std::string& out) {
   OmbraneRun& r = c.r;
   auto& A = r.ArSite;
-  Replace("Orvo", "Sennet", line);
-  for (const char* marker : {"$TBTITLE", "$TBNAME", "$TBHEADER", "$TBFILE"}) Remove(marker, line);
-  if (line.find("ラベル#") != std::string::npos)
-    for (int i = 0; i <= 10; ++i) Remove(foundation::Format("%s%2.2d", "ラベル#", i), line);
+  const std::string model = line.Joined();
+  line.Rewrite("Orvo", "Sennet");
+  for (const char* marker : {"$TBTITLE", "$TBNAME", "$TBHEADER", "$TBFILE"}) line.Remove(marker);
+  if (line.Holds("ラベル#"))
+    for (int i = 0; i <= 10; ++i) line.Remove(foundation::Format("%s%2.2d", "ラベル#", i));
 
-  if (line.rfind("GNUM", 0) == 0) {
+  if (model.rfind("GNUM", 0) == 0) {
     int number = c.lastItem;
     for (const Pending& p : c.records) {
       if (!p.pending) continue;
       out += foundation::Format("%3.3d", ++number) + Joined(p.record) + "\r\n";
     }
   } else {
-    c.lastItem = foundation::StrToIntDef(ItemNumberOf(line), 0);
+    c.lastItem = foundation::StrToIntDef(ItemNumberOf(model), 0);
   }
 
   if (c.kind == 5) {
-    if (Holds(line, "Drevlin")) ExchangeThreadNum(A[219], line);
-    if (Holds(line, "賛意投票") || Holds(line, "賛否投票")) ExchangeSanpi(A[259], line);
+    if (line.Holds("Drevlin"))
+      line.Whole([&](std::string& text) { ExchangeThreadNum(A[219], text); });
+    if (line.Holds("賛意投票") || line.Holds("賛否投票"))
+      line.Whole([&](std::string& text) { ExchangeSanpi(A[259], text); });
     if (!A[257].empty()) {
-      ReplaceText("NSN0001", A[257], line);
-      ReplaceText("NS0001", A[257], line);
+      line.ReplaceText("NSN0001", A[257]);
+      line.ReplaceText("NS0001", A[257]);
     }
   }
-  Replace("$AREA", c.editorCode, line);
-  ReplaceText("$FromName", r.glFromName, line);
-  ReplaceText("$SYSMAIL", r.glFromName, line);
-  ReplaceText("$Subject", r.curTitle, line);
-  if (Holds(line, "Submit") && Holds(line, "JUMP")) {
-    Remove("HTML", line);
-    Remove("URL", line);
+  line.Replace("$AREA", c.editorCode);
+  line.ReplaceText("$FromName", r.glFromName);
+  line.ReplaceText("$SYSMAIL", r.glFromName);
+  line.ReplaceText("$Subject", r.curTitle);
+  if (line.Holds("Submit") && line.Holds("JUMP")) {
+    line.Remove("HTML");
+    line.Remove("URL");
   }
-  if (Holds(line, "Submit") && Holds(line, "Pellorn")) {
-    Replace("$R-LEVEL", std::to_string(c.viewLevel), line);
-    Replace("$W-LEVEL", std::to_string(c.execLevel), line);
+  if (line.Holds("Submit") && line.Holds("Pellorn")) {
+    line.Replace("$R-LEVEL", std::to_string(c.viewLevel));
+    line.Replace("$W-LEVEL", std::to_string(c.execLevel));
   }
-  if (IsSystemItem(line, "810")) {
+  if (IsSystemItem(line.Joined(), "810")) {
     Pending* p = c.Find("810");
     if (p != nullptr && p->pending) {
-      line = ItemNumberOf(line) + Joined(p->record);
+      line.Become(ItemNumberOf(line.Joined()), Joined(p->record));
       p->pending = false;
     } else {
       // The template's own group item: without a group key it names none.
-      Remove("Ninshou", line);
-      Replace("GROUP", c.groupName, line);
-      Remove("URL", line);
-      Replace("IDNAME", c.groupKey, line);
+      line.Remove("Ninshou");
+      line.Replace("GROUP", c.groupName);
+      line.Remove("URL");
+      line.Replace("IDNAME", c.groupKey);
     }
   }
   c.PlacePending("334", line);
-  if (IsSystemItem(line, "811")) {
-    if (line.find(';') == std::string::npos) {
+  if (IsSystemItem(line.Joined(), "811")) {
+    if (line.Joined().find(';') == std::string::npos) {
       c.PlacePending("811", line);
-    } else if (Holds(line, "Doc")) {
-      Remove("Start.txt;", line);
+    } else if (line.Holds("Doc")) {
+      line.Remove("Start.txt;");
       if (Pending* p = c.Find("811")) p->pending = false;
     }
   }
 
-  Remove("ACOK", line);
-  Remove("ACNG", line);
-  ReplaceText("$BLACKLIST", r.glBlacklist, line);
-  ReplaceText("$TOMAIL", r.glToMail, line);
-  Remove("<SPAN>", line);
-  ReplaceText("$GSIZE", A[247], line);
-  ReplaceText("$HEADER", r.curTitle, line);
-  ReplaceText("$CLASS", A[site_field::NewMemberLevel], line);
-  ReplaceText("$SCLASS", A[188], line);
-  if (line.find("$MSGCLASS") != std::string::npos) {
+  line.Remove("ACOK");
+  line.Remove("ACNG");
+  line.ReplaceText("$BLACKLIST", r.glBlacklist);
+  line.ReplaceText("$TOMAIL", r.glToMail);
+  line.Remove("<SPAN>");
+  line.ReplaceText("$GSIZE", A[247]);
+  line.ReplaceText("$HEADER", r.curTitle);
+  line.ReplaceText("$CLASS", A[site_field::NewMemberLevel]);
+  line.ReplaceText("$SCLASS", A[188]);
+  if (line.Holds("$MSGCLASS")) {
     bool direct = ChangeUserLevel(r, A[site_field::NewMemberLevel]) < r.curLevel;
-    Replace("$MSGCLASS",
-            direct ? "新規メンバー登録完了...（ログイン）からお入りください"
-                   : "メンバー新規申請完了。　メールが届きますのでご覧の上、正式登録をお願い致します",
-            line);
+    line.Replace("$MSGCLASS",
+                 direct ? "新規メンバー登録完了...（ログイン）からお入りください"
+                        : "メンバー新規申請完了。　メールが届きますのでご覧の上、正式登録をお願い致します");
   }
-  if (line.find("$KRMAIL") != std::string::npos)
-    ReplaceText("$KRMAIL", A[site_field::MenuSwitch] == "1" ? A[site_field::AdminMail] : "", line);
-  if (A[site_field::MemberPages] != "1") Remove("$MAIL", line);
+  if (line.Holds("$KRMAIL"))
+    line.ReplaceText("$KRMAIL", A[site_field::MenuSwitch] == "1" ? A[site_field::AdminMail] : "");
+  if (A[site_field::MemberPages] != "1") line.Remove("$MAIL");
   // The title items are written into the page as markup: the title stands in them as text.
-  if (!r.curTitle.empty() && IsSystemItem(line, "732"))
-    line = c.Built(ItemNumberOf(line),
-                   MakeRecord("System", "", "<Center>" + AsText(r.curTitle) + "</Center>", "732"));
-  if (Holds(line, "$BBS"))
+  if (!r.curTitle.empty() && IsSystemItem(line.Joined(), "732"))
+    c.Build(line, MakeRecord("System", "", "<Center>" + AsText(r.curTitle) + "</Center>", "732"));
+  if (line.Holds("$BBS"))
     for (int i = 0; i < 6; ++i)
-      ReplaceText(foundation::Format("$BBS%d", i + 1), A[site_field::FirstBoardName + 2 * i], line);
-  if (Holds(line, "$CONT")) {
+      line.ReplaceText(foundation::Format("$BBS%d", i + 1), A[site_field::FirstBoardName + 2 * i]);
+  if (line.Holds("$CONT")) {
     constexpr int kContent[6] = {18, 19, 20, 21, 40, 41};
-    for (int i = 0; i < 6; ++i)
-      ReplaceText(foundation::Format("$CONT%d", i + 1), A[kContent[i]], line);
+    for (int i = 0; i < 6; ++i) line.ReplaceText(foundation::Format("$CONT%d", i + 1), A[kContent[i]]);
   }
-  if (!r.curTitle.empty() && IsSystemItem(line, "220")) {
+  if (!r.curTitle.empty() && IsSystemItem(line.Joined(), "220")) {
     size_t nbsp = foundation::jFind("&nbsp;", r.curTitle);
     std::string head = nbsp == std::string::npos ? r.curTitle : r.curTitle.substr(0, nbsp);
-    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", AsText(head), "220"));
+    c.Build(line, MakeRecord("System", "", AsText(head), "220"));
   }
   // The calendar's header colour and the list count are values that Lantrel escapes or reads
   // as a number; the table colour (391) goes into the table tag as written, so it is escaped
   // for that attribute here.
-  if (c.kind >= 0 && IsSystemItem(line, "221"))
-    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", c.Setting(6), "221"));
-  if (c.kind >= 0 && IsSystemItem(line, "391") && c.Setting(5) != "0")
-    line = c.Built(ItemNumberOf(line),
-                   MakeRecord("System", "", foundation::EscapeAttr(c.Setting(5)), "391"));
+  if (c.kind >= 0 && IsSystemItem(line.Joined(), "221"))
+    c.Build(line, MakeRecord("System", "", c.Setting(6), "221"));
+  if (c.kind >= 0 && IsSystemItem(line.Joined(), "391") && c.Setting(5) != "0")
+    c.Build(line, MakeRecord("System", "", foundation::EscapeAttr(c.Setting(5)), "391"));
   std::string count = c.Setting(7);
-  if (IsSystemItem(line, "820"))
-    line = c.Built(ItemNumberOf(line), MakeRecord("System", "", count, "820"));
-  if (c.kind >= 0 && c.lastBuiltType == "Label") ReplaceText("件", count, line);
-  if (Holds(line, "新しい順に"))
-    line = c.Built(ItemNumberOf(line),
-                   MakeRecord("Label", "",
-                              foundation::Format("新しい順に、%s 件を表示します",
-                                                 AsText(count).c_str()),
-                              ""));
+  if (IsSystemItem(line.Joined(), "820")) c.Build(line, MakeRecord("System", "", count, "820"));
+  if (c.kind >= 0 && c.lastBuiltType == "Label") line.ReplaceText("件", count);
+  if (line.Holds("新しい順に"))
+    c.Build(line, MakeRecord("Label", "",
+                             foundation::Format("新しい順に、%s 件を表示します", AsText(count).c_str()),
+                             ""));
 
-  if (IsSystemItem(line, "260")) c.PlacePending("260", line);
-  if (IsSystemItem(line, "812")) {
+  if (IsSystemItem(line.Joined(), "260")) c.PlacePending("260", line);
+  if (IsSystemItem(line.Joined(), "812")) {
     Pending* p = c.Find("812");
     if (p != nullptr && p->pending) {
       std::string value = foundation::Format("%s/%d=VIEW;%d=EXEC", "NsLogin/2", c.viewLevel, c.execLevel);
-      line = c.Built(ItemNumberOf(line), MakeRecord("System", "", value, "812"));
+      c.Build(line, MakeRecord("System", "", value, "812"));
       p->pending = false;
     }
   }
@@ -399,10 +414,11 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   }
 
   std::string out;
-  for (std::string& line : lines) {
+  for (const std::string& model : lines) {
+    CopyLine line(model);
     if (isOutput) OutputLine(c, line);
     else InputLine(c, line, out);
-    out += line;
+    out += line.Joined();
     out += "\r\n";
   }
   // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the

@@ -235,7 +235,7 @@ void PrependValue(FilledText& line, std::string value) {
 
 // The top-menu tag of a line ("class=com") takes the top menu's colour and image as its style,
 // when the site sets either: whatever followed the tag's ">" is dropped.
-bool ChangeTopMenuDesign(OmbraneRun& r, FilledText& line) {
+bool DesignTopMenuTag(OmbraneRun& r, FilledText& line) {
   const auto& A = r.ArSite;
   if (!IsSet(A[272]) && !IsSet(A[279])) return false;
   std::string colour =
@@ -249,7 +249,7 @@ bool ChangeTopMenuDesign(OmbraneRun& r, FilledText& line) {
 }
 
 // A title line that breaks (holds "<br>") becomes a table cell, up to its heading's end.
-void ChangeToTableFormat(FilledText& line) {
+void TableForm(FilledText& line) {
   CutBefore(line, "</H1>");
   PrependValue(line, "<TABLE><TR><TD>");
   line.AppendTemplate("</TD></TABLE></H1>");
@@ -312,7 +312,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
   L.Replace("$HAIKEI-TITLE", [&] { return ImageStyle(r, A[278]); });
   L.Replace("$HAIKEI-SIDE", [&] { return ImageStyle(r, A[280]); });
   L.Replace("$HAIKEI-HONTAI", [&] { return ImageStyle(r, A[281]); });
-  if (L.Has("class=com") && ChangeTopMenuDesign(r, line)) L.Changed();
+  if (L.Has("class=com") && DesignTopMenuTag(r, line)) L.Changed();
   if (L.Has("$LOGIN") && A[274] == "1") return false;
   L.Replace("$BGCOLOR-TITLE", [&] { return IsSet(A[278]) ? std::string() : EscapeAttr(A[30]); });
   L.Replace("$BGCOLOR-MENU", [&] { return IsSet(A[279]) ? std::string() : EscapeAttr(A[33]); });
@@ -327,7 +327,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
       PrependValue(line, foundation::Format(
           "<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>",
           HrefAddress(A[14]).c_str(), HrefAddress(A[31]).c_str(), size.c_str()));
-      if (line.Holds("<br>")) ChangeToTableFormat(line);
+      if (line.Holds("<br>")) TableForm(line);
     }
     L.Changed();
   }
@@ -438,6 +438,19 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
     if (GetOutMessageLine(r, f[0], text, msg)) line = text;
     return;
   }
+}
+
+bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
+  FilledText text(line);
+  if (!DesignTopMenuTag(r, text)) return false;
+  line = text.Join();
+  return true;
+}
+
+void ChangeToTableFormat(std::string& line) {
+  FilledText text(line);
+  TableForm(text);
+  line = text.Join();
 }
 
 bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std::string& site,

@@ -123,3 +123,23 @@ TEST(TraceLog, GatheredLinesGoOutAtTheFlushAsTheyWouldHave) {
             "12/14 09:05:03 alone\r\n12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n12/14 09:05:03 three\r\n"
             "12/14 09:05:03 four\r\n12/14 09:05:03 five\r\n12/14 09:05:03 ログ終了\r\n");
 }
+
+TEST(TraceLog, ConcealedSecretsAreStarredInEveryLineUntilTheNextCall) {
+  PinnedClock clock;
+  ScratchDir dir;
+  std::string path = dir / "Lantrel.log";
+  WriteFile(dir / "Log.Out", "");
+  TraceLog log;
+  ASSERT_TRUE(log.LogOpen(1, path));
+  log.ConcealForNow({"pw-1", "", "合言葉"});
+  log.LogOut("value:pw-1 again pw-1;合言葉");
+  log.LogLine("12/14 pw-1");
+  log.ConcealForNow({"other"});
+  log.LogOut("pw-1 other");
+  log.LogClose();
+  EXPECT_BYTES_EQ(std::string("12/14 09:05:03 value:*** again ***;***\r\n"
+                              "12/14 09:05:03 12/14 ***\r\n"
+                              "12/14 09:05:03 pw-1 ***\r\n"
+                              "12/14 09:05:03 ログ終了\r\n"),
+                  ReadFile(path));
+}

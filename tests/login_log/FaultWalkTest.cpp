@@ -1,9 +1,9 @@
 // Quenlo with each of its file steps failing in turn, from outside the process (SUITE_FAIL_AT):
 // the login log holds its old bytes, or its old bytes followed by this run's one complete record
 // line, never a part of it, and no empty log is left where there was none; a record that is not
-// there is accounted for in the program's own way (the "ReadParmError:" answer, or the trace
-// line "Cannot Write:" of the log or "Cannot Create " of the result file); nothing else of the
-// installation changes.
+// there is accounted for in the program's own way (the "ReadParmError:" answer, the
+// "WriteLogError:" answer with the trace line "Cannot Write:" of the log, or the trace line
+// "Cannot Create " of the result file); nothing else of the installation changes.
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -66,6 +66,10 @@ TEST_P(QuenloFaultWalk, EveryFailingStepLeavesTheLogOldOrOneLineLonger) {
       EXPECT_TRUE(parmRefused || Holds(trace, "Cannot Write:" + loginLog + "\r\n") ||
                   Holds(trace, "Cannot Create " + result + "\r\n"))
           << at << ": no record and no word of it; answer: " << answer;
+      // A record that the log could not take is answered as a failure.
+      if (Holds(trace, "Cannot Write:" + loginLog + "\r\n")) {
+        EXPECT_EQ("WriteLogError:Cannot Write:" + loginLog + "\r\n", answer) << at;
+      }
     }
     return run;
   });

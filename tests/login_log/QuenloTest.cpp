@@ -8,6 +8,7 @@
 
 #include "login_log/LoginLog.h"
 #include "platform/TextFile.h"
+#include "support/ScratchMount.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -200,4 +201,25 @@ TEST(Quenlo, FailedWriteLeavesTheLoginLogAsItWas) {
       EXPECT_EQ("Cannot Write:" + site.loginLog, message) << "write " << n;
     }
   }
+}
+
+TEST(Quenlo, FullDiskLeavesTheLogAsItWasAndAnswersWithItsError) {
+  Site site;
+  // The old log fills its page but for a few bytes: the record fits only in part, and the rest
+  // of it finds no room.
+  std::string before;
+  while (before.size() + 30 < 4090) before += "0000\tmember\t2026/01/01 00:00\t\t\r\n";
+  before += std::string(4090 - before.size() - 2, 'x') + "\r\n";
+  WriteFile(site.loginLog, before);
+  SmallFolder data(site.root + "/User/dm/Data", 2048);
+  ASSERT_TRUE(data.ok()) << data.error();
+  ASSERT_TRUE(data.Fill());
+  const std::string parm = "15\tmember7\r\n1\tさくら\r\n3\t2026/12/16 10:00\r\n14\tmobile\r\n16\t192.0.2.7\r\n";
+  ASSERT_EQ(0, site.Run(parm).exitCode);
+  EXPECT_BYTES_EQ("WriteLogError:Cannot Write:" + site.loginLog + "\r\n", ReadFile(site.result));
+  EXPECT_BYTES_EQ(before, ReadFile(site.loginLog));
+  data.MakeRoom();
+  ASSERT_EQ(0, site.Run(parm).exitCode);
+  EXPECT_EQ("", ReadFile(site.result));
+  EXPECT_BYTES_EQ(before + "member7\tさくら\t2026/12/16 10:00\tmobile\t192.0.2.7\r\n", ReadFile(site.loginLog));
 }

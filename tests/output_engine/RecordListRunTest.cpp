@@ -141,6 +141,16 @@ TEST(RecordListRun, MissingExpansionKeyIsShownAsText) {
   EXPECT_EQ(page.find("<script>"), std::string::npos);
 }
 
+// Runs a first page of the form over the data file of the site dm; the trace it wrote.
+std::string TraceOfList(const std::string& root, const std::string& form, const std::string& data) {
+  std::vector<std::string> args = ListArgs();
+  args[3] = form, args[5] = data, args[6] = form;
+  auto result =
+      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  EXPECT_EQ(0, result.exitCode) << form << " " << data;
+  return ReadFile(root + "/Log/Lantrel.log");
+}
+
 TEST(RecordListRun, TracesNameRecordsByKey) {
   testsupport::ScratchDir dir("records");
   std::string root = testsupport::MakeInstallation(dir);
@@ -153,18 +163,39 @@ TEST(RecordListRun, TracesNameRecordsByKey) {
                          "003\tText\t\t%pw2\t4\t\t53\tTOP\t1\t\t%pw2\r\n"
                          "004\tText\t\t%2\t4\t\t51\tTOP\t1\r\n");
   testsupport::WriteFile(root + "/User/dm/Data/Pw.dat", "0001\tsecret-word\tsecond-word\r\n");
-  std::vector<std::string> args = ListArgs();
-  args[3] = "Pw", args[5] = "Pw.dat", args[6] = "Pw";
-  auto result =
-      testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
-  EXPECT_EQ(0, result.exitCode);
-  std::string log = ReadFile(root + "/Log/Lantrel.log");
+  std::string log = TraceOfList(root, "Pw", "Pw.dat");
   EXPECT_NE(std::string::npos, log.find("0001"));
   EXPECT_EQ(std::string::npos, log.find("secret-word"));
   EXPECT_EQ(std::string::npos, log.find("second-word"));
   std::string page = ReadFile(root + "/tmp/Shohin.htm");
   EXPECT_NE(std::string::npos, page.find("type=password Name=\"REC:3-0001\" Value=\"second-word\""));
   EXPECT_NE(std::string::npos, page.find("Name=\"REC:4-0001\" Value=\"secret-word\""));
+
+  // The sample's group-key form holds no item that the item count takes in (no row, no
+  // column), so its Password item lies beyond the counted items: over the member site's group
+  // keys, and over the same lines under a name that tells nothing of passwords, the trace shows
+  // none of them. A Text item that takes the password field of a member register traces it
+  // masked as well.
+  testsupport::WriteFile(root + "/User/dm/Entry/Mem.ext",
+                         "001\tText\t\t%id\t4\t\t\t1\t1\t\t%id\r\n"
+                         "002\tText\t\t%nick\t4\t\t\t1\t2\t\t%nick\r\n"
+                         "003\tText\t\t%pass\t4\t\t\t1\t3\t\t%pass\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Members.dat", "0001\tyamada\tsecret-word\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Keys.dat",
+                         ReadFile(root + "/User/dm/Data/ns0012NsData.dat"));
+  const struct {
+    const char* form;
+    const char* data;
+    const char* password;
+    const char* masked;  // the trace line of the password's field
+  } cases[] = {{"NsData", "ns0012NsData.dat", "pw-sakura1", "arData[2]:***"},
+               {"NsData", "Keys.dat", "pw-sakura1", "arData[2]:***"},
+               {"Mem", "Members.dat", "secret-word", "arData[3]:***"}};
+  for (const auto& c : cases) {
+    const std::string trace = TraceOfList(root, c.form, c.data);
+    EXPECT_NE(std::string::npos, trace.find(c.masked)) << c.data;
+    EXPECT_EQ(std::string::npos, trace.find(c.password)) << c.data;
+  }
 }
 
 }  // namespace

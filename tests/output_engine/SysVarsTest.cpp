@@ -101,8 +101,12 @@ TEST_F(SysVarsTest, HenkanLineCases) {
 }
 
 TEST_F(SysVarsTest, RefererAndProxyFromOutsideAreChecked) {
+  // The referring folder is carried as it came; a text that lands in HTML escapes it there.
   setenv("HTTP_REFERER", "/a/b\"><script>/c.htm", 1);
-  EXPECT_EQ("a/b&quot;&gt;&lt;script&gt;", Henkan("$DIR"));
+  EXPECT_EQ("a/b\"><script>", Henkan("$DIR"));
+  std::string html;
+  HenkanLine(run, "<font title=\"$DIR\">", html, true);
+  EXPECT_EQ("<font title=\"a/b&quot;&gt;&lt;script&gt;\">", html);
   setenv("HTTP_X_FORWARDED_FOR", "10.0.0.1\"><b>", 1);
   EXPECT_EQ("", Henkan("$PROXY"));
   setenv("HTTP_X_FORWARDED_FOR", "proxy.example", 1);

@@ -333,6 +333,51 @@ TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
   RunCases(cases);
 }
 
+// A setting or title put into an entry definition is a value: markers and placeholders in it
+// ("$MAIL", "URL", "件", "$BBS2") stay as written, while the model's own are replaced or removed.
+TEST_F(HostileText, EntryDefinitionValuesAreNeverSearchedAgain) {
+  const std::vector<WriterCase> cases = {
+      {"the title in a jump button: the model's URL and $MAIL go, the title's stay",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curTitle = "URL $MAIL HTML";
+         return t.Copied(r, false, {"001\tSubmit\t\tJUMP URL $MAIL $Subject\t"});
+       },
+       {"001\tSubmit\t\tJUMP   URL $MAIL HTML\t\r\n"}},
+      {"the sender's name and the title name other placeholders",
+       [](HostileText& t, OmbraneRun& r) {
+         r.glFromName = "$SYSMAIL $Subject";
+         r.curTitle = "$CLASS $HEADER";
+         r.ArSite[16] = "5";
+         return t.Copied(r, false, {"001\tLabel\t\t$FromName|$Subject|$CLASS\t"});
+       },
+       {"001\tLabel\t\t$SYSMAIL $Subject|$CLASS $HEADER|5\t\r\n"}},
+      {"a board name that names the next board",
+       [](HostileText& t, OmbraneRun& r) {
+         r.ArSite[43] = "$BBS2";
+         r.ArSite[45] = "二";
+         return t.Copied(r, false, {"001\tLabel\t\t$BBS1 $BBS2\t"});
+       },
+       {"001\tLabel\t\t$BBS2 二\t\r\n"}},
+      {"the list count goes where the model writes 件, not into the title",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curbbsno = 0;
+         r.ArSite[84] = "5";
+         r.curTitle = "全件";
+         return t.Copied(r, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t$HEADER 件\t"});
+       },
+       {"002\tLabel\t\t全件 5\t\r\n"}},
+      {"a colour of the output entry that names the model's markers",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curbbsno = 0;
+         r.ArSite[83] = "%REMOTE";
+         r.ArSite[86] = "1";
+         return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>%REMOTE 341</font>\t"});
+       },
+       {"001\tLabel\t\t<font color=%REMOTE> 341</font>\t\r\n"}},
+  };
+  RunCases(cases);
+}
+
 // Sub-menu titles land in the popup's innerHTML, addresses in a single-quoted script string of
 // an onclick attribute: each is escaped for every place it passes through, and an address of an
 // unsafe scheme is empty.

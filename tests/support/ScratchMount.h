@@ -1,9 +1,11 @@
 // A file system of its own for a test, mounted below a scratch folder: an ext4 image in a scratch
 // file with 128-byte inodes (time stamps in whole seconds, as older and small file systems keep
-// them), loop-mounted, or a small tmpfs that a test fills. Mounting needs root (as CI runs) and,
+// them), loop-mounted, or a small tmpfs; or a small tmpfs mounted over a folder of an
+// installation, which a test fills. Mounting needs root (as CI runs) and,
 // for the image, a loop device; where either is missing, ok() is false and error() says why, so
 // that the test fails with that reason instead of passing.
 #pragma once
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +69,57 @@ class ScratchMount {
  private:
   ScratchDir dir_{"mount"};
   std::string path_, error_;
+  bool mounted_ = false;
+};
+
+// A folder moved onto a small tmpfs of its own, mounted over it, that a test fills up to its
+// last page and then makes room in again. Needs root, as ScratchMount.
+class SmallFolder {
+ public:
+  SmallFolder(const std::string& folder, unsigned sizeKb) : folder_(folder) {
+    if (::geteuid() != 0) {
+      error_ = "mounting a file system needs root";
+      return;
+    }
+    const std::string kept = kept_ / "folder";
+    if (!CopyTree(folder, kept)) {
+      error_ = "cannot copy " + folder;
+      return;
+    }
+    const std::string options = "size=" + std::to_string(sizeKb) + "k";
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      error_ = "cannot mount a tmpfs: " + std::string(strerror(errno));
+      return;
+    }
+    mounted_ = true;
+    const RunResult back = RunProgram("/bin/cp", {"-a", kept + "/.", folder});
+    if (back.exitCode != 0) error_ = "cannot copy the folder onto the tmpfs: " + back.out;
+  }
+  ~SmallFolder() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallFolder(const SmallFolder&) = delete;
+  SmallFolder& operator=(const SmallFolder&) = delete;
+
+  bool ok() const { return mounted_ && error_.empty(); }
+  const std::string& error() const { return error_; }
+  // Takes every free page of the file system; true when the disk is full afterwards.
+  bool Fill() {
+    const int fd = ::open((folder_ + "/.filler").c_str(), O_CREAT | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string block(4096, 'f');
+    ssize_t n;
+    while ((n = ::write(fd, block.data(), block.size())) > 0) {
+    }
+    const bool full = n < 0 && errno == ENOSPC;
+    ::close(fd);
+    return full;
+  }
+  void MakeRoom() { ::unlink((folder_ + "/.filler").c_str()); }
+
+ private:
+  ScratchDir kept_{"kept"};
+  std::string folder_, error_;
   bool mounted_ = false;
 };
 

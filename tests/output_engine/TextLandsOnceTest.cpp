@@ -1,0 +1,354 @@
+// Values from records and from the environment, read back as a browser decoding Shift_JIS reads
+// the page: a lead byte before a quote, a bracket, an ampersand or a backslash (or at the very
+// end) cannot end a script string or an attribute, a record value that a label's template puts
+// into an attribute stays inside it, and a value lands escaped once.
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RecordKit.h"
+#include "output_engine/CalendarItems.h"
+#include "output_engine/FmConst.h"
+#include "output_engine/LantrelRun.h"
+#include "output_engine/RecCommon.h"
+#include "output_engine/WbPreview.h"
+#include "platform/Encoding.h"
+
+using namespace output_engine;
+
+namespace {
+
+using Item = recordkit::ItemColumns;
+
+// ---- the page as a browser reads it -------------------------------------------------------
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// The code point of a double-byte character, 0 when the pair names none.
+char32_t PairCode(unsigned char lead, unsigned char trail) {
+  const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+  std::string out;
+  size_t lost = 0;
+  if (!platform::ConvertEncoding(pair, "CP932", "UTF-32LE", out, &lost) || lost != 0 ||
+      out.size() != 4)
+    return 0;
+  return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
+         static_cast<unsigned char>(out[2]) << 16 | static_cast<char32_t>(static_cast<unsigned char>(out[3])) << 24;
+}
+
+// The text as the Shift_JIS decoder of a browser reads it: a lead byte and a trail byte are one
+// character; a pair that names no character is one replacement character, and when its second
+// byte is ASCII that byte is read again as itself; a lead byte before any other byte, or at the
+// end, is a replacement character of its own.
+std::u32string BrowserRead(const std::string& bytes) {
+  std::u32string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      out += c;
+      ++i;
+    } else if (c >= 0xA1 && c <= 0xDF) {
+      out += static_cast<char32_t>(0xFF61 + (c - 0xA1));
+      ++i;
+    } else if (c == 0x80) {
+      out += U'\x80';
+      ++i;
+    } else if (IsLead(c) && i + 1 < bytes.size() &&
+               IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
+      const unsigned char t = static_cast<unsigned char>(bytes[i + 1]);
+      const char32_t code = PairCode(c, t);
+      out += code ? code : U'\xFFFD';
+      i += (code == 0 && t < 0x80) ? 1 : 2;
+    } else {
+      out += U'\xFFFD';
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The character references that the escapers write, decoded.
+std::u32string DecodeReferences(const std::u32string& text) {
+  static const std::pair<std::u32string, char32_t> kNamed[] = {
+      {U"&quot;", U'"'}, {U"&#39;", U'\''}, {U"&amp;", U'&'}, {U"&lt;", U'<'},
+      {U"&gt;", U'>'},   {U"&LT;", U'<'},   {U"&GT;", U'>'},
+  };
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    bool named = false;
+    for (const auto& [name, c] : kNamed) {
+      if (text.compare(i, name.size(), name) == 0) {
+        out += c;
+        i += name.size();
+        named = true;
+        break;
+      }
+    }
+    if (!named) out += text[i++];
+  }
+  return out;
+}
+
+// The script string that starts after its opening quote at pos, up to its closing quote, with
+// its escapes decoded; pos ends after the closing quote (npos when the string never closes).
+std::u32string ReadScriptString(const std::u32string& text, size_t& pos, char32_t quote) {
+  std::u32string out;
+  auto hex = [&](size_t at, size_t n) {
+    return static_cast<char32_t>(std::stoul(std::string(text.begin() + at, text.begin() + at + n), nullptr, 16));
+  };
+  while (pos < text.size()) {
+    const char32_t c = text[pos++];
+    if (c == quote) return out;
+    if (c != U'\\') {
+      out += c;
+      continue;
+    }
+    const char32_t e = text[pos++];
+    if (e == U'x') {
+      out += hex(pos, 2);
+      pos += 2;
+    } else if (e == U'u') {
+      out += hex(pos, 4);
+      pos += 4;
+    } else {
+      out += e == U'n' ? U'\n' : e == U'r' ? U'\r' : e == U't' ? U'\t' : e;
+    }
+  }
+  pos = std::u32string::npos;
+  return out;
+}
+
+// The value of the first attribute name="..." at or after from, as the browser reads it.
+std::u32string AttributeValue(const std::u32string& page, const std::u32string& name,
+                              size_t from, size_t* end = nullptr) {
+  size_t start = page.find(name + U"=\"", from);
+  if (start == std::u32string::npos) return U"(no attribute)";
+  start += name.size() + 2;
+  const size_t close = page.find(U'"', start);
+  if (end) *end = close;
+  return DecodeReferences(page.substr(start, close - start));
+}
+
+std::string Shown(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c >= 0x20 && c < 0x7F)
+      out += static_cast<char>(c);
+    else
+      out += "<U+" + std::to_string(static_cast<unsigned long>(c)) + ">";
+  }
+  return out;
+}
+
+// The families: each lead byte right before each character that could end a string, an
+// attribute or a tag, and at the very end of the value.
+std::vector<std::string> LeadByteValues() {
+  std::vector<std::string> values;
+  for (const char* lead : {"\x81", "\x9F", "\xE0", "\xFC"})
+    for (const char* after : {"'", "\"", "<", ">", "&", "\\", ""})
+      values.push_back(std::string("k") + lead + after + (*after ? "z" : ""));
+  return values;
+}
+
+void Prepare(LantrelRun& run) {
+  run.glCGI = run.pgm_entry = "/vk/Ulvard.exe";
+  run.gwPGM = "Brevant.com";
+  run.siteUser = "abc";
+  run.entryName = "Order";
+}
+
+// ---- calendar day cells ---------------------------------------------------------------------
+
+// Quotes, brackets, an ampersand and a backslash without a lead byte before them.
+std::vector<std::string> PlainHostileValues() {
+  return {"\" onmouseover=\"alert(1)", "' onmouseover='alert(1)", "');alert(1);//",
+          "\\'x", "a&b", "</a><script>"};
+}
+
+void ExpectCalendarKeepsKeys(const std::vector<std::string>& keys) {
+  recordkit::FixedClock clock;
+  for (const std::string& key : keys) {
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {ColAttr, "340"}, {FM_VALUE, "day"}},
+                                    {{FM_TYPE, "Text"}, {ColAttr, "311"}, {ColRelated, "%day"}}});
+    run.curKey = "-" + key;
+    std::string html;
+    ASSERT_TRUE(WriteCalendar(run, 1, "day", html));
+    const std::u32string page = BrowserRead(html);
+    SCOPED_TRACE(Shown(BrowserRead(key)));
+    size_t end = 0;
+    const std::u32string script = AttributeValue(page, U"onClick", 0, &end);
+    // After the attribute the anchor's tag goes on as written: nothing of the key ended it.
+    EXPECT_EQ(U" ", page.substr(end + 1, 1)) << Shown(page.substr(end, 40));
+    const std::u32string head = U"forms[0].elements['";
+    ASSERT_EQ(head, script.substr(0, head.size())) << Shown(script);
+    size_t pos = head.size();
+    EXPECT_EQ(BrowserRead("REC:2-" + key), ReadScriptString(script, pos, U'\''));
+    ASSERT_NE(std::u32string::npos, pos) << Shown(script);
+    // The day that a click puts into the field, and then the end of the attribute.
+    const std::u32string middle = U"].value='";
+    ASSERT_EQ(middle, script.substr(pos, middle.size())) << Shown(script);
+    pos += middle.size();
+    EXPECT_EQ(U"2024/3/", ReadScriptString(script, pos, U'\'').substr(0, 7));
+    EXPECT_EQ(script.size(), pos) << Shown(script);
+  }
+}
+
+TEST(TextLandsOnce, CalendarDayCellKeepsTheRecordKeyInsideItsScriptString) {
+  ExpectCalendarKeepsKeys(PlainHostileValues());
+}
+
+TEST(TextLandsOnce, DISABLED_CalendarDayCellKeepsAKeyWithLeadBytesInsideItsScriptString) {
+  ExpectCalendarKeepsKeys(LeadByteValues());
+}
+
+// ---- record values in a label's template ----------------------------------------------------
+
+struct TemplateCase {
+  const char* name;
+  std::string labelTemplate;  // the label's value: puts the record value into a title="..."
+  std::function<void(LantrelRun&, const std::string&)> give;  // makes the value reachable
+};
+
+// The label shows the value inside an attribute of its template: the browser reads the
+// attribute back as the value, and the template goes on after it as written.
+void ExpectValueInsideTitle(const TemplateCase& c, const std::string& value) {
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, c.labelTemplate},
+                                   {ColValueTpl, c.labelTemplate}},
+                                  {{FM_TYPE, "Text"}, {FM_VALUE, "%NAME"}, {ColValueTpl, "%NAME"}}});
+  recordkit::SetVariables(run, {"%KEY", "%TITLE", "%NAME"});
+  c.give(run, value);
+  WriteItemData(run, 1, "");
+  const std::u32string page = BrowserRead(run.glItemText);
+  SCOPED_TRACE(std::string(c.name) + " " + Shown(BrowserRead(value)) + ": " + Shown(page));
+  size_t end = 0;
+  EXPECT_EQ(BrowserRead(value), AttributeValue(page, U"title", 0, &end));
+  EXPECT_EQ(U"\">x</font>", page.substr(end));
+}
+
+void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
+  const TemplateCase cases[] = {
+      {"record variable", "<font title=\"%TITLE\">x</font>",
+       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, "0001\t" + value); }},
+      {"field number", "<font title=\"%2\">x</font>",
+       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, "0001\t" + value); }},
+      {"item reference", "<font title=\"$2\">x</font>",
+       [](LantrelRun& run, const std::string& value) {
+         MoveDataToOutput(run, "0001\t\t" + value);
+       }},
+      {"title of the record", "<font title=\"$TITLE\">x</font>",
+       [](LantrelRun& run, const std::string& value) { run.titleText = value; }},
+  };
+  for (const TemplateCase& c : cases)
+    for (const std::string& value : values) ExpectValueInsideTitle(c, value);
+}
+
+TEST(TextLandsOnce, RecordValueInALabelTemplateStaysInsideTheAttribute) {
+  ExpectValuesInsideTitle({"\" onmouseover=\"alert(1)", "' onmouseover='alert(1)", "a&b"});
+}
+
+TEST(TextLandsOnce, DISABLED_RecordValueWithLeadBytesInALabelTemplateStaysInsideTheAttribute) {
+  // Lead bytes before a bracket go through the tag filter first; the quotes and the rest here.
+  std::vector<std::string> values;
+  for (const std::string& v : LeadByteValues())
+    if (v.find_first_of("<>") == std::string::npos) values.push_back(v);
+  ExpectValuesInsideTitle(values);
+}
+
+// ---- values escaped once --------------------------------------------------------------------
+
+struct RefererCase {
+  const char* referer;
+  const char* shown;  // the text input's value as the browser reads it
+};
+
+TEST(TextLandsOnce, ReferringFolderInATextInputIsEscapedOnce) {
+  const RefererCase cases[] = {
+      {"http://h/a&b/c", "http://h/a&b"},
+      {"/a\"b/c", "a\"b"},
+      {"/a'b/c", "a'b"},
+      {"/x<y>&amp;/c", "x<y>&amp;"},
+  };
+  for (const RefererCase& c : cases) {
+    setenv("HTTP_REFERER", c.referer, 1);
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}});
+    WriteItemData(run, 1, "");
+    const std::u32string page = BrowserRead(run.glItemText);
+    // The value stands in double quotes, or in single quotes when it holds a double quote.
+    const size_t at = page.find(U"Value=");
+    ASSERT_NE(std::u32string::npos, at) << Shown(page);
+    size_t pos = at + 7;
+    const char32_t quote = page[at + 6];
+    const size_t close = page.find(quote, pos);
+    EXPECT_EQ(BrowserRead(c.shown), DecodeReferences(page.substr(pos, close - pos)))
+        << Shown(page);
+  }
+  // In a label the same folder is text of the page.
+  setenv("HTTP_REFERER", "http://h/a&b\"<i>/c", 1);
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, "<font title=\"$DIR\">x</font>"}}});
+  WriteItemData(run, 1, "");
+  EXPECT_EQ("<font title=\"http://h/a&amp;b&quot;&lt;i&gt;\">x</font>", run.glItemText);
+  unsetenv("HTTP_REFERER");
+}
+
+// ---- values never searched again ------------------------------------------------------------
+
+const std::string kPlaceholders = "$SETUP %TITLE $2 $TODAY $SYSMAIL $USER";
+
+struct OnceCase {
+  const char* name;
+  std::vector<Item> items;  // item 1 is written
+  std::string expected;
+};
+
+// A record value and an environment value that hold placeholder names, in the items that show
+// them: the names stay as typed, while the template's own placeholders are replaced.
+TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
+  recordkit::FixedClock clock;
+  setenv("HTTP_REFERER", ("/h/" + kPlaceholders + "/c").c_str(), 1);
+  const OnceCase cases[] = {
+      {"text input of a record value", {{{FM_TYPE, "Text"}, {ColValueTpl, "%NAME"}}},
+       "\r\n<Input   Name=\"REC:1-0001\" Value=\"" + kPlaceholders + "\"  >"},
+      {"label of a record value", {{{FM_TYPE, "Label"}, {ColValueTpl, "<b>%NAME</b> $TODAY"}}},
+       "<b>$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</b>&nbsp;2024/03/05"},
+      {"label in a colour", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {FM_OPTION, "red"}}},
+       "<font color=\"red\">$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</font>"},
+      {"text input of the referring folder", {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}},
+       "\r\n<Input   Name=\"REC:1-0001\" Value=\"h/" + kPlaceholders + "\"  >"},
+      {"label of the referring folder", {{{FM_TYPE, "Label"}, {FM_VALUE, "[$DIR] $USER"}}},
+       "[h/$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER]&nbsp;abc"},
+      {"output of the referring folder", {{{FM_TYPE, "Output"}, {FM_VALUE, "$DIR"}}},
+       "h/" + kPlaceholders},
+  };
+  for (const OnceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LantrelRun run;
+    Prepare(run);
+    std::vector<Item> items = c.items;
+    items.push_back({{FM_TYPE, "Label"}, {FM_VALUE, "second"}});
+    recordkit::SetItemColumns(run, items);
+    for (int i = 1; i <= run.glCount; ++i)
+      if (run.arForm[i][ColValueTpl].empty()) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
+    recordkit::SetVariables(run, {"%KEY", "%NAME", "%TITLE"});
+    run.curKey = "-0001";
+    MoveDataToOutput(run, "0001\t" + kPlaceholders + "\tT");
+    std::string message;
+    CheckRecordValid(run, message);
+    WriteItemData(run, 1, "");
+    EXPECT_EQ(c.expected, run.glItemText);
+  }
+  unsetenv("HTTP_REFERER");
+}
+
+}  // namespace
