@@ -20,13 +20,11 @@ char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 std::string UpperAscii(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    if (foundation::IsDBCSChar(text, pos)) {
+  for (size_t pos = 0, step; (step = CharSize(text, pos)) != 0; pos += step) {
+    if (step == 2)
       out.append(text, pos, 2);
-      pos += 2;
-    } else {
-      out += UpperByte(text[pos++]);
-    }
+    else
+      out += UpperByte(text[pos]);
   }
   return out;
 }
@@ -426,12 +424,14 @@ std::string EscapeAttr(const std::string& text, bool unquoted) {
   if (!unquoted) return out;
   std::string bare;
   bare.reserve(out.size());
-  for (char c : out) {
+  // By characters: the "`" of a double-byte character (ダ is 0x83 0x60) is its second byte.
+  for (size_t pos = 0, step; (step = CharSize(out, pos)) != 0; pos += step) {
+    const char c = out[pos];
     const unsigned char b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7f || c == '=' || c == '`')
+    if (step == 1 && (b <= 0x20 || b == 0x7f || c == '=' || c == '`'))
       bare += Format("&#%d;", b);
     else
-      bare += c;
+      bare.append(out, pos, step);
   }
   return bare;
 }
@@ -542,27 +542,62 @@ std::string SafeAddress(const std::string& address) {
   return IsSafeAddress(address) ? address : std::string();
 }
 
+namespace {
+
+// Lead bytes whose pair with a second byte 0x5C is no character of the code page: a browser
+// reads a replacement character and then the 0x5C again, as a backslash.
+constexpr bool LoneBeforeBackslash(unsigned char lead) {
+  return lead == 0x82 || lead == 0x85 || lead == 0x86 || lead == 0x88 || lead == 0xEB ||
+         lead == 0xEC || lead == 0xEF || lead == 0xFC;
+}
+
+// The escape of one single-byte character inside a script string; empty when it stands as it is.
+std::string JsEscape(unsigned char c) {
+  switch (c) {
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default:
+      if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '&')
+        return Format("\\x%02X", c);
+      return std::string();
+  }
+}
+
+// What a browser shows for a lead byte that stands alone.
+constexpr const char* kJsReplacementChar = "\\uFFFD";
+
+}  // namespace
+
 std::string EscapeJsString(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    if (foundation::IsDBCSChar(text, pos)) {
-      out.append(text, pos, 2);
-      pos += 2;
+  for (size_t pos = 0, step; (step = CharSize(text, pos)) != 0; pos += step) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (step == 2) {
+      if (static_cast<unsigned char>(text[pos + 1]) == '\\' && LoneBeforeBackslash(c))
+        out.append(kJsReplacementChar).append(JsEscape('\\'));
+      else
+        out.append(text, pos, 2);
       continue;
     }
-    const unsigned char c = static_cast<unsigned char>(text[pos++]);
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '&') {
-          out += Format("\\x%02X", c);
-        } else {
-          out += static_cast<char>(c);
-        }
+    const std::string escape = JsEscape(c);
+    if (!escape.empty()) {
+      out += escape;
+    } else if (IsLeadByte(c)) {
+      // A lone lead byte stays only before a byte written as it is (never a second byte, by
+      // CharSize). Before an escape, whose backslash is a second byte, or at the end, where the
+      // caller's text follows, it would take that byte into a character of its own: the
+      // browser's replacement character is written instead, as an escape.
+      const bool nextStays = pos + 1 < text.size() &&
+                             JsEscape(static_cast<unsigned char>(text[pos + 1])).empty();
+      if (nextStays)
+        out += static_cast<char>(c);
+      else
+        out += kJsReplacementChar;
+    } else {
+      out += static_cast<char>(c);
     }
   }
   return out;

@@ -82,7 +82,10 @@ std::string SafeAddress(const std::string& address);
 // Text as the inside of a JavaScript string literal in either quotes, in a script element or an
 // attribute: backslash, quotes, "<", ">", "&" and control characters become escapes of ASCII
 // only, so nothing in it can end the string, the attribute or the script ("</script>", "]]>").
-// Double-byte characters are kept whole (a second byte 0x5C is not a backslash).
+// Double-byte characters are kept whole (a second byte 0x5C is not a backslash). A lead byte
+// that a browser reads as a replacement character before a quote or a backslash (a byte that
+// is no second byte, or 0x5C after a lead byte whose pair with it is no character) is written
+// as the escape of that replacement character, so it cannot take the escape's backslash.
 std::string EscapeJsString(const std::string& text);
 
 }  // namespace foundation

@@ -46,10 +46,7 @@ size_t BytesIn(const std::string& text, size_t from, int count, size_t n) {
 }
 }  // namespace
 
-bool IsDBCSChar(const std::string& text, size_t pos) {
-  size_t n = VisibleSize(text);
-  return pos + 1 < n && IsLeadByte(static_cast<unsigned char>(text[pos]));
-}
+bool IsDBCSChar(const std::string& text, size_t pos) { return NextChar(text, pos) == 2; }
 
 size_t NextChar(const std::string& text, size_t pos) {
   return CharBytes(text, pos, VisibleSize(text));
@@ -175,7 +172,7 @@ std::string CutBytes(const std::string& text, size_t maxBytes) {
   return text.substr(0, end);
 }
 
-// Up to the first difference both texts have the same characters, so a's lead bytes tell
+// Up to the first difference both texts have the same characters, so a's characters tell
 // where the second bytes stand in both.
 int CompareFolded(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
@@ -184,7 +181,7 @@ int CompareFolded(std::string_view a, std::string_view b) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (second) {
       second = false;
-    } else if (IsLeadByte(x)) {
+    } else if (CharSize(a, i) == 2) {
       second = true;
     } else {
       x = static_cast<unsigned char>(platform::FoldAscii(static_cast<char>(x)));

@@ -1,34 +1,27 @@
 // jString: Shift-JIS (CP932) text as a sequence of characters.
 // Counting, cutting, searching and trimming never split a double-byte character and never take
-// the second byte of one (0x5C in "ソ" included) for a character of its own. Text ends at its
-// first zero byte, as the routines see it.
+// the second byte of one (0x5C in "ソ" included) for a character of its own. A lead byte and the
+// next byte are one character only when that byte can be a second byte, as a browser decoding
+// Shift-JIS reads them: a quote, bracket or "$" after a lead byte is a character of its own.
+// Text ends at its first zero byte, as the routines see it.
 #pragma once
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/Ascii.h"
+
 namespace foundation {
 
-constexpr bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
+constexpr bool IsLeadByte(unsigned char c) { return platform::IsCp932Lead(c); }
 // A byte that can be the second byte of a double-byte character.
-constexpr bool IsTrailByte(unsigned char c) {
-  return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
+constexpr bool IsTrailByte(unsigned char c) { return platform::IsCp932Trail(c); }
 
 // The bytes of the character at pos, as a browser decoding Shift-JIS reads it: 2 for a lead
-// byte followed by a trail byte, 1 for any other byte (a lead byte before a byte that is no trail
-// byte stands alone, and that byte is a character of its own), 0 at the end.
-inline size_t CharSize(std::string_view text, size_t pos) {
-  if (pos >= text.size()) return 0;
-  return pos + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[pos])) &&
-                 IsTrailByte(static_cast<unsigned char>(text[pos + 1]))
-             ? 2
-             : 1;
-}
+// byte followed by a second byte, 1 for any other byte (a lead byte before a byte that cannot
+// follow it stands alone, and that byte is a character of its own), 0 at the end.
+inline size_t CharSize(std::string_view text, size_t pos) { return platform::Cp932CharSize(text, pos); }
 
 // The visible text: the bytes up to the first zero byte.
 std::string VisibleText(const std::string& text);
@@ -40,8 +33,7 @@ inline size_t VisibleSize(const std::string& text) {
 // NextChar for a walk that has found the end of the visible text once (visibleSize from
 // VisibleSize): a long text is then walked in one pass.
 inline size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize) {
-  if (pos >= visibleSize) return 0;
-  return pos + 1 < visibleSize && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+  return CharSize(std::string_view(text.data(), visibleSize), pos);
 }
 
 // The first position from pos on (pos where a character starts, within visibleSize) where a
@@ -49,7 +41,7 @@ inline size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize)
 size_t FindCharStart(const std::string& text, size_t visibleSize, size_t pos, char first);
 
 // Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
-// other than zero).
+// that can be a second byte).
 bool IsDBCSChar(const std::string& text, size_t pos);
 // Character code at pos: lead * 256 + trail for a double-byte character, else the byte; 0 at end.
 unsigned CharCodeAt(const std::string& text, size_t pos);

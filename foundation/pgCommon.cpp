@@ -80,7 +80,8 @@ void ReplaceAll(const std::string& from, const std::string& to, std::string& tex
   std::string out;
   size_t pos = 0, done = 0;
   bool any = false;
-  const size_t n = VisibleSize(text);
+  // The whole text is searched, a zero byte in it too: a browser reads on past one.
+  const size_t n = text.size();
   // Equal bytes from a character boundary on are a match of from, character by character; only
   // a character that starts with the first byte of from can begin one.
   while ((pos = FindCharStart(text, n, pos, from[0])) != std::string::npos) {
@@ -104,7 +105,7 @@ void StrToBuf(const std::string& text, char* field, int n) {
   std::memset(field, 0, static_cast<size_t>(n) + 1);
   size_t limit = static_cast<size_t>(n) + 1, len = 0;
   while (len < text.size()) {
-    size_t step = IsLeadByte(static_cast<unsigned char>(text[len])) && len + 1 < text.size() ? 2 : 1;
+    size_t step = CharSize(text, len);
     if (len + step > limit) break;  // a double-byte character that does not fit stays out whole
     len += step;
   }

@@ -170,6 +170,14 @@ bool TakeTransferArguments(TressikRun& run, std::string& command, std::string& p
   if (run.Param(5) != ".htm") {
     std::string body;
     if (!folder.empty() && platform::ResolveCallerPath(folder, run.Param(2) + run.Param(3), body)) {
+      // The body file is deleted at the end of the run: only one below the installation's root
+      // is the caller's exchange file to lose.
+      if (platform::FileExists(body) && !platform::LiesBelow(run.root, body)) {
+        message = "Invalid body file : " + body;
+        run.Log(message);
+        TerminateShori(run, message);
+        return false;
+      }
       run.arSMTP[10] = body;
       run.ownBodyFile = body;
     }
@@ -186,6 +194,23 @@ bool TakeTransferArguments(TressikRun& run, std::string& command, std::string& p
     command = "SEND";
   }
   return true;
+}
+
+// The refusal of a transfer whose parameter file names a file that leaves its folder: a body
+// file (line 10) or a mail list (the To, CC or BCC line naming a file) given by a relative name
+// must lie below the current folder it is read from. Empty when every name may be used.
+std::string TransferNameRefusal(const TressikRun& run) {
+  std::string resolved;
+  const std::string& body = run.arSMTP[10];
+  if (!body.empty() && !platform::ResolveCallerPath(".", body, resolved))
+    return "Invalid body file : " + body;
+  for (int slot : {8, 7, 2}) {
+    const std::string& list = run.arSMTP[slot];
+    if (!list.empty() && platform::FileExists(list) &&
+        !platform::ResolveCallerPath(".", list, resolved))
+      return "Invalid mail list : " + list;
+  }
+  return std::string();
 }
 
 // Relay mode: one mail to one member; the answer goes into the result file of argument 1.
@@ -234,6 +259,14 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
 
   std::string recipient;
   if (batchCommand) {
+    const std::string refusal = TransferNameRefusal(run);
+    if (!refusal.empty()) {
+      // Nothing is read, sent or deleted.
+      run.Log(refusal);
+      run.ownBodyFile.clear();
+      TerminateShori(run, refusal);
+      return;
+    }
     recipient = run.arSMTP[8];
     run.Log("maillist:" + recipient);
     run.siteUser = run.arSMTP[1];

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "foundation/jString.h"
+
 namespace output_engine {
 
 namespace {
@@ -106,18 +108,13 @@ bool IsHexLetter(unsigned char b) { return (b >= 'A' && b <= 'F') || (b >= 'a' &
 
 }  // namespace
 
-bool IsSJISLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsSJISTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool IsSJISLead(unsigned char c) { return foundation::IsLeadByte(c); }
+bool IsSJISTrail(unsigned char c) { return foundation::IsTrailByte(c); }
 
 unsigned GetCharCode(const std::string& text, size_t pos, size_t& bytes) {
-  unsigned char c = static_cast<unsigned char>(text[pos]);
-  if (IsSJISLead(c) && pos + 1 < text.size() &&
-      IsSJISTrail(static_cast<unsigned char>(text[pos + 1]))) {
-    bytes = 2;
-    return c * 256u + static_cast<unsigned char>(text[pos + 1]);
-  }
-  bytes = 1;
-  return c;
+  bytes = foundation::CharSize(text, pos);
+  const unsigned char c = static_cast<unsigned char>(text[pos]);
+  return bytes == 2 ? c * 256u + static_cast<unsigned char>(text[pos + 1]) : c;
 }
 
 void PutCharCode(std::string& out, unsigned code) {
@@ -207,8 +204,9 @@ std::uint16_t CharClass(const std::string& text) {
   bool hexLettersOnly = true;
   for (size_t pos = 0; pos < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[pos]);
-    // For the mask a lead byte with any byte after it makes a double-byte character.
-    if (IsSJISLead(c) && pos + 1 < text.size()) {
+    // A lead byte before a byte that is no trail byte stands alone (it adds no bit), and that
+    // byte is classed as itself: a quote cannot pass for the second half of a character.
+    if (foundation::CharSize(text, pos) == 2) {
       mask |= CC_DOUBLE | WideClass(c * 256u + static_cast<unsigned char>(text[pos + 1]));
       pos += 2;
       continue;

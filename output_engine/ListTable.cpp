@@ -32,7 +32,7 @@ void TakeColour(const std::string& mark, std::string& text, std::string& colour)
 std::string Upper(const std::string& text) {
   std::string up = text;
   for (size_t i = 0, step = 0; i < up.size(); i += step) {
-    step = foundation::NextChar(up, i);
+    step = foundation::CharSize(up, i);
     if (step == 0) break;
     if (up[i] >= 'a' && up[i] <= 'z') up[i] = static_cast<char>(up[i] - 'a' + 'A');
   }

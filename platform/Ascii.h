@@ -2,7 +2,9 @@
 // ASCII only (the user locale's case-insensitive comparison of names and register keys), and
 // text lines end in CR LF.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -15,6 +17,21 @@ inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 inline std::string FoldAsciiText(std::string text) {
   for (char& c : text) c = FoldAscii(c);
   return text;
+}
+
+// Code page 932: a lead byte and the next byte are one character only when that byte can be a
+// second byte; otherwise the lead byte stands alone and the next byte is a character of its own,
+// as a browser decoding Shift-JIS reads them. Every walk over CP932 text by characters steps with
+// Cp932CharSize.
+constexpr bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+// The bytes of the character at pos: 2, 1, or 0 at the end of the text.
+inline size_t Cp932CharSize(std::string_view text, size_t pos) {
+  if (pos >= text.size()) return 0;
+  return pos + 1 < text.size() && IsCp932Lead(static_cast<unsigned char>(text[pos])) &&
+                 IsCp932Trail(static_cast<unsigned char>(text[pos + 1]))
+             ? 2
+             : 1;
 }
 
 }  // namespace platform

@@ -28,13 +28,9 @@ namespace {
 // otherwise link two names at the same moment and both hold "the" lock.
 std::string NewLockName(const std::string& resolved) {
   std::string dir = DirName(resolved), name = BaseName(resolved);
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < name.size())
-      ++i;  // the second byte of a double-byte character stays as it is
-    else
-      name[i] = FoldAscii(name[i]);
-  }
+  // The second byte of a double-byte character stays as it is.
+  for (size_t i = 0, step; (step = Cp932CharSize(name, i)) != 0; i += step)
+    if (step == 1) name[i] = FoldAscii(name[i]);
   return dir.empty() ? name : JoinPath(dir, name);
 }
 

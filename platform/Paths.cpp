@@ -19,7 +19,6 @@
 namespace platform {
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::vector<std::string> SplitComponents(const std::string& p) {
   std::vector<std::string> parts;
@@ -41,14 +40,9 @@ std::vector<std::string> SplitComponents(const std::string& p) {
 std::string ToSlashes(const std::string& path) {
   if (path.find('\\') == std::string::npos) return path;  // most paths: nothing to turn
   std::string out = path;
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (IsLead(c) && i + 1 < out.size()) {
-      ++i;  // the trail byte stays whatever it is
-    } else if (c == '\\') {
-      out[i] = '/';
-    }
-  }
+  // The second byte of a character stays whatever it is (0x5C in "ソ").
+  for (size_t i = 0, step; (step = Cp932CharSize(out, i)) != 0; i += step)
+    if (step == 1 && out[i] == '\\') out[i] = '/';
   return out;
 }
 
@@ -259,15 +253,9 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 bool IsPlainName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsLead(c) && i + 1 < name.size()) {
-      // Linux cuts a path at every "/" byte, also at one that follows a lead byte.
-      if (name[i + 1] == '\0' || name[i + 1] == '/') return false;
-      ++i;
-      continue;
-    }
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  for (size_t i = 0, step; (step = Cp932CharSize(name, i)) != 0; i += step) {
+    const char c = name[i];
+    if (step == 1 && (c == '/' || c == '\\' || c == ':' || c == '\0')) return false;
   }
   return true;
 }

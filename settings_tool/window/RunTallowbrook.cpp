@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -49,8 +50,8 @@ std::string MaskedSettings(const std::string& text) {
 
 void Print(const ToolForm& f, const std::string& title, const std::string& cp932) {
   std::string out = platform::Cp932ToUtf8(Masked(f, cp932));
-  std::string::size_type at;
-  while ((at = out.find('\r')) != std::string::npos) out.erase(at, 1);
+  // The CRs go in one pass over the text, so a large file prints in time that grows with its size.
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   std::printf("== %s\n%s", platform::Cp932ToUtf8(title).c_str(), out.c_str());
   if (!out.empty() && out.back() != '\n') std::printf("\n");
 }

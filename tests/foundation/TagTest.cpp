@@ -336,6 +336,10 @@ TEST(TextEscapes, AttributeValues) {
   EXPECT_EQ("plain \x88\xc4\x93\xe0 text", EscapeAttr("plain \x88\xc4\x93\xe0 text"));
   EXPECT_EQ("a&amp;b&lt;c&gt;d&quot;e&#39;f", EscapeAttr("a&b<c>d\"e'f"));
   EXPECT_EQ("1&quot; autofocus onfocus=&quot;x", EscapeAttr("1\" autofocus onfocus=\"x"));
+  // A quote after a lead byte is a character of its own; the second byte of ダ (83 60) is no "`".
+  EXPECT_EQ("\x81&quot;\x9F&#39;\xFC&lt;\xE0&amp;", EscapeAttr("\x81\"\x9F'\xFC<\xE0&"));
+  EXPECT_EQ("\x83\x60&#96;\x81&#32;", EscapeAttr("\x83\x60`\x81 ", true));
+  EXPECT_EQ("\x81&quot;\x9F&#39;<&", QuotesAsEntities("\x81\"\x9F'<&"));
 }
 
 TEST(TextEscapes, AddressSchemes) {
@@ -365,6 +369,20 @@ TEST(TextEscapes, ScriptStrings) {
   EXPECT_EQ("a\\\\b\\x22\\r\\n\\x26", EscapeJsString("a\\b\"\r\n&"));
   // The second byte of a double-byte character is no backslash.
   EXPECT_EQ("\x95\x5c\\\\", EscapeJsString("\x95\x5c\\"));
+  // A lead byte that a browser reads as a replacement character cannot hide a quote or take an
+  // escape's backslash: it is written as the escape of that character.
+  struct Case {
+    std::string text, expected;
+  } cases[] = {
+      {"x\x81');alert(1);//", "x\\uFFFD\\x27);alert(1);//"},
+      {"\x9F\"\xE0<\xFC&", "\\uFFFD\\x22\\uFFFD\\x3C\\uFFFD\\x26"},
+      {"a\x81", "a\\uFFFD"},                    // at the end the caller's text follows
+      {"\x81" "1 \xE0=", "\x81" "1 \xE0="},        // before a byte written as it is: kept
+      {"\x82\x5c'", "\\uFFFD\\\\\\x27"},        // 82 5C is no character: a live backslash
+      {"\xFC\x5c", "\\uFFFD\\\\"},
+      {"\x83\x5c\x81\x5c\xFA\x5c", "\x83\x5c\x81\x5c\xFA\x5c"},  // ソ, ―, and an IBM kanji
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeJsString(c.text), c.expected) << c.text;
 }
 
 }  // namespace

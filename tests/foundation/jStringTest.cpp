@@ -17,7 +17,18 @@ TEST(jString, LengthCountsCharacters) {
       {"a\x83", 2},
       {"ｱｲｳ", 3},                        // half-width katakana are single bytes
       {std::string("ab\0cd", 5), 2},     // the text ends at its first zero byte
-      {"\x81\x09", 1},                   // a lead byte hides the TAB after it
+      // A lead byte and the next byte are one character only when that byte can be a second
+      // byte (0x40-0x7E, 0x80-0xFC); else the lead byte stands alone, as a browser reads it.
+      {"\x81\x09", 2},
+      {"\x81\"", 2},
+      {"\x81'<", 3},
+      {"\x81\x3F", 2},
+      {"\x81\x40", 1},
+      {"\x81\x7E", 1},
+      {"\x81\x7F", 2},
+      {"\x81\x80", 1},
+      {"\xFC\xFC", 1},
+      {"\xFC\xFD", 2},
       // Both ends of both lead-byte ranges, and the single bytes beside them.
       {"\x80" "A", 2},
       {"\x81" "A", 1},

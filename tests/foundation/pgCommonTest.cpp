@@ -63,7 +63,11 @@ TEST(ReplaceAll, OnePassAtCharacterBoundaries) {
       {"A", "x", "a", "a"},      // case-sensitive
       {"%name", "太郎", "[%name][%name]", "[太郎][太郎]"},
       {"\\", "/", std::string(40, 'x') + "ソソ\\ソ", std::string(40, 'x') + "ソソ/ソ"},
-      {"x", "y", std::string("ax\0x", 4), std::string("ay\0x", 4)},  // up to the zero byte
+      {"x", "y", std::string("ax\0x", 4), std::string("ay\0y", 4)},  // past a zero byte too
+      // A quote after a lead byte that it cannot follow as a second byte is a character.
+      {"'", "&#39;", "x\x81');", "x\x81&#39;);"},
+      {"\"", "&quot;", "\xFC\"\x9F\"", "\xFC&quot;\x9F&quot;"},
+      {"$A", "v", "\xE0$A", "\xE0v"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;

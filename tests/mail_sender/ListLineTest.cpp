@@ -79,8 +79,9 @@ TEST(ListLine, AdministratorLevel) {
 }  // namespace
 
 TEST(ListLine, FieldsAtCharacterBoundariesAndLongLines) {
-  // A lead byte takes the TAB after it into its character; a zero byte ends the line.
-  EXPECT_EQ("a\x81\tb\tc\t", TraceListLine("a\x81\tb\tc\td"));
+  // A TAB after a lead byte is a character of its own, as every reader of the register reads
+  // it, so the password field stays out of the trace; a zero byte ends the line.
+  EXPECT_EQ("a\x81\tb\t\td", TraceListLine("a\x81\tb\tc\td"));
   EXPECT_EQ("a\tb\t", TraceListLine(std::string("a\tb\tc\0d\te", 9)));
   EXPECT_EQ("a\tb", TraceListLine("a\tb\t"));
   // A line of many fields is taken in one walk (cutting it field by field took minutes).

@@ -337,6 +337,62 @@ TEST_F(TressikProcess, AbsoluteTransferBaseNameDeletesNothing) {
   EXPECT_TRUE(Fresh().empty());
 }
 
+// A transfer run in <root>/tmp whose names lead out of their folder: the exchange folder outside
+// the installation (its body file would be deleted), and the parameter file's body file and mail
+// list by relative names that climb out of the current folder. Each is refused in the log, and
+// nothing is sent or deleted; the same files inside the installation go through.
+TEST_F(TressikProcess, TransferNamesThatLeaveTheirFolder) {
+  const std::string tmp = install->root + "/tmp", outside = install->dir / "outside";
+  testsupport::MakeDirs(outside);
+  testsupport::MakeDirs(tmp + "/Sub");
+  for (const std::string& folder : {outside, tmp + "/Sub"}) {
+    testsupport::WriteFile(folder + "/b.txt", "本文 b\r\n");
+    testsupport::WriteFile(folder + "/list.txt", "0001\ta\tx\tlist@example.jp\t\t3\r\n");
+  }
+  const struct {
+    const char* name;
+    std::string folder;  // argument 1
+    std::string lines;   // of the parameter file besides the site user
+    const char* refusal; // empty: the mail goes out
+    const char* to;
+    const char* body;    // the body sent
+  } cases[] = {
+      {"exchange folder outside", outside, "8\tone@example.jp\r\n", "Invalid body file : ", "", ""},
+      {"exchange folder inside", tmp, "8\tone@example.jp\r\n", "", "one@example.jp", "引数の本文"},
+      {"body file climbing out", tmp, "8\tone@example.jp\r\n10\t../../outside/b.txt\r\n",
+       "Invalid body file : ../../outside/b.txt", "", ""},
+      {"body file below", tmp, "8\tone@example.jp\r\n10\tSub/b.txt\r\n", "", "one@example.jp",
+       "本文 b"},
+      {"mail list climbing out", tmp, "8\t../../outside/list.txt\r\n",
+       "Invalid mail list : ../../outside/list.txt", "", ""},
+      {"mail list below", tmp, "8\tSub/list.txt\r\n", "", "list@example.jp", "引数の本文"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mark = server->Messages().size();
+    const std::string body = c.folder + "/Job.tmp";
+    testsupport::WriteFile(body, "引数の本文\r\n");
+    testsupport::WriteFile(c.folder + "/Job.prm", "1\tdm\r\n" + c.lines);
+    auto r = testsupport::RunProgram(install->Program(), {c.folder, "Job", ".tmp", ".prm", "0", "", "9", ""}, tmp);
+    EXPECT_EQ(0, r.exitCode);
+    auto got = Fresh();
+    if (*c.refusal) {
+      EXPECT_TRUE(got.empty());
+      EXPECT_NE(std::string::npos, Log().find(c.refusal)) << U8(Log());
+      EXPECT_TRUE(testsupport::Exists(body));
+    } else {
+      ASSERT_EQ(1u, got.size());
+      EXPECT_EQ(c.to, got[0].Header("To"));
+      EXPECT_EQ(0u, got[0].ParsedBody().find(U8(c.body))) << got[0].ParsedBody();
+      EXPECT_FALSE(testsupport::Exists(body));
+    }
+    for (const std::string& folder : {outside, tmp + "/Sub"}) {
+      EXPECT_TRUE(testsupport::Exists(folder + "/b.txt"));
+      EXPECT_TRUE(testsupport::Exists(folder + "/list.txt"));
+    }
+  }
+}
+
 TEST_F(TressikProcess, PasswordArgumentLeavesTheProcessList) {
   // A relay that waits on a server which never answers: its argument list, as every local user
   // sees it, holds blanks where the password was.

@@ -33,6 +33,8 @@ TEST(CharConv, EveryClassOfTheMask) {
       {"「」", 0x2100},      {"ア　イ", 0x4300},    {"ガパー゛゜", 0x4100}, {"ヴ", 0x8100},
       {"～", 0x8100},        {"\x80", 0x0000},      {"\xA0", 0x0000},      {"\xFD", 0x0000},
       {"a\x82", 0x0010},     {"", 0x0000},
+      // A lead byte before a byte that is no trail byte stands alone; that byte is itself.
+      {"\x81'", 0x0004},     {"\xFC<", 0x0004},     {"\x9F" "1", 0x0088}, {"\xE0 ", 0x0002},
   };
   for (const Case& c : cases) EXPECT_EQ(CharClass(c.text), c.mask) << Hex(c.text);
 }
@@ -66,6 +68,8 @@ TEST(CharConv, ConversionsByOption) {
       {false, "aｱ", 2, "aア"},
       {false, "漢字a", 3, "漢字ａ"},
       {false, "a\x82", 3, "ａ\x82"},
+      {false, "\x81'", 3, "\x81’"},
+      {true, "\xE0\"", 3, "\xE0\""},
   };
   for (const Case& c : cases) {
     std::string got = c.toHalf ? ToHankaku(c.text, c.option) : ToZenkaku(c.text, c.option);

@@ -138,6 +138,7 @@ TEST(Paths, CopyTellsWhyNothingWasCopied) {
 
 TEST(Paths, BackslashOnlyAtCharacterBoundaries) {
   EXPECT_EQ(ToSlashes("a\\ソ\\b"), "a/ソ/b");  // ソ is 83 5C: its trail byte stays
+  EXPECT_EQ(ToSlashes("\x82\x5c\x81\x09\\"), "\x82\x5c\x81\x09/");  // a lead byte and 5C: one character
   EXPECT_EQ(BaseName("dir\\表.dat"), "表.dat");  // 表 is 95 5C
 }
 
@@ -150,6 +151,8 @@ TEST(Paths, PlainNames) {
       {"", false},      {".", false},      {"..", false}, {"../x", false},
       {"a/b", false},   {"a\\b", false},   {"c:x", false}, {std::string("a\0b", 3), false},
       {"\x83/..", false},  // a "/" after a lead byte still cuts the path
+      {"\x83:x", false},   // a byte that cannot follow a lead byte is a character of its own
+      {"\x83\x5c", true},  // ソ
       {"x\x83", true},     // a lead byte at the end is a character of its own
   };
   for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;

@@ -137,6 +137,38 @@ TEST_F(RssFeed, RecordTextCannotBreakTheDocument) {
   EXPECT_NE(ReadFile(feed).find("SYSKEY=00&quot;12\"/>"), std::string::npos);
 }
 
+// A lead byte that no second byte follows reads in a browser as the replacement character, and
+// the byte after it as itself: the feed says the same in UTF-8, at the ends of a text too.
+// (A "<" after it starts no tag that the markup removal takes away: "a<" has no tag name.)
+TEST_F(RssFeed, ALoneLeadByteIsTheReplacementCharacter) {
+  struct Case {
+    std::string title, shown;
+  };
+  std::vector<Case> cases;
+  const std::string fffd = "\xEF\xBF\xBD";
+  for (const std::string lead : {"\x81", "\x9F", "\xE0", "\xFC"}) {
+    cases.push_back({"a" + lead + "'b" + lead + "\"c" + lead + "&d" + lead + ">e" + lead,
+                     "a" + fffd + "'b" + fffd + "\"c" + fffd + "&d" + fffd + ">e" + fffd});
+    cases.push_back({"a" + lead + "<", "a" + fffd + "<"});
+  }
+  // Bytes that begin no character, and a lead byte first.
+  cases.push_back({"\xA0x\xFDy\xFF", fffd + "x" + fffd + "y" + fffd});
+  cases.push_back({"\x81'x", fffd + "'x"});
+  std::string text;
+  for (size_t i = 0; i < cases.size(); ++i)
+    text += foundation::Format("%4.4zu\tx\x81\t%s\tdesc\t2026/12/01 08:00:00\t6\t%4.4zu\t\r\n", i,
+                               cases[i].title.c_str(), i);
+  WriteFile(data + "Rss.dat", text);
+  Load();
+  const std::string feed = html + "Rss.xml";
+  EXPECT_EQ("ok", XmlLint(feed));
+  std::string out = Python(kTitles, feed);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_NE(out.find("\n" + cases[i].shown + "|http://"), std::string::npos) << i << "\n" << out;
+  EXPECT_NE(out.find("|x\xEF\xBF\xBD|"), std::string::npos) << out;
+  EXPECT_EQ(out.find('?'), out.find("?Parm=")) << out;
+}
+
 TEST_F(RssFeed, EmptyListGivesACompleteDocumentAndNoListGivesNone) {
   WriteFile(data + "Rss.dat", "");
   Load();

@@ -1,0 +1,315 @@
+// Every escaping routine against a browser's reading of Shift-JIS. The reference decoder below
+// follows the Shift_JIS decoder of the WHATWG Encoding standard; its index (which pairs of bytes
+// are characters) comes from the system's iconv for CP932. Random byte strings of lead bytes,
+// second bytes, zero bytes and ASCII specials go through each routine; the escaped text, read as
+// the browser reads it where it lands and then unescaped for that context, must be the input as
+// the browser reads it, and must hold no live quote, bracket, ampersand or backslash.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/Tag.h"
+#include "foundation/UrlEncode.h"
+
+using namespace foundation;
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr size_t kPointers = 188 * 60;  // 60 lead bytes, 188 second bytes each
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+size_t Pointer(unsigned char lead, unsigned char trail) {
+  return (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188u + trail - (trail < 0x7F ? 0x40 : 0x41);
+}
+
+// Pointer to code point (0 where the pair is no character), from iconv's CP932 table.
+const std::vector<char32_t>& Index() {
+  static const std::vector<char32_t> index = [] {
+    std::vector<char32_t> table(kPointers, 0);
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLead(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!IsTrail(static_cast<unsigned char>(trail))) continue;
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        unsigned char out[8] = {};
+        char* src = in;
+        char* dst = reinterpret_cast<char*>(out);
+        size_t left = 2, room = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1) || left != 0 ||
+            room != 4)
+          continue;
+        table[Pointer(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
+            out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+      }
+    }
+    iconv_close(cd);
+    return table;
+  }();
+  return index;
+}
+
+// The bytes as a browser decoding Shift_JIS reads them.
+std::u32string BrowserReads(const std::string& bytes) {
+  std::u32string out;
+  unsigned char lead = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (lead != 0) {
+      const unsigned char l = lead;
+      lead = 0;
+      if (IsTrail(b)) {
+        const size_t pointer = Pointer(l, b);
+        if (pointer >= 8836 && pointer <= 10715) {  // the user-defined area
+          out += static_cast<char32_t>(0xE000 - 8836 + pointer);
+          continue;
+        }
+        if (Index()[pointer] != 0) {
+          out += Index()[pointer];
+          continue;
+        }
+      }
+      out += kReplacement;
+      if (b < 0x80) --i;  // an ASCII byte is read again as itself
+      continue;
+    }
+    if (b <= 0x80)
+      out += b;
+    else if (b >= 0xA1 && b <= 0xDF)
+      out += static_cast<char32_t>(0xFF61 - 0xA1 + b);
+    else if (IsLead(b))
+      lead = b;
+    else
+      out += kReplacement;
+  }
+  if (lead != 0) out += kReplacement;
+  return out;
+}
+
+// The escaped text where it lands: the bytes around it, as the browser reads the whole, and what
+// comes back of the escaped text itself. False when the text took a byte of its surroundings.
+bool ReadInPlace(const std::string& escaped, char before, char after, std::u32string& inner) {
+  const std::u32string all = BrowserReads(before + escaped + after);
+  if (all.size() < 2 || all.front() != static_cast<unsigned char>(before) ||
+      all.back() != static_cast<unsigned char>(after))
+    return false;
+  inner = all.substr(1, all.size() - 2);
+  return true;
+}
+
+bool StartsWith(const std::u32string& text, size_t at, const char* ascii) {
+  for (size_t k = 0; ascii[k] != '\0'; ++k)
+    if (at + k >= text.size() || text[at + k] != static_cast<unsigned char>(ascii[k])) return false;
+  return true;
+}
+
+// HTML text as the page shows it: the references the escapers write decoded. A "<" or ">", a
+// quote in quotes (or any quote in quoted attributes), or an "&" that starts no such reference is
+// live, and the answer is false.
+bool UnescapeHtml(const std::u32string& text, bool quotesLive, std::u32string& out) {
+  out.clear();
+  static const struct {
+    const char* name;
+    char32_t ch;
+  } kRefs[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = text[i];
+    if (c == '<' || c == '>' || (quotesLive && (c == '"' || c == '\''))) return false;
+    if (c != '&') {
+      out += c;
+      ++i;
+      continue;
+    }
+    bool known = false;
+    for (const auto& ref : kRefs) {
+      if (!StartsWith(text, i, ref.name)) continue;
+      out += ref.ch;
+      i += std::char_traits<char>::length(ref.name);
+      known = true;
+      break;
+    }
+    if (known) continue;
+    // A decimal reference "&#n;".
+    size_t k = i + 1;
+    char32_t value = 0;
+    if (k < text.size() && text[k] == '#') {
+      for (++k; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+        value = value * 10 + (text[k] - '0');
+    }
+    if (k == i + 2 || k >= text.size() || text[k] != ';') return false;
+    out += value;
+    i = k + 1;
+  }
+  return true;
+}
+
+// A JavaScript string literal's inside as the script reads it; false when a quote, a bracket,
+// an ampersand, a line end or a backslash stands live, or an escape is unknown.
+bool UnescapeJs(const std::u32string& text, std::u32string& out) {
+  out.clear();
+  auto hex = [&](size_t at, int digits, char32_t& value) {
+    value = 0;
+    for (int d = 0; d < digits; ++d, ++at) {
+      if (at >= text.size()) return false;
+      const char32_t c = text[at];
+      int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (v < 0) return false;
+      value = value * 16 + static_cast<char32_t>(v);
+    }
+    return true;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = text[i];
+    if (c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c == '\r' || c == '\n' ||
+        c == 0x2028 || c == 0x2029)
+      return false;
+    if (c != '\\') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) return false;  // it would take the closing quote
+    const char32_t e = text[i + 1];
+    char32_t value;
+    if (e == '\\' || e == 'n' || e == 'r' || e == 't') {
+      out += e == '\\' ? U'\\' : e == 'n' ? U'\n' : e == 'r' ? U'\r' : U'\t';
+      i += 2;
+    } else if (e == 'x' && hex(i + 2, 2, value)) {
+      out += value;
+      i += 4;
+    } else if (e == 'u' && hex(i + 2, 4, value)) {
+      out += value;
+      i += 6;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Random texts of the bytes that matter: lead bytes (some whose pair with 0x5C is no
+// character), second bytes, single bytes beside both ranges, zero, and the ASCII specials.
+std::vector<std::string> RandomTexts(size_t count) {
+  static const unsigned char kBytes[] = {
+      0x81, 0x82, 0x83, 0x85, 0x88, 0x9F, 0xE0, 0xEB, 0xEF, 0xF0, 0xFA, 0xFC,  // lead bytes
+      0x40, 0x5C, 0x60, 0x7E, 0x80, 0xA1, 0xDF,                                // second bytes
+      0x00, 0x7F, 0xA0, 0xFD, 0xFF, 'a', '1', ' ', '\t', '\r', '\n', '=', ';', '#', '/',
+      '"', '\'', '<', '>', '&', '\\',
+  };
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<size_t> pick(0, sizeof kBytes - 1), length(0, 10);
+  std::vector<std::string> texts;
+  for (size_t n = 0; n < count; ++n) {
+    std::string text;
+    for (size_t k = length(random); k > 0; --k) text += static_cast<char>(kBytes[pick(random)]);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string Shown(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) out += std::string{kDigits[b >> 4], kDigits[b & 15], ' '};
+  return out;
+}
+
+}  // namespace
+
+TEST(BrowserReading, TheDecoderReadsAsABrowserDoes) {
+  struct Case {
+    std::string bytes;
+    std::u32string read;
+  } cases[] = {
+      {"\x83\x5c", U"\u30BD"},  // ソ
+      {"\x81\x27", U"\uFFFD'"},       // a lead byte before a byte that is no second byte
+      {"\x82\x5c", U"\uFFFD\\"},      // 82 5C is no character: 5C is read again
+      {"\x85\xA1", U"\uFFFD"},        // no character, and its second byte is no ASCII byte
+      {"\xF0\x40", U"\uE000"},        // the user-defined area
+      {"\xFC\x4B\xFC\x4C", U"\u9ED1\uFFFDL"},
+      {"\xB1\x80\xA0\x81", U"\uFF71\u0080\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BrowserReads(c.bytes), c.read) << Shown(c.bytes);
+}
+
+TEST(BrowserReading, EscapedTextReadsBackAsTyped) {
+  struct Context {
+    const char* name;
+    std::string (*escape)(const std::string&);
+    char before, after;  // the bytes around the text where it lands
+    enum { Content, Attribute, Unquoted, Quotes, Script } kind;
+  } contexts[] = {
+      {"EscapeHtml", EscapeHtml, '>', '<', Context::Content},
+      {"EscapeAttr", [](const std::string& t) { return EscapeAttr(t); }, '"', '"',
+       Context::Attribute},
+      {"EscapeAttr'", [](const std::string& t) { return EscapeAttr(t); }, '\'', '\'',
+       Context::Attribute},
+      {"EscapeAttr unquoted", [](const std::string& t) { return EscapeAttr(t, true); }, '=', '>',
+       Context::Unquoted},
+      {"QuotesAsEntities", [](const std::string& t) { return QuotesAsEntities(t); }, '"', '"',
+       Context::Quotes},
+      {"EscapeJsString", EscapeJsString, '\'', '\'', Context::Script},
+      {"EscapeJsString\"", EscapeJsString, '"', '"', Context::Script},
+  };
+  const std::vector<std::string> texts = RandomTexts(12000);
+  for (const Context& context : contexts) {
+    int failures = 0;
+    for (const std::string& text : texts) {
+      const std::string escaped = context.escape(text);
+      const std::u32string typed = BrowserReads(text);
+      std::u32string inner, read;
+      bool ok = ReadInPlace(escaped, context.before, context.after, inner);
+      switch (context.kind) {
+        case Context::Content: ok = ok && UnescapeHtml(inner, false, read); break;
+        case Context::Attribute: ok = ok && UnescapeHtml(inner, true, read); break;
+        case Context::Unquoted:
+          // A blank would end the value.
+          for (char32_t c : inner) ok = ok && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+          ok = ok && UnescapeHtml(inner, true, read);
+          break;
+        case Context::Script: ok = ok && UnescapeJs(inner, read); break;
+        case Context::Quotes:
+          // Only the quotes are references: "&", "<" and ">" stay markup.
+          read = inner;
+          for (char32_t c : inner) ok = ok && c != '"' && c != '\'';
+          for (const char* ref : {"&quot;", "&#39;"}) {
+            for (size_t at = 0; ok && at < read.size(); ++at) {
+              if (!StartsWith(read, at, ref)) continue;
+              read.replace(at, std::char_traits<char>::length(ref), 1, ref[1] == 'q' ? '"' : '\'');
+            }
+          }
+          break;
+      }
+      ok = ok && read == typed;
+      if (!ok && ++failures <= 5)
+        ADD_FAILURE() << context.name << ": " << Shown(text) << "-> " << Shown(escaped);
+    }
+  }
+}
+
+TEST(BrowserReading, PercentEncodedLinksHoldNoLeadByte) {
+  // The texts hold no "%": every "%" of the link is one the encoder wrote.
+  for (const std::string& text : RandomTexts(2000)) {
+    const std::string encoded = UrlEncodeHigh(text);
+    std::string decoded;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+      ASSERT_LT(static_cast<unsigned char>(encoded[i]), 0x80) << Shown(text);
+      if (encoded[i] != '%') {
+        decoded += encoded[i];
+        continue;
+      }
+      decoded += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    }
+    EXPECT_EQ(decoded, text) << Shown(text);
+  }
+}
