@@ -58,7 +58,9 @@ def lead(byte):
 
 # The lead-byte rounds. Each special character follows a lead byte; what follows it would run
 # script if the character came out live (the tail of its kind). In HTML the tails close an
-# attribute or open an element. In a script string they end the string and the call or the
+# attribute or open an element (a video element: no tag name of the tag filter's table begins
+# its name, so the conversion of HTML to plain text for the feeds keeps it as text, and the
+# value reads back whole there too). In a script string they end the string and the call or the
 # index around it and comment out the rest of the line: the popup menus put their strings into
 # calls (PopMenuItem.push("..."), UrlJump('...')), the calendar its field name into an index
 # (elements['...']), and an entity may turn into a live quote once the browser reads an attribute.
@@ -66,7 +68,7 @@ LEADS = (0x81, 0x9F, 0xE0, 0xFC)
 SPECIALS = ("'", '"', "<", ">", "&", "\\", "")
 NAMES = "$HONBUN$TITLE$USER$SETUP$SYSMAIL$PGMENTRY"
 HTML_TAIL = {"'": " onmouseover='alert(%d)' x='", '"': ' onmouseover="alert(%d)" x="',
-             "<": "img src=x onerror=alert(%d)>", ">": "<img src=x onerror=alert(%d)>",
+             "<": "video src=x onerror=alert(%d)>", ">": "<video src=x onerror=alert(%d)>",
              "&": "#34; onmouseover=&#34;alert(%d)&#34; x=&#34;", "\\": '" onmouseover="alert(%d)" x="', "": ""}
 CALL_TAIL = {"'": ");alert(%d);//", '"': ");alert(%d);//", "<": "/script><img src=x onerror=alert(%d)>",
              ">": "<img src=x onerror=alert(%d)>", "&": "#39;);alert(%d);//",
@@ -95,6 +97,14 @@ def lead_round(base, where, tails):
     for i, byte in enumerate(LEADS):
         for j, special in enumerate(SPECIALS):
             yield byte, special, lead_value(base + 10 * i + j, where, byte, special, tails)
+
+
+def bare_specials(number, where, byte):
+    """A short value: the lead byte before each special character and at the end, then the
+    placeholders' names (for the feed's items, which keep 25 to 256 bytes of a text)."""
+    l = lead(byte)
+    text = f"Q{number}q" + "".join(f"x{l}{special}" for special in SPECIALS) + NAMES
+    return shown(number, f"{where}, {byte:#x} before each special and at the end", text)
 
 
 def all_specials(number, where, byte, tails=HTML_TAIL, head=""):
@@ -232,11 +242,12 @@ write(f"{data}/Rss.dat", [
                "2026/12/01 10:00:00", "6", p(404, "feed key", f'0001"><x:script {XS}>alert(404)</x:script><x a="'), ""]),
     "\t".join(["0002", "著者", "題", "本文", "2026/12/02 10:00:00", "17", "0002",
                p(405, "feed data name", f"d'><x:script {XS}>alert(405)</x:script>")]),
-    # One round a lead byte in the author, title, description and key.
-    *("\t".join([f"001{i}", all_specials(1460 + i, "feed author", byte), all_specials(1470 + i, "feed title", byte),
+    # One round a lead byte in the author, title, description and key (the item's link, which
+    # keeps 256 bytes).
+    *("\t".join([f"001{i}", bare_specials(1460 + i, "feed author", byte), bare_specials(1470 + i, "feed title", byte),
                  p(1490 + i, f"feed description, {byte:#x} before each special",
                    "".join(f"x{lead(byte)}{c}" + HTML_TAIL[c].replace("%d", str(1490 + i)) for c in SPECIALS)),
-                 f"2026/12/1{i} 10:00:00", "6", all_specials(1480 + i, "feed key", byte), ""])
+                 f"2026/12/1{i} 10:00:00", "6", bare_specials(1480 + i, "feed key", byte), ""])
       for i, byte in enumerate(LEADS)),
 ])
 
