@@ -242,12 +242,12 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
       const std::string address =
           Format("%s?Parm=%s!%s&Init=%s%s%s", run.glCGI.c_str(), run.siteUser.c_str(),
                  run.entryName.c_str(), "CALL", parameters.c_str(), "");
-      text = Format("<a href=\"%s\">%s</a>", EncodeHrefQuotes(address).c_str(), shown.c_str());
+      text = Wrapped(run, Format("<a href=\"%s\">", EncodeHrefQuotes(address).c_str()), shown, "</a>");
     } else {
       const std::string address = Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=%s%s", run.glCGI.c_str(),
                                          run.siteUser.c_str(), run.entryName.c_str(), "CALL", "Item",
                                          run.etKeyNumber, "Value", query.c_str(), "");
-      text = Format("<a href=\"%s\">%s</a>", EncodeHrefQuotes(address).c_str(), shown.c_str());
+      text = Wrapped(run, Format("<a href=\"%s\">", EncodeHrefQuotes(address).c_str()), shown, "</a>");
     }
   }
   if (text.empty()) text = "&nbsp;";

@@ -129,9 +129,11 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   if (link.empty()) link = related[ColSize2];
   if (BeginsWith(link, "/vk/$PGMENTRY")) link.erase(0, 4);  // the calling program, as written
 
+  // The anchor's text keeps the values put into it apart, so the last step searches only the
+  // rest for item references.
   std::string shown = text;
   if (!colour.empty() || !size.empty())
-    shown = Format("<Font %s%s>%s</Font>", colour.c_str(), size.c_str(), text.c_str());
+    shown = Wrapped(run, Format("<Font %s%s>", colour.c_str(), size.c_str()), text, "</Font>");
   anchorText = shown;
   if (Holds(link, "%")) link.clear();  // a variable that had no value
 
@@ -141,7 +143,7 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   } else if (!IsAbsoluteLink(link) && (Holds(link, "@") || BeginsWith(link, "mailto:"))) {
     if (!BeginsWith(link, "mailto:")) link = "mailto:" + link;
     link = EncodeHrefQuotes(link);
-    html = Format("<a href=\"%s%s\">%s</a>", link.c_str(), "", anchorText.c_str());
+    html = Wrapped(run, Format("<a href=\"%s%s\">", link.c_str(), ""), anchorText, "</a>");
   } else if (IsAbsoluteLink(link)) {
     if (EqualsFolded(link, "http://") || EqualsFolded(link, "https://")) {
       link.clear();
@@ -152,10 +154,10 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
       ParmhenkanAll(run, run.arForm, link, conv);
       link = EncodeHrefQuotes(foundation::UrlEncodeHigh(conv));
       if (Holds(link, "Target="))
-        html = Format("<a href=\"%s%s\">%s</a>", link.c_str(), "", anchorText.c_str());
+        html = Wrapped(run, Format("<a href=\"%s%s\">", link.c_str(), ""), anchorText, "</a>");
       else
-        html = Format("<a href=\"%s%s\" %s>%s</a>", link.c_str(), "", target.c_str(),
-                      anchorText.c_str());
+        html = Wrapped(run, Format("<a href=\"%s%s\" %s>", link.c_str(), "", target.c_str()),
+                       anchorText, "</a>");
     }
   } else {
     // A link into another entry, answered by the program that produced the page.
@@ -174,7 +176,8 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
     } else {
       link = EncodeHrefQuotes(Format("%s?Parm=%s!%s%s%s", "", site.c_str(), link.c_str(),
                                      extra.c_str(), dd.c_str()));
-      html = Format("<a href=\"%s\" %s>%s</a>", link.c_str(), target.c_str(), anchorText.c_str());
+      html = Wrapped(run, Format("<a href=\"%s\" %s>", link.c_str(), target.c_str()), anchorText,
+                     "</a>");
     }
   }
   if (link.empty()) target.clear();

@@ -156,13 +156,20 @@ bool WriteOutput(LantrelRun& run, int index) {
     WriteFileFigure(run, index, attr);
     return false;
   }
+  // A value of the caller's environment (the browser's name, the referring page, an address)
+  // is text from outside: written with its special characters escaped, and never searched.
+  const bool fromEnvironment = attr == "720"sv || attr == "721"sv || attr == "722"sv ||
+                               attr == "723"sv || attr == "725"sv;
   if (run.pgm_entry != run.gwPGM) {
-    std::string result;
-    SystemHensuu(run, value, item[ColRelated], result, true);
-    value = result;
+    if (!fromEnvironment) {
+      std::string result;
+      SystemHensuu(run, value, item[ColRelated], result, true);
+      value = result;
+    }
   } else if (!attr.empty() && attr != "200"sv && attr != "306"sv && value.empty()) {
     value = item[FM_REQ];
   }
+  if (fromEnvironment) value = foundation::EscapeAttr(value);
   int y = 0, m = 0, d = 0;
   if (attr == "306"sv && ReadDateTime(value, y, m, d))
     value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);

@@ -291,6 +291,7 @@ bool KankyouHensuu(LantrelRun& run, const TArForm& table, int count, int index, 
     int row = FindKankyouIndex(code);
     GetEnvVar(tblEnvItems[row - 1].second, value);
     if (code == "723"sv) IPPart(value);
+    value = AsValue(run, value);
   } else if (code == "302"sv || code == "303"sv || code == "304"sv || code == "305"sv) {
     platform::LocalTime t = platform::Now();
     if (code == "302"sv) value = Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);

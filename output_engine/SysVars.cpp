@@ -135,11 +135,44 @@ FilledText Filled(const LantrelRun& run, const std::string& text) {
 
 // The bytes of a filled text into result; kept for the later substitutions when a value holds
 // a character that starts a placeholder.
+// The filled text as an item's value shows it (GetItemValue): each piece through the tag filter,
+// the blanks and control characters off the ends of the whole.
+FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
+  std::vector<FilledText::Segment> pieces;
+  for (const FilledText::Segment& segment : filled.Segments())
+    pieces.push_back({foundation::FilterTagsByLevel(run.KinshiTagLevel, segment.bytes), segment.value});
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    std::string& bytes = pieces[k].bytes;
+    size_t n = 0;
+    while (n < bytes.size() && blank(bytes[n])) ++n;
+    bytes.erase(0, n);
+    if (!bytes.empty()) break;
+  }
+  for (size_t k = pieces.size(); k-- > 0;) {
+    std::string& bytes = pieces[k].bytes;
+    while (!bytes.empty() && blank(bytes.back())) bytes.pop_back();
+    if (!bytes.empty()) break;
+  }
+  FilledText out;
+  for (const FilledText::Segment& piece : pieces) {
+    if (piece.value)
+      out.AppendValue(piece.bytes);
+    else
+      out.AppendTemplate(piece.bytes);
+  }
+  return out;
+}
+
 void Remember(LantrelRun& run, const FilledText& filled, std::string& result) {
   result = filled.Join();
   for (const FilledText::Segment& segment : filled.Segments()) {
     if (segment.value && segment.bytes.find_first_of("$%") != std::string::npos) {
       run.filledTexts[result] = filled;
+      // The text may come back as an item's value, filtered and trimmed: kept in that form too.
+      FilledText shown = AsItemValue(run, filled);
+      std::string shownText = shown.Join();
+      if (shownText != result) run.filledTexts.emplace(std::move(shownText), std::move(shown));
       return;
     }
   }
@@ -215,6 +248,14 @@ bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
 }
 
 }  // namespace
+
+std::string AsValue(LantrelRun& run, const std::string& value) {
+  FilledText filled;
+  filled.AppendValue(value);
+  std::string result;
+  Remember(run, filled, result);
+  return result;
+}
 
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close) {

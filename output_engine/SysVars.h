@@ -3,6 +3,10 @@
 // "%name" and command-line references "&n". The item writers choose which routine a text gets.
 // Each placeholder is cut where the exact (case-sensitive) search found it, so "$dd" is never
 // taken for "$DD". "$RECKEY" alone yields the record's key, whatever the system key is.
+// A value put into a text is never searched again for placeholders: the routines fill texts as
+// FilledText, and the run keeps each text they made, with its values apart, while the record is
+// written, so the next routine that gets the same text (the dispatcher's, then the writer's)
+// looks only at its template text.
 #pragma once
 #include <string>
 
@@ -47,6 +51,8 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
+// A value from outside (an environment value) as a text that no later substitution searches.
+std::string AsValue(LantrelRun& run, const std::string& value);
 // open + text + close, the values that substitutions put into text still apart from the rest.
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);

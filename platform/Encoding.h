@@ -11,6 +11,8 @@ namespace platform {
 bool ConvertEncoding(const std::string& text, const char* from, const char* to, std::string& out,
                      size_t* lost = nullptr);
 
+// CP932 text as a browser decoding Shift-JIS reads it: a byte that is no character (a lead byte
+// before a byte that cannot follow it, or at the end) becomes the replacement character U+FFFD.
 std::string Cp932ToUtf8(const std::string& text);
 std::string Utf8ToCp932(const std::string& text);
 // The same, false when some character of the text has no CP932 form (an emoji, 𠮷): a window

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "foundation/FilledText.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -15,6 +16,16 @@ namespace {
 constexpr const char* kMask = "********";
 
 using foundation::EscapeHtml;
+using foundation::FilledText;
+
+// A line of the table around one value: the table's own text before and after it, the value
+// (a link with the site key, a record's setting) between them.
+FilledText Around(const std::string& before, const std::string& value, const std::string& after) {
+  FilledText line(before);
+  line.AppendValue(value);
+  line.AppendTemplate(after);
+  return line;
+}
 
 std::string Link(const OmbraneRun& r, int page, const std::string& siteKey) {
   return PageHref(r, "dm", foundation::Format("MkSite%d", page),
@@ -22,9 +33,8 @@ std::string Link(const OmbraneRun& r, int page, const std::string& siteKey) {
 }
 
 // A value cell; the record's values are shown as the text they are.
-std::string Cell(const std::string& value) {
-  return foundation::Format("<td bgcolor=\"%s\" colspan=2>%s</td></tr>", "white",
-                            EscapeHtml(value).c_str());
+FilledText Cell(const std::string& value) {
+  return Around("<td bgcolor=\"white\" colspan=2>", EscapeHtml(value), "</td></tr>");
 }
 
 void AddRows(OmbraneRun& r, const std::string& siteKey) {
@@ -35,8 +45,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   int type = ToNumber(A[6], 0);
   std::string typeName = A[6];
   if (type > 0 && type < static_cast<int>(r.arSiteType.size())) typeName = r.arSiteType[type].name;
-  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=3 width=90>%sサイトのタイプ</a></th>",
-                         Link(r, 12, siteKey).c_str()));
+  AddPgmEntryLine(r, Around("<tr><th rowspan=3 width=90>", Link(r, 12, siteKey), "サイトのタイプ</a></th>"));
   AddPgmEntryLine(r, "<td width=100>サイトタイプ</td>");
   AddPgmEntryLine(r, Cell(typeName));
 
@@ -47,22 +56,20 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   AddPgmEntryLine(r, foundation::Format("<tr><td>%s</td>", "サイト説明"));
   AddPgmEntryLine(r, Cell(A[10]));
 
-  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=5>%s管理者情報</a></th>", Link(r, 20, siteKey).c_str()));
+  AddPgmEntryLine(r, Around("<tr><th rowspan=5>", Link(r, 20, siteKey), "管理者情報</a></th>"));
   AddPgmEntryLine(r, "<td>管理者名</td>");
   AddPgmEntryLine(r, Cell(A[11]));
   AddPgmEntryLine(r, "<tr><td>パスワード</td>");
   AddPgmEntryLine(r, Cell(kMask));
   AddPgmEntryLine(r, "<tr><td>メールアドレス</td>");
-  AddPgmEntryLine(r, foundation::Format("<td bgcolor=\"%s\"  colspan=2>%s</td></tr>", "white",
-                                        EscapeHtml(A[13]).c_str()));
+  AddPgmEntryLine(r, Around("<td bgcolor=\"white\"  colspan=2>", EscapeHtml(A[13]), "</td></tr>"));
   AddPgmEntryLine(r, "<tr><td>ホームページ</td>");
   AddPgmEntryLine(r, Cell(""));
   AddPgmEntryLine(r, "<tr><td>プロファイル</td>");
   AddPgmEntryLine(r, Cell(""));
 
-  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=3>%s開始ページ</a></th><td>デザイン</td><td bgcolor=white "
-                         "colspan=2>",
-                         Link(r, 50, siteKey).c_str()));
+  AddPgmEntryLine(r, Around("<tr><th rowspan=3>", Link(r, 50, siteKey),
+                            "開始ページ</a></th><td>デザイン</td><td bgcolor=white colspan=2>"));
   r.Log("modelsite:" + A[57]);
   r.Log("pattern  :" + A[37]);
   std::string design;
@@ -88,23 +95,26 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
     return;
   }
   r.Log("OK(CheckNinshouGroup)");
-  AddPgmEntryLine(r, foundation::Format("<tr><th rowspan=1>%sグループ認証</a></th><td>キー、パスワード</td><td "
-                         "bgcolor=white colspan=2>",
-                         Link(r, 60, siteKey).c_str()));
-  std::string text;
-  for (const std::string& line : keys)
-    text = foundation::Format("%s<Font color=red>%s</Font>&nbsp;&nbsp;%s<BR>", text.c_str(),
-               EscapeHtml(SplitFields(line)[0]).c_str(), kMask);
+  AddPgmEntryLine(r, Around("<tr><th rowspan=1>", Link(r, 60, siteKey),
+                            "グループ認証</a></th><td>キー、パスワード</td><td bgcolor=white colspan=2>"));
+  FilledText text;
+  for (const std::string& line : keys) {
+    text.AppendTemplate("<Font color=red>");
+    text.AppendValue(EscapeHtml(SplitFields(line)[0]));
+    text.AppendTemplate(std::string("</Font>&nbsp;&nbsp;") + kMask + "<BR>");
+  }
   AddPgmEntryLine(r, text);
   AddPgmEntryLine(r, "</td></tr>");
 }
 
 }  // namespace
 
-void AddPgmEntryLine(OmbraneRun& r, std::string text) {
-  foundation::ReplaceAll("$PGMENTRY", r.arPath[3], text);
-  r.glListPage += text;
+void AddPgmEntryLine(OmbraneRun& r, FilledText text) {
+  text.Replace("$PGMENTRY", r.arPath[3]);
+  r.glListPage += text.Join();
 }
+
+void AddPgmEntryLine(OmbraneRun& r, const std::string& text) { AddPgmEntryLine(r, FilledText(text)); }
 
 bool DisplayList(OmbraneRun& r, const std::string& siteKey, std::string& message) {
   r.Log(".DisplayList ");

@@ -4,11 +4,15 @@
 #pragma once
 #include <string>
 
+#include "foundation/FilledText.h"
 #include "site_generator/OmbraneRun.h"
 
 namespace site_generator {
 
-void AddPgmEntryLine(OmbraneRun& r, std::string text);
+// Appends a line of the table; "$PGMENTRY" in the table's own text becomes the front-end program,
+// while the values in the line (the record's settings) are shown as they are.
+void AddPgmEntryLine(OmbraneRun& r, foundation::FilledText text);
+void AddPgmEntryLine(OmbraneRun& r, const std::string& text);
 bool DisplayList(OmbraneRun& r, const std::string& siteKey, std::string& message);
 
 }  // namespace site_generator

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/FilledText.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
@@ -157,12 +158,12 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
     return;
   }
   std::string joined;
-  for (std::string line : lines) {
-    // The texts are HTML; the site's name and user are text in them.
-    foundation::ReplaceAll("$SITENAME", foundation::EscapeHtml(r.ArSite[site_field::SiteName]),
-                           line);
-    foundation::ReplaceAll("$SITEID", foundation::EscapeHtml(r.curUser), line);
-    joined += line + "<br>";
+  for (const std::string& model : lines) {
+    // The texts are HTML; the site's name and user are text in them, never searched again.
+    foundation::FilledText line(model);
+    line.Replace("$SITENAME", foundation::EscapeHtml(r.ArSite[site_field::SiteName]));
+    line.Replace("$SITEID", foundation::EscapeHtml(r.curUser));
+    joined += line.Join() + "<br>";
   }
   text = joined;
 }

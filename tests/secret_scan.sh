@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Scans what a run of the test suite left in its scratch folders (SUITE_KEEP_SCRATCH) for the
 # tests' passwords: every log (*.log, Log.Out, files below a Log folder), every result file
-# (*.sys), every send log (S_*.dat, E_*.dat, S_Rireki.dat, E_SendError.dat) and the settings
-# store (*.ini). Registers, parameter lists, sent mail and rendered pages hold passwords by design
+# (*.sys), every send log (S_*.dat, E_*.dat, S_Rireki.dat, E_SendError.dat), the settings
+# store (*.ini), what the programs printed (*.out: Tallowbrook's save, the demo) and every core
+# file a program left (core, core.<pid>). Registers, parameter lists, sent mail and rendered pages hold passwords by design
 # and are not scanned. With --every-file, every file that is not a program or a module is scanned (an
 # installed tree, which holds no password at all). Prints each hit and exits 1 when there is one.
 # secret_scan.sh <scratch folder> <password list> [--every-file]
@@ -30,9 +31,10 @@ done < <(if [ "$every" = --every-file ]; then
            find "$scratch" -type f ! -perm /111 ! -name '*.so' -print0
          else
            find "$scratch" -type f \( -name '*.log' -o -name 'Log.Out' -o -path '*/Log/*' -o -name '*.sys' \
-             -o -name 'S_*.dat' -o -name 'E_*.dat' -o -name '*.ini' \) -print0
+             -o -name 'S_*.dat' -o -name 'E_*.dat' -o -name '*.ini' -o -name '*.out' -o -name core \
+             -o -name 'core.[0-9]*' \) -print0
          fi)
-what="logs, result files, send logs and settings files"
+what="logs, result files, send logs, settings files, printed outputs and core files"
 [ "$every" = --every-file ] && what="files"
 echo "secret scan: $files $what; $hits with a password"
 [ "$hits" -eq 0 ]

@@ -61,6 +61,8 @@ members() {  # the member register of a site, with a password for each member
 members > "$data/Members.dat"
 { cat "$data/${site}NsData.dat"; printf 'kumi9\ttrace-nsdata-Fy4\r\n'; } > "$scratch/NsData"
 cat "$scratch/NsData" > "$data/${site}NsData.dat"
+# The administration site's own group keys, with the key of new members that invitations carry.
+{ cp932 "新規入会"; printf '\ttrace-shinki-Qp8\r\nkumi9\ttrace-nsdata-Fy4\r\n'; } > "$data/NsData.dat"
 { printf '0001\t'; cp932 "概要"; printf '\r\n0002\t'; cp932 "パスワードは <b>trace-about-Ub1</b> です"; printf '\r\n'; } \
   > "$data/U-About.dat"
 chmod 640 "$data"/*.dat "$vk/SetupX.dat"
@@ -81,8 +83,8 @@ keep() {  # program, what the run was
 # settings tables, and its about values.
 mkdir -p "$root/User/$site/Data"
 cp "$root"/User/dm/Data/{TopMenu,U-Whats,U-Column,U-Gyouji}.dat "$root/User/$site/Data/"
-ombrane() {  # command, site argument, key argument, sixth argument
-  ( cd "$vk" && timeout 60 ./Ombrane "$root/tmp/$1.sys" "$root/tmp/FOut.prm" "$2" "$1" "$3" "$4" ) \
+ombrane() {  # command, site argument, key argument, sixth argument [, seventh argument]
+  ( cd "$vk" && timeout 60 ./Ombrane "$root/tmp/$1.sys" "$root/tmp/FOut.prm" "$2" "$1" "$3" "$4" ${5+"$5"} ) \
     || fail "Ombrane $1 exited 0"
   keep Ombrane "$1"
 }
@@ -93,6 +95,10 @@ cp "$data/U-About.dat" "$root/User/$site/Data/U-About.dat"
 chmod 640 "$root/User/$site/Data"/*.dat
 ombrane LIST dm "$site" ""
 ombrane CM_END dm "$site" ""
+# A group key and its password set by the operator's tool, then the site's default group keys.
+ombrane CM_20 dm "$site" kumi9 trace-cm20-Gw4
+ombrane CM_30 dm "$site" ""
+ombrane LIST dm "$site" ""
 
 # Lantrel: each form over each register, of the model site and of the member site.
 for s in dm "$site"; do
@@ -119,10 +125,14 @@ tressik() {  # what the run is, then the arguments
 { printf '5\tR0001\r\n7\t'; cp932 "件名"; printf '\r\n8\t'; cp932 "本文"; printf '\r\n'; } > "$root/tmp/Relay.prm"
 tressik TRANS "$root/tmp/Relay.sys" "$root/tmp/Relay.prm" dm TRANS yamada trace-member-Ka1 suzuki
 tressik PASSWORD "$root/tmp/Reminder.sys" "$root/tmp/Relay.prm" dm PASSWORD suzuki@example.jp
+{ printf '7\t'; cp932 "招待"; printf '\r\n9\t'; cp932 "招待状"; printf '\r\n8\t'; cp932 "どうぞ"; printf '\r\n'; } > "$root/tmp/Invite.prm"
+tressik Shoutai "$root/tmp/Invite.sys" "$root/tmp/Invite.prm" dm Shoutai yamada trace-member-Ka1 \
+  friend@example.jp /vk/Join 'CGI?k=$SHINKI&u=$USER'
+grep -aq "OK(PGM)" "$root/tmp/Invite.sys" || fail "Tressik sent the invitation"
 printf '1\tdm\r\n8\t%s\r\n15\tall\r\n' "$data/Members.dat" > "$root/tmp/Job.prm"
 printf 'body\r\n' > "$root/tmp/Job.tmp"
 tressik transfer "$root/tmp" Job .tmp .prm 0 "" 9 "#ALL"
-[ "$(ls "$scratch/mail"/*.eml 2>/dev/null | wc -l)" -ge 4 ] || fail "Tressik's mail reached the server"
+[ "$(ls "$scratch/mail"/*.eml 2>/dev/null | wc -l)" -ge 5 ] || fail "Tressik's mail reached the server"
 
 # Quenlo: a login whose form held the member's password.
 printf '1\tyamada\r\n2\ttrace-login-Ze7\r\n3\tmember\r\n14\t127.0.0.1\r\n16\tMozilla/5.0\r\n' > "$root/tmp/Login.prm"
@@ -136,5 +146,15 @@ SUITE_TIME_SCALE=0 XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" \
   || fail "Tallowbrook --save exited 0"
 
 bash "$src/tests/secret_scan.sh" "$scratch" "$src/tests/test_passwords.txt" || fail "no planted password in a trace"
+
+# The scan finds a planted password in each kind of file it looks at, as CP932 bytes too.
+planted="$scratch/planted"
+for f in Log/Lantrel.log a.sys S_20261217.dat b.ini tallowbrook.out core core.4242; do
+  mkdir -p "$(dirname "$planted/$f")"
+  { printf 'before '; cp932 "つばめ-Nw5"; printf ' after\r\n'; } > "$planted/$f"
+  bash "$src/tests/secret_scan.sh" "$planted" "$src/tests/test_passwords.txt" > /dev/null \
+    && fail "the scan finds the password planted in $f"
+  rm -rf "$planted"
+done
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "password traces: $n traces, no password in any"

@@ -15,6 +15,7 @@
 #include "output_engine/LantrelRun.h"
 #include "output_engine/RecCommon.h"
 #include "output_engine/WbPreview.h"
+#include "foundation/Tag.h"
 #include "platform/Encoding.h"
 
 using namespace output_engine;
@@ -154,6 +155,11 @@ std::vector<std::string> LeadByteValues() {
   return values;
 }
 
+// A record line as the record engine reads it: through the tag filter at the default level.
+std::string Record(const std::string& fields) {
+  return foundation::FilterFieldsByLevel(DefaultKinshiTagLevel, "0001" + fields);
+}
+
 void Prepare(LantrelRun& run) {
   run.glCGI = run.pgm_entry = "/vk/Ulvard.exe";
   run.gwPGM = "Brevant.com";
@@ -201,9 +207,6 @@ void ExpectCalendarKeepsKeys(const std::vector<std::string>& keys) {
 
 TEST(TextLandsOnce, CalendarDayCellKeepsTheRecordKeyInsideItsScriptString) {
   ExpectCalendarKeepsKeys(PlainHostileValues());
-}
-
-TEST(TextLandsOnce, DISABLED_CalendarDayCellKeepsAKeyWithLeadBytesInsideItsScriptString) {
   ExpectCalendarKeepsKeys(LeadByteValues());
 }
 
@@ -236,30 +239,55 @@ void ExpectValueInsideTitle(const TemplateCase& c, const std::string& value) {
 void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
   const TemplateCase cases[] = {
       {"record variable", "<font title=\"%TITLE\">x</font>",
-       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, "0001\t" + value); }},
+       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); }},
       {"field number", "<font title=\"%2\">x</font>",
-       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, "0001\t" + value); }},
+       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); }},
       {"item reference", "<font title=\"$2\">x</font>",
        [](LantrelRun& run, const std::string& value) {
-         MoveDataToOutput(run, "0001\t\t" + value);
+         MoveDataToOutput(run, Record("\t\t" + value));
        }},
       {"title of the record", "<font title=\"$TITLE\">x</font>",
-       [](LantrelRun& run, const std::string& value) { run.titleText = value; }},
+       [](LantrelRun& run, const std::string& value) {
+         run.titleText = foundation::FilterTagsByLevel(DefaultKinshiTagLevel, value);
+       }},
   };
   for (const TemplateCase& c : cases)
     for (const std::string& value : values) ExpectValueInsideTitle(c, value);
 }
 
 TEST(TextLandsOnce, RecordValueInALabelTemplateStaysInsideTheAttribute) {
-  ExpectValuesInsideTitle({"\" onmouseover=\"alert(1)", "' onmouseover='alert(1)", "a&b"});
+  std::vector<std::string> values = {"\" onmouseover=\"alert(1)", "' onmouseover='alert(1)", "a&b",
+                                     "<img src=x onerror=alert(1)>"};
+  for (const std::string& v : LeadByteValues()) values.push_back(v);
+  ExpectValuesInsideTitle(values);
 }
 
-TEST(TextLandsOnce, DISABLED_RecordValueWithLeadBytesInALabelTemplateStaysInsideTheAttribute) {
-  // Lead bytes before a bracket go through the tag filter first; the quotes and the rest here.
-  std::vector<std::string> values;
-  for (const std::string& v : LeadByteValues())
-    if (v.find_first_of("<>") == std::string::npos) values.push_back(v);
-  ExpectValuesInsideTitle(values);
+// The value of a text input as the browser reads it, in whichever quotes it stands.
+std::u32string InputValue(const std::u32string& page) {
+  const size_t at = page.find(U"Value=");
+  if (at == std::u32string::npos) return U"(no value)";
+  const char32_t quote = page[at + 6];
+  const size_t close = page.find(quote, at + 7);
+  return DecodeReferences(page.substr(at + 7, close - at - 7));
+}
+
+TEST(TextLandsOnce, RecordValueInATextInputReadsBackAsTyped) {
+  std::vector<std::string> values = PlainHostileValues();
+  for (const std::string& v : LeadByteValues()) values.push_back(v);
+  for (const std::string& value : values) {
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Text"}, {FM_VALUE, "%NAME"}, {ColValueTpl, "%NAME"}}});
+    recordkit::SetVariables(run, {"%KEY", "%NAME"});
+    // The value is also the record's key, which names the control.
+    const std::string line = Record("\t" + value);
+    run.curKey = "-" + line.substr(line.find('\t') + 1);
+    MoveDataToOutput(run, line);
+    WriteItemData(run, 1, "");
+    const std::u32string page = BrowserRead(run.glItemText);
+    EXPECT_EQ(BrowserRead("REC:1-" + value), AttributeValue(page, U"Name", 0)) << Shown(page);
+    EXPECT_EQ(BrowserRead(value), InputValue(page)) << Shown(page);
+  }
 }
 
 // ---- values escaped once --------------------------------------------------------------------
@@ -269,6 +297,17 @@ struct RefererCase {
   const char* shown;  // the text input's value as the browser reads it
 };
 
+// Item 1 as written on a request that came from the referring page given.
+std::string WrittenWithReferer(const std::string& referer, const Item& item) {
+  setenv("HTTP_REFERER", referer.c_str(), 1);
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {item});
+  WriteItemData(run, 1, "");
+  unsetenv("HTTP_REFERER");
+  return run.glItemText;
+}
+
 TEST(TextLandsOnce, ReferringFolderInATextInputIsEscapedOnce) {
   const RefererCase cases[] = {
       {"http://h/a&b/c", "http://h/a&b"},
@@ -277,29 +316,15 @@ TEST(TextLandsOnce, ReferringFolderInATextInputIsEscapedOnce) {
       {"/x<y>&amp;/c", "x<y>&amp;"},
   };
   for (const RefererCase& c : cases) {
-    setenv("HTTP_REFERER", c.referer, 1);
-    LantrelRun run;
-    Prepare(run);
-    recordkit::SetItemColumns(run, {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}});
-    WriteItemData(run, 1, "");
-    const std::u32string page = BrowserRead(run.glItemText);
+    const std::u32string page =
+        BrowserRead(WrittenWithReferer(c.referer, {{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}));
     // The value stands in double quotes, or in single quotes when it holds a double quote.
-    const size_t at = page.find(U"Value=");
-    ASSERT_NE(std::u32string::npos, at) << Shown(page);
-    size_t pos = at + 7;
-    const char32_t quote = page[at + 6];
-    const size_t close = page.find(quote, pos);
-    EXPECT_EQ(BrowserRead(c.shown), DecodeReferences(page.substr(pos, close - pos)))
-        << Shown(page);
+    EXPECT_EQ(BrowserRead(c.shown), InputValue(page)) << Shown(page);
   }
   // In a label the same folder is text of the page.
-  setenv("HTTP_REFERER", "http://h/a&b\"<i>/c", 1);
-  LantrelRun run;
-  Prepare(run);
-  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, "<font title=\"$DIR\">x</font>"}}});
-  WriteItemData(run, 1, "");
-  EXPECT_EQ("<font title=\"http://h/a&amp;b&quot;&lt;i&gt;\">x</font>", run.glItemText);
-  unsetenv("HTTP_REFERER");
+  EXPECT_EQ("<font title=\"http://h/a&amp;b&quot;&lt;i&gt;\">x</font>",
+            WrittenWithReferer("http://h/a&b\"<i>/c",
+                               {{FM_TYPE, "Label"}, {FM_VALUE, "<font title=\"$DIR\">x</font>"}}));
 }
 
 // ---- values never searched again ------------------------------------------------------------
@@ -324,6 +349,9 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
        "<b>$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</b>&nbsp;2024/03/05"},
       {"label in a colour", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {FM_OPTION, "red"}}},
        "<font color=\"red\">$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</font>"},
+      {"label link of a record value",
+       {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "202"}, {ColItemNo, "/x.htm"}}},
+       "<a href=\"/x.htm\" >$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
       {"text input of the referring folder", {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"h/" + kPlaceholders + "\"  >"},
       {"label of the referring folder", {{{FM_TYPE, "Label"}, {FM_VALUE, "[$DIR] $USER"}}},
@@ -348,6 +376,34 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     WriteItemData(run, 1, "");
     EXPECT_EQ(c.expected, run.glItemText);
   }
+  unsetenv("HTTP_REFERER");
+  // A value that the tag filter changes on its way into the control keeps its names too.
+  EXPECT_EQ("\r\n<Input   Name=\"Text:1\" Value=\"h/&lt;script&gt; $SETUP\"  >",
+            WrittenWithReferer("/h/<script> $SETUP /c", {{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}));
+}
+
+// An output item of the browser's name or the referring page shows the caller's text as text:
+// its markup escaped once, its placeholder names as sent.
+TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {
+  const std::string sent = "<script>alert(1)</script>\"' $SETUP %NAME a&b";
+  const std::string shown =
+      "&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39; $SETUP %NAME a&amp;b";
+  for (const char* attr : {"720", "721"}) {
+    SCOPED_TRACE(attr);
+    setenv(std::string(attr) == "720" ? "HTTP_USER_AGENT" : "HTTP_REFERER", sent.c_str(), 1);
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Output"}, {ColAttr, attr}, {FM_HAICHI, "HIDDEN"}}});
+    recordkit::SetVariables(run, {"%KEY", "%NAME"});
+    MoveDataToOutput(run, "0001\tN");
+    EnzanShori(run);
+    std::string message;
+    CheckRecordValid(run, message);
+    WriteItemData(run, 1, "");
+    EXPECT_EQ(shown + "\r\n<Input Type=\"Hidden\" Name=\"Output:1\" Value=\"" + shown + "\">",
+              run.glItemText);
+  }
+  unsetenv("HTTP_USER_AGENT");
   unsetenv("HTTP_REFERER");
 }
 

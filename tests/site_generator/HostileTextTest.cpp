@@ -510,6 +510,28 @@ class HostileSite : public ::testing::Test {
   }
 };
 
+// Settings that read as placeholders, through the real program: the pages and the settings
+// table show them as typed, and only the template's own placeholders are replaced.
+TEST_F(HostileSite, PlaceholderNamesInSettingsStayAsTyped) {
+  Patch(root + "/User/dm/Data/MkSite.dat", "ns0012",
+        {{9, "$PGMENTRY $USER"}, {10, "$TITLE \" onmouseover=\"alert(1)"}, {11, "$PGMENTRY"},
+         {13, "$PGMENTRY@example.jp"}, {32, "$HONBUN"}, {38, "$MIDASHI"}, {169, "$HONBUN"}});
+  Run("CM_GEN");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  const std::string page = Site("index.htm");
+  // The heading is the site name (generation gives it the name), the page title stays.
+  for (const char* p : {"<TITLE>$MIDASHI</TITLE>", "<Font color=\"$HONBUN\">$PGMENTRY $USER</font></a>　"
+                        "<small>$HONBUN</small>", "<Font color=\"$HONBUN\">$MIDASHI</Font></H1>"})
+    EXPECT_TRUE(Holds(page, p)) << p << "\n--- page:\n" << page;
+  EXPECT_FALSE(Holds(page, "onmouseover=\"alert(1)\"")) << page;
+  Run("CM_END");
+  const std::string table = Result();
+  for (const char* p : {"<td bgcolor=\"white\" colspan=2>$PGMENTRY $USER</td></tr>",
+                        "<td bgcolor=\"white\" colspan=2>$PGMENTRY</td></tr>",
+                        "<td bgcolor=\"white\"  colspan=2>$PGMENTRY@example.jp</td></tr>"})
+    EXPECT_TRUE(Holds(table, p)) << p << "\n--- table:\n" << table;
+}
+
 TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   Patch(root + "/User/dm/Data/MkSite.dat", "ns0012",
         {{9, "さくら<script>alert(1)</script>会"},

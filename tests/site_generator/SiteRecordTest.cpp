@@ -209,6 +209,13 @@ TEST_F(SiteRecord, AboutTextsAreWrittenOnce) {
   WriteFile(Data("s1", "U-About.dat"), "mine\r\n");
   ASSERT_TRUE(site_generator::SaveAbout(r, msg));
   EXPECT_EQ("mine\r\n", ReadFile(Data("s1", "U-About.dat")));
+  // A site name that reads as the other placeholder stays as typed.
+  std::remove(Data("s1", "U-About.dat").c_str());
+  r.ArSite[9] = "$SITEID<b>";
+  ASSERT_TRUE(site_generator::SaveAbout(r, msg));
+  EXPECT_NE(ReadFile(Data("s1", "U-About.dat")).find("0005\t$SITEID&lt;b&gt; へ<br>ID s1<br>\r\n"),
+            std::string::npos)
+      << ReadFile(Data("s1", "U-About.dat"));
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// CP932 text into UTF-8 as a browser decoding Shift-JIS reads it, and back.
+#include <gtest/gtest.h>
+
+#include "platform/Encoding.h"
+
+using namespace platform;
+
+TEST(Encoding, Cp932ReadsAsABrowserReadsIt) {
+  struct Case {
+    std::string cp932, utf8;
+  } cases[] = {
+      {"a\x83\x5c" "b", "a\xE3\x82\xBD" "b"},                // ソ
+      {"x\x81');", "x\xEF\xBF\xBD');"},                     // a lone lead byte, its quote kept
+      {"\x9F\"\xE0<\xFC&", "\xEF\xBF\xBD\"\xEF\xBF\xBD<\xEF\xBF\xBD&"},
+      {"t\xE0", "t\xEF\xBF\xBD"},                             // at the end
+      {"\x85\x40", "\xEF\xBF\xBD@"},                          // no character: "@" read again
+      {"\x85\xA1", "\xEF\xBF\xBD"},                           // no character, both bytes taken
+      {"\xFC\x5c", "\xEF\xBF\xBD\\"},
+      {"\x80\xA0\xFD", "\xC2\x80\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.cp932;
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp932Exact("\xE3\x82\xBD", out));
+  EXPECT_EQ(out, "\x83\x5c");
+  EXPECT_FALSE(Utf8ToCp932Exact("\xF0\x9F\x98\x80", out));  // an emoji has no CP932 form
+  EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80"), "a????");
+}
