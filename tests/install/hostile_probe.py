@@ -10,13 +10,15 @@
 # and answered at once. Clicks on links
 # and form submissions are kept from leaving the page, and the popup menus' jump function only
 # runs the script addresses it is given, so that every element of the page is reached.
-# With --readback=FILE (lines "marker<TAB>hex bytes", the marker the value's first bytes), it also
-# reads every such value back as the browser shows it: the text of the page and of every element
-# that the events created, every attribute but the event handlers, and every address the popup
-# menus jump to (addresses and styles with their percent escapes decoded as Shift_JIS bytes).
+# With --readback=FILE (lines "marker<TAB>hex bytes<TAB>text or html", the marker the value's
+# first bytes), it also reads every such value back as the browser shows it: the text of the page
+# and of every element that the events created, every attribute but the event handlers, and
+# every address the popup menus jump to (addresses and styles with their percent escapes decoded
+# as Shift_JIS bytes).
 # Wherever a marker shows, what follows it must be the value as Chromium's own Shift_JIS decoder
-# reads its bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew); only a text
-# that ends within the value (cut to a width) may show less of it.
+# reads its bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew), or, for a
+# value that holds HTML, that text with its character references resolved; only a text that ends
+# within the value (cut to a width) may show less of it.
 # Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE [--readback=FILE] URL...
 # Output lines: "probed <url> <elements>", "ran <url> <kind>:<message>", "live-address <url>
 # <attribute> <value>", "unfinished <url> <reason>", "misread <url> <marker> <where> shows <text>,
@@ -127,9 +129,16 @@ RECORDER = r"""
 })();
 """
 
+# Each value as Chromium decodes its bytes, and for a value that holds HTML also as it reads
+# once its character references are resolved (the text of an element that holds it as markup).
 DECODE = r"""
-JSON.stringify(Object.fromEntries(%s.map(([marker, hex]) =>
-  [marker, new TextDecoder('shift_jis').decode(Uint8Array.from(hex.match(/../g) || [], h => parseInt(h, 16)))])))
+(() => {
+  const asHtml = text => { const t = document.createElement('textarea'); t.innerHTML = text; return t.value; };
+  return JSON.stringify(Object.fromEntries(%s.map(([marker, hex, kind]) => {
+    const text = new TextDecoder('shift_jis').decode(Uint8Array.from(hex.match(/../g) || [], h => parseInt(h, 16)));
+    return [marker, kind === 'html' ? [text, asHtml(text)] : [text]];
+  })));
+})()
 """
 
 chromium, profile, pgid_file, seconds = sys.argv[1:5]
@@ -150,13 +159,14 @@ def read_back(url, pool):
     for where, text in pool:
         text = text.replace("\u00a0", " ")
         for found in re.finditer(r"Q\d+q", text):
-            want = expected.get(found.group())
-            if want is None:
+            readings = expected.get(found.group())
+            if readings is None:
                 continue
             seen.add(found.group())
             got = text[found.start():]
-            if got.startswith(want):
+            if any(got.startswith(want) for want in readings):
                 continue
+            want = readings[0]
             i = next(k for k in range(len(want)) if k >= len(got) or got[k] != want[k])
             if i == len(got) and where == "text":
                 continue

@@ -9,8 +9,8 @@
 # Shift-JIS lead byte (0x81, 0x9F, 0xE0, 0xFC): each puts the lead byte right before ', ", <, >, &
 # and \ and at the very end of a value, in every place where outside text lands, and carries the
 # page placeholders' names as text. Each such value begins with its own marker ("Q<number>q"), and
-# READBACK.txt lists "marker<TAB>hex bytes" of each, so the probe can read it back from the pages
-# and compare it with what a browser decodes from those bytes. The lead-byte rounds of Lantrel's
+# READBACK.txt lists "marker<TAB>hex bytes<TAB>text or html" of each, so the probe can read it
+# back from the pages and compare it with what a browser decodes from those bytes. The lead-byte rounds of Lantrel's
 # record list go to HostileLead<lead>.dat, one file per round, with the request's environment
 # values of the round in LeadEnv<lead>.sh.
 # Usage: make_fixture.py ROOT
@@ -48,7 +48,7 @@ def read_lines(path):
         return [line.decode("cp932", errors="surrogateescape") for line in f.read().split(b"\r\n") if line]
 
 
-readback = []  # (marker, text) of every value that the pages must show as typed
+readback = []  # (marker, text, kind) of every value that the pages must show as typed
 
 
 def lead(byte):
@@ -76,9 +76,11 @@ CALL_TAIL = {"'": ");alert(%d);//", '"': ");alert(%d);//", "<": "/script><img sr
 INDEX_TAIL = dict(HTML_TAIL, **{"'": "]=alert(%d);//", "&": "#39;]=alert(%d);//", "\\": "']=alert(%d);//"})
 
 
-def shown(number, where, text):
-    """A payload that the pages must also show as typed (its text begins with its marker)."""
-    readback.append((f"Q{number}q", text))
+def shown(number, where, text, kind="text"):
+    """A payload that the pages must also show as typed (its text begins with its marker). A
+    value of the kind "html" holds HTML where a page shows it as such (a record's value, which
+    the tag filter judges): its character references may also read as the characters they name."""
+    readback.append((f"Q{number}q", text, kind))
     return p(number, where, text)
 
 
@@ -86,17 +88,17 @@ def named(special):
     return {"": "the end", "\\": "backslash"}.get(special, special)
 
 
-def lead_value(number, where, byte, special, tails):
+def lead_value(number, where, byte, special, tails, kind="text"):
     """One value with the lead byte right before one special character (or at its end)."""
     text = f"Q{number}q{NAMES}x{lead(byte)}{special}" + tails[special].replace("%d", str(number))
-    return shown(number, f"{where}, {byte:#x} before {named(special)}", text)
+    return shown(number, f"{where}, {byte:#x} before {named(special)}", text, kind)
 
 
-def lead_round(base, where, tails):
+def lead_round(base, where, tails, kind="text"):
     """(lead byte, special, value) of every lead byte and special character, numbered from base."""
     for i, byte in enumerate(LEADS):
         for j, special in enumerate(SPECIALS):
-            yield byte, special, lead_value(base + 10 * i + j, where, byte, special, tails)
+            yield byte, special, lead_value(base + 10 * i + j, where, byte, special, tails, kind)
 
 
 def bare_specials(number, where, byte):
@@ -342,7 +344,8 @@ extra = [
 cells = [line if not line.startswith("9\t") else "9\t\t1\t\t\t1\t1\t3\t0\t\t0\t\t\t11;12;14;15;16;17;18"
          for line in layout]
 write(f"{root}/User/{site}/Entry/HostileLead.ext", [paging] + form[1:gnum] + ["\t".join(item), output] + extra + cells)
-keys_and_titles = list(zip(lead_round(1500, "record key", INDEX_TAIL), lead_round(1550, "record title", HTML_TAIL)))
+keys_and_titles = list(zip(lead_round(1500, "record key", INDEX_TAIL, "html"),
+                           lead_round(1550, "record title", HTML_TAIL, "html")))
 for i, byte in enumerate(LEADS):
     rounds = [(k, t) for k, t in keys_and_titles if k[0] == byte]
     write(f"{data}/HostileLead{byte:X}.dat", [
@@ -365,8 +368,8 @@ for i, byte in enumerate(LEADS):
             f.write(f"export {name}=".encode() + b"'" + cp932(value).replace(b"'", b"'\\''") + b"'\n")
 
 with open(f"{root}/READBACK.txt", "w") as f:
-    for marker, text in readback:
-        f.write(f"{marker}\t{cp932(text).hex()}\n")
+    for marker, text, kind in readback:
+        f.write(f"{marker}\t{cp932(text).hex()}\t{kind}\n")
 with open(f"{root}/PAYLOADS.txt", "w", encoding="utf-8") as f:
     for number, where, text in payloads:
         f.write(f"{number}\t{where}\t{text!r}\n")
