@@ -23,7 +23,9 @@ class FilledText {
 
   // Replaces every occurrence of name in the template text, from the left, by value; false when
   // there is none.
-  bool Replace(std::string_view name, std::string_view value) { return Put(name, value, true, true); }
+  bool Replace(std::string_view name, std::string_view value) {
+    return Put(name, value, true, true);
+  }
   // Only the first occurrence.
   bool ReplaceFirst(std::string_view name, std::string_view value) {
     return Put(name, value, true, false);

@@ -21,7 +21,9 @@ constexpr bool IsTrailByte(unsigned char c) { return platform::IsCp932Trail(c); 
 // The bytes of the character at pos, as a browser decoding Shift-JIS reads it: 2 for a lead
 // byte followed by a second byte, 1 for any other byte (a lead byte before a byte that cannot
 // follow it stands alone, and that byte is a character of its own), 0 at the end.
-inline size_t CharSize(std::string_view text, size_t pos) { return platform::Cp932CharSize(text, pos); }
+inline size_t CharSize(std::string_view text, size_t pos) {
+  return platform::Cp932CharSize(text, pos);
+}
 
 // The visible text: the bytes up to the first zero byte.
 std::string VisibleText(const std::string& text);

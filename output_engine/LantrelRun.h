@@ -165,6 +165,9 @@ struct LantrelRun {
   // is written: a later substitution on the same text leaves those values alone, so a value that
   // holds a placeholder name ("$SETUP" in a Referer, "%NAME" in a record) stays as it came.
   std::unordered_map<std::string, foundation::FilledText> filledTexts;
+  // The same for the values of the whole run (the command-line values items take): every record
+  // starts with these.
+  std::unordered_map<std::string, foundation::FilledText> runFilledTexts;
   // The kind of register the records come from: its password fields never reach a trace.
   foundation::PasswordFile dataKind = foundation::PasswordFile::None;
   // The last item an index may name: the item count, within the table as it is sized.

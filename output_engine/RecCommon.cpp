@@ -158,7 +158,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   const int last = run.LastItem();
   try {
     std::string oldNext = run.glNextKey;
-    run.filledTexts.clear();  // the texts of the previous record
+    run.filledTexts = run.runFilledTexts;  // not the texts of the previous record
     run.curKey = "-" + KeyOf(line);
     if (log.LogEnabled()) log.LogOut("   ★　curKey(sys_key):" + key + " glNextKey:" + oldNext);
     run.glNextKey = "-" + nextKey;
@@ -232,7 +232,8 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     item[FM_LINK] = item[ColItemNo];
     const std::string source =
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
-    if (source.find('%') != std::string::npos) {
+    // A "%" that a value brought along (an argument's) names no variable.
+    if (FilledTextOf(run, source).Holds("%")) {
       // A label's template is HTML: the record's values go into it as text of HTML.
       const bool html = type == "Label"sv;
       if (ConvPercentVar(run, source, item[FM_REQ], html)) {
@@ -268,9 +269,18 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
 
 bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   run.log.LogOut(".GetNarabijun : " + text);
-  size_t percent = text.find('%');
+  // The first "%" of the template text; a value put in before is passed over.
+  const foundation::FilledText filled = FilledTextOf(run, text);
+  const auto& segments = filled.Segments();
+  size_t k = 0, percent = std::string::npos;
+  for (; k < segments.size(); ++k) {
+    if (segments[k].value) continue;
+    percent = foundation::FindAtCharStart(segments[k].bytes, "%");
+    if (percent != std::string::npos) break;
+  }
   if (percent == std::string::npos) return false;
-  const std::string prefix = text.substr(0, percent), rest = text.substr(percent + 1);
+  const std::string& piece = segments[k].bytes;
+  const std::string rest = piece.substr(percent + 1);
   // A field number is read from the first two characters, else from the first one; numbers
   // below 1 name no field, numbers beyond the record's fields give the empty text.
   int n = 0;
@@ -280,8 +290,17 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result,
   else if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9')
     n = rest[0] - '0', used = 1;
   if (used == 0 || n < 1 || n > MaxRecordVars) return false;
-  result = prefix + (inHtml ? foundation::QuotesAsEntities(run.arData[n]) : run.arData[n]) +
-           rest.substr(used);
+  foundation::FilledText out;
+  for (size_t j = 0; j < segments.size(); ++j) {
+    if (j != k) {
+      if (segments[j].value) out.AppendValue(segments[j].bytes); else out.AppendTemplate(segments[j].bytes);
+      continue;
+    }
+    out.AppendTemplate(piece.substr(0, percent));
+    out.AppendValue(inHtml ? foundation::QuotesAsEntities(run.arData[n]) : run.arData[n]);
+    out.AppendTemplate(rest.substr(used));
+  }
+  result = KeepFilled(run, out);
   run.log.LogOut(" value2:" + Shown(run, result));
   return true;
 }

@@ -53,13 +53,6 @@ std::string RecordKeyText(const LantrelRun& run) {
 
 }  // namespace
 
-bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text) {
-  size_t pos = jFind(name, text);
-  if (pos == std::string::npos) return false;
-  text.replace(pos, name.size(), value);
-  return true;
-}
-
 void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   value.clear();
   if (number < 1 || number > static_cast<int>(std::size(tblSystemVars))) return;
@@ -164,15 +157,19 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
   return out;
 }
 
-void Remember(LantrelRun& run, const FilledText& filled, std::string& result) {
+void Remember(LantrelRun& run, const FilledText& filled, std::string& result,
+              bool forRun = false) {
   result = filled.Join();
   for (const FilledText::Segment& segment : filled.Segments()) {
     if (segment.value && segment.bytes.find_first_of("$%") != std::string::npos) {
-      run.filledTexts[result] = filled;
       // The text may come back as an item's value, filtered and trimmed: kept in that form too.
       FilledText shown = AsItemValue(run, filled);
       std::string shownText = shown.Join();
-      if (shownText != result) run.filledTexts.emplace(std::move(shownText), std::move(shown));
+      for (auto* texts : {&run.filledTexts, forRun ? &run.runFilledTexts : nullptr}) {
+        if (!texts) continue;
+        (*texts)[result] = filled;
+        if (shownText != result) (*texts)[shownText] = shown;
+      }
       return;
     }
   }
@@ -249,11 +246,19 @@ bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
 
 }  // namespace
 
-std::string AsValue(LantrelRun& run, const std::string& value) {
+FilledText FilledTextOf(const LantrelRun& run, const std::string& text) { return Filled(run, text); }
+
+std::string KeepFilled(LantrelRun& run, const FilledText& filled) {
+  std::string result;
+  Remember(run, filled, result);
+  return result;
+}
+
+std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {
   FilledText filled;
   filled.AppendValue(value);
   std::string result;
-  Remember(run, filled, result);
+  Remember(run, filled, result, forRun);
   return result;
 }
 
@@ -556,7 +561,8 @@ void SetParmVariable(LantrelRun& run, int i) {
     return;
   }
   // Arg gives the empty text for a number that names no argument (a negative one included).
-  std::string arg = run.Arg(n);
+  // A value of the caller: no substitution of this run searches it.
+  std::string arg = AsValue(run, run.Arg(n), true);
   item[FM_VALUE] = arg;
   item[FM_REQ] = arg;
 }

@@ -51,14 +51,16 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
-// A value from outside (an environment value) as a text that no later substitution searches.
-std::string AsValue(LantrelRun& run, const std::string& value);
+// The text as the substitutions made it, its values apart (a template text as it is), and the
+// bytes of a filled text, kept for the later substitutions of the record.
+foundation::FilledText FilledTextOf(const LantrelRun& run, const std::string& text);
+std::string KeepFilled(LantrelRun& run, const foundation::FilledText& filled);
+// A value from outside (an environment value, an argument) as a text that no later substitution
+// searches: while the record is written, or for the whole run (forRun).
+std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = false);
 // open + text + close, the values that substitutions put into text still apart from the rest.
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
-
-// Replaces the first exact occurrence of name in text by value; false when there is none.
-bool ReplaceFirst(const std::string& name, const std::string& value, std::string& text);
 
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);

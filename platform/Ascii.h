@@ -23,8 +23,12 @@ inline std::string FoldAsciiText(std::string text) {
 // second byte; otherwise the lead byte stands alone and the next byte is a character of its own,
 // as a browser decoding Shift-JIS reads them. Every walk over CP932 text by characters steps with
 // Cp932CharSize.
-constexpr bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-constexpr bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+constexpr bool IsCp932Lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+constexpr bool IsCp932Trail(unsigned char c) {
+  return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 // The bytes of the character at pos: 2, 1, or 0 at the end of the text.
 inline size_t Cp932CharSize(std::string_view text, size_t pos) {
   if (pos >= text.size()) return 0;

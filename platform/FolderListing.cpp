@@ -3,25 +3,31 @@
 #include "platform/Ascii.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 namespace platform {
 namespace {
 
-// A kept listing: the names of one folder as on disk, under their folded form, in the order of
-// the listing. Kept under a lock: the layer's memos are safe for a caller with threads.
-using Listing = std::unordered_map<std::string, std::vector<FolderEntry>>;
-
+// The kept listings: the entries of each folder as a read found them, in the folder's order,
+// followed by this process's own changes. Kept under a lock: the layer's memos are safe for a
+// caller with threads.
 std::mutex gMutex;
-std::unordered_map<std::string, Listing> gListings;
+std::unordered_map<std::string, std::vector<FolderEntry>> gListings;
 
-std::string Folded(const std::string& name) {
-  std::string f = name;
-  for (char& c : f) c = FoldAscii(c);
-  return f;
+// Whether two names are one with ASCII letters folded.
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
 }
 
 EntryType TypeOf(unsigned char type) {
@@ -34,33 +40,58 @@ EntryType TypeOf(unsigned char type) {
   }
 }
 
+// The folder's entries read now, straight from the kernel into one block: a folder is read for
+// every name that is not there as written, so the read costs an open, the reads up to the one
+// that finds the end, and a close, and no more.
 bool Read(const std::string& dir, std::vector<FolderEntry>& entries) {
   entries.clear();
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
-  while (dirent* e = readdir(d)) entries.push_back({e->d_name, TypeOf(e->d_type)});
-  closedir(d);
-  return true;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) char block[32768];
+  bool ok = true;
+  entries.reserve(32);
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (long at = 0; at < n;) {
+      // The layout of struct linux_dirent64: inode, offset, record length, type, name.
+      const char* record = block + at;
+      unsigned short length;
+      std::memcpy(&length, record + 16, sizeof length);
+      const unsigned char type = static_cast<unsigned char>(record[18]);
+      entries.push_back({std::string(record + 19), TypeOf(type)});
+      at += length;
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
-void Keep(const std::string& dir, const std::vector<FolderEntry>& entries) {
-  Listing listing;
-  for (const FolderEntry& e : entries) listing[Folded(e.name)].push_back(e);
+void Keep(const std::string& dir, std::vector<FolderEntry> entries) {
   std::lock_guard<std::mutex> hold(gMutex);
-  gListings.insert_or_assign(dir, std::move(listing));
+  gListings.insert_or_assign(dir, std::move(entries));
 }
 
 }  // namespace
 
-std::string SuggestedSpelling(const std::string& dir, const std::string& name) {
+Suggestion Suggest(const std::string& dir, const std::string& name) {
+  Suggestion out;
   std::lock_guard<std::mutex> hold(gMutex);
   auto it = gListings.find(dir);
-  if (it == gListings.end()) return std::string();
-  auto found = it->second.find(Folded(name));
-  if (found == it->second.end()) return std::string();
-  for (auto v = found->second.rbegin(); v != found->second.rend(); ++v)
-    if (v->name != name) return v->name;
-  return std::string();
+  if (it == gListings.end()) return out;
+  out.kept = true;
+  // Of several case variants, the last one listed.
+  for (const FolderEntry& e : it->second) {
+    if (e.name == name)
+      out.exact = true;
+    else if (SameFolded(e.name, name))
+      out.variant = e.name;
+  }
+  return out;
 }
 
 FoundName LookInFolder(const std::string& dir, const std::string& name) {
@@ -68,7 +99,6 @@ FoundName LookInFolder(const std::string& dir, const std::string& name) {
   std::vector<FolderEntry> entries;
   if (!Read(dir, entries)) return out;
   out.listed = true;
-  const std::string folded = Folded(name);
   for (const FolderEntry& e : entries) {
     if (e.name == name) {
       out.name = e.name;
@@ -76,12 +106,12 @@ FoundName LookInFolder(const std::string& dir, const std::string& name) {
       break;
     }
     // Of several case variants, the last one listed, as a kept listing suggests it.
-    if (e.name.size() == name.size() && Folded(e.name) == folded) {
+    if (SameFolded(e.name, name)) {
       out.name = e.name;
       out.type = e.type;
     }
   }
-  Keep(dir, entries);
+  Keep(dir, std::move(entries));
   return out;
 }
 
@@ -95,24 +125,21 @@ void NoteAdded(const std::string& dir, const std::string& name, EntryType type) 
   std::lock_guard<std::mutex> hold(gMutex);
   auto it = gListings.find(dir);
   if (it == gListings.end()) return;
-  std::vector<FolderEntry>& v = it->second[Folded(name)];
-  auto same = std::find_if(v.begin(), v.end(), [&](const FolderEntry& e) { return e.name == name; });
-  if (same == v.end())
-    v.push_back({name, type});
-  else
-    same->type = type;
+  for (FolderEntry& e : it->second)
+    if (e.name == name) {
+      e.type = type;
+      return;
+    }
+  it->second.push_back({name, type});
 }
 
 void NoteRemoved(const std::string& dir, const std::string& name) {
   std::lock_guard<std::mutex> hold(gMutex);
   auto it = gListings.find(dir);
   if (it == gListings.end()) return;
-  auto found = it->second.find(Folded(name));
-  if (found == it->second.end()) return;
-  std::vector<FolderEntry>& v = found->second;
+  std::vector<FolderEntry>& v = it->second;
   v.erase(std::remove_if(v.begin(), v.end(), [&](const FolderEntry& e) { return e.name == name; }),
           v.end());
-  if (v.empty()) it->second.erase(found);
 }
 
 }  // namespace platform

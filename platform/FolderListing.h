@@ -28,9 +28,15 @@ struct FoundName {
   EntryType type = EntryType::Unknown;
 };
 
-// The spelling, other than name itself, under which the kept listing of dir shows name (letters
-// folded); empty when it shows none or no listing is kept. A suggestion only: the caller looks.
-std::string SuggestedSpelling(const std::string& dir, const std::string& name);
+// What the kept listing of dir suggests of name: suggestions only, which tell where to look
+// first; the caller looks.
+struct Suggestion {
+  bool kept = false;    // a listing of dir is kept
+  bool exact = false;   // it shows an entry of exactly this name
+  std::string variant;  // the spelling, other than name itself, under which it shows name
+                        // (letters folded); empty for none
+};
+Suggestion Suggest(const std::string& dir, const std::string& name);
 
 // Reads dir now (the listing is kept for later suggestions) and answers what it holds of name.
 FoundName LookInFolder(const std::string& dir, const std::string& name);

@@ -82,36 +82,38 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
   std::string& path = res.path;
   if (path.empty()) return res;
   struct stat st;
-  if (!exactMissing && lstat(path.c_str(), &st) == 0) {  // the exact name exists
+  // Mostly the folder is there as written and only the last name is in question. What a kept
+  // listing of the folder shows tells where to look first: a case variant that it shows is
+  // looked at, and a folder whose listing shows no entry of the exact name is read at once
+  // (the read answers for the exact name too). Only a listing read now may say that there is
+  // no such name.
+  const size_t slash = path.rfind('/');
+  const std::string lastDir = slash == 0 ? std::string("/") : path.substr(0, slash == std::string::npos ? 0 : slash);
+  const std::string lastName = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+  const bool plain = slash != std::string::npos && !lastName.empty() && lastName != "." && lastName != "..";
+  const Suggestion hint = plain ? Suggest(lastDir, lastName) : Suggestion();
+  const bool readFirst = hint.kept && !hint.exact && hint.variant.empty();
+  if (!exactMissing && !readFirst && lstat(path.c_str(), &st) == 0) {  // the exact name exists
     res.kind = KindOfMode(st.st_mode);
     return res;
   }
-  // Mostly the folder is there as written and only the last name is in question: a spelling
-  // that a kept listing suggests holds once a look finds it there; else the folder is read now,
-  // and only that listing may say that there is no such name.
-  const size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    if (!name.empty() && name != "." && name != "..") {
-      const std::string hint = SuggestedSpelling(dir, name);
-      const std::string hinted = hint.empty() ? std::string() : path.substr(0, slash + 1) + hint;
-      if (!hint.empty() && lstat(hinted.c_str(), &st) == 0) {
-        path = hinted;
-        res.kind = KindOfMode(st.st_mode);
-        return res;
+  if (plain) {
+    const std::string hinted = hint.variant.empty() ? std::string() : path.substr(0, slash + 1) + hint.variant;
+    if (!hinted.empty() && lstat(hinted.c_str(), &st) == 0) {
+      path = hinted;
+      res.kind = KindOfMode(st.st_mode);
+      return res;
+    }
+    const FoundName seen = LookInFolder(lastDir, lastName);
+    if (seen.listed) {
+      if (seen.name.empty()) {
+        res.kind = Kind::Missing;
+        res.inFolder = true;
+      } else {
+        path = path.substr(0, slash + 1) + seen.name;
+        res.kind = KindOfEntry(seen.type);
       }
-      const FoundName seen = LookInFolder(dir, name);
-      if (seen.listed) {
-        if (seen.name.empty()) {
-          res.kind = Kind::Missing;
-          res.inFolder = true;
-        } else {
-          path = path.substr(0, slash + 1) + seen.name;
-          res.kind = KindOfEntry(seen.type);
-        }
-        return res;
-      }
+      return res;
     }
   }
   const std::vector<std::string> parts = SplitComponents(path);
@@ -147,7 +149,7 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
       looked = i != base && lstat(join(out, part).c_str(), &st) == 0;
       if (!looked) {
         const std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
-        const std::string hint = SuggestedSpelling(dir, part);
+        const std::string hint = Suggest(dir, part).variant;
         if (!hint.empty() && lstat(join(out, hint).c_str(), &st) == 0) {
           use = hint;
           looked = true;
@@ -205,6 +207,22 @@ std::string ResolvePath(const std::string& input, bool& missing) {
 
 int OpenResolved(const std::string& path, int flags, std::string& real) {
   real = ToSlashes(path);
+  const size_t slash = real.rfind('/');
+  if (slash != std::string::npos && slash + 1 < real.size()) {
+    // A folder whose kept listing shows no entry of this exact name is read first: the read
+    // answers for a file that is not there, or finds it or its case variant, without an open
+    // that fails.
+    const Suggestion hint = Suggest(slash == 0 ? std::string("/") : real.substr(0, slash), real.substr(slash + 1));
+    if (hint.kept && !hint.exact && hint.variant.empty()) {
+      Resolved resolved = Resolve(real);
+      if (resolved.kind == Kind::Missing) {
+        errno = ENOENT;
+        return -1;
+      }
+      real = std::move(resolved.path);
+      return open(real.c_str(), flags);
+    }
+  }
   // The open itself is the look at the exact name: a file that is there as written costs no
   // stat before it.
   int fd = open(real.c_str(), flags);

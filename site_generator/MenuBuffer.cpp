@@ -170,7 +170,7 @@ void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string
       href = "/Usr/" + EscapeAttr(r.curUser) + "/Images/" + EscapeAttr(address);
       targetAttr = " target=\"IMAGE\"";
     }
-  } else if (address.find('@') != std::string::npos) {
+  } else if (foundation::jFind("@", address) != std::string::npos) {  // "@" the character, not a second byte
     link = "mailto:" + address;
     href = EscapeAttr(link);
   } else {

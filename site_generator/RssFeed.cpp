@@ -178,28 +178,12 @@ void WriteRSSItems(const std::vector<const RssItem*>& items, std::string& text) 
   AddRssLine("</rdf:RDF>", text);
 }
 
-// The text in UTF-8 as a browser reads its Shift-JIS bytes: a lead byte that no second byte
-// follows, and a byte that begins no character, is the replacement character U+FFFD (the
-// conversion alone would write "?" there); 0x80 is U+0080.
-std::string FeedUtf8(const std::string& text) {
-  std::string out;
-  size_t from = 0;
-  for (size_t i = 0, n; i < text.size(); i += n) {
-    n = foundation::CharSize(text, i);
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (n != 1 || !(foundation::IsLeadByte(c) || c == 0x80 || c == 0xA0 || c >= 0xFD)) continue;
-    out += platform::Cp932ToUtf8(text.substr(from, i - from));
-    out += c == 0x80 ? "\xC2\x80" : "\xEF\xBF\xBD";
-    from = i + 1;
-  }
-  return out + platform::Cp932ToUtf8(text.substr(from));
-}
-
 // The feed as it is stored: front ends that take the site user from the path ("Zarn.exe") are
-// linked without it, and the text goes out in UTF-8.
+// linked without it, and the text goes out in UTF-8 as a browser reads the Shift-JIS text (a
+// lone lead byte is the replacement character U+FFFD).
 std::string FeedBytes(OmbraneRun& r, std::string text) {
   if (r.arPath[3] == "Zarn.exe") foundation::ReplaceAll("?Parm=ns!", "?", text);
-  return FeedUtf8(text);
+  return platform::Cp932ToUtf8(text);
 }
 
 bool ReadItem(OmbraneRun& r, const std::string& line, int count, RssItem& item) {

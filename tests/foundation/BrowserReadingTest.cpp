@@ -3,7 +3,8 @@
 // are characters) comes from the system's iconv for CP932. Random byte strings of lead bytes,
 // second bytes, zero bytes and ASCII specials go through each routine; the escaped text, read as
 // the browser reads it where it lands and then unescaped for that context, must be the input as
-// the browser reads it, and must hold no live quote, bracket, ampersand or backslash.
+// the browser reads it, and must hold no live quote, bracket, ampersand or backslash. The tag
+// filter's output, read the same way, opens no tag above its level and no event handler.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -216,6 +217,71 @@ std::vector<std::string> RandomTexts(size_t count) {
   return texts;
 }
 
+// Random texts of pieces of markup among lead bytes, second bytes and specials.
+std::vector<std::string> RandomMarkup(size_t count) {
+  static const char* const kPieces[] = {
+      "<", ">", "/", " ", "\t", "=", "\"", "'", "&", "b", "Br", "img", "script", "!--", "x",
+      "onerror=", "src=", "\x81", "\x9F", "\xE0", "\xFC", "\x82", "\x5C", "\x40", "\x80", "\xA1"};
+  std::mt19937 random(1217);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1), length(0, 12);
+  std::vector<std::string> texts;
+  for (size_t n = 0; n < count; ++n) {
+    std::string text;
+    for (size_t k = length(random); k > 0; --k) text += kPieces[pick(random)];
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+bool IsHtmlBlank(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the page, as a browser tokenizes it, opens a tag above the level or a tag with an
+// event handler: a "<" before a letter, "/" and a letter, or "!" starts markup; its name runs to
+// a blank, "/" or ">", and its attributes are read as the browser reads them.
+bool OpensForbiddenMarkup(const std::u32string& page, int level) {
+  const size_t n = page.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (page[i] != '<') continue;
+    size_t k = i + 1;
+    if (page[k] == '!') return true;
+    if (page[k] == '/') ++k;
+    if (k >= n || !IsAsciiLetter(page[k])) continue;
+    std::string name;
+    for (; k < n && !IsHtmlBlank(page[k]) && page[k] != '/' && page[k] != '>'; ++k)
+      name += page[k] >= 0x80 ? '?' : page[k] >= 'a' && page[k] <= 'z' ? static_cast<char>(page[k] - 32)
+                                                                : static_cast<char>(page[k]);
+    if (name != "BR" && TagLevelOf(name) > level) return true;
+    while (k < n && page[k] != '>') {
+      if (IsHtmlBlank(page[k]) || page[k] == '/') {
+        ++k;
+        continue;
+      }
+      std::string attribute;
+      for (attribute += static_cast<char>(page[k++]);
+           k < n && !IsHtmlBlank(page[k]) && page[k] != '/' && page[k] != '>' && page[k] != '=';
+           ++k)
+        attribute += page[k] < 0x80 ? static_cast<char>(page[k] | 0x20) : '?';
+      if (attribute.size() > 2 && (attribute[0] | 0x20) == 'o' && attribute[1] == 'n') return true;
+      while (k < n && IsHtmlBlank(page[k])) ++k;
+      if (k >= n || page[k] != '=') continue;
+      for (++k; k < n && IsHtmlBlank(page[k]); ++k) {
+      }
+      if (k < n && (page[k] == '"' || page[k] == '\'')) {
+        const char32_t quote = page[k];
+        for (++k; k < n && page[k] != quote; ++k) {
+        }
+        ++k;
+      } else {
+        while (k < n && !IsHtmlBlank(page[k]) && page[k] != '>') ++k;
+      }
+    }
+  }
+  return false;
+}
+
 std::string Shown(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
@@ -273,7 +339,7 @@ TEST(BrowserReading, EscapedTextReadsBackAsTyped) {
         case Context::Attribute: ok = ok && UnescapeHtml(inner, true, read); break;
         case Context::Unquoted:
           // A blank would end the value.
-          for (char32_t c : inner) ok = ok && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+          for (char32_t c : inner) ok = ok && !IsHtmlBlank(c);
           ok = ok && UnescapeHtml(inner, true, read);
           break;
         case Context::Script: ok = ok && UnescapeJs(inner, read); break;
@@ -292,6 +358,18 @@ TEST(BrowserReading, EscapedTextReadsBackAsTyped) {
       ok = ok && read == typed;
       if (!ok && ++failures <= 5)
         ADD_FAILURE() << context.name << ": " << Shown(text) << "-> " << Shown(escaped);
+    }
+  }
+}
+
+TEST(BrowserReading, FilteredMarkupOpensNoForbiddenTag) {
+  for (int level : {0, 2, 3}) {
+    int failures = 0;
+    for (const std::string& text : RandomMarkup(6000)) {
+      // The filtered value lands between the page's own text: "<td>" + value + "</td>".
+      const std::string filtered = FilterTagsByLevel(level, text);
+      if (OpensForbiddenMarkup(BrowserReads(">" + filtered + "<"), level) && ++failures <= 5)
+        ADD_FAILURE() << level << ": " << Shown(text) << "-> " << Shown(filtered);
     }
   }
 }

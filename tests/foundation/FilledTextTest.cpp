@@ -51,7 +51,9 @@ TEST(FilledText, OrdinaryTextAsAPlainReplacementGivesIt) {
     Steps steps;
   } cases[] = {
       {"<BODY$BACKGROUND><td bgcolor=\"$BGCOLOR-TITLE\">$HONBUN</td>",
-       {{"$BACKGROUND", " BackGround=\"a.gif\""}, {"$BGCOLOR-TITLE", "#FFFFFF"}, {"$HONBUN", "本文"}}},
+       {{"$BACKGROUND", " BackGround=\"a.gif\""},
+        {"$BGCOLOR-TITLE", "#FFFFFF"},
+        {"$HONBUN", "本文"}}},
       {"[%name][%name]", {{"%name", "太郎"}}},
       {"ソ\\ソ\\", {{"\\", "/"}}},  // never the second byte of ソ
       {"aab", {{"ab", "b"}}},

@@ -5,8 +5,10 @@
 //   record line, and that record claims exactly the messages the server got;
 // - a run that got a message out has its record in both logs of its kind, unless the trace names
 //   the log that could not be written ("Cannot Write " and its path);
-// - the answer agrees with the server: "OK(PGM)" only when the relay went out, the error answer
-//   only when nothing did, no answer only with a trace line that says why;
+// - the answer agrees with the server: "OK(PGM)" only when the relay went out and both its logs
+//   took its record, the error answer only when nothing did, the send log's failure ("Cannot
+//   Write " and its path) when a log could not take the record, no answer only with a trace line
+//   that says why;
 // - nothing else of the installation changes.
 // The walk is long under the sanitizers (a run per trace line), so its write steps are split
 // into shards that run as tests of their own.
@@ -147,6 +149,7 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
     }
     if (answer == "OK(PGM)\r\n") {
       EXPECT_GE(got, 1u) << at << ": OK without the relay on the server";
+      EXPECT_TRUE(recorded[0] && recorded[1]) << at << ": OK without the record in both logs";
     } else if (answer == "ERROR（メール送信）\r\n" ||
                answer == "Cannot Read : " + data + "Members.dat\r\n" ||
                answer == "Cannot Open : " + parm + "\r\n") {
@@ -154,6 +157,17 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
       // no SMTP settings and no trace), and a member register or parameter file whose read
       // lock fails is answered as unreadable; nothing went out either way.
       EXPECT_EQ(0u, got) << at;
+    } else if (answer.compare(0, 13, "Cannot Write ") == 0 && answer.size() > 15 &&
+               answer.compare(13, data.size(), data) == 0) {
+      // A record that a send log could not take is answered with that failure, never as on
+      // success: the trace names the same log, and it holds no record of the run.
+      const std::string log = answer.substr(13 + data.size(), answer.size() - 15 - data.size());
+      EXPECT_TRUE(log == day || log == "S_Rireki.dat" || log == errorDay || log == "E_SendError.dat")
+          << at << ": " << answer;
+      EXPECT_TRUE(Holds(trace, "Cannot Write " + data + log + "\r\n")) << at << ": " << answer;
+      if (log == day || log == "S_Rireki.dat") {
+        EXPECT_FALSE(recorded[log == day ? 0 : 1]) << at << ": " << answer;
+      }
     } else {
       EXPECT_EQ("", answer) << at;
       EXPECT_TRUE(Holds(trace, "Cannot Create " + result + "\r\n") ||

@@ -1,13 +1,16 @@
 // Tressik's send logs as the disk is: relays into one day's send log on a file system that
-// keeps whole seconds while other relays create it, a full disk, and a send log whose new file
-// can never be put in place.
+// keeps whole seconds while other relays, or another writer holding the send logs' lock, create
+// it; a full disk; and a send log whose new file can never be put in place.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <set>
 
 #include "MailTestSupport.h"
+#include "platform/LockFile.h"
+#include "platform/Paths.h"
 #include "support/ScratchMount.h"
 
 namespace {
@@ -42,27 +45,61 @@ TEST_F(TressikFiles, RelaysOnAWholeSecondFileSystemNumberEveryRecordOnce) {
   testsupport::TempDirAt below(fs.path());
   mailtest::Install install(server->port());
   // Relays that start together: all but the first wait for the send log's lock while the first
-  // creates the day's register, within the same second.
+  // creates the day's register, mostly within the second in which they looked at the folder.
   constexpr int kRuns = 6;
-  std::vector<testsupport::RunningProgram> children;
-  for (int i = 0; i < kRuns; ++i)
-    children.push_back(testsupport::StartProgram(install.Program(), RelayArgs(install, std::to_string(i)),
-                                                 "", {"SUITE_TIME_SCALE=0.02"}));
-  for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
-  for (int i = 0; i < kRuns; ++i)
-    EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install.Tmp("r" + std::to_string(i))));
-  for (const std::string& reg : {DayLog(install), testsupport::ReadFile(install.Data("S_Rireki.dat"))}) {
-    std::set<std::string> numbers;
-    size_t lines = 0;
-    for (size_t at = 0; at < reg.size(); at = reg.find("\r\n", at) + 2, ++lines) numbers.insert(reg.substr(at, 4));
-    EXPECT_EQ(static_cast<size_t>(kRuns), lines) << reg;
-    for (int i = 1; i <= kRuns; ++i) {
-      char key[8];
-      std::snprintf(key, sizeof key, "%04d", i);
-      EXPECT_EQ(1u, numbers.count(key)) << key << "\n" << reg;
-    }
+  for (int round = 0; round < 3; ++round) {
+    platform::RemoveFile(install.Data("S_" + mailtest::Today() + ".dat"));
+    platform::RemoveFile(install.Data("S_Rireki.dat"));
+    std::vector<testsupport::RunningProgram> children;
     for (int i = 0; i < kRuns; ++i)
-      EXPECT_NE(std::string::npos, reg.find("\tm" + std::to_string(i) + "@example.jp \t")) << i;
+      children.push_back(testsupport::StartProgram(install.Program(), RelayArgs(install, std::to_string(i)),
+                                                   "", {"SUITE_TIME_SCALE=0.02"}));
+    for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child)) << round;
+    for (int i = 0; i < kRuns; ++i)
+      EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install.Tmp("r" + std::to_string(i))))
+          << round;
+    for (const std::string& reg : {DayLog(install), testsupport::ReadFile(install.Data("S_Rireki.dat"))}) {
+      std::set<std::string> numbers;
+      size_t lines = 0;
+      for (size_t at = 0; at < reg.size(); at = reg.find("\r\n", at) + 2, ++lines) numbers.insert(reg.substr(at, 4));
+      EXPECT_EQ(static_cast<size_t>(kRuns), lines) << round << "\n" << reg;
+      for (int i = 1; i <= kRuns; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%04d", i);
+        EXPECT_EQ(1u, numbers.count(key)) << round << " " << key << "\n" << reg;
+      }
+      for (int i = 0; i < kRuns; ++i)
+        EXPECT_NE(std::string::npos, reg.find("\tm" + std::to_string(i) + "@example.jp \t")) << round << " " << i;
+    }
+  }
+}
+
+TEST_F(TressikFiles, RelayWaitingForTheSendLogWhileAnotherWriterCreatesIt) {
+  testsupport::ScratchMount fs(testsupport::ScratchMount::Kind::WholeSecondExt4, 16384);
+  ASSERT_TRUE(fs.ok()) << fs.error();
+  testsupport::TempDirAt below(fs.path());
+  mailtest::Install install(server->port());
+  const std::string day = install.Data("S_" + mailtest::Today() + ".dat");
+  const std::string trace = install.root + "/Log/Tressik.log";
+  for (int round = 0; round < 5; ++round) {
+    platform::RemoveFile(day);
+    platform::RemoveFile(trace);
+    // Another writer holds the send logs' lock: the relay looks at the site's folder, then
+    // waits for the lock while the writer creates the day's register with its record.
+    platform::LockFile other;
+    ASSERT_TRUE(other.TryAcquire(install.Data("SendLog.lck")));
+    auto relay = testsupport::StartProgram(install.Program(), RelayArgs(install, "0"), "",
+                                           {"SUITE_TIME_SCALE=0.02"});
+    for (int i = 0; i < 2000 && testsupport::ReadFile(trace).find("InitTextDB") == std::string::npos; ++i)
+      ::usleep(1000);
+    const std::string first = "0001\t01/01 00:00\t管理用\t\t\t\t\t1\t0\r\n";
+    ASSERT_TRUE(testsupport::WriteFile(day, first));
+    other.Release();
+    EXPECT_EQ(0, testsupport::WaitProgram(relay)) << round;
+    EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install.Tmp("r0"))) << round;
+    const std::string reg = DayLog(install);
+    EXPECT_EQ(0u, reg.find(first)) << round << "\n" << reg;
+    EXPECT_EQ(first.size(), reg.find("0002\t", first.size())) << round << "\n" << reg;
   }
 }
 

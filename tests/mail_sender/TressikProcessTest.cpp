@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "MailTestSupport.h"
@@ -417,6 +419,65 @@ TEST_F(TressikProcess, PasswordArgumentLeavesTheProcessList) {
   EXPECT_EQ(std::string::npos, cmdline.find(password));
   EXPECT_NE(std::string::npos, cmdline.find(std::string("sender\0", 7) + std::string(password.size(), ' ') +
                                             std::string("\0suzuki", 7)));
+}
+
+// The files of a folder whose names begin "core" (a core file, named with the process number or
+// not).
+std::vector<std::string> CoreFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("core", 0) == 0) out.push_back(entry.path().string());
+  return out;
+}
+
+// A relay killed by a signal while it waits for its mail server, holding every member password
+// of the site and the sender's, leaves no core file. The system's own core pattern is left as it
+// is: where it writes no core file into the process's folder, there is nothing to see; a
+// control process killed the same way shows that it does.
+TEST_F(TressikProcess, AKilledRelayLeavesNoCoreFile) {
+  const std::string pattern = testsupport::ReadFile("/proc/sys/kernel/core_pattern");
+  if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos)
+    GTEST_SKIP() << "core files do not go into the process's folder here: " << pattern;
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_CORE, &saved));
+  if (saved.rlim_max == 0) GTEST_SKIP() << "core files are switched off here";
+  struct rlimit open = saved;
+  open.rlim_cur = saved.rlim_max;
+  ASSERT_EQ(0, setrlimit(RLIMIT_CORE, &open));  // inherited by the programs started here
+  testsupport::ScratchDir cores("cores");
+  testsupport::MakeDirs(cores / "control");
+  testsupport::MakeDirs(cores / "relay");
+
+  testsupport::RunningProgram control = testsupport::StartProgram("/bin/sleep", {"30"}, cores / "control");
+  ASSERT_TRUE(control.Started());  // started means the program runs: the spawn returns after it
+  ::kill(control.Pid(), SIGQUIT);
+  testsupport::WaitProgram(control);
+  const std::vector<std::string> controlCores = CoreFiles(cores / "control");
+  for (const std::string& f : controlCores) std::filesystem::remove(f);
+  if (controlCores.empty()) {
+    setrlimit(RLIMIT_CORE, &saved);
+    GTEST_SKIP() << "a process killed here leaves no core file in its folder";
+  }
+
+  Use(server->silentPort(), "SMTP_TIMEOUT\t30\r\n");
+  testsupport::WriteFile(install->Tmp("p"), "8\tbody\r\n");
+  testsupport::RunningProgram relay = testsupport::StartProgram(
+      install->Program(), {install->Tmp("r"), install->Tmp("p"), "dm", "TRANS", "yamada", "pw1", "suzuki"},
+      cores / "relay", {"ASAN_OPTIONS=disable_coredump=0"});  // the sanitizer would switch them off
+  ASSERT_TRUE(relay.Started());
+  bool waiting = false;
+  for (int i = 0; i < 400 && !waiting; ++i) {
+    waiting = Log().find("SMTP.Host: ") != std::string::npos;
+    if (!waiting) platform::SleepMs(25);
+  }
+  ::kill(relay.Pid(), SIGQUIT);
+  testsupport::WaitProgram(relay);
+  setrlimit(RLIMIT_CORE, &saved);
+  ASSERT_TRUE(waiting) << U8(Log());
+  EXPECT_EQ(128 + SIGQUIT, relay.ExitCode());
+  const std::vector<std::string> relayCores = CoreFiles(cores / "relay");
+  for (const std::string& f : relayCores) std::filesystem::remove(f);
+  EXPECT_TRUE(relayCores.empty()) << relayCores.size() << " core file(s)";
 }
 
 TEST_F(TressikProcess, WindowModeWithoutADisplay) {

@@ -14,9 +14,11 @@
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/RecCommon.h"
+#include "output_engine/SysVars.h"
 #include "output_engine/WbPreview.h"
 #include "foundation/Tag.h"
 #include "platform/Encoding.h"
+#include "support/TestSupport.h"
 
 using namespace output_engine;
 
@@ -358,6 +360,8 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
        "[h/$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER]&nbsp;abc"},
       {"output of the referring folder", {{{FM_TYPE, "Output"}, {FM_VALUE, "$DIR"}}},
        "h/" + kPlaceholders},
+      {"text input of an argument", {{{FM_TYPE, "Text"}, {FM_VALUE, "&3"}}},
+       "\r\n<Input   Name=\"REC:1-0001\" Value=\"" + kPlaceholders + "\"  >"},
   };
   for (const OnceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,14 +371,18 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     items.push_back({{FM_TYPE, "Label"}, {FM_VALUE, "second"}});
     recordkit::SetItemColumns(run, items);
     for (int i = 1; i <= run.glCount; ++i)
-      if (run.arForm[i][ColValueTpl].empty()) run.arForm[i][ColValueTpl] = run.arForm[i][FM_VALUE];
+      if (run.arForm[i][FM_VALUE].empty()) run.arForm[i][FM_VALUE] = run.arForm[i][ColValueTpl];
     recordkit::SetVariables(run, {"%KEY", "%NAME", "%TITLE"});
-    run.curKey = "-0001";
-    MoveDataToOutput(run, "0001\t" + kPlaceholders + "\tT");
-    std::string message;
-    CheckRecordValid(run, message);
-    WriteItemData(run, 1, "");
-    EXPECT_EQ(c.expected, run.glItemText);
+    // The item stands above the grid; the record goes through the record engine, after the
+    // arguments' references were put in as the main sequence does.
+    run.arForm[1][ColRow] = "TOP";
+    run.TableLayoutValid = false;
+    run.args.assign(19, "");
+    run.args[3] = kPlaceholders;
+    for (int i = 1; i <= run.glCount; ++i) SetParmVariable(run, i);
+    bool tableOpen = false;
+    DealRec(run, "0001", "", "0001\t" + kPlaceholders + "\tT", tableOpen);
+    EXPECT_NE(std::string::npos, run.OutBuf.find(c.expected + "\r")) << run.OutBuf;
   }
   unsetenv("HTTP_REFERER");
   // A value that the tag filter changes on its way into the control keeps its names too.
@@ -405,6 +413,28 @@ TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {
   }
   unsetenv("HTTP_USER_AGENT");
   unsetenv("HTTP_REFERER");
+}
+
+// Lantrel as a process, asked from a page whose address holds placeholder names, quotes, a tag
+// and an ampersand: the input and the label of the referring folder show it as it was sent,
+// escaped once.
+TEST(TextLandsOnce, RunFromAHostileReferringPage) {
+  testsupport::ScratchDir dir("referer");
+  const std::string root = testsupport::MakeInstallation(dir);
+  testsupport::WriteFile(root + "/User/dm/Entry/Refr.ext",
+                         "001\tText\t\t$DIR\t40\t\t\tTOP\t1\r\n"
+                         "002\tLabel\t\t[$DIR]\t\t\t\tTOP\t2\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Refr.dat", "0001\tx\r\n");
+  const std::vector<std::string> args = {"/cgi/front", "dm", "", "Refr", "tmp/Refr.htm", "Refr.dat",
+                                         "Refr", "", "", "", "", "0", "", "-0", "-0", "", "", ""};
+  auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args,
+                                        root + "/Home/vk",
+                                        {"HTTP_REFERER=http://h/a&b/$SETUP$SYSMAIL\"<i>/c.htm"});
+  ASSERT_EQ(0, result.exitCode);
+  const std::string page = testsupport::ReadFile(root + "/tmp/Refr.htm");
+  const std::string shown = "http://h/a&amp;b/$SETUP$SYSMAIL&quot;&lt;i&gt;";
+  EXPECT_NE(std::string::npos, page.find("Value='" + shown + "'")) << page;
+  EXPECT_NE(std::string::npos, page.find("[" + shown + "]")) << page;
 }
 
 }  // namespace

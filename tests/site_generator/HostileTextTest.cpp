@@ -3,7 +3,9 @@
 // go through the real writers and commands and come out as text (escaped for where they land,
 // no element, attribute or handler of their own), and an address of an unsafe scheme links
 // nowhere. Ordinary text keeps its bytes (so do the goldens of the other tests).
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/jString.h"
+#include "platform/Encoding.h"
 #include "site_generator/Counter.h"
 #include "site_generator/EntryCopy.h"
 #include "site_generator/MenuBuffer.h"
@@ -416,6 +420,125 @@ TEST_F(HostileText, PopupItemsAreEscapedForTheScriptAndTheHtmlItBuilds) {
   EXPECT_TRUE(Holds(r.glScriptText,
                     "\tlayer += \"\t  onclick=\\\"UrlJump('\" + PopMenuItem[url] + \"')\\\"\";\r\n"))
       << r.glScriptText;
+}
+
+// The value of the JavaScript string literal whose quote is at text[at], read as a script reads
+// it; at moves past its closing quote. False when the literal does not end, holds a line end, or
+// an escape other than \\, \", \', \xHH and \uHHHH.
+bool ReadJsString(const std::u32string& text, size_t& at, std::u32string& value) {
+  const char32_t quote = text[at++];
+  value.clear();
+  auto hex = [&](size_t digits, char32_t& c) {
+    c = 0;
+    for (size_t k = 0; k < digits; ++k, ++at) {
+      if (at >= text.size() || !std::isxdigit(static_cast<int>(text[at]))) return false;
+      c = c * 16 + static_cast<char32_t>(std::stoi(std::string(1, static_cast<char>(text[at])), nullptr, 16));
+    }
+    return true;
+  };
+  while (at < text.size()) {
+    char32_t c = text[at++];
+    if (c == quote) return true;
+    if (c == '\r' || c == '\n') return false;
+    if (c == '\\') {
+      if (at >= text.size()) return false;
+      const char32_t e = text[at++];
+      if (e == 'x' || e == 'u') {
+        if (!hex(e == 'x' ? 2 : 4, c)) return false;
+      } else if (e == '\\' || e == '"' || e == '\'') {
+        c = e;
+      } else {
+        return false;
+      }
+    }
+    value += c;
+  }
+  return false;
+}
+
+std::u32string Ascii(const std::string& text) { return std::u32string(text.begin(), text.end()); }
+
+// A script line as the page reads its Shift-JIS bytes: ASCII as itself, a lead byte before a
+// byte that cannot follow it as the replacement character (that byte read anew), a pair through
+// the system's CP932 table (a pair that names no character: the replacement character, and an
+// ASCII second byte read anew).
+std::u32string PageReads(const std::string& bytes) {
+  std::u32string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = foundation::CharSize(bytes, i);
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    std::string utf32;
+    size_t lost = 0;
+    if (n == 2 && platform::ConvertEncoding(bytes.substr(i, 2), "CP932", "UTF-32LE", utf32, &lost) &&
+        lost == 0 && utf32.size() == 4) {
+      out += static_cast<char32_t>(static_cast<unsigned char>(utf32[0]) |
+                                   static_cast<unsigned char>(utf32[1]) << 8 |
+                                   static_cast<unsigned char>(utf32[2]) << 16);
+      i += 2;
+      continue;
+    }
+    if (b < 0x80) out += b;
+    else if (foundation::IsLeadByte(b)) out += U'\uFFFD';
+    else out += U'?';  // not met here: the cases hold no other byte
+    // A lead byte that names no character with its second byte leaves an ASCII second byte to be
+    // read anew; a second byte of 0x80 or above goes with it.
+    i += n == 2 && static_cast<unsigned char>(bytes[i + 1]) >= 0x80 ? 2 : 1;
+  }
+  return out;
+}
+
+// HTML text with the five entities the writers use read back.
+std::u32string Unentity(std::u32string text) {
+  const std::pair<const char*, char32_t> entities[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}};
+  for (const auto& [name, c] : entities)
+    for (size_t at; (at = text.find(Ascii(name))) != std::u32string::npos;)
+      text.replace(at, std::strlen(name), 1, c);
+  return text;
+}
+
+// A lead byte before a quote, a bracket, an ampersand, a backslash or at the end of a sub-menu
+// title or address: read as the page reads the popup's script line, its strings end where the
+// line ends them, and (the title as the layer's HTML, the address in the onclick's quotes and
+// its own script string) they give the text as a browser reads it.
+TEST_F(HostileText, PopupItemsWithALoneLeadByteReadBackAsTyped) {
+  struct Case {
+    std::string typed;
+    std::u32string read;
+  };
+  std::vector<Case> cases;
+  for (const std::string lead : {"\x81", "\x9F", "\xE0", "\xFC"})
+    for (const std::string after : {"'", "\"", "<", ">", "&", ");alert(1);//", ""})
+      cases.push_back({"x" + lead + after, U"x\uFFFD" + Ascii(after)});
+  // Lead bytes whose pair with a backslash names no character: the backslash is read as itself.
+  cases.push_back({"x\xFC\\');alert(1);//", U"x\uFFFD\\');alert(1);//"});
+  cases.push_back({"x\x82\\", U"x\uFFFD\\"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    r.topMenuList = {Row({"0", "M", "", "", "", "", "", "", "on", "on", "メニュー"}),
+                     Row({"0", c.typed, "", c.typed, "", "", "", "", "on", "on", "サブメニュー"})};
+    r.glScriptText.clear();
+    site_generator::JavaCaseWrite(r, true, 1, 1, r.topMenuList, "");
+    const std::string line = r.glScriptText.substr(r.glScriptText.find("\tPopMenuItem.push("));
+    const std::string head = "\tPopMenuItem.push(";
+    const std::u32string script = PageReads(line.substr(0, line.find("\r\n")));
+    size_t at = head.size();
+    std::u32string title, address, jump;
+    ASSERT_TRUE(ReadJsString(script, at, title)) << line;
+    ASSERT_EQ(U", ", script.substr(at, 2)) << line;
+    at += 2;
+    ASSERT_TRUE(ReadJsString(script, at, address)) << line;
+    ASSERT_EQ(U");", script.substr(at)) << line;
+    EXPECT_EQ(c.read, Unentity(title));
+    // onclick="UrlJump('<address>')": nothing in the address ends the attribute or decodes to a
+    // quote there, and its own script string ends where the layer ends it.
+    for (char32_t live : {U'"', U'&', U'<', U'>', U'\''}) EXPECT_EQ(address.find(live), std::u32string::npos);
+    const std::u32string call = U"'" + address + U"')";
+    at = 0;
+    ASSERT_TRUE(ReadJsString(call, at, jump)) << line;
+    EXPECT_EQ(U")", call.substr(at));
+    EXPECT_EQ(c.read, jump);
+  }
 }
 
 // Placeholders of the page template and the heading built from the settings.

@@ -141,6 +141,9 @@ TEST_F(Menus, ItemLinksByAddress) {
        "/vk/P.exe?Parm=ns0003!NSLink&ly=2"},
       {"", "", "<p><a href=\"/vk/P.exe?Parm=ns0003!&ly=2\"><F>T</Font></a><s>",
        "/vk/P.exe?Parm=ns0003!&ly=2"},
+      // The second byte of the full-width space is the byte of "@": the name holds no "@".
+      {"E　x", "", "<p><a href=\"/vk/P.exe?Parm=ns0003!E　x&ly=2\"><F>T</Font></a><s>",
+       "/vk/P.exe?Parm=ns0003!E　x&ly=2"},
       // The target is written without quotes while nothing in it can end it, the characters
       // taken as a browser reads them: a lead byte before a blank or a quote stands alone.
       {"E", "x\x81 onmouseover=alert(1)",

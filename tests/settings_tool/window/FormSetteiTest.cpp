@@ -193,6 +193,26 @@ class FormSetteiTest : public QObject {
     QCOMPARE(again.findChild<QLineEdit*>("EditGroupPass")->text(), QString("pw-window2"));
   }
 
+  // A site that would get a published default password is refused: the status line and the log
+  // window name the settings, and nothing of the site is written.
+  void ASiteWithAPublishedPasswordIsRefused() {
+    StorePasswords(nullptr, nullptr);
+    FormSettei w(Vk());
+    w.show();
+    Maintenance(w);
+    w.findChild<QLineEdit*>("EditSite")->setText("ns0061");
+    w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window1");
+    const std::string before = testsupport::ReadFile(root_ + "/User/dm/Data/MkSite.dat");
+    w.findChild<QPushButton*>("BtSite")->click();
+    const QString refusal = U(u8"サイト作成中止: 公開されている既定のパスワードのままです: GROUP_PASS, MEMBER_PASS, "
+                              u8"MENU_GROUP_PASS, INVITE_PASS");
+    QCOMPARE(w.status(), refusal);
+    QVERIFY(w.memo()->memoLog()->toPlainText().contains(refusal));
+    QVERIFY(!testsupport::Exists(root_ + "/User/ns0061"));
+    QVERIFY(!testsupport::Exists(root_ + "/User/dm/Data/ns0061NsData.dat"));
+    QCOMPARE(testsupport::ReadFile(root_ + "/User/dm/Data/MkSite.dat"), before);
+  }
+
   // Passwords stored in clear by an earlier installation reach the registers unchanged and are
   // sealed by the save.
   void ClearStoredPasswordsAreKept() {
