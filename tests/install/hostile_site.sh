@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A member site whose registers, settings and posted values hold hostile text (tests/install/
 # hostile/make_fixture.py lists every payload): Ombrane generates its pages (CM_GEN, What's new,
-# a column command, the feeds, the settings tables of LIST and CM_END), reposts its news into a
-# linked site's thread, Quenlo logs a login, and Lantrel renders record lists at tag levels 3 and
-# 4, and a record list once for each Shift-JIS lead byte of the fixture's rounds, with that
-# round's request environment. A real Apache serves it all and a headless Chromium loads every
+# a column command, the feeds, the settings tables of LIST, CM_END and a refused CM_GEN), reposts
+# its news into a linked site's thread, Quenlo logs a login, and Lantrel renders record lists at
+# tag levels 3 and 4, and a record list once for each Shift-JIS lead byte of the fixture's
+# rounds, with that round's request environment. A real Apache serves it all and a headless Chromium loads every
 # page, touches every element and reports each script that ran (hostile_probe.py): none may run.
 # Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
 # decodes the bytes typed (placeholder names in it stay names). Every record written from the
@@ -54,6 +54,10 @@ ombrane RSS "$site" "$site" ""
 ombrane LIST dm "$site" ""
 ombrane CM_END dm "$site" ""
 ( cd "$vk" && timeout 30 ./Quenlo "$root/tmp/Quenlo.sys" "$root/tmp/Login.sys" "$site" ) || fail "Quenlo exited 0"
+# A CM_GEN from another client address is refused, and answers with the settings table.
+( cd "$vk" && timeout 60 ./Ombrane "$root/tmp/Refused.sys" "$root/tmp/FOut.sys" dm CM_GEN "$site" 10.0.0.9 ) \
+  || fail "Ombrane's refused CM_GEN exited 0"
+tr -d '\r' < "$root/tmp/Refused.sys" | grep -aqx "<!----- NG(PGM) ----->" || fail "CM_GEN from another address was refused"
 
 # Lantrel's fragments and the settings tables, each in the page a front end would put it in.
 wrap() {  # source file, page
@@ -78,6 +82,7 @@ for lead in 81 9F E0 FC; do
 done
 wrap "$root/tmp/LIST.sys" list.htm
 wrap "$root/tmp/CM_END.sys" cmend.htm
+wrap "$root/tmp/Refused.sys" refused.htm
 
 # Records written from the hostile values keep their field counts.
 fields() {  # file, expected TAB-separated field count of every line, what
@@ -111,7 +116,7 @@ pages=("$base/Usr/$site/index.htm")
 for f in "$root/User/$site"/HTML/*.htm "$root/User/$site"/HTML/*.xml; do
   [ -e "$f" ] && pages+=("$base/Usr/$site/HTML/${f##*/}")
 done
-for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC list cmend; do pages+=("$base/probe/$f.htm"); done
+for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC list cmend refused; do pages+=("$base/probe/$f.htm"); done
 
 if [ -z "$chromium" ]; then
   echo "SKIP: chromium is not installed (scripts/setup installs it): no page was loaded"
