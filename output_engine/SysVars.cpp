@@ -235,11 +235,13 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
 }
 
 // Every record variable, in list order, once: the values put in are not searched by the next.
-bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
+bool ConvOneVarFill(LantrelRun& run, FilledText& text, bool inHtml = false) {
   bool any = false;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
-    if (!name.empty() && text.ReplaceFirst(name, run.arData[k])) any = true;
+    if (name.empty() || !text.Holds(name)) continue;
+    text.ReplaceFirst(name, inHtml ? foundation::QuotesAsEntities(run.arData[k]) : run.arData[k]);
+    any = true;
   }
   return any;
 }
@@ -484,13 +486,13 @@ bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
 }
 
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result) {
+                        std::string& result, bool inHtml) {
   FilledText filled = Filled(run, text);
   if (!filled.Holds(mark)) {
     result = text;
     return;
   }
-  if (ConvOneVarFill(run, filled)) {
+  if (ConvOneVarFill(run, filled, inHtml)) {
     result = filled.Join();
     TraceF(run, " str:%s  value:%s", Shown(run, result).c_str(), Shown(run, result).c_str());
   } else {
@@ -510,10 +512,10 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   run.log.LogOut("  => " + Shown(run, result));
 }
 
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result) {
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   std::string t;
-  ReplacePercentVars(run, "%", text, t);
-  ReplacePercentVars(run, "$", t, result);
+  ReplacePercentVars(run, "%", text, t, inHtml);
+  ReplacePercentVars(run, "$", t, result, inHtml);
   foundation::ReplaceAll("/vk//vk/", "/vk/", result);
 }
 
