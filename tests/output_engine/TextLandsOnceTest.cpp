@@ -362,6 +362,8 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
       {"label link of a record value",
        {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "202"}, {ColItemNo, "/x.htm"}}},
        "<a href=\"/x.htm\" >$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
+      {"entry link of a record value", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "903"}}},
+       "<A HREF=\"/vk/Ulvard.exe?Parm=abc!" + kPlaceholders + "\">" + kPlaceholders + "</A>"},
       {"text input of the referring folder", {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"h/" + kPlaceholders + "\"  >"},
       {"label of the referring folder", {{{FM_TYPE, "Label"}, {FM_VALUE, "[$DIR] $USER"}}},
