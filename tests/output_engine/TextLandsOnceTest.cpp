@@ -362,12 +362,18 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
       {"label link of a record value",
        {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "202"}, {ColItemNo, "/x.htm"}}},
        "<a href=\"/x.htm\" >$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
+      {"entry link of a record value", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "903"}}},
+       "<A HREF=\"/vk/Ulvard.exe?Parm=abc!" + kPlaceholders + "\">" + kPlaceholders + "</A>"},
       {"text input of the referring folder", {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"h/" + kPlaceholders + "\"  >"},
       {"label of the referring folder", {{{FM_TYPE, "Label"}, {FM_VALUE, "[$DIR] $USER"}}},
        "[h/$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER]&nbsp;abc"},
       {"output of the referring folder", {{{FM_TYPE, "Output"}, {FM_VALUE, "$DIR"}}},
        "h/" + kPlaceholders},
+      {"text input of the title", {{{FM_TYPE, "Text"}, {FM_VALUE, "$TITLE"}}},
+       "\r\n<Input   Name=\"REC:1-0001\" Value='a&quot;b&#39;c'  >"},
+      {"label of the title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<i title=\"$TITLE\">t</i>"}}},
+       "<i title=\"a&quot;b&#39;c\">t</i>"},
       {"text input of an argument", {{{FM_TYPE, "Text"}, {FM_VALUE, "&3"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"" + kPlaceholders + "\"  >"},
   };
@@ -376,7 +382,8 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     LantrelRun run;
     Prepare(run);
     std::vector<Item> items = c.items;
-    items.push_back({{FM_TYPE, "Label"}, {FM_VALUE, "second"}});
+    // The title of the record comes from its attribute-220 label.
+    items.push_back({{FM_TYPE, "Label"}, {ColAttr, "220"}, {FM_VALUE, "%TITLE"}});
     recordkit::SetItemColumns(run, items);
     for (int i = 1; i <= run.glCount; ++i)
       if (run.arForm[i][FM_VALUE].empty()) run.arForm[i][FM_VALUE] = run.arForm[i][ColValueTpl];
@@ -389,7 +396,7 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     run.args[3] = kPlaceholders;
     for (int i = 1; i <= run.glCount; ++i) SetParmVariable(run, i);
     bool tableOpen = false;
-    DealRec(run, "0001", "", "0001\t" + kPlaceholders + "\tT", tableOpen);
+    DealRec(run, "0001", "", "0001\t" + kPlaceholders + "\ta\"b'c", tableOpen);
     EXPECT_NE(std::string::npos, run.OutBuf.find(c.expected + "\r")) << run.OutBuf;
   }
   unsetenv("HTTP_REFERER");
