@@ -216,7 +216,13 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     for (int k = 1; k <= count; ++k) {
       const bool secret =
           IsSecretItem(run, run.arIndex[k]) || foundation::IsPasswordField(run.dataKind, k);
-      if (secret) secrets.push_back(run.arData[k]);
+      if (secret) {
+        // Also as a label or an attribute shows it, escaped.
+        secrets.push_back(run.arData[k]);
+        for (const std::string& shown :
+             {foundation::EscapeHtml(run.arData[k]), foundation::QuotesAsEntities(run.arData[k])})
+          if (shown != run.arData[k]) secrets.push_back(shown);
+      }
       TraceF(run, "arValue[%d]:%-16s size:%d arData[%d]:%s", k, run.arValue[k].c_str(),
                      static_cast<int>(run.arData[k].size()), k,
                      secret ? "***" : jCopy(run.arData[k], 1, 30).c_str());

@@ -174,23 +174,26 @@ TEST(RecordListRun, TracesNameRecordsByKey) {
   // The sample's group-key form holds no item that the item count takes in (no row, no
   // column), so its Password item lies beyond the counted items: over the member site's group
   // keys, and over the same lines under a name that tells nothing of passwords, the trace shows
-  // none of them. A Text item that takes the password field of a member register traces it
-  // masked as well.
+  // none of them. A Text item and a label that take the password field of a member register
+  // trace it masked as well, also in the escaped form the label shows.
   testsupport::WriteFile(root + "/User/dm/Entry/Mem.ext",
                          "001\tText\t\t%id\t4\t\t\t1\t1\t\t%id\r\n"
                          "002\tText\t\t%nick\t4\t\t\t1\t2\t\t%nick\r\n"
-                         "003\tText\t\t%pass\t4\t\t\t1\t3\t\t%pass\r\n");
-  testsupport::WriteFile(root + "/User/dm/Data/Members.dat", "0001\tyamada\tsecret-word\r\n");
+                         "003\tText\t\t%pass\t4\t\t\t1\t3\t\t%pass\r\n"
+                         "004\tLabel\t\t<b>%pass</b>\t4\t\t\t1\t4\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Members.dat",
+                         "0001\tyamada\tsecret-word\r\n0002\tsuzuki\tsecond-word<&\"\r\n");
   testsupport::WriteFile(root + "/User/dm/Data/Keys.dat",
                          ReadFile(root + "/User/dm/Data/ns0012NsData.dat"));
   const struct {
     const char* form;
     const char* data;
-    const char* password;
+    const char* password;  // as typed, the first characters of its escaped forms too
     const char* masked;  // the trace line of the password's field
   } cases[] = {{"NsData", "ns0012NsData.dat", "pw-sakura1", "arData[2]:***"},
                {"NsData", "Keys.dat", "pw-sakura1", "arData[2]:***"},
-               {"Mem", "Members.dat", "secret-word", "arData[3]:***"}};
+               {"Mem", "Members.dat", "secret-word", "arData[3]:***"},
+               {"Mem", "Members.dat", "second-word", "arData[3]:***"}};
   for (const auto& c : cases) {
     const std::string trace = TraceOfList(root, c.form, c.data);
     EXPECT_NE(std::string::npos, trace.find(c.masked)) << c.data;
