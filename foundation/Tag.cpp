@@ -361,11 +361,14 @@ std::string TagDelete(const std::string& text) {
       ++i;
       continue;
     }
+    // A character whole: the second byte of a double-byte character is none of the bytes
+    // looked for above.
+    const size_t step = CharSize(text, i);
     if (!inTag && !inTitleOrScript) {
-      put(std::string_view(text).substr(i, 1));
-      loneLead = IsLeadByte(c) && CharSize(text, i) == 1;
+      put(std::string_view(text).substr(i, step));
+      loneLead = step == 1 && IsLeadByte(c);
     }
-    ++i;
+    i += step;
   }
   return out;
 }

@@ -304,6 +304,7 @@ TEST(TagDelete, PlainText) {
       {"\x81&copy;", "@"},
       {"\x81<b>\x31", "\x81" "1"},  // before a byte that cannot follow it, it stays
       {"a\x81", "a\x81"},
+      {"\x82\xF0<b>A</b>", "\x82\xF0" "A"},  // the second byte of を is in the lead range
   };
   for (const DeleteCase& c : cases) EXPECT_EQ(c.expected, TagDelete(c.text)) << c.text;
 }
