@@ -204,8 +204,14 @@ Order PutInOrder(Merge& m, const std::string& line, bool descending) {
 // The refusal of a change, empty when it may be written. The first duplicate in the order of
 // reading decides the message, as it would stop the reading of a sorted list that refuses
 // duplicates; a duplicate among the lines read before an add's key stopped the reading first.
+// A register line as a message may show it: with its password fields masked when the register
+// holds passwords (the message reaches traces and answers).
+std::string Shown(PasswordFile kind, std::string_view line) {
+  return kind == PasswordFile::None ? std::string(line) : MaskPasswordFields(kind, std::string(line));
+}
+
 std::string CheckChange(const Order& o, const Merge& m, int mode, const std::string& key,
-                        const std::string& line) {
+                        const std::string& line, PasswordFile kind) {
   // Pairs to compare: all of them, or, when the old lines are all distinct, the new line's two
   // neighbours (equal lines stand side by side once sorted).
   size_t from = 1, to = o.size();
@@ -226,9 +232,9 @@ std::string CheckChange(const Order& o, const Merge& m, int mode, const std::str
   }
   if (firstDuplicate != std::string::npos) {
     if (firstDuplicate != m.newIndex)
-      return "重複データ  key(" + key + ") [" + std::string(duplicateText) + "]";
+      return "重複データ  key(" + key + ") [" + Shown(kind, duplicateText) + "]";
     if (m.found > 0) return "重複データ(a)" + key;
-    return "KeyERROR(pgTextDB) " + line;
+    return "KeyERROR(pgTextDB) " + Shown(kind, line);
   }
   if (m.keyTaken) return "キー登録済み : " + key;
   if (mode == kDbChange && m.found == 0) return "変更失敗 （該当なし）: " + key;
@@ -543,7 +549,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     Merge merge;
     MergeChange(bytes, mode, key, line, merge);
     const Order order = PutInOrder(merge, line, descending != 0);
-    message = CheckChange(order, merge, mode, key, line);
+    message = CheckChange(order, merge, mode, key, line, PasswordFileOf(path));
     if (!message.empty()) return false;
     written = WriteInOrder(out, order, descending != 0, bytes);
     records = static_cast<int>(order.size());

@@ -240,8 +240,9 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
     // A "%" that a value brought along (an argument's) names no variable.
     if (FilledTextOf(run, source).Holds("%")) {
-      // A label's template is HTML: the record's values go into it as text of HTML.
-      const bool html = type == "Label"sv;
+      // A label's template is HTML: the record's values go into it as text of HTML. The title
+      // label (220) is never written: its value is the title text, escaped where "$TITLE" lands.
+      const bool html = type == "Label"sv && item[ColAttr] != "220"sv;
       if (ConvPercentVar(run, source, item[FM_REQ], html)) {
         if (type != "Label"sv && type != "Image"sv) item[FM_LINK].clear();
       } else if (GetNarabijun(run, source, item[FM_REQ], html)) {

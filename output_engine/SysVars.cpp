@@ -126,8 +126,6 @@ FilledText Filled(const LantrelRun& run, const std::string& text) {
   return it != run.filledTexts.end() ? it->second : FilledText(text);
 }
 
-// The bytes of a filled text into result; kept for the later substitutions when a value holds
-// a character that starts a placeholder.
 // The filled text as an item's value shows it (GetItemValue): each piece through the tag filter,
 // the blanks and control characters off the ends of the whole.
 FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
@@ -157,6 +155,8 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
   return out;
 }
 
+// The bytes of a filled text into result; kept for the later substitutions of the record (and of
+// the whole run, forRun) when a value holds a character that starts a placeholder.
 void Remember(LantrelRun& run, const FilledText& filled, std::string& result,
               bool forRun = false) {
   result = filled.Join();
@@ -235,11 +235,13 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
 }
 
 // Every record variable, in list order, once: the values put in are not searched by the next.
-bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
+bool ConvOneVarFill(LantrelRun& run, FilledText& text, bool inHtml = false) {
   bool any = false;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
-    if (!name.empty() && text.ReplaceFirst(name, run.arData[k])) any = true;
+    if (name.empty() || !text.Holds(name)) continue;
+    text.ReplaceFirst(name, inHtml ? foundation::QuotesAsEntities(run.arData[k]) : run.arData[k]);
+    any = true;
   }
   return any;
 }
@@ -455,13 +457,14 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   const std::string source = text;  // the result may be the text itself
   result.clear();
   if (source.empty()) return false;
-  if (Contains(source, "%\"")) {
+  // Names (and the mark that keeps a text from conversion) are looked for in the template text
+  // only, never in a value put in before.
+  FilledText filled = Filled(run, source);
+  if (filled.Holds("%\"")) {
     run.log.LogOut("変換対象外:" + Shown(run, source));
     result = source;
     return true;
   }
-  // Names are looked for in the template text only, never in a value put in before.
-  FilledText filled = Filled(run, source);
   int best = 0;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
@@ -484,13 +487,13 @@ bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
 }
 
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result) {
+                        std::string& result, bool inHtml) {
   FilledText filled = Filled(run, text);
   if (!filled.Holds(mark)) {
     result = text;
     return;
   }
-  if (ConvOneVarFill(run, filled)) {
+  if (ConvOneVarFill(run, filled, inHtml)) {
     result = filled.Join();
     TraceF(run, " str:%s  value:%s", Shown(run, result).c_str(), Shown(run, result).c_str());
   } else {
@@ -510,10 +513,10 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   run.log.LogOut("  => " + Shown(run, result));
 }
 
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result) {
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
   std::string t;
-  ReplacePercentVars(run, "%", text, t);
-  ReplacePercentVars(run, "$", t, result);
+  ReplacePercentVars(run, "%", text, t, inHtml);
+  ReplacePercentVars(run, "$", t, result, inHtml);
   foundation::ReplaceAll("/vk//vk/", "/vk/", result);
 }
 

@@ -41,8 +41,10 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
                     bool inHtml = false);
 bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result);
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result);
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result);
+                        std::string& result, bool inHtml = false);
+// inHtml as for ConvPercentVar: the record's values go into HTML with their quotes as entities.
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result,
+                bool inHtml = false);
 void SplitPercentVar(const std::string& text, std::string& result);
 bool GetPercentKanren(LantrelRun& run, const TArForm& table, int count,
                       const std::string& reference, int& number, std::string& value);

@@ -89,7 +89,7 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
       }
       for (int column : {FM_VALUE, FM_LINK, ColSize2}) {
         if (!Has(item[column], '%')) continue;
-        ConvVkPath(run, item[column], conv);
+        ConvVkPath(run, item[column], conv, column == FM_VALUE && ValueIsHtml(item[FM_TYPE]));
         item[column] = conv;
       }
       if (Has(item[ColSize2], '$')) {

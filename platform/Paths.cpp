@@ -189,7 +189,7 @@ Kind KindResolved(const std::string& path) {
   return KindOfMode(st.st_mode);
 }
 
-// The folder of a resolved path, as a listing of it is kept, and the last component.
+// The folder of a resolved path, as a listing of it is kept.
 std::string FolderOf(const std::string& resolved) {
   const std::string parent = DirName(resolved);
   return parent.empty() ? std::string(".") : parent;

@@ -389,14 +389,18 @@ bool TextFile::Flush() {
   if (fd_ < 0) return false;
   if (!out_.empty()) {
     // What goes out at once is there whole or not at all: a write that stops short (a full
-    // disk) is cut back to the length the file had before it, which nobody else can have
-    // changed under the exclusive lock of a writer.
+    // disk) is cut back to the length the file had before it. Under the exclusive lock of a
+    // writer nobody else of the suite writes to the file; one that wrote past what this write
+    // can have made keeps what it wrote.
     if (!failed_ && WriteAllFd(fd_, out_.data(), out_.size())) {
       writtenTo_ += static_cast<long long>(out_.size());
     } else {
       failed_ = true;
       const int error = errno;
-      if (::ftruncate(fd_, static_cast<off_t>(writtenTo_)) == 0)
+      struct stat st;
+      if (::fstat(fd_, &st) == 0 && st.st_size > writtenTo_ &&
+          st.st_size <= writtenTo_ + static_cast<long long>(out_.size()) &&
+          ::ftruncate(fd_, static_cast<off_t>(writtenTo_)) == 0)
         ::lseek(fd_, static_cast<off_t>(writtenTo_), SEEK_SET);
       errno = error;
     }

@@ -129,6 +129,17 @@ TEST(TextDB, DuplicateLinesRefuseTheChange) {
   EXPECT_FALSE(r.Update(kDbChange, "0002", "0001\tx", m));  // read before it
   EXPECT_EQ(m, "重複データ(a)0002");
   EXPECT_EQ(ReadFile(path), distinct);
+
+  // A member register's lines are shown with their passwords masked: the messages reach traces
+  // and answers.
+  const std::string members = dir / "Members.dat";
+  Db register_(members);
+  WriteFile(members, "0002\tb\tpw-m1\r\n0002\tb\tpw-m1\r\n0003\tc\tpw-m1\r\n");
+  EXPECT_FALSE(register_.Update(kDbChange, "0003", "0003\tz\tpw-m1", m));
+  EXPECT_EQ(m, "重複データ  key(0003) [0002\tb\t********]");
+  WriteFile(members, "0001\tx\tpw-m1\r\nab\tx\tpw-m1\r\n");
+  EXPECT_FALSE(register_.Update(kDbAdd, "AB", "AB\tx\tpw-m1", m));
+  EXPECT_EQ(m, "KeyERROR(pgTextDB) AB\tx\t********");
 }
 
 TEST(TextDB, LettersFoldOnlyWhereTheyAreCharacters) {

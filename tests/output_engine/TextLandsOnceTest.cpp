@@ -125,13 +125,14 @@ std::u32string ReadScriptString(const std::u32string& text, size_t& pos, char32_
   return out;
 }
 
-// The value of the first attribute name="..." at or after from, as the browser reads it.
+// The value of the first attribute name="..." (or name='...') at or after from, as the
+// browser reads it.
 std::u32string AttributeValue(const std::u32string& page, const std::u32string& name,
-                              size_t from, size_t* end = nullptr) {
-  size_t start = page.find(name + U"=\"", from);
+                              size_t from, size_t* end = nullptr, char32_t quote = U'"') {
+  size_t start = page.find(name + U"=" + quote, from);
   if (start == std::u32string::npos) return U"(no attribute)";
   start += name.size() + 2;
-  const size_t close = page.find(U'"', start);
+  const size_t close = page.find(quote, start);
   if (end) *end = close;
   return DecodeReferences(page.substr(start, close - start));
 }
@@ -218,6 +219,7 @@ struct TemplateCase {
   const char* name;
   std::string labelTemplate;  // the label's value: puts the record value into a title="..."
   std::function<void(LantrelRun&, const std::string&)> give;  // makes the value reachable
+  char32_t quote = U'"';      // the quotes of that attribute
 };
 
 // The label shows the value inside an attribute of its template: the browser reads the
@@ -234,8 +236,8 @@ void ExpectValueInsideTitle(const TemplateCase& c, const std::string& value) {
   const std::u32string page = BrowserRead(run.glItemText);
   SCOPED_TRACE(std::string(c.name) + " " + Shown(BrowserRead(value)) + ": " + Shown(page));
   size_t end = 0;
-  EXPECT_EQ(BrowserRead(value), AttributeValue(page, U"title", 0, &end));
-  EXPECT_EQ(U"\">x</font>", page.substr(end));
+  EXPECT_EQ(BrowserRead(value), AttributeValue(page, U"title", 0, &end, c.quote));
+  EXPECT_EQ(std::u32string(1, c.quote) + U">x</font>", page.substr(end));
 }
 
 void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
@@ -248,6 +250,12 @@ void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
        [](LantrelRun& run, const std::string& value) {
          MoveDataToOutput(run, Record("\t\t" + value));
        }},
+      // The record engine puts in the longest name, the dispatcher the record's key after it.
+      {"record key in single quotes", "<b title=\"%TITLE\">a</b><font title='%KEY'>x</font>",
+       [](LantrelRun& run, const std::string& value) {
+         MoveDataToOutput(run, foundation::FilterFieldsByLevel(DefaultKinshiTagLevel, value + "\tT"));
+       },
+       U'\''},
       {"title of the record", "<font title=\"$TITLE\">x</font>",
        [](LantrelRun& run, const std::string& value) {
          run.titleText = foundation::FilterTagsByLevel(DefaultKinshiTagLevel, value);
@@ -360,6 +368,10 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
        "[h/$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER]&nbsp;abc"},
       {"output of the referring folder", {{{FM_TYPE, "Output"}, {FM_VALUE, "$DIR"}}},
        "h/" + kPlaceholders},
+      {"text input of the title", {{{FM_TYPE, "Text"}, {FM_VALUE, "$TITLE"}}},
+       "\r\n<Input   Name=\"REC:1-0001\" Value='a&quot;b&#39;c'  >"},
+      {"label of the title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<i title=\"$TITLE\">t</i>"}}},
+       "<i title=\"a&quot;b&#39;c\">t</i>"},
       {"text input of an argument", {{{FM_TYPE, "Text"}, {FM_VALUE, "&3"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"" + kPlaceholders + "\"  >"},
   };
@@ -368,7 +380,8 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     LantrelRun run;
     Prepare(run);
     std::vector<Item> items = c.items;
-    items.push_back({{FM_TYPE, "Label"}, {FM_VALUE, "second"}});
+    // The title of the record comes from its attribute-220 label.
+    items.push_back({{FM_TYPE, "Label"}, {ColAttr, "220"}, {FM_VALUE, "%TITLE"}});
     recordkit::SetItemColumns(run, items);
     for (int i = 1; i <= run.glCount; ++i)
       if (run.arForm[i][FM_VALUE].empty()) run.arForm[i][FM_VALUE] = run.arForm[i][ColValueTpl];
@@ -381,7 +394,7 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     run.args[3] = kPlaceholders;
     for (int i = 1; i <= run.glCount; ++i) SetParmVariable(run, i);
     bool tableOpen = false;
-    DealRec(run, "0001", "", "0001\t" + kPlaceholders + "\tT", tableOpen);
+    DealRec(run, "0001", "", "0001\t" + kPlaceholders + "\ta\"b'c", tableOpen);
     EXPECT_NE(std::string::npos, run.OutBuf.find(c.expected + "\r")) << run.OutBuf;
   }
   unsetenv("HTTP_REFERER");
