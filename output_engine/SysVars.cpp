@@ -264,14 +264,17 @@ std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {
   return result;
 }
 
-std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
-                    const std::string& close) {
-  FilledText filled(open);
-  filled.Append(Filled(run, text));
-  filled.AppendTemplate(close);
+std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts) {
+  FilledText filled;
+  for (const std::string& part : parts) filled.Append(Filled(run, part));
   std::string result;
   Remember(run, filled, result);
   return result;
+}
+
+std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
+                    const std::string& close) {
+  return Joined(run, {open, text, close});
 }
 
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {

@@ -3,6 +3,7 @@
 
 #include "foundation/FieldSplit.h"
 #include "foundation/Tag.h"
+#include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -37,6 +38,25 @@ bool IsOneBaseTag(const std::string& tag) {
   const char after = tag[5];
   if (after != ' ' && after != '\t' && after != '>' && after != '/') return false;
   return tag.find('<', 1) == std::string::npos && tag.find('>') == tag.size() - 1;
+}
+
+// A setting written into the site's own template, as an attribute value: the template is read
+// again for every page, and its text is searched for placeholders and markers then. The value
+// is escaped for the attribute and its "$", "=" and "_" are written as character references,
+// so that nothing in it reads as a placeholder ("$HONBUN") or a marker ("class=main",
+// "DATE_BEGIN"); a browser reads the same text.
+std::string TemplateAttrValue(const std::string& value) {
+  const std::string escaped = foundation::EscapeAttr(value);
+  std::string out;
+  for (size_t i = 0, n; i < escaped.size(); i += n) {
+    n = foundation::CharSize(escaped, i);
+    const char c = escaped[i];
+    if (n == 1 && c == '$') out += "&#36;";
+    else if (n == 1 && c == '=') out += "&#61;";
+    else if (n == 1 && c == '_') out += "&#95;";
+    else out.append(escaped, i, n);
+  }
+  return out;
 }
 
 bool ReadCallerParms(OmbraneRun& r, const std::string& parameterFile, std::string& message) {
@@ -197,12 +217,10 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = foundation::Format("<META content=\"%s\" name=keywords>",
-                                foundation::EscapeAttr(keywords).c_str());
+      line = "<META content=\"" + TemplateAttrValue(keywords) + "\" name=keywords>";
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
-      line = foundation::Format("<META content=\"%s\" name=description>",
-                                foundation::EscapeAttr(description).c_str());
+      line = "<META content=\"" + TemplateAttrValue(description) + "\" name=description>";
       description.clear();
     } else if (!baseTag.empty() && (Holds(line, "<Base") || Holds(line, "<BODY"))) {
       line = Holds(line, "<Base") ? baseTag : line + "\r\n" + baseTag;

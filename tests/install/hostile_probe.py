@@ -10,11 +10,24 @@
 # and answered at once. Clicks on links
 # and form submissions are kept from leaving the page, and the popup menus' jump function only
 # runs the script addresses it is given, so that every element of the page is reached.
-# Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE URL...
+# With --readback=FILE (lines "marker<TAB>hex bytes<TAB>text or html", the marker the value's
+# first bytes), it also reads every such value back as the browser shows it: the text of the page
+# and of every element that the events created, every attribute but the event handlers, and
+# every address the popup menus jump to (addresses and styles with their percent escapes decoded
+# as Shift_JIS bytes).
+# Wherever a marker shows, what follows it must be the value as Chromium's own Shift_JIS decoder
+# reads its bytes (a lone lead byte reads as U+FFFD, and the next byte is read anew), or, for a
+# value that holds HTML, that text with its character references resolved; only a text that ends
+# within the value (cut to a width) may show less of it.
+# Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE [--readback=FILE] URL...
 # Output lines: "probed <url> <elements>", "ran <url> <kind>:<message>", "live-address <url>
-# <attribute> <value>", "unfinished <url> <reason>". Exit 0 when every page was probed, 1 otherwise.
+# <attribute> <value>", "unfinished <url> <reason>", "misread <url> <marker> <where> shows <text>,
+# typed <text>" (from a few characters before the first difference) and, after every page,
+# "unseen <marker>" for each value that no page showed. Exit 0 when every page was probed, 1
+# otherwise.
 import json
 import os
+import re
 import sys
 import time
 
@@ -24,7 +37,32 @@ from chromium_pipe import Browser  # noqa: E402
 SWEEP = r"""
 (async () => {
   const scriptAddress = u => /^(javascript|vbscript):/i.test(String(u).replace(/[\u0000-\u0020]/g, ''));
-  if (typeof window.UrlJump === 'function') window.UrlJump = u => { if (scriptAddress(u)) location.href = u; };
+  // What the page shows of the values that carry a marker.
+  const pool = [];
+  const take = (where, text) => { if (text && /Q\d+q/.test(text)) pool.push([where, text]); };
+  const sjis = new TextDecoder('shift_jis');
+  const unescaped = u => u.replace(/(?:%[0-9A-Fa-f]{2})+/g,
+    run => sjis.decode(Uint8Array.from(run.slice(1).split('%'), h => parseInt(h, 16))));
+  const addressAttribute = /^(href|src|action|formaction|data|background|xlink:href|poster)$/i;
+  const gather = root => {
+    if (root.nodeType === 3) return take('text', root.data);
+    if (root.nodeType !== 1) return;
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode())
+      if (!n.parentElement || !/^(script|style)$/i.test(n.parentElement.localName)) take('text', n.data);
+    for (const el of [root, ...root.querySelectorAll('*')])
+      for (const attr of el.getAttributeNames()) {
+        if (/^on/i.test(attr)) continue;
+        const v = el.getAttribute(attr);
+        // An address, and a style with its url(), may escape any byte.
+        if (addressAttribute.test(attr) || /^style$/i.test(attr)) take('@' + attr, unescaped(v));
+        else take('@' + attr, v);
+      }
+  };
+  if (typeof window.UrlJump === 'function') window.UrlJump = u => {
+    take('UrlJump', unescaped(String(u)));
+    if (scriptAddress(u)) location.href = u;
+  };
   document.addEventListener('click', e => {
     const a = e.target.closest && e.target.closest('a[href], area[href]');
     if (a && a.protocol !== 'javascript:') e.preventDefault();
@@ -44,7 +82,9 @@ SWEEP = r"""
   const seen = new Set();
   const created = [];
   new MutationObserver(records => {
-    for (const r of records) for (const n of r.addedNodes) if (n.nodeType === 1) {
+    for (const r of records) for (const n of r.addedNodes) {
+      gather(n);
+      if (n.nodeType !== 1) continue;
       created.push(n);
       if (n.querySelectorAll) created.push(...n.querySelectorAll('*'));
     }
@@ -77,7 +117,8 @@ SWEEP = r"""
         live.push(attr + ' ' + JSON.stringify(v));
     }
   }
-  return JSON.stringify({elements: seen.size, live});
+  gather(document.documentElement);
+  return JSON.stringify({elements: seen.size, live, pool});
 })()
 """
 
@@ -88,12 +129,56 @@ RECORDER = r"""
 })();
 """
 
+# Each value as Chromium decodes its bytes, and for a value that holds HTML also as it reads
+# once its character references are resolved (the text of an element that holds it as markup).
+DECODE = r"""
+(() => {
+  const asHtml = text => { const t = document.createElement('textarea'); t.innerHTML = text; return t.value; };
+  return JSON.stringify(Object.fromEntries(%s.map(([marker, hex, kind]) => {
+    const text = new TextDecoder('shift_jis').decode(Uint8Array.from(hex.match(/../g) || [], h => parseInt(h, 16)));
+    return [marker, kind === 'html' ? [text, asHtml(text)] : [text]];
+  })));
+})()
+"""
+
 chromium, profile, pgid_file, seconds = sys.argv[1:5]
-urls = sys.argv[5:]
+urls = [a for a in sys.argv[5:] if not a.startswith("--readback=")]
+typed = []
+for a in sys.argv[5:]:
+    if a.startswith("--readback="):
+        with open(a.split("=", 1)[1]) as f:
+            typed += [line.rstrip("\n").split("\t") for line in f if line.strip()]
 browser = Browser(chromium, profile, pgid_file, seconds)
+expected = {}
+seen = set()
+
+
+def read_back(url, pool):
+    """Compares every marked value the page shows with the value as Chromium decodes its bytes."""
+    reported = set()
+    for where, text in pool:
+        text = text.replace("\u00a0", " ")
+        for found in re.finditer(r"Q\d+q", text):
+            readings = expected.get(found.group())
+            if readings is None:
+                continue
+            seen.add(found.group())
+            got = text[found.start():]
+            if any(got.startswith(want) for want in readings):
+                continue
+            want = readings[0]
+            i = next(k for k in range(len(want)) if k >= len(got) or got[k] != want[k])
+            if i == len(got) and where == "text":
+                continue
+            if (found.group(), where) in reported:
+                continue
+            reported.add((found.group(), where))
+            print(f"misread {url} {found.group()} {where} shows {json.dumps(got[max(0, i - 6):i + 30])}, "
+                  f"typed {json.dumps(want[max(0, i - 6):i + 30])}", flush=True)
+
+
 complete = True
 current = [""]
-loaded = [False]
 
 
 def note(message):
@@ -103,36 +188,28 @@ def note(message):
     elif method == "Page.javascriptDialogOpening":
         print(f"ran {current[0]} {params.get('type')}:{params.get('message', '')}", flush=True)
         browser.send("Page.handleJavaScriptDialog", {"accept": True}, message.get("sessionId"))
-    elif method == "Page.loadEventFired":
-        loaded[0] = True
 
 
 try:
-    target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-    session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    session = browser.new_page()
     browser.call("Page.enable", session=session, on_event=note)
     browser.call("Network.enable", session=session, on_event=note)
     browser.call("Network.setCacheDisabled", {"cacheDisabled": True}, session=session, on_event=note)
     browser.call("Runtime.enable", session=session, on_event=note)
     browser.call("Runtime.addBinding", {"name": "__ran"}, session=session, on_event=note)
     browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": RECORDER}, session=session, on_event=note)
+    if typed:
+        expected = json.loads(browser.evaluate(session, DECODE % json.dumps(typed), on_event=note))
     for url in urls:
-        current[0], loaded[0] = url, False
+        current[0] = url
         browser.deadline = time.monotonic() + float(seconds)
         try:
-            browser.call("Page.navigate", {"url": url}, session=session, on_event=note)
-            while not loaded[0]:
-                message = browser.receive()
-                if message is None:
-                    raise TimeoutError("load")
-                note(message)
-            found = browser.call("Runtime.evaluate", {"expression": SWEEP, "awaitPromise": True,
-                                                      "returnByValue": True}, session=session, on_event=note)
-            if "exceptionDetails" in found:
-                raise RuntimeError(found["exceptionDetails"].get("text", "exception"))
-            state = json.loads(found["result"]["value"])
+            if not browser.load(session, url, on_event=note):
+                raise TimeoutError("load")
+            state = json.loads(browser.evaluate(session, SWEEP, on_event=note))
             for address in state["live"]:
                 print(f"live-address {url} {address}", flush=True)
+            read_back(url, state["pool"])
             print(f"probed {url} {state['elements']}", flush=True)
         except (TimeoutError, RuntimeError) as e:
             complete = False
@@ -142,4 +219,7 @@ except (TimeoutError, RuntimeError, OSError) as e:
     complete = False
 finally:
     browser.end()
+for marker in expected:
+    if marker not in seen:
+        print(f"unseen {marker}", flush=True)
 sys.exit(0 if complete else 1)

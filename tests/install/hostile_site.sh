@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A member site whose registers, settings and posted values hold hostile text (tests/install/
 # hostile/make_fixture.py lists every payload): Ombrane generates its pages (CM_GEN, What's new,
-# a column command, the feeds, the settings tables of LIST and CM_END), reposts its news into a
-# linked site's thread, Quenlo logs a login, and Lantrel renders record lists at tag levels 3 and
-# 4. A real Apache serves it all and a headless Chromium loads every page, touches every element
-# and reports each script that ran (hostile_probe.py): none may run. Every record written from
-# the hostile values keeps its field count. Servers and browsers started here end on every path.
+# a column command, the feeds, the settings tables of LIST, CM_END and a refused CM_GEN), reposts
+# its news into a linked site's thread, Quenlo logs a login, and Lantrel renders record lists at
+# tag levels 3 and 4, and a record list once for each Shift-JIS lead byte of the fixture's
+# rounds, with that round's request environment. A real Apache serves it all and a headless Chromium loads every
+# page, touches every element and reports each script that ran (hostile_probe.py): none may run.
+# Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
+# decodes the bytes typed (placeholder names in it stay names). Every record written from the
+# hostile values keeps its field count. Servers and browsers started here end on every path.
 # Chromium is skipped, with a message, only where it is not installed.
 # Usage: hostile_site.sh <build folder> <source folder>
 set -euo pipefail
@@ -51,6 +54,10 @@ ombrane RSS "$site" "$site" ""
 ombrane LIST dm "$site" ""
 ombrane CM_END dm "$site" ""
 ( cd "$vk" && timeout 30 ./Quenlo "$root/tmp/Quenlo.sys" "$root/tmp/Login.sys" "$site" ) || fail "Quenlo exited 0"
+# A CM_GEN from another client address is refused, and answers with the settings table.
+( cd "$vk" && timeout 60 ./Ombrane "$root/tmp/Refused.sys" "$root/tmp/FOut.sys" dm CM_GEN "$site" 10.0.0.9 ) \
+  || fail "Ombrane's refused CM_GEN exited 0"
+tr -d '\r' < "$root/tmp/Refused.sys" | grep -aqx "<!----- NG(PGM) ----->" || fail "CM_GEN from another address was refused"
 
 # Lantrel's fragments and the settings tables, each in the page a front end would put it in.
 wrap() {  # source file, page
@@ -64,8 +71,18 @@ for level in 3 4; do
   [ -s "$root/tmp/Hostile$level.htm" ] || fail "Lantrel rendered the level-$level list"
   wrap "$root/tmp/Hostile$level.htm" "lantrel$level.htm"
 done
+# The lead-byte rounds of the record list, one run a lead byte, each with its own request
+# environment (the referring page, the forwarded address).
+for lead in 81 9F E0 FC; do
+  ( cd "$vk" && source "$root/tmp/LeadEnv$lead.sh" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" \
+      "$site" "Data" "HostileLead" "tmp/Lead$lead.htm" "HostileLead$lead.dat" "HostileLead" "" "" "-1" "" "0" "880" \
+      "-0" "-0" "KEY=" "" "" ) || fail "Lantrel HostileLead$lead exited 0"
+  [ -s "$root/tmp/Lead$lead.htm" ] || fail "Lantrel rendered the round of lead byte $lead"
+  wrap "$root/tmp/Lead$lead.htm" "lead$lead.htm"
+done
 wrap "$root/tmp/LIST.sys" list.htm
 wrap "$root/tmp/CM_END.sys" cmend.htm
+wrap "$root/tmp/Refused.sys" refused.htm
 
 # Records written from the hostile values keep their field counts.
 fields() {  # file, expected TAB-separated field count of every line, what
@@ -99,14 +116,15 @@ pages=("$base/Usr/$site/index.htm")
 for f in "$root/User/$site"/HTML/*.htm "$root/User/$site"/HTML/*.xml; do
   [ -e "$f" ] && pages+=("$base/Usr/$site/HTML/${f##*/}")
 done
-for f in lantrel3 lantrel4 list cmend; do pages+=("$base/probe/$f.htm"); done
+for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC list cmend refused; do pages+=("$base/probe/$f.htm"); done
 
 if [ -z "$chromium" ]; then
   echo "SKIP: chromium is not installed (scripts/setup installs it): no page was loaded"
 else
   mkdir -p "$scratch/chromium"
   timeout 240 /usr/bin/python3 "$src/tests/install/hostile_probe.py" "$chromium" "$scratch/chromium" \
-    "$scratch/chromium.pgid" 20 "${pages[@]}" > "$scratch/probe.out" || fail "Chromium probed every page"
+    "$scratch/chromium.pgid" 20 --readback="$root/READBACK.txt" "${pages[@]}" > "$scratch/probe.out" \
+    || fail "Chromium probed every page"
   for page in "${pages[@]}"; do
     grep -q "^probed $page " "$scratch/probe.out" || fail "Chromium did not probe $page"
   done
@@ -115,6 +133,15 @@ else
     where=$(awk -F'\t' -v n="$number" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
     fail "script ran on ${page#"$base"}: $what (${where:-not a payload})"
   done < <(grep -E '^(ran|live-address) ' "$scratch/probe.out" | sort -u)
+  # Every value with a marker reads back as typed, wherever it shows, and shows somewhere.
+  while read -r _ page marker where difference; do
+    where_typed=$(awk -F'\t' -v n="${marker//[Qq]/}" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
+    fail "$marker ($where_typed) reads back wrong on ${page#"$base"} in $where: $difference"
+  done < <(grep -E '^misread ' "$scratch/probe.out")
+  while read -r _ marker; do
+    where_typed=$(awk -F'\t' -v n="${marker//[Qq]/}" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
+    fail "$marker ($where_typed) shows on no page"
+  done < <(grep -E '^unseen ' "$scratch/probe.out")
   grep -E '^unfinished ' "$scratch/probe.out" || true
   echo "$(grep -c '^probed ' "$scratch/probe.out") pages probed, $(wc -l < "$root/PAYLOADS.txt") payloads"
 fi
@@ -123,4 +150,4 @@ if [ "$failures" -ne 0 ]; then
   for f in error.log chromium.log; do [ -f "$scratch/$f" ] && { echo "--- $f"; tail -20 "$scratch/$f"; }; done
   exit 1
 fi
-echo "hostile site: no script ran, every record kept its fields"
+echo "hostile site: no script ran, every marked value read back as typed, every record kept its fields"

@@ -5,7 +5,14 @@
 # commands and of a login, and two record-list forms (tag levels 3 and 4) over a data file of
 # hostile records. Every payload that could run calls alert() with its own number, so the browser
 # probe can tell which one ran. The payloads are listed in PAYLOADS.txt beside this script's
-# output, one "number<TAB>where<TAB>text" a line.
+# output, one "number<TAB>where<TAB>text" a line. A second set of values comes in rounds, one per
+# Shift-JIS lead byte (0x81, 0x9F, 0xE0, 0xFC): each puts the lead byte right before ', ", <, >, &
+# and \ and at the very end of a value, in every place where outside text lands, and carries the
+# page placeholders' names as text. Each such value begins with its own marker ("Q<number>q"), and
+# READBACK.txt lists "marker<TAB>hex bytes<TAB>text or html" of each, so the probe can read it
+# back from the pages and compare it with what a browser decodes from those bytes. The lead-byte rounds of Lantrel's
+# record list go to HostileLead<lead>.dat, one file per round, with the request's environment
+# values of the round in LeadEnv<lead>.sh.
 # Usage: make_fixture.py ROOT
 import os
 import sys
@@ -25,7 +32,8 @@ def p(number, where, text):
 
 
 def cp932(text):
-    return text.encode("cp932")
+    # A lone byte of 0x80 or above is held in the text as its surrogate escape (lead() below).
+    return text.encode("cp932", errors="surrogateescape")
 
 
 def write(path, lines):
@@ -37,7 +45,76 @@ def write(path, lines):
 
 def read_lines(path):
     with open(path, "rb") as f:
-        return [line.decode("cp932") for line in f.read().split(b"\r\n") if line]
+        return [line.decode("cp932", errors="surrogateescape") for line in f.read().split(b"\r\n") if line]
+
+
+readback = []  # (marker, text, kind) of every value that the pages must show as typed
+
+
+def lead(byte):
+    """The lone byte as text: written out by cp932() as that byte."""
+    return chr(0xDC00 + byte)
+
+
+# The lead-byte rounds. Each special character follows a lead byte; what follows it would run
+# script if the character came out live (the tail of its kind). In HTML the tails close an
+# attribute or open an element (a video element: no tag name of the tag filter's table begins
+# its name, so the conversion of HTML to plain text for the feeds keeps it as text, and the
+# value reads back whole there too). In a script string they end the string and the call or the
+# index around it and comment out the rest of the line: the popup menus put their strings into
+# calls (PopMenuItem.push("..."), UrlJump('...')), the calendar its field name into an index
+# (elements['...']), and an entity may turn into a live quote once the browser reads an attribute.
+LEADS = (0x81, 0x9F, 0xE0, 0xFC)
+SPECIALS = ("'", '"', "<", ">", "&", "\\", "")
+NAMES = "$HONBUN$TITLE$USER$SETUP$SYSMAIL$PGMENTRY"
+HTML_TAIL = {"'": " onmouseover='alert(%d)' x='", '"': ' onmouseover="alert(%d)" x="',
+             "<": "video src=x onerror=alert(%d)>", ">": "<video src=x onerror=alert(%d)>",
+             "&": "#34; onmouseover=&#34;alert(%d)&#34; x=&#34;", "\\": '" onmouseover="alert(%d)" x="', "": ""}
+CALL_TAIL = {"'": ");alert(%d);//", '"': ");alert(%d);//", "<": "/script><img src=x onerror=alert(%d)>",
+             ">": "<img src=x onerror=alert(%d)>", "&": "#39;);alert(%d);//",
+             "\\": "');alert(%d);//\");alert(%d);//", "": ""}
+INDEX_TAIL = dict(HTML_TAIL, **{"'": "]=alert(%d);//", "&": "#39;]=alert(%d);//", "\\": "']=alert(%d);//"})
+
+
+def shown(number, where, text, kind="text"):
+    """A payload that the pages must also show as typed (its text begins with its marker). A
+    value of the kind "html" holds HTML where a page shows it as such (a record's value, which
+    the tag filter judges): its character references may also read as the characters they name."""
+    readback.append((f"Q{number}q", text, kind))
+    return p(number, where, text)
+
+
+def named(special):
+    return {"": "the end", "\\": "backslash"}.get(special, special)
+
+
+def lead_value(number, where, byte, special, tails, kind="text"):
+    """One value with the lead byte right before one special character (or at its end)."""
+    text = f"Q{number}q{NAMES}x{lead(byte)}{special}" + tails[special].replace("%d", str(number))
+    return shown(number, f"{where}, {byte:#x} before {named(special)}", text, kind)
+
+
+def lead_round(base, where, tails, kind="text"):
+    """(lead byte, special, value) of every lead byte and special character, numbered from base."""
+    for i, byte in enumerate(LEADS):
+        for j, special in enumerate(SPECIALS):
+            yield byte, special, lead_value(base + 10 * i + j, where, byte, special, tails, kind)
+
+
+def bare_specials(number, where, byte):
+    """A short value: the lead byte before each special character and at the end, then the
+    placeholders' names (for the feed's items, which keep 25 to 256 bytes of a text)."""
+    l = lead(byte)
+    text = f"Q{number}q" + "".join(f"x{l}{special}" for special in SPECIALS) + NAMES
+    return shown(number, f"{where}, {byte:#x} before each special and at the end", text)
+
+
+def all_specials(number, where, byte, tails=HTML_TAIL, head=""):
+    """One value with the lead byte before each special character in turn and at its end."""
+    l = lead(byte)
+    text = f"Q{number}q{head}{NAMES}" + "".join(
+        f"x{l}{special}" + tails[special].replace("%d", str(number)) for special in SPECIALS)
+    return shown(number, f"{where}, {byte:#x} before each special and at the end", text)
 
 
 # The site settings record: the text fields that pages, menus, feeds and the settings tables show.
@@ -58,12 +135,25 @@ settings = {
     33: p(114, "popup colour", "#eef2ff;}</style><svg onload=alert(114)><style>"),
     35: p(115, "popup colour", "#003366]]><svg onload=alert(115)>"),
 }
+# The settings that the pages show in attributes, styles, addresses and content, each with one
+# round's lead byte before every special character; field 278 (the title background image) also
+# opens with blanks and quotes.
+free_fields = (8, 30, 32, 34, 36, 38, 169, 272, 31, 279, 280, 281, 13, 276, 277, 77)
+for i, n in enumerate(free_fields):
+    settings[n] = all_specials(2000 + n, f"setting {n}", LEADS[i % len(LEADS)])
+settings[278] = all_specials(2278, "setting 278 (background image)", LEADS[0],
+                             head=" x onmouseover=alert(2278) y='z' \"w\" ")
 register = read_lines(f"{dm}/MkSite.dat")
 for i, line in enumerate(register):
     fields = line.split("\t")
     if fields[0] == site:
         for n, value in settings.items():
             fields[n - 1] = value
+        # Every other empty setting holds the placeholders' names (the model-site field 57 stays
+        # empty: a value there makes the site a copy of another site).
+        for n in range(2, 296):
+            if not fields[n - 1] and n != 57:
+                fields[n - 1] = shown(3000 + n, f"setting {n} (placeholder names)", f"Q{3000 + n}q{NAMES}")
         register[i] = "\t".join(fields)
 write(f"{dm}/MkSite.dat", register)
 
@@ -97,6 +187,17 @@ write(f"{data}/TopMenu.dat", [
     row("0", "会則", "", p(221, "sub-menu address (upper case, blank)", " JaVaScRiPt:alert(221)"), "サブメニュー"),
     row("0", "年間の予定", "", "http://www.example.jp/sakura/nenkan.htm", "サブメニュー"),
     row("0", "関連リンク", "", "", "リンクタイトル"),
+    # The lead-byte rounds: a popup menu whose sub-items hold them in their titles (a script
+    # string that becomes markup) and in their entry names or addresses (a script string inside
+    # an attribute), then plain links with them in the title and the address.
+    row("0", "鉛", "", "", "メニュー"),
+    *(row("0", title, entry, "", "サブメニュー")
+      for (_, _, title), (_, _, entry) in zip(lead_round(1100, "sub-menu title", CALL_TAIL),
+                                              lead_round(1150, "sub-menu entry", CALL_TAIL))),
+    *(row("0", "会則", "", address, "サブメニュー") for _, _, address in lead_round(1200, "sub-menu address", CALL_TAIL)),
+    *(row("0", title, "/" + address, "", "通常")
+      for (_, _, title), (_, _, address) in zip(lead_round(1250, "menu title", HTML_TAIL),
+                                                lead_round(1300, "menu address (/)", HTML_TAIL))),
 ])
 
 # The site's own options: list titles long enough to hold each payload whole (a cut payload that
@@ -111,20 +212,27 @@ write(f"{data}/MbSite.dat", options)
 
 # The content lists of the side menu: key, -, date, title (What's new and columns).
 for name, base in (("U-Whats.dat", 300), ("U-Column.dat", 320)):
-    write(f"{data}/{name}", [
+    lines = [
         "\t".join([p(base + 1, f"{name} key", f'0003" onmouseover="alert({base + 1})'), "",
                    "2026/12/10 18:00", p(base + 2, f"{name} title", f"<svg onload=alert({base + 2})>")]),
         "\t".join([p(base + 3, f"{name} key (single quote)", f"0002' onmouseover='alert({base + 3})"), "",
                    p(base + 4, f"{name} date", f"2026/<svg/onload=alert({base + 4})>"),
                    p(base + 5, f"{name} title (</script>)", f"</script><script>alert({base + 5})</script>")]),
         "\t".join(["0001", "", "2026/11/01", p(base + 6, f"{name} title (]]>)", f"]]><img src=x onerror=alert({base + 6})>")]),
-    ])
+    ]
+    # Two rounds a list, in the key (an address) and the title: the side menu shows five lines.
+    rounds = LEADS[:2] if base == 300 else LEADS[2:]
+    lines += ["\t".join([all_specials(base + 1100 + i, f"{name} key", byte), "", f"2026/12/2{i} 10:00",
+                         all_specials(base + 1110 + i, f"{name} title", byte)]) for i, byte in enumerate(rounds)]
+    write(f"{data}/{name}", lines)
 # Events: key, date, date, time, title, place.
 write(f"{data}/U-Gyouji.dat", [
     "\t".join([p(341, "event key", '0002" onmouseover="alert(341)'), "2027/04/05", "2027/04/05", "10:00",
                p(342, "event title", "<svg onload=alert(342)>"), "公園"]),
     "\t".join(["0001", "2027/01/16", p(343, "event date", "2027/<svg/onload=alert(343)>"), "18:00",
                p(344, "event title (quote)", "x' onmouseover='alert(344)"), "会館"]),
+    *("\t".join([all_specials(1440 + i, "event key", byte), f"2027/02/0{i + 1}", f"2027/02/0{i + 1}", "10:00",
+                 all_specials(1450 + i, "event title", byte), "公園"]) for i, byte in enumerate(LEADS)),
 ])
 
 # The feed's source list: -, author, title, description, date, kind, key, data name.
@@ -136,6 +244,13 @@ write(f"{data}/Rss.dat", [
                "2026/12/01 10:00:00", "6", p(404, "feed key", f'0001"><x:script {XS}>alert(404)</x:script><x a="'), ""]),
     "\t".join(["0002", "著者", "題", "本文", "2026/12/02 10:00:00", "17", "0002",
                p(405, "feed data name", f"d'><x:script {XS}>alert(405)</x:script>")]),
+    # One round a lead byte in the author, title, description and key (the item's link, which
+    # keeps 256 bytes).
+    *("\t".join([f"001{i}", bare_specials(1460 + i, "feed author", byte), bare_specials(1470 + i, "feed title", byte),
+                 p(1490 + i, f"feed description, {byte:#x} before each special",
+                   "".join(f"x{lead(byte)}{c}" + HTML_TAIL[c].replace("%d", str(1490 + i)) for c in SPECIALS)),
+                 f"2026/12/1{i} 10:00:00", "6", bare_specials(1480 + i, "feed key", byte), ""])
+      for i, byte in enumerate(LEADS)),
 ])
 
 # Reposting: the site's news goes into a thread of a second site under a member account there.
@@ -200,6 +315,61 @@ for i, text in enumerate(filtered):
 for level in (3, 4):
     write(f"{data}/Hostile{level}.dat", records[level])
 
+
+
+def form_item(number, kind, value, attribute="0", length="", related=""):
+    """One item line of a form definition (fields 1 to 17), in the first grid cell."""
+    return "\t".join([f"{number:03d}", kind, "", value, length, "", attribute, "1", "1", "", related,
+                      "", "", "", "", "1", ""])
+
+
+# The lead-byte rounds of the record list (level 3), one Lantrel run a round: the notices' form
+# with, in the spare ninth cell, record values put into label templates inside attributes (a
+# record variable, an item reference, the title of an attribute-220 item), a month calendar that
+# fills the record's date field, and the request's referring page and forwarded address in
+# inputs and labels. Every record's key (a script string in the calendar, a field name, an
+# address) and title hold the round's lead byte before one special character.
+item = list(system)
+item[0], item[3], item[6] = "009", "3", "260"
+extra = [
+    form_item(11, "Label", '<font title="%TITLE">a</font><font title=\'%KEY\'>b</font>'),
+    form_item(12, "Label", '<font title="$5">c</font>'),
+    form_item(13, "Label", "%TITLE", "220", related="%TITLE"),
+    form_item(14, "Label", '<font title="$TITLE">d</font>'),
+    form_item(15, "Label", "DATE", "340"),
+    form_item(16, "Text", "$DIR", length="40"),
+    form_item(17, "Label", "$DIR"),
+    form_item(18, "Label", "$PROXY"),
+]
+cells = [line if not line.startswith("9\t") else "9\t\t1\t\t\t1\t1\t3\t0\t\t0\t\t\t11;12;14;15;16;17;18"
+         for line in layout]
+write(f"{root}/User/{site}/Entry/HostileLead.ext", [paging] + form[1:gnum] + ["\t".join(item), output] + extra + cells)
+keys_and_titles = list(zip(lead_round(1500, "record key", INDEX_TAIL, "html"),
+                           lead_round(1550, "record title", HTML_TAIL, "html")))
+for i, byte in enumerate(LEADS):
+    rounds = [(k, t) for k, t in keys_and_titles if k[0] == byte]
+    write(f"{data}/HostileLead{byte:X}.dat", [
+        "\t".join([key, f"2026/12/{j + 1:02d}", title,
+                   p(1700 + 10 * i + j, f"record body, {byte:#x} before {named(special)}",
+                     f"本文x{lead(byte)}{special}" + HTML_TAIL[special].replace("%d", str(1700 + 10 * i + j)))])
+        for j, ((_, special, key), (_, _, title)) in enumerate(rounds)])
+    # The request's environment: short values (Lantrel reads at most 99 bytes of each), the
+    # referring page's folder ending before the last "/", with an ampersand and a quote also
+    # after an ordinary character (escaped once, where the value lands).
+    l = lead(byte)
+    specials = 'a&b"c' + "".join(f"x{l}{c}" for c in ("'", '"', "<", ">", "&lt;", "\\")) + f"x{l}"
+    # A forwarded address that is no address list shows as nothing.
+    env = {"HTTP_REFERER": "http://h/" + shown(1600 + i, f"referring page, {byte:#x} before each special",
+                                               f"Q{1600 + i}q$SETUP$SYSMAIL{specials}") + "/c",
+           "HTTP_X_FORWARDED_FOR": "1." + p(1620 + i, f"forwarded address, {byte:#x} before each special",
+                                            f"Q{1620 + i}q$SETUP$SYSMAIL{specials}")}
+    with open(f"{root}/tmp/LeadEnv{byte:X}.sh", "wb") as f:
+        for name, value in env.items():
+            f.write(f"export {name}=".encode() + b"'" + cp932(value).replace(b"'", b"'\\''") + b"'\n")
+
+with open(f"{root}/READBACK.txt", "w") as f:
+    for marker, text, kind in readback:
+        f.write(f"{marker}\t{cp932(text).hex()}\t{kind}\n")
 with open(f"{root}/PAYLOADS.txt", "w", encoding="utf-8") as f:
     for number, where, text in payloads:
         f.write(f"{number}\t{where}\t{text!r}\n")
