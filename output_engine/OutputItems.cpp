@@ -309,11 +309,9 @@ void MenuDisplay(LantrelRun& run, int number, const std::string& address, const 
                           text.c_str()));
     run.log.LogOut("端末 :0");
   }
-  if (number < 0)
-    result = Format("<A HREF=\"%s%s\"%s>%s</a>", address.c_str(), "", target.c_str(), text.c_str());
-  else
-    result = Format("%d <A HREF=\"%s%s\"%s>%s</a>", number, address.c_str(), "", target.c_str(),
-                    text.c_str());
+  // The text may hold values that substitutions put in: they stay apart from the anchor.
+  const std::string open = Format("<A HREF=\"%s%s\"%s>", address.c_str(), "", target.c_str());
+  result = Joined(run, {number < 0 ? std::string() : Format("%d ", number), open, text, "</a>"});
 }
 
 void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
