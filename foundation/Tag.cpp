@@ -274,6 +274,15 @@ size_t SkipComment(const std::string& text, size_t start) {
 
 std::string TagDelete(const std::string& text) {
   std::string out;
+  // A lead byte copied alone (no second byte followed it) must not take the first byte of what
+  // is written after it, once a tag or a control byte between them is dropped or an entity
+  // decoded ("&copy;" is "@", a second byte): it stands for no character and gives way.
+  bool loneLead = false;
+  auto put = [&](std::string_view bytes) {
+    if (loneLead && IsTrailByte(static_cast<unsigned char>(bytes[0]))) out.pop_back();
+    out.append(bytes);
+    loneLead = false;
+  };
   bool inTag = false;
   bool inTitleOrScript = false;
   const size_t n = text.size();
@@ -290,7 +299,7 @@ std::string TagDelete(const std::string& text) {
       continue;
     }
     if (c == ' ') {
-      out += ' ';
+      put(" ");
       ++i;
       continue;
     }
@@ -299,7 +308,7 @@ std::string TagDelete(const std::string& text) {
       for (const Entity& e : kEntities) {
         std::string name = e.name;
         if (text.compare(i + 1, name.size(), name) == 0) {
-          out += e.text;
+          put(e.text);
           i += 1 + name.size();
           decoded = true;
           break;
@@ -314,7 +323,7 @@ std::string TagDelete(const std::string& text) {
         continue;
       }
       if (!IsValidTag(i, text)) {
-        out += '<';
+        put("<");
         inTag = false;
         ++i;
         continue;
@@ -322,7 +331,7 @@ std::string TagDelete(const std::string& text) {
       size_t at = i + 1;
       if (StartsNoCase(text, at, "br")) {
         if (at + 2 < n && text[at + 2] == '>') {
-          out += "\r\n";
+          put("\r\n");
           i = at + 3;
         } else {
           inTag = true;
@@ -347,13 +356,19 @@ std::string TagDelete(const std::string& text) {
       continue;
     }
     if (c == '>') {
-      if (!inTag) out += '>';
+      if (!inTag) put(">");
       inTag = false;
       ++i;
       continue;
     }
-    if (!inTag && !inTitleOrScript) out += static_cast<char>(c);
-    ++i;
+    // A character whole: the second byte of a double-byte character is none of the bytes
+    // looked for above.
+    const size_t step = CharSize(text, i);
+    if (!inTag && !inTitleOrScript) {
+      put(std::string_view(text).substr(i, step));
+      loneLead = step == 1 && IsLeadByte(c);
+    }
+    i += step;
   }
   return out;
 }

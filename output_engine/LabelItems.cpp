@@ -214,9 +214,11 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     if (key.empty()) {
       text = "　";
     } else {
-      const std::string address = Format("%s?Parm=%s%s%s", run.glCGI.c_str(), run.siteUser.c_str(),
-                                         "!", key.c_str());
-      GetImodeNumber(run, EncodeHrefQuotes(address), "", item[FM_VALUE], text);
+      // The key is a record's value: its quotes encoded, and apart from the address around it.
+      const std::string address =
+          Joined(run, {Format("%s?Parm=%s%s", run.glCGI.c_str(), run.siteUser.c_str(), "!"),
+                       AsValue(run, EncodeHrefQuotes(key))});
+      GetImodeNumber(run, address, "", item[FM_VALUE], text);
     }
   } else if (attr == "350"sv) {
     text = AddCommas(item[FM_VALUE]);

@@ -264,13 +264,40 @@ std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {
   return result;
 }
 
-std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
-                    const std::string& close) {
-  FilledText filled(open);
-  filled.Append(Filled(run, text));
-  filled.AppendTemplate(close);
+std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts) {
+  FilledText filled;
+  for (const std::string& part : parts) filled.Append(Filled(run, part));
   std::string result;
   Remember(run, filled, result);
+  return result;
+}
+
+std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
+                    const std::string& close) {
+  return Joined(run, {open, text, close});
+}
+
+std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
+                       const std::string& insert) {
+  const FilledText filled = Filled(run, text);
+  FilledText out;
+  size_t pos = 0, k = 0;
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    auto add = [&](const std::string& bytes) {
+      if (segment.value) out.AppendValue(bytes); else out.AppendTemplate(bytes);
+    };
+    size_t start = 0;
+    for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
+      add(segment.bytes.substr(start, offsets[k] - pos - start));
+      out.AppendTemplate(insert);
+      start = offsets[k] - pos;
+    }
+    add(segment.bytes.substr(start));
+    pos += segment.bytes.size();
+  }
+  for (; k < offsets.size(); ++k) out.AppendTemplate(insert);
+  std::string result;
+  Remember(run, out, result);
   return result;
 }
 

@@ -8,7 +8,9 @@
 // written, so the next routine that gets the same text (the dispatcher's, then the writer's)
 // looks only at its template text.
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "output_engine/LantrelRun.h"
 
@@ -60,9 +62,15 @@ std::string KeepFilled(LantrelRun& run, const foundation::FilledText& filled);
 // A value from outside (an environment value, an argument) as a text that no later substitution
 // searches: while the record is written, or for the whole run (forRun).
 std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = false);
-// open + text + close, the values that substitutions put into text still apart from the rest.
+// The texts one after the other, the values that substitutions put into each still apart from
+// the rest; Wrapped: open + text + close.
+std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts);
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
+// The text with insert put at each of the byte offsets (in ascending order), the values that
+// substitutions put into it still apart.
+std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
+                       const std::string& insert);
 
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);

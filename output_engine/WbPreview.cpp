@@ -211,14 +211,15 @@ void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string&
   run.log.LogOut(".GetImodeNumber:" + number);
   int n = 0;
   // Keys 1 to 12 have a pictograph; any other number gives the plain anchor.
+  // The link and the text may hold values that substitutions put in: they stay apart.
   if (IsIntegerText(number, n) && n >= 1 && n <= 12) {
-    anchor = Format("<A HREF=\"%s%s\" ACCESSKEY=\"%d\">%s%s</A>", link.c_str(), "", n,
-                 tblKeyPictographs[n - 1], text.c_str());
+    anchor = Joined(run, {"<A HREF=\"", link, Format("\" ACCESSKEY=\"%d\">%s", n, tblKeyPictographs[n - 1]),
+                          text, "</A>"});
     run.log.LogOut(anchor);
     return;
   }
   run.log.LogOut("Error num:" + number);
-  anchor = Format("<A HREF=\"%s%s\">%s</A>", link.c_str(), "", text.c_str());
+  anchor = Joined(run, {"<A HREF=\"", link, "\">", text, "</A>"});
 }
 
 }  // namespace output_engine

@@ -223,3 +223,44 @@ TEST(Quenlo, FullDiskLeavesTheLogAsItWasAndAnswersWithItsError) {
   EXPECT_EQ("", ReadFile(site.result));
   EXPECT_BYTES_EQ(before + "member7\tさくら\t2026/12/16 10:00\tmobile\t192.0.2.7\r\n", ReadFile(site.loginLog));
 }
+
+TEST(Quenlo, RunsFindTheLogWhileOthersChangeItsFolderOnAWholeSecondFileSystem) {
+  ScratchMount fs(ScratchMount::Kind::WholeSecondExt4, 16384);
+  ASSERT_TRUE(fs.ok()) << fs.error();
+  TempDirAt below(fs.path());
+  Site site;
+  // The log is there in another spelling: each run finds it only by looking at the folder.
+  const std::string log = site.root + "/User/dm/Data/LOGINR.DAT";
+  WriteFile(log, "");
+  const std::string data = site.root + "/User/dm/Data/";
+  // Makers create, rename to another case and delete files beside it, within the seconds in
+  // which the runs look at the folder.
+  auto maker = [&](const std::string& tag) {
+    return [data, tag](Child& c) {
+      c.Ready();
+      c.WaitForGo();
+      for (int r = 0; r < 400; ++r) {
+        const std::string a = data + tag + std::to_string(r % 7) + ".DAT", b = data + tag + std::to_string(r % 7) + ".dat";
+        if (!WriteFile(a, "x") || ::rename(a.c_str(), b.c_str()) != 0 || ::unlink(b.c_str()) != 0) return 1;
+      }
+      return 0;
+    };
+  };
+  Child m1(maker("loginr")), m2(maker("Other"));
+  ASSERT_TRUE(m1.WaitReady());
+  ASSERT_TRUE(m2.WaitReady());
+  m1.Go();
+  m2.Go();
+  constexpr int kRuns = 12;
+  std::string expected;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(0, site.Run("15\tmember" + n + "\r\n1\tnick\r\n").exitCode) << i;
+    EXPECT_EQ("", ReadFile(site.result)) << i;
+    expected += "member" + n + "\tnick\t\t\t\r\n";
+  }
+  EXPECT_EQ(0, m1.Wait(60));
+  EXPECT_EQ(0, m2.Wait(60));
+  EXPECT_BYTES_EQ(expected, ReadFile(log));
+  EXPECT_FALSE(Exists(site.loginLog));
+}

@@ -345,6 +345,7 @@ struct OnceCase {
   const char* name;
   std::vector<Item> items;  // item 1 is written
   std::string expected;
+  std::string uxKey = "";   // the caller's key that links carry
 };
 
 // A record value and an environment value that hold placeholder names, in the items that show
@@ -362,6 +363,15 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
       {"label link of a record value",
        {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "202"}, {ColItemNo, "/x.htm"}}},
        "<a href=\"/x.htm\" >$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
+      {"entry link of a record value", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "903"}}},
+       "<A HREF=\"/vk/Ulvard.exe?Parm=abc!" + kPlaceholders + "\">" + kPlaceholders + "</A>"},
+      {"entry link of a record value with the caller's key",
+       {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "903"}}},
+       "<A HREF=\"/vk/Ulvard.exe?Parm=abc!" + kPlaceholders + "&SP=K9\">" + kPlaceholders + "</A>",
+       "K9"},
+      {"menu entry of a record value",
+       {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "201"}, {ColItemNo, "/m.htm"}}},
+       "<A HREF=\"/m.htm\">$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
       {"text input of the referring folder", {{{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}},
        "\r\n<Input   Name=\"REC:1-0001\" Value=\"h/" + kPlaceholders + "\"  >"},
       {"label of the referring folder", {{{FM_TYPE, "Label"}, {FM_VALUE, "[$DIR] $USER"}}},
@@ -389,6 +399,7 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     // The item stands above the grid; the record goes through the record engine, after the
     // arguments' references were put in as the main sequence does.
     run.arForm[1][ColRow] = "TOP";
+    run.uxKey = c.uxKey;
     run.TableLayoutValid = false;
     run.args.assign(19, "");
     run.args[3] = kPlaceholders;
