@@ -277,6 +277,30 @@ std::string Wrapped(LantrelRun& run, const std::string& open, const std::string&
   return Joined(run, {open, text, close});
 }
 
+std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
+                       const std::string& insert) {
+  const FilledText filled = Filled(run, text);
+  FilledText out;
+  size_t pos = 0, k = 0;
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    auto add = [&](const std::string& bytes) {
+      if (segment.value) out.AppendValue(bytes); else out.AppendTemplate(bytes);
+    };
+    size_t start = 0;
+    for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
+      add(segment.bytes.substr(start, offsets[k] - pos - start));
+      out.AppendTemplate(insert);
+      start = offsets[k] - pos;
+    }
+    add(segment.bytes.substr(start));
+    pos += segment.bytes.size();
+  }
+  for (; k < offsets.size(); ++k) out.AppendTemplate(insert);
+  std::string result;
+  Remember(run, out, result);
+  return result;
+}
+
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
   if (run.log.LogEnabled()) run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
   if (line.find('$') == std::string::npos) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "output_engine/LantrelRun.h"
 
@@ -66,6 +67,10 @@ std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = fal
 std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts);
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
+// The text with insert put at each of the byte offsets (in ascending order), the values that
+// substitutions put into it still apart.
+std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
+                       const std::string& insert);
 
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);
