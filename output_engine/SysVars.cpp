@@ -358,20 +358,24 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
   if (HasValues(filled)) {
     // The text holds values that substitutions put in: only its template text is taken word by
     // word, and a word with a value in it has only its template text converted.
-    FilledText out, word;
-    bool first = result.empty();
-    if (!first) out.AppendTemplate(result);
+    // As below, a first word that converts to nothing is not followed by a blank.
+    FilledText out = Filled(run, result), word;
+    bool empty = result.empty();
     auto endWord = [&] {
-      if (word.Segments().empty() && first) return;
-      if (!first) out.AppendTemplate(" ");
-      first = false;
+      FilledText conv = word;
       if (HasValues(word)) {
-        HenkanLineFill(run, word, inHtml);
-        out.Append(word);
+        HenkanLineFill(run, conv, inHtml);
       } else {
-        std::string conv;
-        ConvSystemTag(run, word.Join(), related, conv, inHtml);
-        out.Append(Filled(run, conv));
+        std::string converted;
+        ConvSystemTag(run, word.Join(), related, converted, inHtml);
+        conv = Filled(run, converted);
+      }
+      if (empty) {
+        out = conv;
+        empty = conv.Join().empty();
+      } else {
+        out.AppendTemplate(" ");
+        out.Append(conv);
       }
       word = FilledText();
     };
