@@ -55,6 +55,8 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
+// Appends bytes to a filled text as a value or as template text.
+void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes);
 // The text as the substitutions made it, its values apart (a template text as it is), and the
 // bytes of a filled text, kept for the later substitutions of the record.
 foundation::FilledText FilledTextOf(const LantrelRun& run, const std::string& text);
