@@ -320,20 +320,21 @@ void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
   if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
   // The caller's key goes into addresses: its quote and tag characters percent-encoded.
   const std::string sp = Format("&%s=%s", "SP", EncodeHrefQuotes(run.uxKey).c_str());
-  std::string result;
+  // Where the parameter goes: at the end of each address after "Parm=", before its closing
+  // quote (or at the end of the text). The text keeps the values put into it apart.
+  std::vector<size_t> at;
+  std::string rest = text;
+  size_t consumed = 0;
   do {
     std::string head;
-    foundation::SplitAt("Parm=", text, head);
-    size_t quote = text.find('"');
-    result += head + "Parm=" + text.substr(0, quote) + sp;
-    if (quote == std::string::npos) {
-      text.clear();
-    } else {
-      result += '"';
-      text.erase(0, quote + 1);
-    }
-  } while (Holds(text, "\"") && Holds(text, "href=") && Holds(text, "Parm="));
-  text = result + text;
+    foundation::SplitAt("Parm=", rest, head);
+    consumed += head.size() + std::char_traits<char>::length("Parm=");
+    const size_t quote = std::min(rest.find('"'), rest.size());
+    at.push_back(consumed + quote);
+    consumed += std::min(quote + 1, rest.size());
+    rest.erase(0, quote + 1);
+  } while (Holds(rest, "\"") && Holds(rest, "href=") && Holds(rest, "Parm="));
+  text = InsertedAt(run, text, at, sp);
   run.log.LogOut("-->" + text);
 }
 

@@ -300,7 +300,7 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result,
   foundation::FilledText out;
   for (size_t j = 0; j < segments.size(); ++j) {
     if (j != k) {
-      if (segments[j].value) out.AppendValue(segments[j].bytes); else out.AppendTemplate(segments[j].bytes);
+      AppendPart(out, segments[j].value, segments[j].bytes);
       continue;
     }
     out.AppendTemplate(piece.substr(0, percent));

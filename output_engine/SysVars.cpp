@@ -101,6 +101,13 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   run.log.LogOut(" (GetPublicValue) Result:" + value);
 }
 
+void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes) {
+  if (value)
+    text.AppendValue(bytes);
+  else
+    text.AppendTemplate(bytes);
+}
+
 namespace {
 
 constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes from a record
@@ -146,12 +153,7 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
     if (!bytes.empty()) break;
   }
   FilledText out;
-  for (const FilledText::Segment& piece : pieces) {
-    if (piece.value)
-      out.AppendValue(piece.bytes);
-    else
-      out.AppendTemplate(piece.bytes);
-  }
+  for (const FilledText::Segment& piece : pieces) AppendPart(out, piece.value, piece.bytes);
   return out;
 }
 
@@ -206,7 +208,7 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
     size_t dollar = (done || segment.value) ? std::string::npos
                                             : foundation::FindAtCharStart(segment.bytes, "$");
     if (dollar == std::string::npos) {
-      if (segment.value) out.AppendValue(segment.bytes); else out.AppendTemplate(segment.bytes);
+      AppendPart(out, segment.value, segment.bytes);
       continue;
     }
     done = true;
@@ -277,6 +279,28 @@ std::string Wrapped(LantrelRun& run, const std::string& open, const std::string&
   return Joined(run, {open, text, close});
 }
 
+std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
+                       const std::string& insert) {
+  const FilledText filled = Filled(run, text);
+  FilledText out;
+  size_t pos = 0, k = 0;
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    auto add = [&](const std::string& bytes) { AppendPart(out, segment.value, bytes); };
+    size_t start = 0;
+    for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
+      add(segment.bytes.substr(start, offsets[k] - pos - start));
+      out.AppendTemplate(insert);
+      start = offsets[k] - pos;
+    }
+    add(segment.bytes.substr(start));
+    pos += segment.bytes.size();
+  }
+  for (; k < offsets.size(); ++k) out.AppendTemplate(insert);
+  std::string result;
+  Remember(run, out, result);
+  return result;
+}
+
 void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
   if (run.log.LogEnabled()) run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
   if (line.find('$') == std::string::npos) {
@@ -334,20 +358,24 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
   if (HasValues(filled)) {
     // The text holds values that substitutions put in: only its template text is taken word by
     // word, and a word with a value in it has only its template text converted.
-    FilledText out, word;
-    bool first = result.empty();
-    if (!first) out.AppendTemplate(result);
+    // As below, a first word that converts to nothing is not followed by a blank.
+    FilledText out = Filled(run, result), word;
+    bool empty = result.empty();
     auto endWord = [&] {
-      if (word.Segments().empty() && first) return;
-      if (!first) out.AppendTemplate(" ");
-      first = false;
+      FilledText conv = word;
       if (HasValues(word)) {
-        HenkanLineFill(run, word, inHtml);
-        out.Append(word);
+        HenkanLineFill(run, conv, inHtml);
       } else {
-        std::string conv;
-        ConvSystemTag(run, word.Join(), related, conv, inHtml);
-        out.Append(Filled(run, conv));
+        std::string converted;
+        ConvSystemTag(run, word.Join(), related, converted, inHtml);
+        conv = Filled(run, converted);
+      }
+      if (empty) {
+        out = conv;
+        empty = conv.Join().empty();
+      } else {
+        out.AppendTemplate(" ");
+        out.Append(conv);
       }
       word = FilledText();
     };
@@ -508,7 +536,7 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
       segments[0].bytes[0] == '%') {
     FilledText rest(segments[0].bytes.substr(1));
     for (size_t k = 1; k < segments.size(); ++k) {
-      if (segments[k].value) rest.AppendValue(segments[k].bytes); else rest.AppendTemplate(segments[k].bytes);
+      AppendPart(rest, segments[k].value, segments[k].bytes);
     }
     filled = rest;
   }
@@ -597,7 +625,7 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
       else
         piece += c;
     }
-    if (segment.value) out.AppendValue(piece); else out.AppendTemplate(piece);
+    AppendPart(out, segment.value, piece);
   }
   Remember(run, out, result);
 }

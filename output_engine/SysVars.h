@@ -10,6 +10,7 @@
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "output_engine/LantrelRun.h"
 
@@ -54,6 +55,8 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
+// Appends bytes to a filled text as a value or as template text.
+void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes);
 // The text as the substitutions made it, its values apart (a template text as it is), and the
 // bytes of a filled text, kept for the later substitutions of the record.
 foundation::FilledText FilledTextOf(const LantrelRun& run, const std::string& text);
@@ -66,6 +69,10 @@ std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = fal
 std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts);
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
+// The text with insert put at each of the byte offsets (in ascending order), the values that
+// substitutions put into it still apart.
+std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
+                       const std::string& insert);
 
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);

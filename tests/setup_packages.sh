@@ -14,6 +14,7 @@ programs=(
   python3 python3:aiosmtpd python3:feedparser            # SMTP server and feed checks of the tests
   curl apache2 chromium iconv xmllint strace             # the install tests, the page checks, the syncs
   flock timeout mktemp runuser od stat seq awk sed grep  # the test scripts' own tools
+  mkfs.ext4 mount truncate cp                            # the tests' own file systems (a loop-mounted image)
   afl-fuzz afl-clang-fast                                 # scripts/fuzz
 )
 

@@ -133,6 +133,15 @@ TEST_F(SysVarsTest, TagsAndWords) {
   EXPECT_EQ("%\"$TODAY", out);
   ConvSpaceToNBSP(run, "a <b c> d", out);
   EXPECT_EQ("a&nbsp;<b c>&nbsp;d", out);
+  // A value that a substitution put in stays one with the word around it and is never
+  // converted again; a first word that converts to nothing is dropped with its blank.
+  setenv("HTTP_REFERER", "/$CMD x $TODAY/c", 1);
+  std::string line;
+  HenkanLine(run, "$CMD $DIR $TODAY", line);
+  EXPECT_EQ(" $CMD x $TODAY 2024/03/05", line);
+  out.clear();
+  SystemHensuu(run, line, "", out);
+  EXPECT_EQ("$CMD x $TODAY 2024/03/05", out);
   // A text of very many words is taken in one walk (cutting it word by word took minutes).
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "w ";

@@ -345,6 +345,7 @@ struct OnceCase {
   const char* name;
   std::vector<Item> items;  // item 1 is written
   std::string expected;
+  std::string uxKey = "";   // the caller's key that links carry
 };
 
 // A record value and an environment value that hold placeholder names, in the items that show
@@ -364,6 +365,10 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
        "<a href=\"/x.htm\" >$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
       {"entry link of a record value", {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "903"}}},
        "<A HREF=\"/vk/Ulvard.exe?Parm=abc!" + kPlaceholders + "\">" + kPlaceholders + "</A>"},
+      {"entry link of a record value with the caller's key",
+       {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "903"}}},
+       "<A HREF=\"/vk/Ulvard.exe?Parm=abc!" + kPlaceholders + "&SP=K9\">" + kPlaceholders + "</A>",
+       "K9"},
       {"menu entry of a record value",
        {{{FM_TYPE, "Label"}, {ColValueTpl, "%NAME"}, {ColAttr, "201"}, {ColItemNo, "/m.htm"}}},
        "<A HREF=\"/m.htm\">$SETUP&nbsp;%TITLE&nbsp;$2&nbsp;$TODAY&nbsp;$SYSMAIL&nbsp;$USER</a>"},
@@ -394,6 +399,7 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
     // The item stands above the grid; the record goes through the record engine, after the
     // arguments' references were put in as the main sequence does.
     run.arForm[1][ColRow] = "TOP";
+    run.uxKey = c.uxKey;
     run.TableLayoutValid = false;
     run.args.assign(19, "");
     run.args[3] = kPlaceholders;

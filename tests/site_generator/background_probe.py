@@ -15,29 +15,15 @@ from chromium_pipe import Browser  # noqa: E402
 chromium, url, profile, pgid_file, seconds = sys.argv[1:6]
 selectors = sys.argv[6:]
 browser = Browser(chromium, profile, pgid_file, seconds)
-
-
-def load_fired(message):
-    return message.get("method") == "Page.loadEventFired"
-
-
 loaded = False
 try:
-    target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-    session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    session = browser.new_page()
     browser.call("Page.enable", session=session)
-    browser.call("Page.navigate", {"url": url}, session=session)
-    loaded = any(load_fired(m) for m in browser.events)
-    while not loaded:
-        message = browser.receive()
-        if message is None:
-            break
-        loaded = load_fired(message)
+    loaded = browser.load(session, url)
     if loaded:
-        probe = ("JSON.stringify(%s.map(s => { const e = document.querySelector(s);"
-                 " return [s, e ? getComputedStyle(e).backgroundImage : 'missing']; }))" % json.dumps(selectors))
-        found = browser.call("Runtime.evaluate", {"expression": probe, "returnByValue": True}, session=session)
-        for selector, value in json.loads(found["result"]["value"]):
+        probe = ("%s.map(s => { const e = document.querySelector(s);"
+                 " return [s, e ? getComputedStyle(e).backgroundImage : 'missing']; })" % json.dumps(selectors))
+        for selector, value in browser.evaluate(session, probe):
             print(f"background {selector} {value}")
     else:
         print("the page did not finish loading in time", file=sys.stderr)
