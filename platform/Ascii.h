@@ -38,4 +38,21 @@ inline size_t Cp932CharSize(std::string_view text, size_t pos) {
              : 1;
 }
 
+// ASCII letters folded where they are characters: the second byte of a double-byte character
+// stays as it is (ア is 83 41, チ 83 61). For names on disk and the patterns that match them.
+inline std::string FoldCp932Text(std::string text) {
+  for (size_t i = 0, step; (step = Cp932CharSize(text, i)) != 0; i += step)
+    if (step == 1) text[i] = FoldAscii(text[i]);
+  return text;
+}
+// Whether a and b are one name without regard to the case of their ASCII letters.
+inline bool SameFoldedCp932(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0, step; (step = Cp932CharSize(a, i)) != 0; i += step) {
+    if (step == 2 ? a.compare(i, 2, b.substr(i, 2)) != 0 : FoldAscii(a[i]) != FoldAscii(b[i]))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace platform

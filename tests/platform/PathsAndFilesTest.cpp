@@ -30,6 +30,11 @@ TEST(Paths, NamesAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(DirExists(dir / "user/dm"));
   // A new file below a missing folder keeps the rest as written.
   EXPECT_EQ(ResolvePath(dir / "User/Other/Data/A.dat"), dir / "User/Other/Data/A.dat");
+  // The second byte of a double-byte character is no letter: ア (83 41) is not チ (83 61).
+  WriteFile(dir / "User/dm/Data/\x83\x41.dat", "a");
+  EXPECT_TRUE(FileExists(dir / "User/dm/Data/\x83\x41.DAT"));
+  EXPECT_FALSE(FileExists(dir / "User/dm/Data/\x83\x61.dat"));
+  EXPECT_EQ(ResolvePath(dir / "User/dm/Data/\x83\x61.dat"), dir / "User/dm/Data/\x83\x61.dat");
 }
 
 TEST(Paths, NamesMadeDuringTheRunAreFoundAtOnce) {
@@ -186,6 +191,8 @@ TEST(Paths, Wildcards) {
   EXPECT_TRUE(WildcardMatch("a?c.txt", "abc.txt"));
   EXPECT_FALSE(WildcardMatch("*.dat", "a.txt"));
   EXPECT_TRUE(WildcardMatch("Start*.htm", "StartO.htm"));
+  EXPECT_TRUE(WildcardMatch("\x83\x41*.DAT", "\x83\x41x.dat"));
+  EXPECT_FALSE(WildcardMatch("\x83\x61*", "\x83\x41.dat"));  // ア is not チ
 }
 
 TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
