@@ -26,12 +26,9 @@ using Packed = std::string;
 std::mutex gMutex;
 std::unordered_map<std::string, Packed> gListings;
 
-// Whether the n bytes at a are name with ASCII letters folded.
+// Whether the n bytes at a are name with ASCII letters folded (never a second byte).
 bool SameFolded(const char* a, size_t n, const std::string& name) {
-  if (n != name.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != name[i] && FoldAscii(a[i]) != FoldAscii(name[i])) return false;
-  return true;
+  return SameFoldedCp932(std::string_view(a, n), name);
 }
 
 EntryType TypeOf(unsigned char type) {

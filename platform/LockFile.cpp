@@ -27,10 +27,7 @@ namespace {
 // case. Two processes that spell one register differently ("NSDATA.dat", "NsData.dat") would
 // otherwise link two names at the same moment and both hold "the" lock.
 std::string NewLockName(const std::string& resolved) {
-  std::string dir = DirName(resolved), name = BaseName(resolved);
-  // The second byte of a double-byte character stays as it is.
-  for (size_t i = 0, step; (step = Cp932CharSize(name, i)) != 0; i += step)
-    if (step == 1) name[i] = FoldAscii(name[i]);
+  std::string dir = DirName(resolved), name = FoldAsciiText(BaseName(resolved));
   return dir.empty() ? name : JoinPath(dir, name);
 }
 

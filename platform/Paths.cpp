@@ -317,8 +317,7 @@ bool FollowLinks(const std::string& path, std::string& target) {
 
 std::string RootFromResultFile(const std::string& resultFile) {
   std::string p = ToSlashes(resultFile);
-  std::string folded = p;
-  for (char& c : folded) c = FoldAscii(c);
+  const std::string folded = FoldAsciiText(p);
   size_t pos = folded.rfind("/tmp/");
   if (pos == std::string::npos) return resultFile;
   return resultFile.substr(0, pos);
@@ -402,12 +401,14 @@ bool FileMTime(const std::string& path, long long& epochSeconds) {
   return true;
 }
 
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-  if (pattern == "*.*" || pattern == "*") return true;
+bool WildcardMatch(const std::string& rawPattern, const std::string& rawName) {
+  if (rawPattern == "*.*" || rawPattern == "*") return true;
+  // Letters compare without regard to case where they are characters.
+  const std::string pattern = FoldAsciiText(rawPattern), name = FoldAsciiText(rawName);
   // Iterative match with backtracking over the last "*".
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

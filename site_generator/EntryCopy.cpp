@@ -41,20 +41,31 @@ std::string AsText(const std::string& value) {
 // ("$MAIL", "URL", "件") stands in the copy as it was put in.
 class CopyLine {
  public:
-  explicit CopyLine(const std::string& line) : text_(line) {}
-  std::string Joined() const { return text_.Join(); }
+  explicit CopyLine(const std::string& line) : text_(line), joined_(line) {}
+  // The bytes of the line (kept between changes: the item tests read them again and again).
+  const std::string& Joined() const {
+    if (stale_) {
+      joined_ = text_.Join();
+      stale_ = false;
+    }
+    return joined_;
+  }
   bool Holds(const char* mark) const { return text_.Holds(mark); }
-  void Remove(const std::string& what) { text_.Rewrite(what, ""); }
-  void Rewrite(const std::string& from, const std::string& to) { text_.Rewrite(from, to); }
-  void Replace(const std::string& from, const std::string& value) { text_.Replace(from, value); }
+  void Remove(const std::string& what) { Changed(text_.Rewrite(what, "")); }
+  void Rewrite(const std::string& from, const std::string& to) { Changed(text_.Rewrite(from, to)); }
+  void Replace(const std::string& from, const std::string& value) {
+    Changed(text_.Replace(from, value));
+  }
   // A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
   void ReplaceText(const std::string& from, const std::string& value) {
-    if (text_.Holds(from)) text_.Replace(from, IsLabelLine(Joined()) ? AsText(value) : value);
+    if (text_.Holds(from))
+      Changed(text_.Replace(from, IsLabelLine(Joined()) ? AsText(value) : value));
   }
   // The line becomes its item number followed by a record built from settings.
   void Become(const std::string& number, const std::string& record) {
     text_ = FilledText(number);
     text_.AppendValue(record);
+    Changed(true);
   }
   // The line rewritten as a whole by a routine of its own (the thread number, the vote flag).
   template <typename Change>
@@ -62,10 +73,14 @@ class CopyLine {
     std::string line = Joined();
     change(line);
     text_ = FilledText(line);
+    Changed(true);
   }
 
  private:
+  void Changed(bool changed) { stale_ = stale_ || changed; }
   FilledText text_;
+  mutable std::string joined_;
+  mutable bool stale_ = false;
 };
 
 // The first TAB field of a line: its item number as written.

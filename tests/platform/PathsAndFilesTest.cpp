@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/Ascii.h"
 #include "platform/Encoding.h"
 #include "platform/FaultSeam.h"
 #include "platform/Paths.h"
@@ -30,6 +31,11 @@ TEST(Paths, NamesAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(DirExists(dir / "user/dm"));
   // A new file below a missing folder keeps the rest as written.
   EXPECT_EQ(ResolvePath(dir / "User/Other/Data/A.dat"), dir / "User/Other/Data/A.dat");
+  // The second byte of a double-byte character is no letter: ア (83 41) is not チ (83 61).
+  WriteFile(dir / "User/dm/Data/\x83\x41.dat", "a");
+  EXPECT_TRUE(FileExists(dir / "User/dm/Data/\x83\x41.DAT"));
+  EXPECT_FALSE(FileExists(dir / "User/dm/Data/\x83\x61.dat"));
+  EXPECT_EQ(ResolvePath(dir / "User/dm/Data/\x83\x61.dat"), dir / "User/dm/Data/\x83\x61.dat");
 }
 
 TEST(Paths, NamesMadeDuringTheRunAreFoundAtOnce) {
@@ -186,6 +192,15 @@ TEST(Paths, Wildcards) {
   EXPECT_TRUE(WildcardMatch("a?c.txt", "abc.txt"));
   EXPECT_FALSE(WildcardMatch("*.dat", "a.txt"));
   EXPECT_TRUE(WildcardMatch("Start*.htm", "StartO.htm"));
+  EXPECT_TRUE(WildcardMatch("\x83\x41*.DAT", "\x83\x41x.dat"));
+  EXPECT_FALSE(WildcardMatch("\x83\x61*", "\x83\x41.dat"));  // ア is not チ
+}
+
+TEST(Ascii, LettersFoldOnlyWhereTheyAreCharacters) {
+  EXPECT_EQ(FoldAsciiText("NsData.DAT"), "nsdata.dat");
+  EXPECT_EQ(FoldAsciiText("\x83\x41X\x81\x5A\x81\x31Y"), "\x83\x41x\x81\x5A\x81\x31y");
+  EXPECT_TRUE(SameFoldedCp932("\x83\x41.DAT", "\x83\x41.dat"));
+  EXPECT_FALSE(SameFoldedCp932("\x83\x41.dat", "\x83\x61.dat"));
 }
 
 TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {

@@ -657,15 +657,17 @@ TEST_F(HostileSite, PlaceholderNamesInSettingsStayAsTyped) {
   // The META lines that the site's own template takes from its record are template text for
   // every page made later: nothing in them reads as a placeholder or a marker there.
   Patch(root + "/User/ns0012/Data/MkSite.dat", "0001",
-        {{286, "$HONBUN DATE_BEGIN"}, {287, "class=main $RMENU <!-- _RMENU"}, {168, "0"}});
+        {{286, "$HONBUN DATE_BEGIN a=b_c"}, {287, "class=main $RMENU <!-- _RMENU"}, {168, "0"},
+         {288, "base target=_top class=main"}});
   Run("UpSite52");
   ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
-  const std::string keywords = "<META content=\"&#36;HONBUN DATE&#95;BEGIN\" name=keywords>\r\n";
+  const std::string keywords = "<META content=\"&#36;HONBUN DATE&#95;BEGIN a=b_c\" name=keywords>\r\n";
   const std::string description =
-      "<META content=\"class&#61;main &#36;RMENU &lt;!-- &#95;RMENU\" name=description>\r\n";
+      "<META content=\"class&#61;main &#36;RMENU &lt;!-- _RMENU\" name=description>\r\n";
   for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
     const std::string text = Site(file);
     EXPECT_TRUE(Holds(text, keywords + description)) << file << "\n" << text;
+    EXPECT_TRUE(Holds(text, "<base target=_top class&#61;main>\r\n")) << file << "\n" << text;
     EXPECT_TRUE(Holds(text, "</HTML>")) << file << "\n" << text;
   }
 }
@@ -748,7 +750,7 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   std::string tmpl = Site("HTML/StartO.htm");
   EXPECT_TRUE(Holds(tmpl, "<META content=\"k&quot;&gt;&lt;script&gt;alert(19)&lt;/script&gt;\" name=keywords>\r\n"))
       << tmpl;
-  EXPECT_TRUE(Holds(tmpl, "<META content=\"d&#39; onx&#61;&#39;y\" name=description>\r\n")) << tmpl;
+  EXPECT_TRUE(Holds(tmpl, "<META content=\"d&#39; onx=&#39;y\" name=description>\r\n")) << tmpl;
   ExpectNothingLive(tmpl, "template");
   Patch(data + "MkSite.dat", "0001", {{286, ""}, {287, ""}, {288, "base target=_top"}});
   Run("UpSite52");
