@@ -224,7 +224,7 @@ bool TransMail(TressikRun& run, const std::string& command, const std::string& s
   }
   run.Log("送信者はメンバー");
   const auto& me = run.members[row];
-  if (me[3].find('@') != std::string::npos) {
+  if (foundation::jFind("@", me[3]) != std::string::npos) {
     run.senderHasAddress = true;
   } else if (run.copyToSender == "on") {
     message = "発信者：メールアドレス未設定、送信不可";

@@ -22,6 +22,8 @@ using platform::kCrLf;
 constexpr const char* kMailer = "Ferncastle(Server)";
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+// Whether the text holds an "@" character: the full-width space (81 40) holds none.
+bool HoldsAt(const std::string& s) { return foundation::jFind("@", s) != std::string::npos; }
 
 std::string DomainOf(const std::string& address) {
   size_t at = address.rfind('@');
@@ -247,7 +249,7 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
         return false;
       }
     }
-    if (n == 1 && field.find('@') != std::string::npos) {
+    if (n == 1 && HoldsAt(field)) {
       address = field;
       run.Log("メールアップロード固定リスト:" + field);
       return true;
@@ -289,7 +291,7 @@ bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::
         }
       }
     } else {
-      size_t at = field.find('@');
+      size_t at = foundation::jFind("@", field);
       if (at == std::string::npos || at == 0 || !address.empty()) {
         if (n != 3) id = field;
       } else if (K != 0) {
@@ -332,7 +334,7 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
     s[4] = listPath;
     s[8].clear();
     run.listPosition = ListPosition::To;
-  } else if (s[8].find('@') == std::string::npos) {
+  } else if (!HoldsAt(s[8])) {
     run.Log(" Invalid To アドレス");
     s[8].clear();
     if (listPath.empty()) {

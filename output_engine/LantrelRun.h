@@ -168,6 +168,9 @@ struct LantrelRun {
   // The same for the values of the whole run (the command-line values items take): every record
   // starts with these.
   std::unordered_map<std::string, foundation::FilledText> runFilledTexts;
+  // The item whose substitutions run: its own definition texts are template text, whatever
+  // values made the same text elsewhere (ItemTemplates).
+  const TArFormRow* templateItem = nullptr;
   // The kind of register the records come from: its password fields never reach a trace.
   foundation::PasswordFile dataKind = foundation::PasswordFile::None;
   // The last item an index may name: the item count, within the table as it is sized.

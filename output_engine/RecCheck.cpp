@@ -57,6 +57,7 @@ bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message)
     const std::string& type = item[FM_TYPE];
     const std::string& attr = item[ColAttr];
     MaskedTrace mask(run, IsSecretItem(run, i));
+    ItemTemplates templates(run, i);
     bool failed = false;
     if (IsInputType(type)) {
       // A value the record put in stays; only an item without one takes its defined value.

@@ -235,6 +235,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     const std::string& type = item[FM_TYPE];
     if (IsAttr380or381(item[ColAttr]) || type == "System"sv) continue;
     MaskedTrace mask(run, IsSecretItem(run, i));
+    ItemTemplates templates(run, i);
     item[FM_LINK] = item[ColItemNo];
     const std::string source =
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
@@ -341,6 +342,7 @@ void EnzanShori(LantrelRun& run) {
                        attr != "200"sv && attr != "840"sv);
     if (!calculated) continue;
     TraceF(run, " 演算許可？ %d", i);
+    ItemTemplates templates(run, i);
     std::string message, value;
     if (EnzanCheckEntry(run, run.arForm, run.glCount, i, std::string(), value, message))
       run.arForm[i][FM_VALUE] = value;

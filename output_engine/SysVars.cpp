@@ -101,6 +101,12 @@ void GetPublicValue(LantrelRun& run, int number, std::string& value) {
   run.log.LogOut(" (GetPublicValue) Result:" + value);
 }
 
+ItemTemplates::ItemTemplates(LantrelRun& run, int i) : run_(run), saved_(run.templateItem) {
+  run.templateItem = (i >= 1 && i < static_cast<int>(run.arForm.size())) ? &run.arForm[i] : nullptr;
+}
+
+ItemTemplates::~ItemTemplates() { run_.templateItem = saved_; }
+
 void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes) {
   if (value)
     text.AppendValue(bytes);
@@ -127,10 +133,18 @@ std::string ValueInHtml(int number, const std::string& value) {
 
 using foundation::FilledText;
 
+bool IsOwnTemplate(const LantrelRun& run, const std::string& text) {
+  if (!run.templateItem || run.runFilledTexts.count(text)) return false;
+  const TArFormRow& item = *run.templateItem;
+  for (int column : {ColValueTpl, ColTable, ColItemNo, ColRelated, ColSize2})
+    if (item[column] == text) return true;
+  return false;
+}
+
 // The text as the substitutions made it, with its values apart, or a template text as it is.
 FilledText Filled(const LantrelRun& run, const std::string& text) {
   auto it = run.filledTexts.find(text);
-  return it != run.filledTexts.end() ? it->second : FilledText(text);
+  return it != run.filledTexts.end() && !IsOwnTemplate(run, text) ? it->second : FilledText(text);
 }
 
 // The filled text as an item's value shows it (GetItemValue): each piece through the tag filter,

@@ -55,6 +55,21 @@ void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 
+// While it lives, the definition texts of item i (its value, option and link templates, its
+// related text and column 6) count as template text in every substitution, even where a value
+// of another item made the same text; a value the item took from the command line stays a value.
+class ItemTemplates {
+ public:
+  ItemTemplates(LantrelRun& run, int i);
+  ~ItemTemplates();
+  ItemTemplates(const ItemTemplates&) = delete;
+  ItemTemplates& operator=(const ItemTemplates&) = delete;
+
+ private:
+  LantrelRun& run_;
+  const TArFormRow* saved_;
+};
+
 // Appends bytes to a filled text as a value or as template text.
 void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes);
 // The text as the substitutions made it, its values apart (a template text as it is), and the

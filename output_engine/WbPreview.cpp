@@ -57,6 +57,7 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
   const bool secret = IsSecretItem(run, i);
   // A password item's value passes the substitutions and its writer: no trace shows it.
   MaskedTrace mask(run, secret);
+  ItemTemplates templates(run, i);
   if (log.LogEnabled())
     TraceF(run, "○.WriteItemData(WbPreview)[ix:%d]val:%s;Req:%s type:%s", i,
                    secret ? "***" : jCopy(item[FM_VALUE], 1, 30).c_str(),

@@ -13,12 +13,6 @@ inline constexpr const char* kCrLf = "\r\n";
 inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Every byte folded: only for text that is ASCII or where a folded trail byte does not matter.
-inline std::string FoldAsciiText(std::string text) {
-  for (char& c : text) c = FoldAscii(c);
-  return text;
-}
-
 // Code page 932: a lead byte and the next byte are one character only when that byte can be a
 // second byte; otherwise the lead byte stands alone and the next byte is a character of its own,
 // as a browser decoding Shift-JIS reads them. Every walk over CP932 text by characters steps with
@@ -39,8 +33,8 @@ inline size_t Cp932CharSize(std::string_view text, size_t pos) {
 }
 
 // ASCII letters folded where they are characters: the second byte of a double-byte character
-// stays as it is (ア is 83 41, チ 83 61). For names on disk and the patterns that match them.
-inline std::string FoldCp932Text(std::string text) {
+// stays as it is (ア is 83 41, チ 83 61), so two texts that fold alike differ only in case.
+inline std::string FoldAsciiText(std::string text) {
   for (size_t i = 0, step; (step = Cp932CharSize(text, i)) != 0; i += step)
     if (step == 1) text[i] = FoldAscii(text[i]);
   return text;

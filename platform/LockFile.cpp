@@ -28,7 +28,7 @@ namespace {
 // case. Two processes that spell one register differently ("NSDATA.dat", "NsData.dat") would
 // otherwise link two names at the same moment and both hold "the" lock.
 std::string NewLockName(const std::string& resolved) {
-  std::string dir = DirName(resolved), name = FoldCp932Text(BaseName(resolved));
+  std::string dir = DirName(resolved), name = FoldAsciiText(BaseName(resolved));
   return dir.empty() ? name : JoinPath(dir, name);
 }
 

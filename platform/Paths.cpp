@@ -327,7 +327,7 @@ bool FollowLinks(const std::string& path, std::string& target) {
 
 std::string RootFromResultFile(const std::string& resultFile) {
   std::string p = ToSlashes(resultFile);
-  const std::string folded = FoldCp932Text(p);
+  const std::string folded = FoldAsciiText(p);
   size_t pos = folded.rfind("/tmp/");
   if (pos == std::string::npos) return resultFile;
   return resultFile.substr(0, pos);
@@ -415,7 +415,7 @@ bool FileMTime(const std::string& path, long long& epochSeconds) {
 bool WildcardMatch(const std::string& rawPattern, const std::string& rawName) {
   if (rawPattern == "*.*" || rawPattern == "*") return true;
   // Letters compare without regard to case where they are characters.
-  const std::string pattern = FoldCp932Text(rawPattern), name = FoldCp932Text(rawName);
+  const std::string pattern = FoldAsciiText(rawPattern), name = FoldAsciiText(rawName);
   // Iterative match with backtracking over the last "*".
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;
   while (n < name.size()) {

@@ -184,12 +184,12 @@ void OutputLine(Copy& c, CopyLine& line) {
 void InputLine(Copy& c, CopyLine& line, std::string& out) {
   OmbraneRun& r = c.r;
   auto& A = r.ArSite;
-  const std::string model = line.Joined();
   line.Rewrite("Orvo", "Sennet");
   for (const char* marker : {"$TBTITLE", "$TBNAME", "$TBHEADER", "$TBFILE"}) line.Remove(marker);
   if (line.Holds("ラベル#"))
     for (int i = 0; i <= 10; ++i) line.Remove(foundation::Format("%s%2.2d", "ラベル#", i));
 
+  const std::string model = line.Joined();
   if (model.rfind("GNUM", 0) == 0) {
     int number = c.lastItem;
     for (const Pending& p : c.records) {

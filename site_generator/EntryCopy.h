@@ -2,7 +2,8 @@
 // the way, the lines that carry site settings (titles, colours, list sizes, levels, addresses,
 // editor kinds) are rewritten, and the System items through which the form engine applies group
 // authentication, the error page, the embedded HTML, the tag level and the user check are
-// replaced in place or inserted before the cell block. A copy replaces the old file as a whole.
+// replaced in place or inserted before the cell block. Markers are looked for in the model's
+// text only, never in a setting put into a line. A copy replaces the old file as a whole.
 // Used by site generation (every CGI of the CGI list), the board and entry commands, the
 // trackback command and the start pages (photo entries).
 #pragma once

@@ -1,6 +1,7 @@
 #include "site_generator/SiteCommands.h"
 #include "site_generator/SiteFields.h"
 
+
 #include "foundation/FieldSplit.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
@@ -40,21 +41,26 @@ bool IsOneBaseTag(const std::string& tag) {
   return tag.find('<', 1) == std::string::npos && tag.find('>') == tag.size() - 1;
 }
 
-// A setting written into the site's own template, as an attribute value: the template is read
-// again for every page, and its text is searched for placeholders and markers then. The value
-// is escaped for the attribute and its "$", "=" and "_" are written as character references,
-// so that nothing in it reads as a placeholder ("$HONBUN") or a marker ("class=main",
-// "DATE_BEGIN"); a browser reads the same text.
-std::string TemplateAttrValue(const std::string& value) {
-  const std::string escaped = foundation::EscapeAttr(value);
+// A setting written into the site's own template: the template is read again for every page,
+// and its text is searched for placeholders and markers then. Where the setting would read as
+// one (a "$" begins every placeholder; "class=" and "DATE_" begin the line markers), one
+// character of it is written as a character reference, which a browser reads as the same text;
+// a setting that holds none keeps its bytes.
+std::string AsTemplateText(const std::string& text) {
   std::string out;
-  for (size_t i = 0, n; i < escaped.size(); i += n) {
-    n = foundation::CharSize(escaped, i);
-    const char c = escaped[i];
-    if (n == 1 && c == '$') out += "&#36;";
-    else if (n == 1 && c == '=') out += "&#61;";
-    else if (n == 1 && c == '_') out += "&#95;";
-    else out.append(escaped, i, n);
+  for (size_t i = 0, n; i < text.size(); i += n) {
+    n = foundation::CharSize(text, i);
+    if (n == 1 && text[i] == '$') {
+      out += "&#36;";
+    } else if (text.compare(i, 6, "class=") == 0) {
+      out += "class&#61;";
+      n = 6;
+    } else if (text.compare(i, 5, "DATE_") == 0) {
+      out += "DATE&#95;";
+      n = 5;
+    } else {
+      out.append(text, i, n);
+    }
   }
   return out;
 }
@@ -198,6 +204,7 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
     r.Log("basetag refused");
     baseTag.clear();
   }
+  baseTag = AsTemplateText(baseTag);
   std::string target = r.UserDir(siteUser) + "/HTML/StartO.htm";
   r.Log("FnameU:" + target);
   std::string source = r.UserDir("dm") + "/HTML/StartO.htm";
@@ -217,10 +224,10 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = "<META content=\"" + TemplateAttrValue(keywords) + "\" name=keywords>";
+      line = "<META content=\"" + AsTemplateText(foundation::EscapeAttr(keywords)) + "\" name=keywords>";
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
-      line = "<META content=\"" + TemplateAttrValue(description) + "\" name=description>";
+      line = "<META content=\"" + AsTemplateText(foundation::EscapeAttr(description)) + "\" name=description>";
       description.clear();
     } else if (!baseTag.empty() && (Holds(line, "<Base") || Holds(line, "<BODY"))) {
       line = Holds(line, "<Base") ? baseTag : line + "\r\n" + baseTag;

@@ -1,8 +1,10 @@
 // StartPage: the start pages of a member site, made from the model site's HTML templates.
 // Each template line has its "$" placeholders replaced by the site's settings, marker lines
 // replaced by the generated menus, and is kept or dropped by the site's menu settings; mobile
-// copies get reduced markup. A page is built in memory and replaces the old one as a whole, so a
-// page that fails half-way leaves the old page in place and is reported as a failure.
+// copies get reduced markup. A setting put into a line is never searched again for placeholders
+// or markers: only the template's own text is. A page is built in memory and replaces the old
+// one as a whole, so a page that fails half-way leaves the old page in place and is reported as
+// a failure.
 #pragma once
 #include <string>
 

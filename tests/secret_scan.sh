@@ -11,20 +11,30 @@ set -euo pipefail
 scratch="$1"
 list="$2"
 every="${3:-}"
+# A password of five bytes or fewer ("pw4") also turns up by chance inside the base64 of a
+# protected value of the settings store: those are looked for as whole words only (not between
+# letters or digits); longer ones wherever they stand.
 patterns=$(mktemp)
-trap 'rm -f "$patterns"' EXIT
+short=$(mktemp)
+trap 'rm -f "$patterns" "$short"' EXIT
 grep -v '^#' "$list" | grep -v '^$' | while IFS= read -r word; do
   printf '%s\n' "$word"
   printf '%s' "$word" | iconv -f UTF-8 -t CP932
   printf '\n'
-done | sort -u > "$patterns"
+done | sort -u | LC_ALL=C awk -v short="$short" 'length($0) <= 5 { print > short; next } { print }' > "$patterns"
+# The first password that file $1 holds, if any, as it was found.
+found() {
+  { LC_ALL=C grep -aoFf "$patterns" -- "$1" || true; [ -s "$short" ] && { LC_ALL=C grep -aowFf "$short" -- "$1" || true; }; } \
+    | head -1
+}
 files=0
 hits=0
 while IFS= read -r -d '' f; do
   files=$((files + 1))
-  if LC_ALL=C grep -qaFf "$patterns" -- "$f"; then
+  word=$(found "$f")
+  if [ -n "$word" ]; then
     hits=$((hits + 1))
-    word=$(LC_ALL=C grep -aoFf "$patterns" -- "$f" | head -1 | iconv -f CP932 -t UTF-8 2>/dev/null || true)
+    word=$(printf '%s' "$word" | iconv -f CP932 -t UTF-8 2>/dev/null || printf '%s' "$word")
     echo "secret scan: ${f#"$scratch"/} holds \"$word\""
   fi
 done < <(if [ "$every" = --every-file ]; then

@@ -30,6 +30,11 @@ TEST(ListLine, ColumnAndLevelRules) {
       {"level above the limit", "SEND", 0, {}, 3, "0001\ta\tzqPass\ta@x.jp\t\t5", false, ""},
       {"level at the limit", "SEND", 0, {}, 3, "0001\ta\tzqPass\ta@x.jp\t\t3", true, "a@x.jp"},
       {"first field an address, any level", "SEND", 0, {}, 3, "x@y.jp\tfoo\t\t\t\t9", true, "x@y.jp"},
+      // The full-width space (81 40) holds no "@": its second byte is no character.
+      {"nickname with a full-width space", "SEND", 0, {}, 9, "0001\t山田　花子\tzqPass\ta@x.jp\t\t3", true,
+       "a@x.jp"},
+      {"first field with a full-width space", "SEND", 0, {}, 9, "0001　\ta\tzqPass\ta@x.jp\t\t3", true,
+       "a@x.jp"},
       {"address column, permission on, kyokafld filled", "SEND", 6, {"4"}, 9,
        "0001\ta\tzqPass\ta@x.jp\ton\t3", true, "a@x.jp"},
       {"address column, permission empty", "SEND", 6, {"4"}, 9, "0001\ta\tzqPass\ta@x.jp\t\t3", false, ""},

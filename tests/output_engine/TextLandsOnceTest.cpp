@@ -414,6 +414,21 @@ TEST(TextLandsOnce, ValuesHoldingPlaceholderNamesStayAsTyped) {
             WrittenWithReferer("/h/<script> $SETUP /c", {{FM_TYPE, "Text"}, {FM_VALUE, "$DIR"}}));
 }
 
+// A record value that reads exactly as another item's template is still a value, and that
+// template is still replaced.
+TEST(TextLandsOnce, ValueLikeAnotherItemsTemplate) {
+  recordkit::FixedClock clock;
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, "%NAME"}, {ColRow, "TOP"}},
+                                  {{FM_TYPE, "Label"}, {FM_VALUE, "$TODAY"}, {ColRow, "TOP"}}});
+  recordkit::SetVariables(run, {"%KEY", "%NAME"});
+  run.TableLayoutValid = false;
+  bool tableOpen = false;
+  DealRec(run, "0001", "", "0001\t$TODAY", tableOpen);
+  EXPECT_NE(std::string::npos, run.OutBuf.find("$TODAY2024/03/05\r")) << run.OutBuf;
+}
+
 // An output item of the browser's name or the referring page shows the caller's text as text:
 // its markup escaped once, its placeholder names as sent.
 TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {

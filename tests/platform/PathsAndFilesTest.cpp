@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/Ascii.h"
 #include "platform/Encoding.h"
 #include "platform/FaultSeam.h"
 #include "platform/FolderListing.h"
@@ -240,6 +241,13 @@ TEST(Paths, Wildcards) {
   EXPECT_TRUE(WildcardMatch("Start*.htm", "StartO.htm"));
   EXPECT_TRUE(WildcardMatch("\x83\x41*.DAT", "\x83\x41x.dat"));
   EXPECT_FALSE(WildcardMatch("\x83\x61*", "\x83\x41.dat"));  // ア is not チ
+}
+
+TEST(Ascii, LettersFoldOnlyWhereTheyAreCharacters) {
+  EXPECT_EQ(FoldAsciiText("NsData.DAT"), "nsdata.dat");
+  EXPECT_EQ(FoldAsciiText("\x83\x41X\x81\x5A\x81\x31Y"), "\x83\x41x\x81\x5A\x81\x31y");
+  EXPECT_TRUE(SameFoldedCp932("\x83\x41.DAT", "\x83\x41.dat"));
+  EXPECT_FALSE(SameFoldedCp932("\x83\x41.dat", "\x83\x61.dat"));
 }
 
 TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {

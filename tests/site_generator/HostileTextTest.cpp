@@ -3,6 +3,7 @@
 // go through the real writers and commands and come out as text (escaped for where they land,
 // no element, attribute or handler of their own), and an address of an unsafe scheme links
 // nowhere. Ordinary text keeps its bytes (so do the goldens of the other tests).
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -487,14 +488,22 @@ std::u32string PageReads(const std::string& bytes) {
   return out;
 }
 
-// HTML text with the five entities the writers use read back.
+// The five entities the writers use, and the characters they stand for.
+constexpr std::pair<const char*, char32_t> kEntities[] = {
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}};
+
+// HTML text with those entities read back.
 std::u32string Unentity(std::u32string text) {
-  const std::pair<const char*, char32_t> entities[] = {
-      {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}};
-  for (const auto& [name, c] : entities)
+  for (const auto& [name, c] : kEntities)
     for (size_t at; (at = text.find(Ascii(name))) != std::u32string::npos;)
       text.replace(at, std::strlen(name), 1, c);
   return text;
+}
+
+bool StartsEntity(const std::u32string& text, size_t at) {
+  for (const auto& entity : kEntities)
+    if (text.compare(at, std::strlen(entity.first), Ascii(entity.first)) == 0) return true;
+  return false;
 }
 
 // A lead byte before a quote, a bracket, an ampersand, a backslash or at the end of a sub-menu
@@ -539,6 +548,45 @@ TEST_F(HostileText, PopupItemsWithALoneLeadByteReadBackAsTyped) {
     EXPECT_EQ(U")", call.substr(at));
     EXPECT_EQ(c.read, jump);
   }
+}
+
+// Settings and the title with a lead byte before a quote, a bracket, an ampersand or at the end,
+// in the start page's attributes (double and single quoted) and text: read as a browser reads
+// the page, each line is the template's with the text as a browser reads what was typed, and
+// the text brings no quote, bracket or ampersand of its own.
+TEST_F(HostileText, StartPageValuesWithALoneLeadByteReadBackAsTyped) {
+  const std::vector<std::string> tmpl = {"<p title=\"$TITLE\">$USER|$FONT-HONBUN</p>",
+                                         "<Font color=\"$FONT-TITLE\"><i class='$FONT-MENU'>"};
+  WriteFile(root + "/User/dm/HTML/StartO.htm", tmpl[0] + "\r\n" + tmpl[1] + "\r\n");
+  for (const std::string lead : {"\x81", "\x9F", "\xE0", "\xFC"})
+    for (const std::string after : {"'", "\"", "<", ">", "&", ""}) {
+      const std::string typed = "x" + lead + after;
+      const std::u32string read = U"x\uFFFD" + Ascii(after);
+      SCOPED_TRACE(testing::PrintToString(typed));
+      OmbraneRun run;
+      Prepare(run);
+      for (int field : {32, 35, 36}) run.ArSite[field] = typed;
+      std::string msg;
+      ASSERT_TRUE(site_generator::FukuseiSozai(run, 9, "dm", "ns0003", typed, "HTML", "index.htm", msg)) << msg;
+      const std::string page = ReadFile(root + "/User/ns0003/index.htm");
+      std::vector<std::u32string> lines;
+      for (size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(PageReads(page.substr(at, end - at)));
+      ASSERT_EQ(2u, lines.size()) << page;
+      const std::u32string want[2] = {U"<p title=\"" + read + U"\">ns0003|" + read + U"</p>",
+                                      U"<Font color=\"" + read + U"\"><i class='" + read + U"'>"};
+      for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(want[i], Unentity(lines[i])) << page;
+        // The quotes and brackets the browser meets are the template's own, and every ampersand
+        // begins an entity.
+        const std::u32string own = Ascii(tmpl[i]);
+        for (char32_t live : {U'"', U'\'', U'<', U'>'})
+          EXPECT_EQ(std::count(own.begin(), own.end(), live), std::count(lines[i].begin(), lines[i].end(), live))
+              << page;
+        for (size_t at = lines[i].find(U'&'); at != std::u32string::npos; at = lines[i].find(U'&', at + 1))
+          EXPECT_TRUE(StartsEntity(lines[i], at)) << page;
+      }
+    }
 }
 
 // Placeholders of the page template and the heading built from the settings.
@@ -657,15 +705,17 @@ TEST_F(HostileSite, PlaceholderNamesInSettingsStayAsTyped) {
   // The META lines that the site's own template takes from its record are template text for
   // every page made later: nothing in them reads as a placeholder or a marker there.
   Patch(root + "/User/ns0012/Data/MkSite.dat", "0001",
-        {{286, "$HONBUN DATE_BEGIN"}, {287, "class=main $RMENU <!-- _RMENU"}, {168, "0"}});
+        {{286, "$HONBUN DATE_BEGIN a=b_c"}, {287, "class=main $RMENU <!-- _RMENU"}, {168, "0"},
+         {288, "base target=_top class=main"}});
   Run("UpSite52");
   ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
-  const std::string keywords = "<META content=\"&#36;HONBUN DATE&#95;BEGIN\" name=keywords>\r\n";
+  const std::string keywords = "<META content=\"&#36;HONBUN DATE&#95;BEGIN a=b_c\" name=keywords>\r\n";
   const std::string description =
-      "<META content=\"class&#61;main &#36;RMENU &lt;!-- &#95;RMENU\" name=description>\r\n";
+      "<META content=\"class&#61;main &#36;RMENU &lt;!-- _RMENU\" name=description>\r\n";
   for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
     const std::string text = Site(file);
     EXPECT_TRUE(Holds(text, keywords + description)) << file << "\n" << text;
+    EXPECT_TRUE(Holds(text, "<base target=_top class&#61;main>\r\n")) << file << "\n" << text;
     EXPECT_TRUE(Holds(text, "</HTML>")) << file << "\n" << text;
   }
 }
@@ -748,7 +798,7 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   std::string tmpl = Site("HTML/StartO.htm");
   EXPECT_TRUE(Holds(tmpl, "<META content=\"k&quot;&gt;&lt;script&gt;alert(19)&lt;/script&gt;\" name=keywords>\r\n"))
       << tmpl;
-  EXPECT_TRUE(Holds(tmpl, "<META content=\"d&#39; onx&#61;&#39;y\" name=description>\r\n")) << tmpl;
+  EXPECT_TRUE(Holds(tmpl, "<META content=\"d&#39; onx=&#39;y\" name=description>\r\n")) << tmpl;
   ExpectNothingLive(tmpl, "template");
   Patch(data + "MkSite.dat", "0001", {{286, ""}, {287, ""}, {288, "base target=_top"}});
   Run("UpSite52");
