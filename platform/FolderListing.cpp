@@ -121,12 +121,12 @@ std::vector<std::string>* Spellings(Kept& kept, const std::string& name) {
     kept.byFolded.reserve(kept.packed.size() / 16);
     ForEach(kept.packed, [&](const char* entry, size_t n, EntryType, size_t) {
       std::string spelling(entry, n);
-      kept.byFolded[FoldCp932Text(spelling)].push_back(std::move(spelling));
+      kept.byFolded[FoldAsciiText(spelling)].push_back(std::move(spelling));
       return true;
     });
     kept.indexed = true;
   }
-  auto it = kept.byFolded.find(FoldCp932Text(name));
+  auto it = kept.byFolded.find(FoldAsciiText(name));
   return it == kept.byFolded.end() ? nullptr : &it->second;
 }
 
@@ -217,7 +217,7 @@ void NoteAdded(const std::string& dir, const std::string& name, EntryType type) 
   if (spellings)
     spellings->push_back(name);
   else
-    it->second.byFolded[FoldCp932Text(name)].push_back(name);
+    it->second.byFolded[FoldAsciiText(name)].push_back(name);
 }
 
 void NoteRemoved(const std::string& dir, const std::string& name) {
