@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -21,10 +22,27 @@ namespace {
 // as written, so a read costs one block of memory, not a string for each entry.
 using Packed = std::string;
 
-// The kept listings: each folder as a read found it, followed by this process's own changes.
-// Kept under a lock: the layer's memos are safe for a caller with threads.
+// A kept listing: the folder as a read found it, followed by this process's own changes, and
+// the step during which it was read (0: none).
+struct Kept {
+  Packed packed;
+  unsigned long step = 0;
+  // The entries by name with letters folded, each with its spellings in the listing's order:
+  // made at the first question, so that a folder of many entries answers each question without
+  // a walk through all of them.
+  std::unordered_map<std::string, std::vector<std::string>> byFolded;
+  bool indexed = false;
+};
+
+// The kept listings, under a lock: the layer's memos are safe for a caller with threads.
 std::mutex gMutex;
-std::unordered_map<std::string, Packed> gListings;
+std::unordered_map<std::string, Kept> gListings;
+
+// The steps: each one taken gets a number of its own, so a listing read in an earlier step
+// never answers for a later one.
+std::atomic<unsigned long> gSteps{0};
+thread_local unsigned long tStep = 0;  // the thread's step under way, 0 for none
+thread_local int tStepDepth = 0;
 
 // Whether the n bytes at a are name with ASCII letters folded (never a second byte).
 bool SameFolded(const char* a, size_t n, const std::string& name) {
@@ -90,8 +108,26 @@ bool Read(const std::string& dir, Packed& packed) {
 }
 
 void Keep(const std::string& dir, Packed packed) {
+  Kept kept;
+  kept.packed = std::move(packed);
+  kept.step = tStep;
   std::lock_guard<std::mutex> hold(gMutex);
-  gListings.insert_or_assign(dir, std::move(packed));
+  gListings.insert_or_assign(dir, std::move(kept));
+}
+
+// The spellings under which kept shows name with letters folded, in the listing's order.
+std::vector<std::string>* Spellings(Kept& kept, const std::string& name) {
+  if (!kept.indexed) {
+    kept.byFolded.reserve(kept.packed.size() / 16);
+    ForEach(kept.packed, [&](const char* entry, size_t n, EntryType, size_t) {
+      std::string spelling(entry, n);
+      kept.byFolded[FoldAsciiText(spelling)].push_back(std::move(spelling));
+      return true;
+    });
+    kept.indexed = true;
+  }
+  auto it = kept.byFolded.find(FoldAsciiText(name));
+  return it == kept.byFolded.end() ? nullptr : &it->second;
 }
 
 // The offset of the entry of exactly this name in packed, or npos.
@@ -109,20 +145,30 @@ size_t Offset(const Packed& packed, const std::string& name) {
 
 }  // namespace
 
+ListingStep::ListingStep() {
+  if (tStepDepth++ == 0) tStep = ++gSteps;
+}
+
+ListingStep::~ListingStep() {
+  if (--tStepDepth == 0) tStep = 0;
+}
+
 Suggestion Suggest(const std::string& dir, const std::string& name) {
   Suggestion out;
   std::lock_guard<std::mutex> hold(gMutex);
   auto it = gListings.find(dir);
   if (it == gListings.end()) return out;
   out.kept = true;
-  // Of several case variants, the last one listed.
-  ForEach(it->second, [&](const char* entry, size_t n, EntryType, size_t) {
-    if (n == name.size() && std::memcmp(entry, name.data(), n) == 0)
-      out.exact = true;
-    else if (SameFolded(entry, n, name))
-      out.variant.assign(entry, n);
-    return true;
-  });
+  out.fresh = tStep != 0 && it->second.step == tStep;
+  if (const std::vector<std::string>* spellings = Spellings(it->second, name)) {
+    // Of several case variants, the last one listed.
+    for (const std::string& spelling : *spellings) {
+      if (spelling == name)
+        out.exact = true;
+      else
+        out.variant = spelling;
+    }
+  }
   return out;
 }
 
@@ -164,19 +210,35 @@ void NoteAdded(const std::string& dir, const std::string& name, EntryType type) 
   std::lock_guard<std::mutex> hold(gMutex);
   auto it = gListings.find(dir);
   if (it == gListings.end()) return;
-  const size_t at = Offset(it->second, name);
-  if (at == std::string::npos)
-    Append(it->second, name.data(), name.size(), type);
+  // A kept listing only suggests spellings, so an entry that it shows already stays as it is.
+  std::vector<std::string>* spellings = Spellings(it->second, name);
+  if (spellings && std::find(spellings->begin(), spellings->end(), name) != spellings->end()) return;
+  Append(it->second.packed, name.data(), name.size(), type);
+  if (spellings)
+    spellings->push_back(name);
   else
-    it->second[at + name.size() + 1] = static_cast<char>(type);
+    it->second.byFolded[FoldAsciiText(name)].push_back(name);
 }
 
 void NoteRemoved(const std::string& dir, const std::string& name) {
   std::lock_guard<std::mutex> hold(gMutex);
   auto it = gListings.find(dir);
   if (it == gListings.end()) return;
-  const size_t at = Offset(it->second, name);
-  if (at != std::string::npos) it->second.erase(at, name.size() + 2);
+  std::vector<std::string>* spellings = Spellings(it->second, name);
+  if (!spellings) return;
+  auto spelling = std::find(spellings->begin(), spellings->end(), name);
+  if (spelling == spellings->end()) return;
+  spellings->erase(spelling);
+  Packed& packed = it->second.packed;
+  const size_t at = Offset(packed, name);
+  if (at != std::string::npos) packed.erase(at, name.size() + 2);
+}
+
+void NoteMadeFolder(const std::string& dir) {
+  Packed packed;
+  Append(packed, ".", 1, EntryType::Folder);
+  Append(packed, "..", 2, EntryType::Folder);
+  Keep(dir, std::move(packed));
 }
 
 }  // namespace platform

@@ -35,8 +35,24 @@ struct Suggestion {
   bool exact = false;   // it shows an entry of exactly this name
   std::string variant;  // the spelling, other than name itself, under which it shows name
                         // (letters folded); empty for none
+  bool fresh = false;   // the listing was read during the step that is under way (ListingStep),
+                        // so it answers the step's questions: it holds no other entry of the
+                        // name than it shows
 };
 Suggestion Suggest(const std::string& dir, const std::string& name);
+
+// A step of a program that asks one folder about many names (a site's entries, each with its
+// definitions; the files of a new site): while it lasts, a listing read during it is a look made
+// after the step's question, and answers the step's later questions of that folder together
+// with this process's own changes, instead of a read for each name. Steps nest (the outermost
+// one counts) and belong to the thread that takes them.
+class ListingStep {
+ public:
+  ListingStep();
+  ~ListingStep();
+  ListingStep(const ListingStep&) = delete;
+  ListingStep& operator=(const ListingStep&) = delete;
+};
 
 // Reads dir now (the listing is kept for later suggestions) and answers what it holds of name.
 FoundName LookInFolder(const std::string& dir, const std::string& name);
@@ -49,5 +65,8 @@ bool ReadFolder(const std::string& dir, std::vector<FolderEntry>& entries);
 // the new spelling without a fresh read.
 void NoteAdded(const std::string& dir, const std::string& name, EntryType type);
 void NoteRemoved(const std::string& dir, const std::string& name);
+// This process has just made the folder dir (its mkdir succeeded): it holds nothing yet, which
+// is kept as a listing of it read now.
+void NoteMadeFolder(const std::string& dir);
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FolderListing.h"
 #include "platform/Ownership.h"
 #include "platform/Paths.h"
 
@@ -90,6 +91,7 @@ bool LockFile::TryAcquire(const std::string& lockPathIn, bool* exists) {
   }
   fd_ = fd;
   path_ = lockPath;
+  NoteAdded(FolderOf(lockPath), BaseName(lockPath), EntryType::File);
   return true;
 }
 
@@ -97,7 +99,7 @@ void LockFile::Release() {
   if (fd_ < 0) return;
   // Unlinked while still locked: a stale-lock check that opens the path in between finds it
   // locked; closed first, the check could remove it and this unlink a successor's lock.
-  ::unlink(path_.c_str());
+  if (::unlink(path_.c_str()) == 0) NoteRemoved(FolderOf(path_), BaseName(path_));
   RunSeam(LockSeam::Release);
   ::close(fd_);
   fd_ = -1;
@@ -124,6 +126,7 @@ bool RemoveStaleLock(const std::string& lockPathIn) {
     if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &now) == 0 &&
         held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
       removed = ::unlink(lockPath.c_str()) == 0;
+      if (removed) NoteRemoved(FolderOf(lockPath), BaseName(lockPath));
     }
   }
   ::close(fd);

@@ -93,6 +93,12 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
   const bool plain = slash != std::string::npos && !lastName.empty() && lastName != "." && lastName != "..";
   const Suggestion hint = plain ? Suggest(lastDir, lastName) : Suggestion();
   const bool readFirst = hint.kept && !hint.exact && hint.variant.empty();
+  if (readFirst && hint.fresh) {
+    // Read during the step under way, which this question is part of: no such name.
+    res.kind = Kind::Missing;
+    res.inFolder = true;
+    return res;
+  }
   if (!exactMissing && !readFirst && lstat(path.c_str(), &st) == 0) {  // the exact name exists
     res.kind = KindOfMode(st.st_mode);
     return res;
@@ -149,10 +155,15 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
       looked = i != base && lstat(join(out, part).c_str(), &st) == 0;
       if (!looked) {
         const std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
-        const std::string hint = Suggest(dir, part).variant;
+        const Suggestion kept = Suggest(dir, part);
+        const std::string& hint = kept.variant;
         if (!hint.empty() && lstat(join(out, hint).c_str(), &st) == 0) {
           use = hint;
           looked = true;
+        } else if (kept.fresh && !kept.exact && hint.empty()) {
+          // Read during the step under way: no such name.
+          missing = listedMissing = true;
+          res.inFolder = i + 1 == parts.size();
         } else {
           const FoundName seen = LookInFolder(dir, part);
           if (seen.name.empty()) {
@@ -189,13 +200,12 @@ Kind KindResolved(const std::string& path) {
   return KindOfMode(st.st_mode);
 }
 
-// The folder of a resolved path, as a listing of it is kept.
+}  // namespace
+
 std::string FolderOf(const std::string& resolved) {
   const std::string parent = DirName(resolved);
   return parent.empty() ? std::string(".") : parent;
 }
-
-}  // namespace
 
 std::string ResolvePath(const std::string& input) { return Resolve(input).path; }
 
@@ -344,6 +354,7 @@ bool MakeResolvedDir(const std::string& p) {
   if (mkdir(p.c_str(), 0755) == 0) {
     OwnAsInstallation(-1, p);
     NoteAdded(FolderOf(p), BaseName(p), EntryType::Folder);
+    NoteMadeFolder(p);
     return true;
   }
   return DirExists(p);

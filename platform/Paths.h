@@ -34,6 +34,8 @@ bool IsAbsolutePath(const std::string& path);  // a leading "/" (or "\")
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);
 std::string JoinPath(const std::string& dir, const std::string& name);
+// The folder of a resolved path as a listing of it is kept: DirName, or "." for a bare name.
+std::string FolderOf(const std::string& resolved);
 
 // A name from outside that becomes one path component: not empty, not "." or "..", and without
 // "/", a "\" at a character boundary, ":" or a NUL byte.

@@ -142,6 +142,7 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     // Never O_TRUNC: the lock comes first.
     fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0 && making) OwnAsInstallation(fd, real);
+    if (fd >= 0) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   }
   if (fd < 0) {
     if (errorNumber) *errorNumber = errno;

@@ -6,6 +6,7 @@
 
 #include "foundation/jString.h"
 #include "foundation/pgTextDB.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "site_generator/EntryCopy.h"
 #include "site_generator/SiteSettei.h"
@@ -185,6 +186,9 @@ void ChangeMailTransName(OmbraneRun& r, const std::string& siteUser) {
 
 bool AllBBSSet(OmbraneRun& r, bool reload, const std::string& siteUser, std::string& message) {
   r.Log(".AllBBSSet ");
+  // One step: the boards' definitions and registers are asked for in the model's and the site's
+  // folders, each read once for all of them.
+  const platform::ListingStep step;
   if (reload && !KakuninList(r, "CM_NOCHECK", siteUser, "0001", message)) return false;
   if (!ReadErrorHTML(r, message)) return false;
   bool result = MakeStartPage(r, siteUser, message);

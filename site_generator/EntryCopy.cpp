@@ -8,6 +8,7 @@
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "site_generator/SiteTables.h"
@@ -183,12 +184,12 @@ void OutputLine(Copy& c, CopyLine& line) {
 void InputLine(Copy& c, CopyLine& line, std::string& out) {
   OmbraneRun& r = c.r;
   auto& A = r.ArSite;
-  const std::string model = line.Joined();
   line.Rewrite("Orvo", "Sennet");
   for (const char* marker : {"$TBTITLE", "$TBNAME", "$TBHEADER", "$TBFILE"}) line.Remove(marker);
   if (line.Holds("ラベル#"))
     for (int i = 0; i <= 10; ++i) line.Remove(foundation::Format("%s%2.2d", "ラベル#", i));
 
+  const std::string model = line.Joined();
   if (model.rfind("GNUM", 0) == 0) {
     int number = c.lastItem;
     for (const Pending& p : c.records) {
@@ -460,6 +461,8 @@ bool CGIGen(OmbraneRun& r, const std::string& site, const std::string& entry,
   const std::string& model = modelEntry.empty() ? entry : modelEntry;
   const std::string& modelOut = modelOutputEntry.empty() ? outputEntry : modelOutputEntry;
   std::string modelDir = r.UserDir("dm") + "/Entry/";
+  // One step: the model's Entry folder is asked for each definition of the entry.
+  const platform::ListingStep step;
   for (int i = 0; i < 3; ++i) {
     std::string ext = arExt[i];
     std::string source = modelDir + model + ext;
@@ -481,6 +484,9 @@ bool CGIGen(OmbraneRun& r, const std::string& site, const std::string& entry,
 
 bool MakeCGI(OmbraneRun& r, const std::string& site, std::string& message) {
   r.Log(".MakeCGI ");
+  // One step: the model's Entry folder is asked for each entry's definitions, and the site's for
+  // each copy, so each folder is read once for all of them.
+  const platform::ListingStep step;
   for (const CGIRecord& cgi : r.arCGI) {
     if (cgi.entry.empty()) continue;
     std::string key;

@@ -6,6 +6,7 @@
 #include "foundation/FilledText.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "site_generator/SiteRegisters.h"
 
@@ -65,6 +66,8 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
 bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPass pass,
                         std::string& message) {
   r.Log(".SetupWebProtection ");
+  // One step: each protection file is asked for in the site's folders, read once for all.
+  const platform::ListingStep step;
   bool result = true;
   for (int row = 0; row < 21; ++row) {
     const ProtectionFile& p = kProtectionFiles[row];
@@ -104,6 +107,9 @@ bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPa
 bool UserSetup(OmbraneRun& r, const std::string& siteUser, const std::string& nickname,
                std::string& message) {
   r.Log(".UserSetup : " + siteUser);
+  // One step: the site's folders are asked for every file that goes into them, so each is read
+  // once for all of them.
+  const platform::ListingStep step;
   if (!SetupUserDir(r, siteUser, message)) return false;
   r.Log("end(SetupUserDir");
   std::string stepMessage;

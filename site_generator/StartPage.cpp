@@ -10,6 +10,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "platform/Clock.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "site_generator/Counter.h"
@@ -542,6 +543,9 @@ bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg) {
 
 bool MakeStartPage(OmbraneRun& r, const std::string& site, std::string& msg) {
   r.Log(".MakeStartPage : " + site);
+  // One step: the site's folders are asked for every page and register it makes, so each is
+  // read once for all of them.
+  const platform::ListingStep step;
   std::string stepMsg;
   if (!GetNarabijun(r, site, stepMsg)) r.Log(stepMsg);
   stepMsg.clear();

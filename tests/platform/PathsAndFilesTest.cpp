@@ -11,6 +11,8 @@
 #include "platform/Ascii.h"
 #include "platform/Encoding.h"
 #include "platform/FaultSeam.h"
+#include "platform/FolderListing.h"
+#include "platform/LockFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
@@ -113,6 +115,51 @@ TEST(Paths, KindsFromAKeptListingFollowOtherMakersChanges) {
     ASSERT_EQ(0, ::close(::open((dir / ("Site/sub" + n)).c_str(), O_CREAT | O_WRONLY, 0644)));
     EXPECT_TRUE(FileExists(dir / ("Site/Sub" + n)));
     EXPECT_FALSE(DirExists(dir / ("Site/Sub" + n)));
+  }
+}
+
+TEST(Paths, AStepAnswersFromItsOwnReadAndItsOwnChanges) {
+  ScratchDir dir;
+  testsupport::MakeDirs(dir / "Site");
+  WriteFile(dir / "Site/TOPMENU.DAT", "x");
+  for (int round = 0; round < 5; ++round) {
+    const std::string n = std::to_string(round);
+    {
+      const ListingStep step;
+      // What another maker (plain system calls) did before the step is seen by its first look.
+      if (round > 0) {
+        EXPECT_EQ(ResolvePath(dir / ("SITE/OTHER" + n + ".dat")), dir / ("Site/other" + n + ".dat"));
+      }
+      EXPECT_FALSE(FileExists(dir / ("Site/none" + n + ".dat")));
+      // Every change this process makes during the step is found under its own spelling.
+      std::string error;
+      ASSERT_TRUE(WriteFileAtomic(dir / ("Site/Mine" + n + ".dat"), "x", error));
+      EXPECT_EQ(ResolvePath(dir / ("site/MINE" + n + ".dat")), dir / ("Site/Mine" + n + ".dat"));
+      TextFile log;
+      ASSERT_TRUE(log.Open(dir / ("Site/Log" + n + ".txt"), OpenMode::Append));
+      log.Close();
+      EXPECT_TRUE(FileExists(dir / ("Site/LOG" + n + ".TXT")));
+      ASSERT_TRUE(MakeDir(dir / ("Site/Dir" + n)));
+      EXPECT_TRUE(DirExists(dir / ("site/DIR" + n)));
+      EXPECT_EQ(ResolvePath(dir / ("Site/dir" + n + "/A.dat")), dir / ("Site/Dir" + n + "/A.dat"));
+      {
+        LockFile lock;
+        ASSERT_TRUE(lock.TryAcquire(dir / ("Site/Reg" + n + ".lck")));
+        EXPECT_TRUE(FileExists(dir / ("Site/REG" + n + ".LCK")));
+      }
+      EXPECT_FALSE(FileExists(dir / ("Site/REG" + n + ".LCK")));
+      ASSERT_TRUE(RemoveFile(dir / ("Site/MINE" + n + ".dat")));
+      EXPECT_FALSE(FileExists(dir / ("Site/mine" + n + ".dat")));
+      // A name that the step's read showed and another maker took away is looked at again.
+      EXPECT_TRUE(FileExists(dir / "Site/TopMenu.dat"));
+      ASSERT_EQ(0, ::unlink((dir / "Site/TOPMENU.DAT").c_str()));
+      EXPECT_FALSE(FileExists(dir / "Site/TopMenu.dat"));
+      WriteFile(dir / "Site/TOPMENU.DAT", "x");
+      ASSERT_EQ(0, ::close(::open((dir / ("Site/other" + std::to_string(round + 1) + ".dat")).c_str(),
+                                  O_CREAT | O_WRONLY, 0644)));
+    }
+    // Once the step is over, a question is answered from a new look.
+    EXPECT_TRUE(FileExists(dir / ("SITE/Other" + std::to_string(round + 1) + ".DAT")));
   }
 }
 

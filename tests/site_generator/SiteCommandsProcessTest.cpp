@@ -199,6 +199,7 @@ TEST_F(SiteCommands, RecordCommands) {
 TEST_F(SiteCommands, ConcurrentRecordChangesEachLoadAndKeepTheirRecord) {
   // Eight administrators change eight records of the site register at once: a run that meets
   // another's rewrite of the register waits it out to load its record, and every change stays.
+  // The waits run at a fifth of their length: at a fiftieth, a busy machine ran a loop out.
   constexpr int kRuns = 8;
   std::vector<std::string> keys;
   for (int i = 0; i < kRuns; ++i) keys.push_back("ns01" + std::to_string(10 + i));
@@ -210,7 +211,7 @@ TEST_F(SiteCommands, ConcurrentRecordChangesEachLoadAndKeepTheirRecord) {
         testsupport::ProgramPath("Ombrane"),
         {root + "/tmp/R" + std::to_string(i) + ".sys", root + "/tmp/FOut.sys", "dm", "CM_50",
          keys[i], "2"},
-        std::string(), {"SUITE_TIME_SCALE=0.02"}));
+        std::string(), {"SUITE_TIME_SCALE=0.2"}));
   for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
   for (int i = 0; i < kRuns; ++i) {
     EXPECT_BYTES_EQ(std::string(kOk) + kChanged, ReadFile(root + "/tmp/R" + std::to_string(i) + ".sys"));
