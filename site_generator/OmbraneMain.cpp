@@ -3,10 +3,12 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Clock.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "site_generator/BBSSetup.h"
@@ -207,6 +209,9 @@ int OmbraneMain(int argc, char** argv) {
     return 0;
   }
 
+  // One step until the command begins: the site's level, settings and member-site record are
+  // asked for in the same folders, read once for all of them.
+  std::optional<platform::ListingStep> startup(std::in_place);
   std::string stepMessage;
   if (!GetSiteuserLevel(r, r.arg[5], stepMessage)) r.Log(stepMessage);
   r.sys_user = "dm";
@@ -253,6 +258,7 @@ int OmbraneMain(int argc, char** argv) {
       r.command = "UpDesign";
     }
     r.Log("command =====> " + r.command);
+    startup.reset();
     bool stop = false;
     const bool faultedBefore = r.Faulted();
     bool result = DispatchCommand(r, stop);

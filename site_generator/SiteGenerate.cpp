@@ -2,6 +2,7 @@
 #include "site_generator/SiteFields.h"
 
 #include "foundation/Tag.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "site_generator/BBSSetup.h"
 #include "site_generator/EntryCopy.h"
@@ -31,6 +32,10 @@ bool Generate(OmbraneRun& r, bool reload, const std::string& siteKey, std::strin
     return Failed(r, "サイトユーザー", "不正な名前です : " + foundation::EscapeHtml(siteUser), message);
   r.Log("kanriuser:" + r.ArSite[site_field::AdminNickname]);
 
+  // One step: the making of the site asks its new folders and the model's about every file it
+  // copies or writes, so each folder is read once for the whole of it (the folders it makes
+  // are known empty when made).
+  const platform::ListingStep step;
   std::string stepMessage;
   if (!UserSetup(r, siteUser, r.ArSite[site_field::AdminNickname], stepMessage))
     return Failed(r, "UserSetup", stepMessage, message);
