@@ -326,6 +326,36 @@ TEST(TextLandsOnce, RecordValueInATemplateStaysInsideTheAttribute) {
   ExpectValuesInsideTitle(values);
 }
 
+// A memo whose tags are removed shows a record value as plain text: one that spells a closing
+// text-area tag, with entities or as a tag, stays inside the text area.
+TEST(TextLandsOnce, RecordValueInAMemoWithoutTagsStaysInsideTheTextArea) {
+  struct MemoCase {
+    std::string value;
+    std::u32string shown;  // the text area's text as the browser reads it
+  };
+  std::vector<MemoCase> cases = {
+      {"&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt;", U"</textarea><script>alert(1)</script>"},
+      {"&lt;/TEXTAREA x&gt;y", U"</TEXTAREA x>y"},
+      {"</textarea><script>alert(1)</script>", U"</textarea><script>alert(1)</script>"},
+      {"a\"b'c", U"a\"b'c"},
+  };
+  for (const char* lead : {"\x81", "\x9F", "\xE0", "\xFC"})
+    cases.push_back({std::string("k") + lead + "&lt;/textarea&gt;", U"k\xFFFD</textarea>"});
+  for (const MemoCase& c : cases) {
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Memo"}, {FM_VALUE, "%NAME"}, {ColValueTpl, "%NAME"},
+                                     {FM_HAICHI, "NOTAG"}}});
+    recordkit::SetVariables(run, {"%KEY", "%NAME"});
+    MoveDataToOutput(run, Record("\t" + c.value));
+    WriteItemData(run, 1, "");
+    const std::u32string page = BrowserRead(run.glItemText);
+    std::u32string after;
+    EXPECT_EQ(c.shown, TextAreaText(page, after)) << Shown(page);
+    EXPECT_EQ(U"</TextArea></PRE>", after) << Shown(page);
+  }
+}
+
 // The value of a text input as the browser reads it, in whichever quotes it stands.
 std::u32string InputValue(const std::u32string& page) {
   const size_t at = page.find(U"Value=");
