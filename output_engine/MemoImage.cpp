@@ -65,7 +65,12 @@ bool WriteMemo(LantrelRun& run, int index) {
   // The stored line-break mark becomes a break tag before tags are removed: the remover drops
   // control bytes, and turns a break tag into a line end.
   foundation::ReplaceAll("\x0C\x0B", "<BR>", text);
-  if (item[FM_HAICHI] == "NOTAG"sv) text = foundation::TagDelete(text);
+  if (item[FM_HAICHI] == "NOTAG"sv) {
+    // The plain text lands as the text area's text: a "<" that the remover decoded from "&lt;"
+    // is written as "&lt;" again, so a value spelling "</textarea>" so cannot close the area.
+    text = foundation::TagDelete(text);
+    foundation::ReplaceAll("<", "&lt;", text);
+  }
   std::string open, close;
   if (item[FM_OPTION] != "#NOPRE"sv) {
     open = "<PRE>";

@@ -169,7 +169,10 @@ bool WriteOutput(LantrelRun& run, int index) {
   } else if (!attr.empty() && attr != "200"sv && attr != "306"sv && value.empty()) {
     value = item[FM_REQ];
   }
-  if (fromEnvironment) value = foundation::EscapeAttr(value);
+  // The value lands in HTML: an environment value as text; the values that the record engine
+  // and the substitutions put into the template with their quotes as entities. The hidden copy
+  // below carries the record engine's text unescaped and escapes it once.
+  value = fromEnvironment ? foundation::EscapeAttr(value) : ValueQuotesAsEntities(run, value);
   int y = 0, m = 0, d = 0;
   if (attr == "306"sv && ReadDateTime(value, y, m, d))
     value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);

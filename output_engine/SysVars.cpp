@@ -172,12 +172,13 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
 }
 
 // The bytes of a filled text into result; kept for the later substitutions of the record (and of
-// the whole run, forRun) when a value holds a character that starts a placeholder.
+// the whole run, forRun) when a value holds a character that starts a placeholder, or a quote,
+// which the writer that puts the text into HTML turns into an entity in the values alone.
 void Remember(LantrelRun& run, const FilledText& filled, std::string& result,
               bool forRun = false) {
   result = filled.Join();
   for (const FilledText::Segment& segment : filled.Segments()) {
-    if (segment.value && segment.bytes.find_first_of("$%") != std::string::npos) {
+    if (segment.value && segment.bytes.find_first_of("$%\"'") != std::string::npos) {
       // The text may come back as an item's value, filtered and trimmed: kept in that form too.
       FilledText shown = AsItemValue(run, filled);
       std::string shownText = shown.Join();
@@ -270,6 +271,15 @@ std::string KeepFilled(LantrelRun& run, const FilledText& filled) {
   std::string result;
   Remember(run, filled, result);
   return result;
+}
+
+std::string ValueQuotesAsEntities(LantrelRun& run, const std::string& text) {
+  const FilledText filled = Filled(run, text);
+  FilledText out;
+  for (const FilledText::Segment& segment : filled.Segments())
+    AppendPart(out, segment.value,
+               segment.value ? foundation::QuotesAsEntities(segment.bytes) : segment.bytes);
+  return KeepFilled(run, out);
 }
 
 std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {

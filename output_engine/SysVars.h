@@ -89,6 +89,12 @@ std::string Wrapped(LantrelRun& run, const std::string& open, const std::string&
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
                        const std::string& insert);
 
+// The text as a writer puts it into HTML: the quotes of the values that substitutions put into
+// it as "&quot;" and "&#39;", so that none can end an attribute of the template around it; the
+// template text as it is. The text itself, with its values unescaped, stays what a control or a
+// hidden copy carries and escapes once.
+std::string ValueQuotesAsEntities(LantrelRun& run, const std::string& text);
+
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);
 // The forbidden-tag level of the entry (first attribute-260 item, else 4).

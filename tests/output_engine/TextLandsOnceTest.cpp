@@ -1,7 +1,7 @@
 // Values from records and from the environment, read back as a browser decoding Shift_JIS reads
 // the page: a lead byte before a quote, a bracket, an ampersand or a backslash (or at the very
-// end) cannot end a script string or an attribute, a record value that a label's template puts
-// into an attribute stays inside it, and a value lands escaped once.
+// end) cannot end a script string or an attribute, a record value that the template of a label,
+// an output item or a memo puts into an attribute stays inside it, and a value lands escaped once.
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -213,63 +213,147 @@ TEST(TextLandsOnce, CalendarDayCellKeepsTheRecordKeyInsideItsScriptString) {
   ExpectCalendarKeepsKeys(LeadByteValues());
 }
 
-// ---- record values in a label's template ----------------------------------------------------
+// ---- record values in the template of a label, an output item or a memo -------------------
 
 struct TemplateCase {
   const char* name;
-  std::string labelTemplate;  // the label's value: puts the record value into a title="..."
+  std::string itemTemplate;  // the item's value: puts the record value into a title="..."
   std::function<void(LantrelRun&, const std::string&)> give;  // makes the value reachable
-  char32_t quote = U'"';      // the quotes of that attribute
+  // The template with the value as typed in place of its names.
+  std::function<std::string(const std::string&)> written;
+  // The text that the record engine made of the template (an output item's hidden copy), for
+  // the value as typed; empty where the value is put in later, when the item is written.
+  std::function<std::string(const std::string&)> filled;
+  char32_t quote = U'"';     // the quotes of that attribute
 };
 
-// The label shows the value inside an attribute of its template: the browser reads the
-// attribute back as the value, and the template goes on after it as written.
-void ExpectValueInsideTitle(const TemplateCase& c, const std::string& value) {
+const std::string kHiddenCopy = "\r\n<Input Type=\"Hidden\" Name=\"Output:1\" Value=\"";
+
+// The text between a memo's text area tags, as the browser reads it: up to the first closing
+// tag of a text area, its character references decoded.
+std::u32string TextAreaText(const std::u32string& page, std::u32string& after) {
+  const size_t open = page.find(U"<TextArea ");
+  if (open == std::u32string::npos) return U"(no text area)";
+  const size_t start = page.find(U'>', open) + 1;
+  std::u32string lower = page;
+  for (char32_t& c : lower)
+    if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+  const size_t close = lower.find(U"</textarea", start);
+  after = page.substr(close);
+  return DecodeReferences(page.substr(start, close - start));
+}
+
+// Item 1 (a label, an output item with its hidden copy, or a memo) shows the value inside an
+// attribute of its template: the browser reads the attribute back as the value, and the
+// template goes on after it as written. In a memo the whole template is the text area's text.
+void ExpectValueInsideTitle(const TemplateCase& c, const std::string& type,
+                            const std::string& value) {
   LantrelRun run;
   Prepare(run);
-  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, c.labelTemplate},
-                                   {ColValueTpl, c.labelTemplate}},
+  Item shown = {{FM_TYPE, type}, {FM_VALUE, c.itemTemplate}, {ColValueTpl, c.itemTemplate}};
+  if (type == "Output") shown[FM_HAICHI] = "HIDDEN";
+  recordkit::SetItemColumns(run, {shown,
                                   {{FM_TYPE, "Text"}, {FM_VALUE, "%NAME"}, {ColValueTpl, "%NAME"}}});
   recordkit::SetVariables(run, {"%KEY", "%TITLE", "%NAME"});
   c.give(run, value);
   WriteItemData(run, 1, "");
   const std::u32string page = BrowserRead(run.glItemText);
-  SCOPED_TRACE(std::string(c.name) + " " + Shown(BrowserRead(value)) + ": " + Shown(page));
+  SCOPED_TRACE(std::string(c.name) + " in a " + type + " " + Shown(BrowserRead(value)) + ": " +
+               Shown(page));
+  const std::u32string tail = std::u32string(1, c.quote) + U">x</font>";
+  if (type == "Memo") {
+    std::u32string after;
+    EXPECT_EQ(BrowserRead(c.written(value)), TextAreaText(page, after));
+    EXPECT_EQ(U"</TextArea></PRE>", after);
+    return;
+  }
   size_t end = 0;
   EXPECT_EQ(BrowserRead(value), AttributeValue(page, U"title", 0, &end, c.quote));
-  EXPECT_EQ(std::u32string(1, c.quote) + U">x</font>", page.substr(end));
+  EXPECT_EQ(0, page.compare(end, tail.size(), tail));
+  if (type != "Output") {
+    EXPECT_EQ(tail.size(), page.size() - end);
+    return;
+  }
+  // The hidden copy holds the text as the record engine made it, escaped once: the front end
+  // posts back the value as typed.
+  const std::u32string hidden = BrowserRead(kHiddenCopy);
+  ASSERT_EQ(0, page.compare(end + tail.size(), hidden.size(), hidden)) << Shown(page.substr(end));
+  size_t close = 0;
+  EXPECT_EQ(BrowserRead(c.filled ? c.filled(value) : ""),
+            AttributeValue(page, U"Value", end + tail.size(), &close));
+  EXPECT_EQ(U"\">", page.substr(close));
 }
 
 void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
+  auto inTitle = [](const std::string& value) { return "<font title=\"" + value + "\">x</font>"; };
   const TemplateCase cases[] = {
       {"record variable", "<font title=\"%TITLE\">x</font>",
-       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); }},
+       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); },
+       inTitle, inTitle},
       {"field number", "<font title=\"%2\">x</font>",
-       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); }},
+       [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); },
+       inTitle, inTitle},
       {"item reference", "<font title=\"$2\">x</font>",
        [](LantrelRun& run, const std::string& value) {
          MoveDataToOutput(run, Record("\t\t" + value));
-       }},
+       },
+       inTitle, nullptr},
       // The record engine puts in the longest name, the dispatcher the record's key after it.
       {"record key in single quotes", "<b title=\"%TITLE\">a</b><font title='%KEY'>x</font>",
        [](LantrelRun& run, const std::string& value) {
          MoveDataToOutput(run, foundation::FilterFieldsByLevel(DefaultKinshiTagLevel, value + "\tT"));
        },
+       [](const std::string& value) {
+         return "<b title=\"T\">a</b><font title='" + value + "'>x</font>";
+       },
+       [](const std::string&) { return std::string("<b title=\"T\">a</b><font title='%KEY'>x</font>"); },
        U'\''},
       {"title of the record", "<font title=\"$TITLE\">x</font>",
        [](LantrelRun& run, const std::string& value) {
          run.titleText = foundation::FilterTagsByLevel(DefaultKinshiTagLevel, value);
-       }},
+       },
+       inTitle, nullptr},
   };
-  for (const TemplateCase& c : cases)
-    for (const std::string& value : values) ExpectValueInsideTitle(c, value);
+  for (const char* type : {"Label", "Output", "Memo"})
+    for (const TemplateCase& c : cases)
+      for (const std::string& value : values) ExpectValueInsideTitle(c, type, value);
 }
 
-TEST(TextLandsOnce, RecordValueInALabelTemplateStaysInsideTheAttribute) {
+TEST(TextLandsOnce, RecordValueInATemplateStaysInsideTheAttribute) {
   std::vector<std::string> values = {"\" onmouseover=\"alert(1)", "' onmouseover='alert(1)", "a&b",
                                      "<img src=x onerror=alert(1)>"};
   for (const std::string& v : LeadByteValues()) values.push_back(v);
   ExpectValuesInsideTitle(values);
+}
+
+// A memo whose tags are removed shows a record value as plain text: one that spells a closing
+// text-area tag, with entities or as a tag, stays inside the text area.
+TEST(TextLandsOnce, RecordValueInAMemoWithoutTagsStaysInsideTheTextArea) {
+  struct MemoCase {
+    std::string value;
+    std::u32string shown;  // the text area's text as the browser reads it
+  };
+  std::vector<MemoCase> cases = {
+      {"&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt;", U"</textarea><script>alert(1)</script>"},
+      {"&lt;/TEXTAREA x&gt;y", U"</TEXTAREA x>y"},
+      {"</textarea><script>alert(1)</script>", U"</textarea><script>alert(1)</script>"},
+      {"a\"b'c", U"a\"b'c"},
+  };
+  for (const char* lead : {"\x81", "\x9F", "\xE0", "\xFC"})
+    cases.push_back({std::string("k") + lead + "&lt;/textarea&gt;", U"k\xFFFD</textarea>"});
+  for (const MemoCase& c : cases) {
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Memo"}, {FM_VALUE, "%NAME"}, {ColValueTpl, "%NAME"},
+                                     {FM_HAICHI, "NOTAG"}}});
+    recordkit::SetVariables(run, {"%KEY", "%NAME"});
+    MoveDataToOutput(run, Record("\t" + c.value));
+    WriteItemData(run, 1, "");
+    const std::u32string page = BrowserRead(run.glItemText);
+    std::u32string after;
+    EXPECT_EQ(c.shown, TextAreaText(page, after)) << Shown(page);
+    EXPECT_EQ(U"</TextArea></PRE>", after) << Shown(page);
+  }
 }
 
 // The value of a text input as the browser reads it, in whichever quotes it stands.
