@@ -10,18 +10,20 @@ size_t FindAtCharStart(std::string_view text, std::string_view name, size_t pos)
   if (name.empty()) return std::string_view::npos;
   const size_t n = text.size();
   while (pos < n) {
-    const void* hit = std::memchr(text.data() + pos, name[0], n - pos);
-    if (!hit) break;
-    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-    // Walk to the character start at or after the byte found: a byte that is the second one of
-    // a character starts nothing.
+    // The bytes are looked for first: where they are not, no character is walked.
+    const size_t at = text.find(name, pos);
+    if (at == std::string_view::npos) break;
+    // Walk to the character start at or after the bytes found: a byte that is the second one of
+    // a character starts nothing. A byte that can be no second byte (a blank, a digit, "<")
+    // is a character of its own, so the walk starts after the last one before the bytes found.
+    size_t from = at;
+    while (from > pos && platform::IsCp932Trail(static_cast<unsigned char>(text[from - 1]))) --from;
+    pos = from;
     while (pos < at) pos += CharSize(text, pos);
     if (pos != at) continue;
-    if (text.compare(at, name.size(), name) == 0) {
-      size_t end = at;
-      while (end < at + name.size()) end += CharSize(text, end);
-      if (end == at + name.size()) return at;
-    }
+    size_t end = at;
+    while (end < at + name.size()) end += CharSize(text, end);
+    if (end == at + name.size()) return at;
     pos += CharSize(text, pos);
   }
   return std::string_view::npos;

@@ -77,6 +77,12 @@ TEST(FilledText, NamesAreFoundAtCharacterStartsOnly) {
       {std::string("a\0$X", 4), "$X", std::string("a\0v", 3)},  // a zero byte ends nothing
       {"$X\x81", "$X\x81", "v"},            // a lead byte at the very end is a character
       {"$X\x81\x40", "$X\x81", "$X\x81\x40"},  // a match never ends inside a character
+      // Runs of bytes that can be first or second ones pair up from the last byte that can be
+      // neither: 81 81, then "@X" starts a character, or 81 81, 81 40 and "@X" does not.
+      {" \x81\x81@X", "@X", " \x81\x81v"},
+      {" \x81\x81\x81@X", "@X", " \x81\x81\x81@X"},
+      {"\x81\x81\x81@X", "@X", "\x81\x81\x81@X"},
+      {"\x81@X @X\x81@X", "@X", "\x81@X v\x81@X"},
   };
   for (const Case& c : cases) EXPECT_EQ(Filled(c.line, {{c.name, "v"}}), c.expected) << c.line;
 }
