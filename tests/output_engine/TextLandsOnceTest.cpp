@@ -560,4 +560,32 @@ TEST(TextLandsOnce, RunFromAHostileReferringPage) {
   EXPECT_NE(std::string::npos, page.find("[" + shown + "]")) << page;
 }
 
+// Lantrel as a process, on records whose title holds quotes: the output item shows each inside
+// its template's attribute, and its hidden copy posts back the text as the record made it. A
+// title whose raw quotes would give the template's tag a handler has the whole tag escaped by the
+// check of the output item's value, before the writer: no live tag carries it.
+TEST(TextLandsOnce, RunOfAnOutputItemWithAQuotedTemplate) {
+  testsupport::ScratchDir dir("output");
+  const std::string root = testsupport::MakeInstallation(dir);
+  testsupport::WriteFile(root + "/User/dm/Entry/Outq.ext",
+                         "001\tOutput\t\t<a title=\"%TITLE\">x</a>\t\t\t\tTOP\t1\tHIDDEN\t%TITLE\r\n");
+  testsupport::WriteFile(root + "/User/dm/Data/Outq.dat",
+                         "a\"b\r\n\x81'y\r\n\x9F\" c\r\nx\" onmouseover=\"alert(1)\r\n");
+  const std::vector<std::string> args = {"/cgi/front", "dm", "", "Outq", "tmp/Outq.htm", "Outq.dat",
+                                         "Outq", "", "", "", "", "0", "", "-0", "-0", "", "", ""};
+  auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+  ASSERT_EQ(0, result.exitCode);
+  const std::string page = testsupport::ReadFile(root + "/tmp/Outq.htm");
+  for (const char* expected : {
+           "<a title=\"a&quot;b\">x</a>\r\n<Input Type=\"Hidden\" Name=\"REC:1-a&quot;b\" "
+           "Value=\"&lt;a title=&quot;a&quot;b&quot;&gt;x&lt;/a&gt;\">",
+           "<a title=\"\x81&#39;y\">x</a>\r\n<Input Type=\"Hidden\" Name=\"REC:1-\x81&#39;y\" "
+           "Value=\"&lt;a title=&quot;\x81&#39;y&quot;&gt;x&lt;/a&gt;\">",
+           "<a title=\"\x9F&quot; c\">x</a>",
+           "Value=\"&lt;a title=&quot;x&quot; onmouseover=&quot;alert(1)&quot;&gt;x&lt;/a&gt;\">",
+       })
+    EXPECT_NE(std::string::npos, page.find(expected)) << page;
+  EXPECT_EQ(std::string::npos, page.find("<a title=\"x\"")) << page;
+}
+
 }  // namespace
