@@ -357,6 +357,9 @@ bool MakeResolvedDir(const std::string& p) {
     NoteMadeFolder(p);
     return true;
   }
+  // Made by somebody else: the name is there, which a listing kept of the folder shows, so the
+  // question below looks at it.
+  if (errno == EEXIST) NoteAdded(FolderOf(p), BaseName(p), EntryType::Unknown);
   return DirExists(p);
 }
 

@@ -808,6 +808,9 @@ bool FileRewrite::CommitRound(unsigned mode, bool sync, int round) {
       int tempFd = tempFd_;
       const int tempMode = tempMode_;
       tempFd_ = -1;
+      // The link has just seen the name there: a listing kept of the folder shows it, so the
+      // hold looks at it.
+      NoteAdded(dir_, name_, EntryType::File);
       if (!Hold(path_)) {
         ::close(tempFd);
         return false;

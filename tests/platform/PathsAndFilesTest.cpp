@@ -155,6 +155,13 @@ TEST(Paths, AStepAnswersFromItsOwnReadAndItsOwnChanges) {
       ASSERT_EQ(0, ::unlink((dir / "Site/TOPMENU.DAT").c_str()));
       EXPECT_FALSE(FileExists(dir / "Site/TopMenu.dat"));
       WriteFile(dir / "Site/TOPMENU.DAT", "x");
+      // A name that another maker made after the step's read is taken by this process's
+      // creation (the file is replaced, the folder is there).
+      WriteFile(dir / ("Site/Theirs" + n + ".dat"), "theirs");
+      ASSERT_TRUE(WriteFileAtomic(dir / ("Site/Theirs" + n + ".dat"), "mine", error));
+      EXPECT_EQ("mine", ReadFile(dir / ("Site/Theirs" + n + ".dat")));
+      ASSERT_EQ(0, ::mkdir((dir / ("Site/Their" + n)).c_str(), 0755));
+      EXPECT_TRUE(MakeDir(dir / ("Site/Their" + n)));
       ASSERT_EQ(0, ::close(::open((dir / ("Site/other" + std::to_string(round + 1) + ".dat")).c_str(),
                                   O_CREAT | O_WRONLY, 0644)));
     }
