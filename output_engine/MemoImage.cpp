@@ -67,7 +67,8 @@ bool WriteMemo(LantrelRun& run, int index) {
   foundation::ReplaceAll("\x0C\x0B", "<BR>", text);
   if (item[FM_HAICHI] == "NOTAG"sv) {
     // The plain text lands as the text area's text: a "<" that the remover decoded from "&lt;"
-    // is written as "&lt;" again, so a value spelling "</textarea>" so cannot close the area.
+    // is written as "&lt;" again, so that a value spelling "</textarea>" with entities cannot
+    // close the area.
     text = foundation::TagDelete(text);
     foundation::ReplaceAll("<", "&lt;", text);
   }
