@@ -38,6 +38,21 @@ bool IsCalculated(const std::string& type, const std::string& attr) {
          attr != "200"sv;
 }
 
+// The value of an output item for its check. The tag filter judges the text as the output
+// writer puts it into the page, with the quotes of the values put into its template as entities:
+// when that text passes unchanged (and has no blanks to trim), the value is the text as it is,
+// which the writer still knows apart from its values (it escapes their quotes, the hidden copy
+// escapes the whole once); otherwise the item's value as the filter leaves it. So a record value
+// inside a quoted attribute of the template, whose raw quotes would seem to give the template's
+// tag a handler, stays inside the attribute instead of the tag becoming text.
+std::string OutputValue(LantrelRun& run, TArForm& table, int index) {
+  const TArFormRow& item = table[index];
+  const std::string& text = item[FM_REQ].empty() ? item[FM_VALUE] : item[FM_REQ];
+  const std::string html = ValueQuotesAsEntities(run, text);
+  if (foundation::jTrim(text) == text && FilteredText(run, html) == html) return text;
+  return GetItemValue(run, table, index);
+}
+
 }  // namespace
 
 void SetDefault(std::string& text, const std::string& defaultText) {
@@ -192,7 +207,7 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
     if (item[FM_VALUE].find('$') != std::string::npos)
       HenkanLine(run, item[FM_VALUE], value);
     else
-      value = GetItemValue(run, table, index);
+      value = OutputValue(run, table, index);
   }
   if (!KyokaEnzan(run, table, count)) {
     run.EnzanKyoka = false;

@@ -221,8 +221,8 @@ struct TemplateCase {
   std::function<void(LantrelRun&, const std::string&)> give;  // makes the value reachable
   // The template with the value as typed in place of its names.
   std::function<std::string(const std::string&)> written;
-  // The text that the record engine made of the template (an output item's hidden copy), for
-  // the value as typed; empty where the value is put in later, when the item is written.
+  // The text that the record engine and the record's checks made of the template (an output
+  // item's hidden copy), for the value as typed.
   std::function<std::string(const std::string&)> filled;
   char32_t quote = U'"';     // the quotes of that attribute
 };
@@ -256,6 +256,10 @@ void ExpectValueInsideTitle(const TemplateCase& c, const std::string& type,
                                   {{FM_TYPE, "Text"}, {FM_VALUE, "%NAME"}, {ColValueTpl, "%NAME"}}});
   recordkit::SetVariables(run, {"%KEY", "%TITLE", "%NAME"});
   c.give(run, value);
+  // The record's calculations and checks, as the record engine runs them before it writes.
+  EnzanShori(run);
+  std::string message;
+  CheckRecordValid(run, message);
   WriteItemData(run, 1, "");
   const std::u32string page = BrowserRead(run.glItemText);
   SCOPED_TRACE(std::string(c.name) + " in a " + type + " " + Shown(BrowserRead(value)) + ": " +
@@ -274,18 +278,20 @@ void ExpectValueInsideTitle(const TemplateCase& c, const std::string& type,
     EXPECT_EQ(tail.size(), page.size() - end);
     return;
   }
-  // The hidden copy holds the text as the record engine made it, escaped once: the front end
-  // posts back the value as typed.
+  // The hidden copy holds the text as the record engine and the checks made it, escaped once:
+  // the front end posts back the value as typed.
   const std::u32string hidden = BrowserRead(kHiddenCopy);
   ASSERT_EQ(0, page.compare(end + tail.size(), hidden.size(), hidden)) << Shown(page.substr(end));
   size_t close = 0;
-  EXPECT_EQ(BrowserRead(c.filled ? c.filled(value) : ""),
-            AttributeValue(page, U"Value", end + tail.size(), &close));
+  EXPECT_EQ(BrowserRead(c.filled(value)), AttributeValue(page, U"Value", end + tail.size(), &close));
   EXPECT_EQ(U"\">", page.substr(close));
 }
 
 void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
   auto inTitle = [](const std::string& value) { return "<font title=\"" + value + "\">x</font>"; };
+  auto keyInTitle = [](const std::string& value) {
+    return "<b title=\"T\">a</b><font title='" + value + "'>x</font>";
+  };
   const TemplateCase cases[] = {
       {"record variable", "<font title=\"%TITLE\">x</font>",
        [](LantrelRun& run, const std::string& value) { MoveDataToOutput(run, Record("\t" + value)); },
@@ -297,22 +303,18 @@ void ExpectValuesInsideTitle(const std::vector<std::string>& values) {
        [](LantrelRun& run, const std::string& value) {
          MoveDataToOutput(run, Record("\t\t" + value));
        },
-       inTitle, nullptr},
+       inTitle, [](const std::string&) { return std::string("<font title=\"$2\">x</font>"); }},
       // The record engine puts in the longest name, the dispatcher the record's key after it.
       {"record key in single quotes", "<b title=\"%TITLE\">a</b><font title='%KEY'>x</font>",
        [](LantrelRun& run, const std::string& value) {
          MoveDataToOutput(run, foundation::FilterFieldsByLevel(DefaultKinshiTagLevel, value + "\tT"));
        },
-       [](const std::string& value) {
-         return "<b title=\"T\">a</b><font title='" + value + "'>x</font>";
-       },
-       [](const std::string&) { return std::string("<b title=\"T\">a</b><font title='%KEY'>x</font>"); },
-       U'\''},
+       keyInTitle, keyInTitle, U'\''},
       {"title of the record", "<font title=\"$TITLE\">x</font>",
        [](LantrelRun& run, const std::string& value) {
          run.titleText = foundation::FilterTagsByLevel(DefaultKinshiTagLevel, value);
        },
-       inTitle, nullptr},
+       inTitle, inTitle},
   };
   for (const char* type : {"Label", "Output", "Memo"})
     for (const TemplateCase& c : cases)
@@ -561,16 +563,18 @@ TEST(TextLandsOnce, RunFromAHostileReferringPage) {
 }
 
 // Lantrel as a process, on records whose title holds quotes: the output item shows each inside
-// its template's attribute, and its hidden copy posts back the text as the record made it. A
-// title whose raw quotes would give the template's tag a handler has the whole tag escaped by the
-// check of the output item's value, before the writer: no live tag carries it.
+// its template's quoted attribute, also one whose raw quotes would give the template's tag a
+// handler, and its hidden copy posts back the text as the record made it. A title put into a
+// tag without quotes still has the tag escaped when it brings a handler.
 TEST(TextLandsOnce, RunOfAnOutputItemWithAQuotedTemplate) {
   testsupport::ScratchDir dir("output");
   const std::string root = testsupport::MakeInstallation(dir);
   testsupport::WriteFile(root + "/User/dm/Entry/Outq.ext",
-                         "001\tOutput\t\t<a title=\"%TITLE\">x</a>\t\t\t\tTOP\t1\tHIDDEN\t%TITLE\r\n");
+                         "001\tOutput\t\t<a title=\"%TITLE\">x</a>\t\t\t\tTOP\t1\tHIDDEN\t%TITLE\r\n"
+                         "002\tOutput\t\t<b %TITLE>y</b>\t\t\t\tTOP\t2\r\n");
   testsupport::WriteFile(root + "/User/dm/Data/Outq.dat",
-                         "a\"b\r\n\x81'y\r\n\x9F\" c\r\nx\" onmouseover=\"alert(1)\r\n");
+                         "a\"b\r\n\x81'y\r\n\x9F\" c\r\nx\" onmouseover=\"alert(1)\r\n"
+                         "onmouseover=alert(1)\r\n");
   const std::vector<std::string> args = {"/cgi/front", "dm", "", "Outq", "tmp/Outq.htm", "Outq.dat",
                                          "Outq", "", "", "", "", "0", "", "-0", "-0", "", "", ""};
   auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
@@ -582,10 +586,13 @@ TEST(TextLandsOnce, RunOfAnOutputItemWithAQuotedTemplate) {
            "<a title=\"\x81&#39;y\">x</a>\r\n<Input Type=\"Hidden\" Name=\"REC:1-\x81&#39;y\" "
            "Value=\"&lt;a title=&quot;\x81&#39;y&quot;&gt;x&lt;/a&gt;\">",
            "<a title=\"\x9F&quot; c\">x</a>",
+           "<a title=\"x&quot; onmouseover=&quot;alert(1)\">x</a>\r\n<Input Type=\"Hidden\" "
+           "Name=\"REC:1-x&quot; onmouseover=&quot;alert(1)\" "
            "Value=\"&lt;a title=&quot;x&quot; onmouseover=&quot;alert(1)&quot;&gt;x&lt;/a&gt;\">",
+           "&LT;b onmouseover=alert(1)&GT;y</b>",
        })
     EXPECT_NE(std::string::npos, page.find(expected)) << page;
-  EXPECT_EQ(std::string::npos, page.find("<a title=\"x\"")) << page;
+  EXPECT_EQ(std::string::npos, page.find("<b onmouseover")) << page;
 }
 
 }  // namespace
