@@ -74,6 +74,14 @@ struct Resolved {
   bool inFolder = false;      // Missing, and the folder above is there
 };
 
+// Whether name holds an ASCII letter where it is a character (a second byte is none): a name
+// without one has no case variant.
+bool HasLetter(const std::string& name) {
+  for (size_t i = 0, step; (step = Cp932CharSize(name, i)) != 0; i += step)
+    if (step == 1 && FoldAscii(name[i]) != UpperAscii(name[i])) return true;
+  return false;
+}
+
 // ResolvePath. exactMissing: the caller has just found that the path as written is not there
 // (a failed open), so it is not looked at again.
 Resolved Resolve(const std::string& input, bool exactMissing = false) {
@@ -99,7 +107,18 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
     res.inFolder = true;
     return res;
   }
-  if (!exactMissing && !readFirst && lstat(path.c_str(), &st) == 0) {  // the exact name exists
+  if (plain && !HasLetter(lastName)) {
+    // No case variant: the look at the name itself answers, once its folder is there as written.
+    if (!exactMissing && lstat(path.c_str(), &st) == 0) {
+      res.kind = KindOfMode(st.st_mode);
+      return res;
+    }
+    if ((exactMissing || errno == ENOENT) && stat(lastDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      res.kind = Kind::Missing;
+      res.inFolder = true;
+      return res;
+    }
+  } else if (!exactMissing && !readFirst && lstat(path.c_str(), &st) == 0) {  // the exact name exists
     res.kind = KindOfMode(st.st_mode);
     return res;
   }

@@ -501,6 +501,8 @@ bool MakeCGI(OmbraneRun& r, const std::string& site, std::string& message) {
 
 bool CopyEntry(OmbraneRun& r, const std::string& name, std::string& message) {
   (void)message;  // a failed copy is not reported
+  // One question, whether the site has the entry and else copying it: one read of its folder.
+  const platform::ListingStep step;
   std::string target = r.UserDir(r.curUser) + "/Entry/" + name + ".ext";
   if (platform::FileExists(target)) return true;
   if (CopyRunFile(r, r.UserDir("dm") + "/Entry/" + name + ".ext", target, true))

@@ -7,6 +7,7 @@
 #include "foundation/jString.h"
 #include "platform/Clock.h"
 #include "platform/Ascii.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteSetup.h"
@@ -216,6 +217,8 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
 
 bool CopyMbSiteFile(OmbraneRun& r, const std::string& siteUser) {
   r.Log(".CopyMbSiteFile:" + r.ArSite[site_field::SiteType]);
+  // One question, whether the site has the record and else copying it: one read of each folder.
+  const platform::ListingStep step;
   std::string from = r.DataPath("dm", "MbSite.dat");
   std::string to = r.DataPath(siteUser, "MbSite.dat");
   r.Log("fname:" + from);

@@ -38,6 +38,17 @@ TEST(Paths, NamesAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(FileExists(dir / "User/dm/Data/\x83\x41.DAT"));
   EXPECT_FALSE(FileExists(dir / "User/dm/Data/\x83\x61.dat"));
   EXPECT_EQ(ResolvePath(dir / "User/dm/Data/\x83\x61.dat"), dir / "User/dm/Data/\x83\x61.dat");
+  // A name without a letter (ア's second byte is none) is there as written or not at all.
+  for (const std::string name : {"0001", "\x83\x41"}) {
+    bool missing = false;
+    EXPECT_EQ(ResolvePath(dir / ("User/dm/Data/" + name), missing), dir / ("User/dm/Data/" + name));
+    EXPECT_TRUE(missing) << name;
+    EXPECT_EQ(ResolvePath(dir / ("user/DM/Data/" + name), missing), dir / ("User/dm/Data/" + name));
+    EXPECT_TRUE(missing) << name;
+    WriteFile(dir / ("User/dm/Data/" + name), "n");
+    EXPECT_TRUE(FileExists(dir / ("User/dm/Data/" + name))) << name;
+    EXPECT_TRUE(FileExists(dir / ("USER/dm/data/" + name))) << name;
+  }
 }
 
 TEST(Paths, NamesMadeDuringTheRunAreFoundAtOnce) {
