@@ -24,8 +24,10 @@ grep -v '^#' "$list" | grep -v '^$' | while IFS= read -r word; do
 done | sort -u | LC_ALL=C awk -v short="$short" 'length($0) <= 5 { print > short; next } { print }' > "$patterns"
 # The first password that file $1 holds, if any, as it was found.
 found() {
-  { LC_ALL=C grep -aoFf "$patterns" -- "$1" || true; [ -s "$short" ] && { LC_ALL=C grep -aowFf "$short" -- "$1" || true; }; } \
-    | head -1
+  {
+    if [ -s "$patterns" ]; then LC_ALL=C grep -aoFf "$patterns" -- "$1" || true; fi
+    if [ -s "$short" ]; then LC_ALL=C grep -aowFf "$short" -- "$1" || true; fi
+  } | head -1
 }
 files=0
 hits=0
