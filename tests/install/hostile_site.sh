@@ -4,7 +4,9 @@
 # a column command, the feeds, the settings tables of LIST, CM_END and a refused CM_GEN), reposts
 # its news into a linked site's thread, Quenlo logs a login, and Lantrel renders record lists at
 # tag levels 3 and 4, and a record list once for each Shift-JIS lead byte of the fixture's
-# rounds, with that round's request environment. A real Apache serves it all and a headless Chromium loads every
+# rounds, with that round's request environment (its output item puts the title into a quoted
+# attribute and carries a hidden copy, and its memo without tags shows a body that spells a
+# closing text area with entities). A real Apache serves it all and a headless Chromium loads every
 # page, touches every element and reports each script that ran (hostile_probe.py): none may run.
 # Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
 # decodes the bytes typed (placeholder names in it stay names). Every record written from the

@@ -317,9 +317,9 @@ for level in (3, 4):
 
 
 
-def form_item(number, kind, value, attribute="0", length="", related=""):
+def form_item(number, kind, value, attribute="0", length="", related="", place=""):
     """One item line of a form definition (fields 1 to 17), in the first grid cell."""
-    return "\t".join([f"{number:03d}", kind, "", value, length, "", attribute, "1", "1", "", related,
+    return "\t".join([f"{number:03d}", kind, "", value, length, "", attribute, "1", "1", place, related,
                       "", "", "", "", "1", ""])
 
 
@@ -327,8 +327,11 @@ def form_item(number, kind, value, attribute="0", length="", related=""):
 # with, in the spare ninth cell, record values put into label templates inside attributes (a
 # record variable, an item reference, the title of an attribute-220 item), a month calendar that
 # fills the record's date field, and the request's referring page and forwarded address in
-# inputs and labels. Every record's key (a script string in the calendar, a field name, an
-# address) and title hold the round's lead byte before one special character.
+# inputs and labels, an output item that puts the title into a quoted attribute of its template
+# (with the hidden copy that the front end posts back), and a memo without tags over the body.
+# Every record's key (a script string in the calendar, a field name, an address), title and body
+# hold the round's lead byte before one special character; the body also spells a closing text
+# area and a script with entities, which the memo shows as text inside its text area.
 item = list(system)
 item[0], item[3], item[6] = "009", "3", "260"
 extra = [
@@ -340,18 +343,23 @@ extra = [
     form_item(16, "Text", "$DIR", length="40"),
     form_item(17, "Label", "$DIR"),
     form_item(18, "Label", "$PROXY"),
+    form_item(19, "Output", '<a title="%TITLE">e</a>', place="HIDDEN", related="%TITLE"),
+    form_item(20, "Memo", "%BODY", length="3", related="%BODY", place="NOTAG"),
 ]
-cells = [line if not line.startswith("9\t") else "9\t\t1\t\t\t1\t1\t3\t0\t\t0\t\t\t11;12;14;15;16;17;18"
+cells = [line if not line.startswith("9\t") else "9\t\t1\t\t\t1\t1\t3\t0\t\t0\t\t\t11;12;14;15;16;17;18;19;20"
          for line in layout]
 write(f"{root}/User/{site}/Entry/HostileLead.ext", [paging] + form[1:gnum] + ["\t".join(item), output] + extra + cells)
+# A body goes on after the lead byte's tail with the end of a text area and a script, spelled
+# with entities (but for the one that ends in the lead byte).
+BODY_TAIL = {c: t + "&lt;/textarea&gt;&lt;script&gt;alert(%d)&lt;/script&gt;" if c else t
+             for c, t in HTML_TAIL.items()}
 keys_and_titles = list(zip(lead_round(1500, "record key", INDEX_TAIL, "html"),
                            lead_round(1550, "record title", HTML_TAIL, "html")))
 for i, byte in enumerate(LEADS):
     rounds = [(k, t) for k, t in keys_and_titles if k[0] == byte]
     write(f"{data}/HostileLead{byte:X}.dat", [
         "\t".join([key, f"2026/12/{j + 1:02d}", title,
-                   p(1700 + 10 * i + j, f"record body, {byte:#x} before {named(special)}",
-                     f"本文x{lead(byte)}{special}" + HTML_TAIL[special].replace("%d", str(1700 + 10 * i + j)))])
+                   lead_value(1700 + 10 * i + j, "record body", byte, special, BODY_TAIL, "html")])
         for j, ((_, special, key), (_, _, title)) in enumerate(rounds)])
     # The request's environment: short values (Lantrel reads at most 99 bytes of each), the
     # referring page's folder ending before the last "/", with an ampersand and a quote also
