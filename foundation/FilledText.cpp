@@ -36,27 +36,23 @@ bool FilledText::Holds(std::string_view name) const {
   return false;
 }
 
-void FilledText::Add(std::string bytes, bool value, bool plain) {
+void FilledText::Add(std::string bytes, bool value) {
   // An empty value still stands between the template text before and after it.
   if (bytes.empty() && !value) return;
   if (!value && !segments_.empty() && !segments_.back().value) {
     segments_.back().bytes += bytes;
     return;
   }
-  segments_.push_back(Segment{std::move(bytes), value, value && plain});
+  segments_.push_back(Segment{std::move(bytes), value});
 }
 
 void FilledText::AppendTemplate(std::string text) { Add(std::move(text), false); }
-void FilledText::AppendValue(std::string value, bool plain) { Add(std::move(value), true, plain); }
-void FilledText::AppendLike(const Segment& kind, std::string bytes) {
-  Add(std::move(bytes), kind.value, kind.plain);
-}
+void FilledText::AppendValue(std::string value) { Add(std::move(value), true); }
 void FilledText::Append(const FilledText& other) {
-  for (const Segment& s : other.segments_) Add(s.bytes, s.value, s.plain);
+  for (const Segment& s : other.segments_) Add(s.bytes, s.value);
 }
 
-bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all,
-                     bool plain) {
+bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all) {
   if (!Holds(name)) return false;  // most calls: the line has no such placeholder
   std::vector<Segment> out;
   bool any = false;
@@ -71,7 +67,7 @@ bool FilledText::Put(std::string_view name, std::string_view with, bool asValue,
          at = all ? FindAtCharStart(text, name, done) : std::string_view::npos) {
       any = true;
       if (at > done) out.push_back(Segment{std::string(text.substr(done, at - done)), false});
-      out.push_back(Segment{std::string(with), asValue, asValue && plain});
+      out.push_back(Segment{std::string(with), asValue});
       done = at + name.size();
     }
     if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});
@@ -79,7 +75,7 @@ bool FilledText::Put(std::string_view name, std::string_view with, bool asValue,
   if (!any) return false;
   // Neighbouring template pieces join again, so that a rewrite's text can be found as a whole.
   segments_.clear();
-  for (Segment& s : out) Add(std::move(s.bytes), s.value, s.plain);
+  for (Segment& s : out) Add(std::move(s.bytes), s.value);
   return true;
 }
 

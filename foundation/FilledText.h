@@ -4,8 +4,6 @@
 // that holds a placeholder name (a title colour set to "$HONBUN", a Referer holding "$SETUP")
 // stays as typed, and the template's own placeholders are replaced in the order of the calls.
 // Used wherever a line's placeholders are filled in: pages, menus, entry copies, system values.
-// A value is HTML (a record's value, which the tag filter has seen) unless it is put in as plain
-// text (an argument, an environment value, a setting), which is never markup wherever it lands.
 #pragma once
 #include <string>
 #include <string_view>
@@ -17,8 +15,7 @@ class FilledText {
  public:
   struct Segment {
     std::string bytes;
-    bool value;          // an inserted value: never searched
-    bool plain = false;  // a value that is text, never markup
+    bool value;  // an inserted value: never searched
   };
 
   FilledText() = default;
@@ -26,25 +23,21 @@ class FilledText {
 
   // Replaces every occurrence of name in the template text, from the left, by value; false when
   // there is none.
-  bool Replace(std::string_view name, std::string_view value, bool plain = false) {
-    return Put(name, value, true, true, plain);
+  bool Replace(std::string_view name, std::string_view value) {
+    return Put(name, value, true, true);
   }
   // Only the first occurrence.
-  bool ReplaceFirst(std::string_view name, std::string_view value, bool plain = false) {
-    return Put(name, value, true, false, plain);
+  bool ReplaceFirst(std::string_view name, std::string_view value) {
+    return Put(name, value, true, false);
   }
   // Rewrites template text into other template text (a class name, a tag), which later calls
   // may still search.
-  bool Rewrite(std::string_view from, std::string_view to) {
-    return Put(from, to, false, true, false);
-  }
+  bool Rewrite(std::string_view from, std::string_view to) { return Put(from, to, false, true); }
   // Whether the template text holds name.
   bool Holds(std::string_view name) const;
 
   void AppendTemplate(std::string text);
-  void AppendValue(std::string value, bool plain = false);
-  // A piece of the kind of segment kind (template text or a value of its kind).
-  void AppendLike(const Segment& kind, std::string bytes);
+  void AppendValue(std::string value);
   void Append(const FilledText& other);
 
   const std::vector<Segment>& Segments() const { return segments_; }
@@ -52,8 +45,8 @@ class FilledText {
   std::string Join() const;
 
  private:
-  bool Put(std::string_view name, std::string_view with, bool asValue, bool all, bool plain);
-  void Add(std::string bytes, bool value, bool plain = false);
+  bool Put(std::string_view name, std::string_view with, bool asValue, bool all);
+  void Add(std::string bytes, bool value);
 
   std::vector<Segment> segments_;
 };
