@@ -311,6 +311,16 @@ std::vector<InsertionPoint> DecideContexts(const FilledText& text, const std::st
   return DecideCached(text, fragmentParent).points;
 }
 
+std::vector<InsertionPoint> DecideContexts(const std::vector<std::string>& between,
+                                           const std::string& fragmentParent) {
+  FilledText text;
+  for (size_t k = 0; k < between.size(); ++k) {
+    if (k > 0) text.AppendValue(PageValue::Text(std::string()));
+    text.AppendTemplate(between[k]);
+  }
+  return DecideContexts(text, fragmentParent);
+}
+
 std::string EscapeFor(const InsertionPoint& at, const PageValue& value, std::vector<std::string>& trace) {
   if (value.kind == ValueKind::kBuilt) return value.bytes;
   std::string out;

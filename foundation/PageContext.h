@@ -38,6 +38,9 @@ struct InsertionPoint {
 // row in a table body, a cell in a row, an item in a list, a whole document for <html>).
 std::vector<InsertionPoint> DecideContexts(const FilledText& text,
                                            const std::string& fragmentParent = "*");
+// The same for a template given as the texts between its insertion points (n texts, n - 1 points).
+std::vector<InsertionPoint> DecideContexts(const std::vector<std::string>& between,
+                                           const std::string& fragmentParent = "*");
 
 // A value escaped once for where it lands. A value that its context cannot take (a CSS value
 // outside its grammar, a name that is no plain token, an address of another scheme) is written

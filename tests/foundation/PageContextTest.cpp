@@ -74,6 +74,15 @@ TEST(PageContext, EachInsertionPointHasTheContextTheParserReads) {
   }
 }
 
+TEST(PageContext, ATemplateGivenInPiecesHasTheSameContexts) {
+  const std::vector<InsertionPoint> points =
+      DecideContexts(std::vector<std::string>{"<a href=\"", "\">", "</a><script>x='", "'</script>"});
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].attr, AttrKind::kAddress);
+  EXPECT_EQ(points[1].context, Context::kText);
+  EXPECT_EQ(points[2].context, Context::kScript);
+}
+
 TEST(PageContext, EachContextHasOneEscape) {
   struct Case {
     const char* templ;
