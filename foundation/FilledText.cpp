@@ -36,23 +36,38 @@ bool FilledText::Holds(std::string_view name) const {
   return false;
 }
 
-void FilledText::Add(std::string bytes, bool value) {
+void FilledText::Add(std::string bytes, bool value) { Add(Segment{std::move(bytes), value}); }
+
+void FilledText::Add(Segment segment) {
   // An empty value still stands between the template text before and after it.
-  if (bytes.empty() && !value) return;
-  if (!value && !segments_.empty() && !segments_.back().value) {
-    segments_.back().bytes += bytes;
+  if (segment.bytes.empty() && !segment.value) return;
+  if (!segment.value && !segments_.empty() && !segments_.back().value) {
+    segments_.back().bytes += segment.bytes;
     return;
   }
-  segments_.push_back(Segment{std::move(bytes), value});
+  segments_.push_back(std::move(segment));
 }
 
 void FilledText::AppendTemplate(std::string text) { Add(std::move(text), false); }
 void FilledText::AppendValue(std::string value) { Add(std::move(value), true); }
+void FilledText::AppendValue(const PageValue& value) {
+  Add(Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css});
+}
 void FilledText::Append(const FilledText& other) {
-  for (const Segment& s : other.segments_) Add(s.bytes, s.value);
+  for (const Segment& s : other.segments_) Add(s);
 }
 
 bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all) {
+  return Put(name, Segment{std::string(with), asValue}, all);
+}
+
+bool FilledText::Put(std::string_view name, const PageValue& value, bool all) {
+  return Put(name,
+             Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css},
+             all);
+}
+
+bool FilledText::Put(std::string_view name, const Segment& with, bool all) {
   if (!Holds(name)) return false;  // most calls: the line has no such placeholder
   std::vector<Segment> out;
   bool any = false;
@@ -67,7 +82,7 @@ bool FilledText::Put(std::string_view name, std::string_view with, bool asValue,
          at = all ? FindAtCharStart(text, name, done) : std::string_view::npos) {
       any = true;
       if (at > done) out.push_back(Segment{std::string(text.substr(done, at - done)), false});
-      out.push_back(Segment{std::string(with), asValue});
+      out.push_back(with);
       done = at + name.size();
     }
     if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});
@@ -75,7 +90,7 @@ bool FilledText::Put(std::string_view name, std::string_view with, bool asValue,
   if (!any) return false;
   // Neighbouring template pieces join again, so that a rewrite's text can be found as a whole.
   segments_.clear();
-  for (Segment& s : out) Add(std::move(s.bytes), s.value);
+  for (Segment& s : out) Add(std::move(s));
   return true;
 }
 

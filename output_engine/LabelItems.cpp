@@ -2,9 +2,9 @@
 // its value in the form its attribute asks for (dates, an IP mask, an amount, a calendar), then
 // a menu anchor, a link or an entry link, a call-up link, the font wrapper, the tag list, the
 // auto-linking of bare addresses, the caller's key in its links and the item references.
-// Record values reach a label already through the record engine's tag filter; where they land in
-// an attribute (names from record keys, addresses, the values of the final item references) they
-// are escaped for it.
+// Record values reach a label already through the record engine's tag filter. The line keeps the
+// values apart from its template text through every step, so none is searched again for
+// placeholders, and the page writer escapes each once for the place it lands in.
 #include "output_engine/LabelItems.h"
 
 #include "foundation/Tag.h"
@@ -22,6 +22,7 @@
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/InputItems.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
 #include "platform/Ascii.h"
 
@@ -134,7 +135,7 @@ bool WriteLabel(LantrelRun& run, int index, const std::string& colour) {
   if (run.pgm_entry == run.gwPGM && (attr == "381"sv || attr == "204"sv)) return false;
   std::string line;
   LabelItemLine(run, index, colour, line);
-  AddItemText(run, line);
+  AddLandedText(run, line);
   return true;
 }
 
@@ -224,7 +225,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     text = AddCommas(item[FM_VALUE]);
   } else if (attr != "300"sv && attr != "510"sv && attr != "901"sv && attr != "902"sv) {
     std::string converted;
-    SystemHensuu(run, text, related, converted, true);
+    SystemHensuu(run, text, related, converted);
     text = converted;
   }
 
@@ -260,7 +261,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   if (attr == "205"sv) ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {
-    ParmHenkan(run, run.arForm, text, line, true);
+    ParmHenkan(run, run.arForm, text, line);
     return;
   }
   line = text;
@@ -273,9 +274,9 @@ void WriteLabelRadio(LantrelRun& run, int index, std::string& line) {
   std::string name;
   GetNameField(group, run.curKey, "Radio", name);
   const bool checked = GetItemValue(run, run.arForm, group) == item[FM_HAICHI];
-  line = Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>%s", AttrValue(name).c_str(),
-                AttrValue(item[FM_HAICHI]).c_str(), checked ? "Checked" : "",
-                item[FM_VALUE].c_str());
+  line = Joined(run, {Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>", AttrValue(name).c_str(),
+                             AttrValue(item[FM_HAICHI]).c_str(), checked ? "Checked" : ""),
+                      item[FM_VALUE]});
 }
 
 void ChangeIPMask(const std::string& mode, std::string& address) {

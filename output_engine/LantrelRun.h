@@ -39,6 +39,32 @@ struct TDParm {
   int height = 0;
 };
 
+// The bytes [begin, end) that a value became in the item text or the page buffer; markup: the
+// value is HTML that the tag filter has seen, else plain text.
+struct ValueSpan {
+  size_t begin = 0, end = 0;
+  bool markup = false;
+};
+
+// Where a value lands in a template, as the browser reads the template.
+struct LandingPlace {
+  enum Kind {
+    kContent,   // element content
+    kRawText,   // text of title or textarea: never markup
+    kAttr,      // a quoted attribute value
+    kAddress,   // a quoted href, src, action or similar value
+    kHandler,   // a quoted event handler
+    kStyle,     // a quoted style attribute
+    kUnquoted,  // an attribute value without quotes
+    kScript,    // the text of a script element
+    kCss,       // the text of a style element
+    kComment,
+    kName,      // a tag or attribute name
+  };
+  Kind kind = kContent;
+  bool valueStart = false;  // the value starts its attribute value (an address's scheme is its)
+};
+
 constexpr int MaxRecordVars = 800;
 constexpr int MaxKeywords = 8;
 // The tag filter's level for record values where no attribute-260 item sets one: 3, no script.
@@ -93,6 +119,11 @@ struct LantrelRun {
   std::string OutBuf;
   std::string glItemText;
   std::string MsgText;
+  // The values' bytes in the item text and in the page buffer, in order, for the last look.
+  std::vector<ValueSpan> itemSpans;
+  std::vector<ValueSpan> pageSpans;
+  // The places of the insertion points of each template read so far: a template is read once.
+  std::unordered_map<std::string, std::vector<LandingPlace>> landingPlaces;
   bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
 
   // Item table and table sizes (index 1..15 for tables).

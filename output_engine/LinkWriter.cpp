@@ -98,18 +98,20 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   if (IsIntegerText(text, number) && number != 0 && item[FM_LINK].size() < 5)
     return Format("<a href=\"#%s%s\">%s</a>", text.c_str(), "", text.c_str());
   if (!text.empty() && text[0] == '#')
-    return Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(text).c_str(), "", text.c_str());
+    return Joined(run, {"<a href=\"", EachPiece(run, text, EncodeHrefQuotes), "\">", text, "</a>"});
 
   const int k = RelatedItem(run, index);
   const TArFormRow& related = run.arForm[k];
   if (item[ColValueTpl] == "%URL") {
     // The address is the related item's value: of another scheme, the text stands without it.
+    // Both are values: never searched again for placeholders, escaped where they land.
+    const std::string shown = AsData(run, item[FM_REQ]);
     if (!foundation::IsSafeAddress(related[FM_REQ])) {
-      anchorText = item[FM_REQ];
+      anchorText = shown;
       return anchorText;
     }
-    anchorText = Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(related[FM_REQ]).c_str(), "",
-                        item[FM_REQ].c_str());
+    anchorText = Joined(run, {"<a href=\"", AsData(run, EncodeHrefQuotes(related[FM_REQ])), "\">",
+                              shown, "</a>"});
     return anchorText;
   }
 
@@ -141,9 +143,9 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   if (link.empty()) {
     html = anchorText;  // nothing to link to
   } else if (!IsAbsoluteLink(link) && (Holds(link, "@") || BeginsWith(link, "mailto:"))) {
-    if (!BeginsWith(link, "mailto:")) link = "mailto:" + link;
-    link = EncodeHrefQuotes(link);
-    html = Wrapped(run, Format("<a href=\"%s%s\">", link.c_str(), ""), anchorText, "</a>");
+    if (!BeginsWith(link, "mailto:")) link = Joined(run, {"mailto:", link});
+    link = EachPiece(run, link, EncodeHrefQuotes);
+    html = Joined(run, {"<a href=\"", link, "\">", anchorText, "</a>"});
   } else if (IsAbsoluteLink(link)) {
     if (EqualsFolded(link, "http://") || EqualsFolded(link, "https://")) {
       link.clear();
@@ -152,12 +154,13 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
       if (run.glTgOption.empty() && target.empty()) SplitTarget(link, target);
       std::string conv;
       ParmhenkanAll(run, run.arForm, link, conv);
-      link = EncodeHrefQuotes(foundation::UrlEncodeHigh(conv));
+      link = EachPiece(run, conv, [](const std::string& piece) {
+        return EncodeHrefQuotes(foundation::UrlEncodeHigh(piece));
+      });
       if (Holds(link, "Target="))
-        html = Wrapped(run, Format("<a href=\"%s%s\">", link.c_str(), ""), anchorText, "</a>");
+        html = Joined(run, {"<a href=\"", link, "\">", anchorText, "</a>"});
       else
-        html = Wrapped(run, Format("<a href=\"%s%s\" %s>", link.c_str(), "", target.c_str()),
-                       anchorText, "</a>");
+        html = Joined(run, {"<a href=\"", link, "\" " + target + ">", anchorText, "</a>"});
     }
   } else {
     // A link into another entry, answered by the program that produced the page.
@@ -174,17 +177,15 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
       link.clear();
       html = anchorText;
     } else {
-      link = EncodeHrefQuotes(Format("%s?Parm=%s!%s%s%s", "", site.c_str(), link.c_str(),
-                                     extra.c_str(), dd.c_str()));
-      html = Wrapped(run, Format("<a href=\"%s\" %s>", link.c_str(), target.c_str()), anchorText,
-                     "</a>");
+      link = EachPiece(run, Joined(run, {"?Parm=" + site + "!", link, extra, dd}), EncodeHrefQuotes);
+      html = Joined(run, {"<a href=\"", link, "\" " + target + ">", anchorText, "</a>"});
     }
   }
   if (link.empty()) target.clear();
   SetLinkParm(run, true, link);
   if (run.log.LogEnabled()) run.log.LogOut(" link:" + link);
   std::string result;
-  ParmhenkanAll(run, run.arForm, html, result, true);
+  ParmhenkanAll(run, run.arForm, html, result);
   return result;
 }
 
@@ -195,13 +196,87 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   return GetLinkLine(run, index, text, color, size, anchorText, link, target);
 }
 
+namespace {
+
+// The end of the address that starts text: the first "<BR>" or "&nbsp;"; npos when neither comes.
+size_t AddressEnd(const std::string& text, const char*& delimiter) {
+  size_t nbsp = foundation::jFind("&nbsp;", text);
+  size_t br = foundation::jFind("<BR>", text);
+  delimiter = (br != std::string::npos && (nbsp == std::string::npos || br < nbsp)) ? "<BR>"
+                                                                                   : "&nbsp;";
+  return (delimiter[0] == '<') ? br : nbsp;
+}
+
+// The bare addresses of one value turned into anchors: the address and its shown text stay the
+// value's (the page writer escapes them for their places), the anchor around them is the page's.
+void AutoLinkValue(const std::string& scheme, const std::string& targetText,
+                   const foundation::FilledText::Segment& value, foundation::FilledText& out) {
+  std::string text = value.bytes;
+  for (size_t at; (at = foundation::jFind(scheme, text)) != std::string::npos;) {
+    out.AppendLike(value, text.substr(0, at));
+    text.erase(0, at + scheme.size());
+    const char* delimiter = "";
+    const size_t end = AddressEnd(text, delimiter);
+    const std::string address = text.substr(0, end);
+    text.erase(0, end == std::string::npos ? std::string::npos
+                                           : end + std::char_traits<char>::length(delimiter));
+    out.AppendTemplate("<a href=\"");
+    out.AppendLike(value, scheme + address);
+    out.AppendTemplate("\"" + targetText + ">");
+    if (address.size() > 70) {
+      const std::string head = foundation::CutBytes(address, 70);
+      out.AppendLike(value, scheme + head);
+      out.AppendTemplate("<BR>");
+      out.AppendLike(value, address.substr(head.size()));
+    } else {
+      out.AppendLike(value, scheme + address);
+    }
+    out.AppendTemplate(std::string("</a>") + delimiter);
+  }
+  out.AppendLike(value, text);
+}
+
+}  // namespace
+
 void ReplaceAutoLink(LantrelRun& run, int index, std::string& text) {
   std::string targetText;
   if (index >= 1 && index < static_cast<int>(run.arForm.size()) &&
       !run.arForm[index][FM_HAICHI].empty())
     targetText = " target=" + run.arForm[index][FM_HAICHI];
-  for (const char* scheme : {"http://", "ftp://", "https://"})
-    ReplaceAutoLinkProto(scheme, targetText, text);
+  foundation::FilledText filled = FilledTextOf(run, text);
+  bool values = false;
+  for (const auto& segment : filled.Segments()) values = values || segment.value;
+  if (!values) {
+    for (const char* scheme : {"http://", "ftp://", "https://"})
+      ReplaceAutoLinkProto(scheme, targetText, text);
+    return;
+  }
+  // The values' addresses become anchors piece by piece, so that what a value holds stays its
+  // own and is never searched again for placeholders.
+  foundation::FilledText broken;
+  for (const auto& segment : filled.Segments()) {
+    std::string bytes = segment.bytes;
+    foundation::ReplaceAll("<br />", "<BR>", bytes);
+    broken.AppendLike(segment, bytes);
+  }
+  filled = broken;
+  for (const char* scheme : {"http://", "ftp://", "https://"}) {
+    const std::string whole = filled.Join();
+    if (foundation::jFind(scheme, whole) == std::string::npos) continue;
+    if (Holds(whole, "src=") || Holds(whole, "href=")) continue;  // already linked
+    foundation::FilledText out;
+    for (const auto& segment : filled.Segments()) {
+      std::string bytes = segment.bytes;
+      if (segment.value) {
+        AutoLinkValue(scheme, targetText, segment, out);
+      } else {
+        ReplaceAutoLinkProto(scheme, targetText, bytes);
+        out.AppendTemplate(bytes);
+      }
+    }
+    filled = out;
+  }
+  text = KeepFilled(run, filled);
 }
 
 void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetText,
@@ -213,12 +288,8 @@ void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetTe
   for (size_t at; (at = foundation::jFind(scheme, text)) != std::string::npos;) {
     out.append(text, 0, at);
     text.erase(0, at + scheme.size());
-    size_t nbsp = foundation::jFind("&nbsp;", text);
-    size_t br = foundation::jFind("<BR>", text);
-    const char* delimiter = (br != std::string::npos && (nbsp == std::string::npos || br < nbsp))
-                                ? "<BR>"
-                                : "&nbsp;";
-    size_t end = (delimiter[0] == '<') ? br : nbsp;
+    const char* delimiter = "";
+    const size_t end = AddressEnd(text, delimiter);
     std::string address = text.substr(0, end);
     text.erase(0, end == std::string::npos ? std::string::npos
                                            : end + std::char_traits<char>::length(delimiter));
