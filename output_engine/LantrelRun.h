@@ -12,6 +12,7 @@
 
 #include "foundation/FilledText.h"
 #include "foundation/LogCommon.h"
+#include "foundation/PageContext.h"
 #include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/KvCalendar.h"
@@ -37,32 +38,6 @@ struct TDParm {
   char bgcolor[17] = {};
   int width = 0;
   int height = 0;
-};
-
-// The bytes [begin, end) that a value became in the item text or the page buffer; markup: the
-// value is HTML that the tag filter has seen, else plain text.
-struct ValueSpan {
-  size_t begin = 0, end = 0;
-  bool markup = false;
-};
-
-// Where a value lands in a template, as the browser reads the template.
-struct LandingPlace {
-  enum Kind {
-    kContent,   // element content
-    kRawText,   // text of title or textarea: never markup
-    kAttr,      // a quoted attribute value
-    kAddress,   // a quoted href, src, action or similar value
-    kHandler,   // a quoted event handler
-    kStyle,     // a quoted style attribute
-    kUnquoted,  // an attribute value without quotes
-    kScript,    // the text of a script element
-    kCss,       // the text of a style element
-    kComment,
-    kName,      // a tag or attribute name
-  };
-  Kind kind = kContent;
-  bool valueStart = false;  // the value starts its attribute value (an address's scheme is its)
 };
 
 constexpr int MaxRecordVars = 800;
@@ -120,10 +95,8 @@ struct LantrelRun {
   std::string glItemText;
   std::string MsgText;
   // The values' bytes in the item text and in the page buffer, in order, for the last look.
-  std::vector<ValueSpan> itemSpans;
-  std::vector<ValueSpan> pageSpans;
-  // The places of the insertion points of each template read so far: a template is read once.
-  std::unordered_map<std::string, std::vector<LandingPlace>> landingPlaces;
+  std::vector<foundation::ValueSpan> itemSpans;
+  std::vector<foundation::ValueSpan> pageSpans;
   bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
 
   // Item table and table sizes (index 1..15 for tables).

@@ -213,7 +213,7 @@ void AutoLinkValue(const std::string& scheme, const std::string& targetText,
                    const foundation::FilledText::Segment& value, foundation::FilledText& out) {
   std::string text = value.bytes;
   for (size_t at; (at = foundation::jFind(scheme, text)) != std::string::npos;) {
-    out.AppendLike(value, text.substr(0, at));
+    AppendLike(out, value, text.substr(0, at));
     text.erase(0, at + scheme.size());
     const char* delimiter = "";
     const size_t end = AddressEnd(text, delimiter);
@@ -221,19 +221,19 @@ void AutoLinkValue(const std::string& scheme, const std::string& targetText,
     text.erase(0, end == std::string::npos ? std::string::npos
                                            : end + std::char_traits<char>::length(delimiter));
     out.AppendTemplate("<a href=\"");
-    out.AppendLike(value, scheme + address);
+    AppendLike(out, value, scheme + address);
     out.AppendTemplate("\"" + targetText + ">");
     if (address.size() > 70) {
       const std::string head = foundation::CutBytes(address, 70);
-      out.AppendLike(value, scheme + head);
+      AppendLike(out, value, scheme + head);
       out.AppendTemplate("<BR>");
-      out.AppendLike(value, address.substr(head.size()));
+      AppendLike(out, value, address.substr(head.size()));
     } else {
-      out.AppendLike(value, scheme + address);
+      AppendLike(out, value, scheme + address);
     }
     out.AppendTemplate(std::string("</a>") + delimiter);
   }
-  out.AppendLike(value, text);
+  AppendLike(out, value, text);
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ void ReplaceAutoLink(LantrelRun& run, int index, std::string& text) {
   for (const auto& segment : filled.Segments()) {
     std::string bytes = segment.bytes;
     foundation::ReplaceAll("<br />", "<BR>", bytes);
-    broken.AppendLike(segment, bytes);
+    AppendLike(broken, segment, bytes);
   }
   filled = broken;
   for (const char* scheme : {"http://", "ftp://", "https://"}) {

@@ -195,7 +195,10 @@ bool WriteOutput(LantrelRun& run, int index) {
     // The record engine's text, whole, as the control's value.
     foundation::FilledText hidden(Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"",
                                          AttrValue(name).c_str()));
-    hidden.AppendValue(item[FM_REQ], IsPlainValue(run, item[FM_REQ]));
+    if (IsPlainValue(run, item[FM_REQ]))
+      hidden.AppendValue(foundation::PageValue::Text(item[FM_REQ]));
+    else
+      hidden.AppendValue(RecordValue(run, item[FM_REQ]));
     hidden.AppendTemplate("\">");
     AddLandedText(run, KeepFilled(run, hidden));
     run.log.LogOut(" HIDDEN出力 : " + name);

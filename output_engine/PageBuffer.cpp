@@ -26,7 +26,7 @@ void AddItemText(LantrelRun& run, const std::string& text) { run.glItemText += t
 
 void MoveItemText(LantrelRun& run) {
   const size_t at = run.OutBuf.size();
-  for (ValueSpan span : run.itemSpans) {
+  for (foundation::ValueSpan span : run.itemSpans) {
     span.begin += at;
     span.end += at;
     run.pageSpans.push_back(span);

@@ -49,7 +49,7 @@ bool IsCalculated(const std::string& type, const std::string& attr) {
 std::string OutputValue(LantrelRun& run, TArForm& table, int index) {
   const TArFormRow& item = table[index];
   const std::string& text = item[FM_REQ].empty() ? item[FM_VALUE] : item[FM_REQ];
-  std::vector<ValueSpan> spans;
+  std::vector<foundation::ValueSpan> spans;
   const std::string html = LandedLine(run, FilledTextOf(run, text), spans);
   if (foundation::jTrim(text) == text && FilteredText(run, html) == html) return text;
   return GetItemValue(run, table, index);

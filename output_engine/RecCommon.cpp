@@ -298,11 +298,11 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
   foundation::FilledText out;
   for (size_t j = 0; j < segments.size(); ++j) {
     if (j != k) {
-      out.AppendLike(segments[j], segments[j].bytes);
+      AppendLike(out, segments[j], segments[j].bytes);
       continue;
     }
     out.AppendTemplate(piece.substr(0, percent));
-    out.AppendValue(run.arData[n]);
+    out.AppendValue(RecordValue(run, run.arData[n]));
     out.AppendTemplate(rest.substr(used));
   }
   result = KeepFilled(run, out);

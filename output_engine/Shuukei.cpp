@@ -121,7 +121,7 @@ void FillTableFooter(LantrelRun& run) {
   // The row is built on its own and put in place of the one written before the records.
   std::string page;
   page.swap(run.OutBuf);
-  std::vector<ValueSpan> pageSpans;
+  std::vector<foundation::ValueSpan> pageSpans;
   pageSpans.swap(run.pageSpans);
   WriteSumRow(run, FooterDefinition(run));
   std::string row;
@@ -129,18 +129,18 @@ void FillTableFooter(LantrelRun& run) {
   run.OutBuf.swap(page);
   run.OutBuf.replace(run.sumRowAt, run.sumRowEnd - run.sumRowAt, row);
   // The values' spans: the old row's dropped, the new row's in its place, the later ones moved.
-  std::vector<ValueSpan> rowSpans;
+  std::vector<foundation::ValueSpan> rowSpans;
   rowSpans.swap(run.pageSpans);
-  for (const ValueSpan& span : pageSpans) {
+  for (const foundation::ValueSpan& span : pageSpans) {
     if (span.begin >= run.sumRowAt) break;
     run.pageSpans.push_back(span);
   }
-  for (ValueSpan span : rowSpans) {
+  for (foundation::ValueSpan span : rowSpans) {
     span.begin += run.sumRowAt;
     span.end += run.sumRowAt;
     run.pageSpans.push_back(span);
   }
-  for (ValueSpan span : pageSpans) {
+  for (foundation::ValueSpan span : pageSpans) {
     if (span.begin < run.sumRowEnd) continue;
     span.begin = span.begin - run.sumRowEnd + run.sumRowAt + row.size();
     span.end = span.end - run.sumRowEnd + run.sumRowAt + row.size();

@@ -107,12 +107,30 @@ ItemTemplates::ItemTemplates(LantrelRun& run, int i) : run_(run), saved_(run.tem
 
 ItemTemplates::~ItemTemplates() { run_.templateItem = saved_; }
 
+void AppendLike(foundation::FilledText& text, const foundation::FilledText::Segment& kind,
+                std::string bytes) {
+  if (!kind.value) {
+    text.AppendTemplate(std::move(bytes));
+  } else if (kind.kind == foundation::ValueKind::kBuilt) {
+    text.AppendValue(std::move(bytes));
+  } else {
+    foundation::PageValue value{kind.kind, std::move(bytes), kind.level, kind.css};
+    text.AppendValue(value);
+  }
+}
+
+foundation::PageValue RecordValue(const LantrelRun& run, std::string value) {
+  return foundation::PageValue::Html(std::move(value), run.KinshiTagLevel);
+}
+
 
 namespace {
 
 // The system variables whose values come from the caller's arguments, the environment or the
 // settings: text, never markup. The title comes from a record, which the tag filter has seen;
 // the dates, the times and the product banner are the program's own.
+constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes from a record
+
 bool IsTextVariable(int number) {
   switch (number) {
     case 9: case 10: case 11: case 13: case 14: case 28: case 36: case 38: return true;
@@ -142,7 +160,7 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
   std::vector<FilledText::Segment> pieces;
   for (const FilledText::Segment& segment : filled.Segments())
     pieces.push_back({foundation::FilterTagsByLevel(run.KinshiTagLevel, segment.bytes), segment.value,
-                      segment.plain});
+                      segment.kind, segment.level, segment.css});
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   for (size_t k = 0; k < pieces.size(); ++k) {
     std::string& bytes = pieces[k].bytes;
@@ -157,7 +175,7 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
     if (!bytes.empty()) break;
   }
   FilledText out;
-  for (const FilledText::Segment& piece : pieces) out.AppendLike(piece, piece.bytes);
+  for (const FilledText::Segment& piece : pieces) AppendLike(out, piece, piece.bytes);
   return out;
 }
 
@@ -170,7 +188,8 @@ void Remember(LantrelRun& run, const FilledText& filled, std::string& result,
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   result = filled.Join();
   for (const FilledText::Segment& segment : filled.Segments()) {
-    if (segment.value && (segment.plain || segment.bytes.find_first_not_of(kPlain) != std::string::npos)) {
+    if (segment.value && (segment.kind == foundation::ValueKind::kText ||
+                          segment.bytes.find_first_not_of(kPlain) != std::string::npos)) {
       // The text may come back as an item's value, filtered and trimmed: kept in that form too.
       FilledText shown = AsItemValue(run, filled);
       std::string shownText = shown.Join();
@@ -197,7 +216,12 @@ void HenkanLineFill(LantrelRun& run, FilledText& line) {
     if (!line.Holds(name)) continue;
     std::string value;
     GetPublicValue(run, n, value);
-    line.ReplaceFirst(name, value, IsTextVariable(n));
+    if (IsTextVariable(n))
+      line.ReplaceFirst(name, foundation::PageValue::Text(value));
+    else if (n == kTitleVariable)
+      line.ReplaceFirst(name, RecordValue(run, value));
+    else
+      line.ReplaceFirst(name, value);
     if (run.log.LogEnabled()) run.log.LogOut(" => " + Shown(run, line.Join()));
   }
 }
@@ -214,7 +238,7 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text) {
     size_t dollar = (done || segment.value) ? std::string::npos
                                             : foundation::FindAtCharStart(segment.bytes, "$");
     if (dollar == std::string::npos) {
-      out.AppendLike(segment, segment.bytes);
+      AppendLike(out, segment, segment.bytes);
       continue;
     }
     done = true;
@@ -234,7 +258,10 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text) {
     run.log.LogOut("str:" + Shown(run, v));
     out.AppendTemplate(segment.bytes.substr(0, dollar));
     // An item whose value is an argument or another text from outside keeps it as text.
-    out.AppendValue(v, IsPlainValue(run, v));
+    if (IsPlainValue(run, v))
+      out.AppendValue(foundation::PageValue::Text(v));
+    else
+      out.AppendValue(RecordValue(run, v));
     out.AppendTemplate(remainder);
   }
   if (!done) return;
@@ -248,7 +275,7 @@ bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
     if (name.empty() || !text.Holds(name)) continue;
-    text.ReplaceFirst(name, run.arData[k]);
+    text.ReplaceFirst(name, RecordValue(run, run.arData[k]));
     any = true;
   }
   return any;
@@ -266,7 +293,7 @@ std::string KeepFilled(LantrelRun& run, const FilledText& filled) {
 
 std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {
   FilledText filled;
-  filled.AppendValue(value, true);
+  filled.AppendValue(foundation::PageValue::Text(value));
   std::string result;
   Remember(run, filled, result, forRun);
   return result;
@@ -289,8 +316,11 @@ std::string AsData(LantrelRun& run, const std::string& text) {
   FilledText out;
   const FilledText filled = Filled(run, text);
   for (const FilledText::Segment& segment : filled.Segments())
-    out.AppendValue(segment.bytes, segment.value && segment.plain);
-  if (text.empty()) out.AppendValue("");
+    if (segment.value)
+      AppendLike(out, segment, segment.bytes);
+    else
+      out.AppendValue(RecordValue(run, segment.bytes));
+  if (text.empty()) out.AppendValue(RecordValue(run, ""));
   return KeepFilled(run, out);
 }
 
@@ -299,7 +329,7 @@ std::string EachPiece(LantrelRun& run, const std::string& text,
   FilledText out;
   const FilledText filled = Filled(run, text);
   for (const FilledText::Segment& segment : filled.Segments())
-    out.AppendLike(segment, change(segment.bytes));
+    AppendLike(out, segment, change(segment.bytes));
   return KeepFilled(run, out);
 }
 
@@ -312,10 +342,10 @@ std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std
     size_t start = 0;
     for (size_t at = segment.bytes.find(from); at != std::string::npos;
          start = at + from.size(), at = segment.bytes.find(from, start)) {
-      out.AppendLike(segment, segment.bytes.substr(start, at - start));
+      AppendLike(out, segment, segment.bytes.substr(start, at - start));
       out.AppendTemplate(insert);
     }
-    out.AppendLike(segment, segment.bytes.substr(start));
+    AppendLike(out, segment, segment.bytes.substr(start));
   }
   return KeepFilled(run, out);
 }
@@ -323,7 +353,7 @@ std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std
 bool IsPlainValue(const LantrelRun& run, const std::string& text) {
   const FilledText filled = Filled(run, text);
   const auto& parts = filled.Segments();
-  return parts.size() == 1 && parts[0].value && parts[0].plain;
+  return parts.size() == 1 && parts[0].value && parts[0].kind == foundation::ValueKind::kText;
 }
 
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
@@ -332,7 +362,7 @@ std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vect
   FilledText out;
   size_t pos = 0, k = 0;
   for (const FilledText::Segment& segment : filled.Segments()) {
-    auto add = [&](const std::string& bytes) { out.AppendLike(segment, bytes); };
+    auto add = [&](const std::string& bytes) { AppendLike(out, segment, bytes); };
     size_t start = 0;
     for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
       add(segment.bytes.substr(start, offsets[k] - pos - start));
@@ -428,7 +458,7 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
     };
     for (const FilledText::Segment& segment : filled.Segments()) {
       if (segment.value) {
-        word.AppendLike(segment, segment.bytes);
+        AppendLike(word, segment, segment.bytes);
         continue;
       }
       size_t start = 0;
@@ -510,7 +540,7 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
   std::vector<FilledText> pieces(1);
   for (const FilledText::Segment& segment : filled.Segments()) {
     if (segment.value) {
-      pieces.back().AppendLike(segment, segment.bytes);
+      AppendLike(pieces.back(), segment, segment.bytes);
       continue;
     }
     size_t start = 0;
@@ -551,7 +581,7 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   }
   result = source;
   if (best == 0 || run.arData[best].empty()) return false;
-  filled.ReplaceFirst(run.arValue[best], run.arData[best]);
+  filled.ReplaceFirst(run.arValue[best], RecordValue(run, run.arData[best]));
   Remember(run, filled, result);
   return true;
 }
@@ -582,7 +612,7 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
       segments[0].bytes[0] == '%') {
     FilledText rest(segments[0].bytes.substr(1));
     for (size_t k = 1; k < segments.size(); ++k) {
-      rest.AppendLike(segments[k], segments[k].bytes);
+      AppendLike(rest, segments[k], segments[k].bytes);
     }
     filled = rest;
   }
@@ -664,14 +694,14 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
   FilledText out;
   bool inTag = false;
   for (const FilledText::Segment& segment : filled.Segments()) {
-    if (segment.plain) {
+    if (segment.kind == foundation::ValueKind::kText) {
       size_t start = 0;
       for (size_t blank = segment.bytes.find(' '); blank != std::string::npos;
            start = blank + 1, blank = segment.bytes.find(' ', start)) {
-        out.AppendLike(segment, segment.bytes.substr(start, blank - start));
+        AppendLike(out, segment, segment.bytes.substr(start, blank - start));
         out.AppendTemplate("&nbsp;");
       }
-      out.AppendLike(segment, segment.bytes.substr(start));
+      AppendLike(out, segment, segment.bytes.substr(start));
       continue;
     }
     std::string piece;
@@ -683,7 +713,7 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
       else
         piece += c;
     }
-    out.AppendLike(segment, piece);
+    AppendLike(out, segment, piece);
   }
   Remember(run, out, result);
 }

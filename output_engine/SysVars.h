@@ -77,6 +77,12 @@ std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = fal
 std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts);
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
+// Appends bytes to a filled text as a piece of the kind of segment kind: template text, or a
+// value of the same kind.
+void AppendLike(foundation::FilledText& text, const foundation::FilledText::Segment& kind,
+                std::string bytes);
+// A record's value (HTML that the tag filter judges at the run's level) and a value of plain text.
+foundation::PageValue RecordValue(const LantrelRun& run, std::string value);
 // The whole text as data that no substitution searches: its template text becomes a record's
 // value (HTML the tag filter has seen), the values keep their kinds.
 std::string AsData(LantrelRun& run, const std::string& text);

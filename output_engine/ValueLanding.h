@@ -1,7 +1,7 @@
 // ValueLanding: the values of an item's line escaped once, for the place where the browser reads
 // them. A line built by the substitutions keeps its values apart (FilledText); the place of each
 // value is decided by reading the template text around it as HTML, and each value is written
-// for that place. The page buffer keeps the byte spans of the values, so the last look over the
+// for that place (PageContext). The page buffer keeps the byte spans of the values, so the last look over the
 // finished fragment can tell whether a value's bytes made markup they may not make.
 #pragma once
 #include <cstddef>
@@ -13,24 +13,17 @@
 
 namespace output_engine {
 
-// The place of each insertion point of a template given as its pieces around the points
-// (pieces.size() points + 1).
-std::vector<LandingPlace> LandingPlaces(const std::vector<std::string>& pieces);
-
-// The value written for its place; markup: the value is HTML that the tag filter has seen.
-std::string LandedValue(LantrelRun& run, const LandingPlace& place, const std::string& value,
-                        bool markup);
-
 // The line with its values escaped for their places, and the spans (from the line's start) of
 // the bytes each value became.
 std::string LandedLine(LantrelRun& run, const foundation::FilledText& line,
-                       std::vector<ValueSpan>& spans);
+                       std::vector<foundation::ValueSpan>& spans);
 // Adds an item's line to the item text: its values landed, their spans kept.
 void AddLandedText(LantrelRun& run, const std::string& line);
 
-// The last look over the page buffer: a value whose bytes make markup it may not make
-// (any element or attribute from a text value; a forbidden element, a handler, a script address,
-// base, meta refresh, srcdoc or style with url( from any value) is written as plain text.
+// The last look over the page buffer before it is written: a value whose bytes make markup they
+// may not make (an element or attribute from a text value; a forbidden element, a handler, a
+// script address, base, meta refresh, srcdoc or style with url( from a record's HTML) is written
+// as plain text, and the trace says so.
 void LastLook(LantrelRun& run);
 
 }  // namespace output_engine

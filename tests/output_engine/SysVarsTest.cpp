@@ -107,7 +107,7 @@ TEST_F(SysVarsTest, RefererAndProxyFromOutsideAreChecked) {
   EXPECT_EQ("a/b\"><script>", Henkan("$DIR"));
   std::string line;
   HenkanLine(run, "<font title=\"$DIR\">", line);
-  std::vector<ValueSpan> spans;
+  std::vector<foundation::ValueSpan> spans;
   EXPECT_EQ("<font title=\"a/b&quot;&gt;&lt;script&gt;\">",
             LandedLine(run, FilledTextOf(run, line), spans));
   setenv("HTTP_X_FORWARDED_FOR", "10.0.0.1\"><b>", 1);
