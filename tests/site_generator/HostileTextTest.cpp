@@ -715,7 +715,8 @@ TEST_F(HostileSite, PlaceholderNamesInSettingsStayAsTyped) {
   for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
     const std::string text = Site(file);
     EXPECT_TRUE(Holds(text, keywords + description)) << file << "\n" << text;
-    EXPECT_TRUE(Holds(text, "<base target=_top class&#61;main>\r\n")) << file << "\n" << text;
+    // A base tag with any attribute besides href and target is not written.
+    EXPECT_FALSE(Holds(text, "<base target=_top")) << file << "\n" << text;
     EXPECT_TRUE(Holds(text, "</HTML>")) << file << "\n" << text;
   }
 }
@@ -803,6 +804,24 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   Patch(data + "MkSite.dat", "0001", {{286, ""}, {287, ""}, {288, "base target=_top"}});
   Run("UpSite52");
   EXPECT_TRUE(Holds(Site("HTML/StartO.htm"), "<BODY$BACKGROUND>\r\n<base target=_top>\r\n")) << Site("HTML/StartO.htm");
+  // Only one base tag of an http, https or relative href (and a target): anything else is not
+  // written, and the earlier base line stays.
+  for (const char* tag : {"<base href=\"..\" style=\"position:fixed\" onmouseover=\"alert(5950)\">",
+                          "<base href='..' onclick='alert(5960)' onmouseover=alert(5960) x>",
+                          "<base href=\"javascript:alert(1)//\">", "<base href=\"data:text/html,x\">",
+                          "<base href=\"/\"><script>alert(1)</script>", "<BASE HREF=\"ftp://h/\">"}) {
+    Patch(data + "MkSite.dat", "0001", {{288, tag}});
+    Run("UpSite52");
+    for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
+      const std::string text = Site(file);
+      for (const char* part : {"alert", "javascript", "data:", "ftp:", "\"..\"", "'..'"})
+        EXPECT_FALSE(Holds(text, part)) << tag << " " << file;
+      EXPECT_TRUE(Holds(text, "<base target=_top>\r\n")) << tag << " " << file;
+    }
+  }
+  Patch(data + "MkSite.dat", "0001", {{288, "<BASE HREF=\"https://h/a/\" target=main>"}});
+  Run("UpSite52");
+  EXPECT_TRUE(Holds(Site("index.htm"), "<BASE HREF=\"https://h/a/\" target=main>\r\n")) << Site("index.htm");
 
   // The settings tables that the applicant and the operator read.
   Run("LIST");
