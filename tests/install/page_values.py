@@ -19,6 +19,7 @@
 # Environment: PAGE_VALUES_SEED (the seed; a new one each run otherwise, printed), and
 # PAGE_VALUES_ROUNDS (random rounds a run, default 3).
 import functools
+import html
 import json
 import os
 import random
@@ -80,14 +81,6 @@ def decode(data):
             out.append("\ufffd")
         i += 1
     return "".join(out)
-
-
-def read_page(data):
-    """A page's text as the browser reads it: a feed that declares UTF-8 as UTF-8, every other
-    page as Shift_JIS."""
-    if re.match(rb'<\?xml[^>]*encoding="UTF-8"', data):
-        return data.decode("utf-8", errors="replace")
-    return decode(data)
 
 
 class Values:
@@ -316,13 +309,14 @@ def ombrane_runs(root, values, pages):
 
 
 def trees(pages, folder):
-    """Each page's tree as the HTML5 parser reads the page decoded as Chromium decodes it."""
+    """What the suite's page reader finds in each page (page_tree: the page decoded as Chromium
+    decodes it, read with the HTML5 parser)."""
     os.makedirs(folder, exist_ok=True)
     names = {}
     for i, (what, data) in enumerate(pages.items()):
-        path = f"{folder}/{i}.utf8"
-        with open(path, "w", encoding="utf-8", errors="surrogatepass") as f:
-            f.write(read_page(data))
+        path = f"{folder}/{i}.page"
+        with open(path, "wb") as f:
+            f.write(data)
         names[path] = what
     out = subprocess.run([f"{build}/tests/page_tree", *names], check=True, stdout=subprocess.PIPE).stdout
     result, current = {}, None
@@ -336,25 +330,17 @@ def trees(pages, folder):
 
 
 def shapes(tree):
-    """Each element of a page as (its parent's tag, its tag, its attributes' names), in document
-    order, with its index in the tree; a comment as (parent, "#comment"). A line break is left out
-    (a value's line-break mark becomes one)."""
-    parents, found = [], []
-    for index, node in enumerate(tree):
-        del parents[node[1]:]
-        parent = parents[-1] if parents else ""
-        parents.append(node[2] if node[0] == "E" else "#")
-        if node[0] == "E" and node[2] != "br":
-            found.append(((parent, node[2], tuple(sorted(a for a, _ in node[3]))), index))
-        elif node[0] == "C":
-            found.append(((parent, "#comment"), index))
-    return found
+    """Each element that a page's bytes spell as (its tag, its attributes' names), in source
+    order, with its index in the tree; a comment as (the element holding it, "#comment"). A line
+    break is left out (a value's line-break mark becomes one)."""
+    return [(((n[1], tuple(sorted(a for a, _ in n[2]))) if n[0] == "E" else (n[1], "#comment")), index)
+            for index, n in enumerate(tree) if (n[0] == "E" and n[1] != "br") or n[0] == "C"]
 
 
 def markers_near(tree, index):
     found = []
     for node in tree[max(0, index - 3):index + 2]:
-        texts = [v for _, v in node[3]] if node[0] == "E" else [node[2]]
+        texts = [v for _, v in node[2]] if node[0] == "E" else [node[2]]
         for text in texts:
             found += re.findall(r"Q\d+q", text)
     return found
@@ -378,22 +364,21 @@ def compare(what, plain_tree, tree, values, round_number):
             continue
         reported.add(shape)
         node = tree[index]
-        shown = (f"<{node[2]} {' '.join(a for a, _ in node[3])}> in <{shape[0]}>" if node[0] == "E" else
-                 f"<!--{node[2][:60]}--> in <{shape[0]}>")
+        shown = (f"<{node[1]} {' '.join(a for a, _ in node[2])}>" if node[0] == "E" else
+                 f"<!--{node[2][:60]}--> in <{node[1]}>")
         failures.append(f"round {round_number}, {what}: the page holds {shown!r}, which the plain page does not; "
                         f"values: {describe(values, markers_near(tree, index))}")
     # Every marked value reads back as typed wherever it shows (a text may end within it); in
     # CSS (a style attribute or element) no such value shows at all: none is a colour or a size.
     # Script text is the script-string escape's, which Chromium reads back (UrlJump).
-    parents = []
     for node in tree:
-        del parents[node[1]:]
-        parents.append(node[2] if node[0] == "E" else "#")
         if node[0] == "E":
             places = [(f"@{a}", unescape(v) if a in ("href", "src", "action", "background") else v)
-                      for a, v in node[3] if not a.startswith("on")]
+                      for a, v in node[2] if not a.startswith("on")]
         elif node[0] == "T":
-            places = [(f"text of {parents[-2]}" if parents[-2] in ("script", "style") else "text", node[2])]
+            raw = node[1] in ("script", "style", "xmp", "plaintext", "noscript")
+            places = [(f"text of {node[1]}" if node[1] in ("script", "style") else "text",
+                       node[2] if raw else html.unescape(node[2]))]
         else:
             continue
         for where, text in places:

@@ -1,12 +1,13 @@
-// Reads pages (UTF-8, already decoded from Shift_JIS as a browser decodes it), each file named on
-// the command line after a line ["F", name], with the HTML5 parser and prints each tree in
-// document order, one JSON array a line:
-// ["E", depth, tag, [[name, value], ...]] for an element (the tag as the parser names it, an
-// unknown tag by its name as written), ["T", depth, text] for text and ["C", depth, text] for a
-// comment. The generated page test compares these trees with the trees of plain values.
-#include <gumbo.h>
+// Reads pages with the suite's own page reader, as the last look before a page is written reads
+// it: each file named on the command line is decoded from Shift_JIS as a browser decodes it (a
+// feed that declares UTF-8 is taken as it is) and parsed with the HTML5 parser. Prints, after a
+// line ["F", name], every element that the page's bytes spell, every text and every comment, in
+// source order, one JSON array a line: ["E", tag, [[name, value], ...]] (values with their
+// references decoded), ["T", element holding it, text as written] and ["C", element, text].
+// The generated page test compares these with the pages of plain values.
+#include "platform/Encoding.h"
+#include "platform/HtmlParser.h"
 
-#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -15,62 +16,53 @@
 namespace {
 
 std::string Json(const std::string& s) {
+  static const char* hex = "0123456789abcdef";
   std::string out = "\"";
   for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
     }
   }
   return out + "\"";
 }
 
-std::string TagName(const GumboElement& e) {
-  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
-  GumboStringPiece piece = e.original_tag;
-  gumbo_tag_from_original_text(&piece);
-  std::string name(piece.data ? piece.data : "", piece.length);
-  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+bool DeclaresUtf8(const std::string& page) {
+  return page.compare(0, 5, "<?xml") == 0 && page.substr(0, page.find('>')).find("UTF-8") != std::string::npos;
 }
 
-void Print(const GumboNode* node, int depth) {
-  switch (node->type) {
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: {
-      const GumboElement& e = node->v.element;
-      std::cout << "[\"E\"," << depth << "," << Json(TagName(e)) << ",[";
-      for (unsigned i = 0; i < e.attributes.length; ++i) {
-        const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        std::cout << (i ? "," : "") << "[" << Json(a->name) << "," << Json(a->value) << "]";
+void Print(const std::string& text) {
+  const auto pieces = platform::ParseHtml(text, "");
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const auto& p = pieces[i];
+    const std::string bytes = text.substr(p.begin, p.end - p.begin);
+    if (p.kind == platform::HtmlPiece::kTagName) {
+      std::cout << "[\"E\"," << Json(p.element) << ",[";
+      bool first = true;
+      for (size_t k = i + 1; k < pieces.size() && pieces[k].tagBegin == p.tagBegin &&
+                             (pieces[k].kind == platform::HtmlPiece::kAttrName ||
+                              pieces[k].kind == platform::HtmlPiece::kAttrValue);
+           ++k) {
+        const auto& a = pieces[k];
+        // A name with its value, or a name alone (a value of its own follows it when there is one).
+        if (a.kind == platform::HtmlPiece::kAttrValue) continue;
+        const bool valued = k + 1 < pieces.size() && pieces[k + 1].kind == platform::HtmlPiece::kAttrValue &&
+                            pieces[k + 1].tagBegin == p.tagBegin && pieces[k + 1].attribute == a.attribute;
+        std::cout << (first ? "" : ",") << "[" << Json(a.attribute) << ","
+                  << Json(valued ? pieces[k + 1].value : "") << "]";
+        first = false;
       }
       std::cout << "]]\n";
-      for (unsigned i = 0; i < e.children.length; ++i)
-        Print(static_cast<const GumboNode*>(e.children.data[i]), depth + 1);
-      break;
+    } else if (p.kind == platform::HtmlPiece::kText || p.kind == platform::HtmlPiece::kComment) {
+      std::cout << "[\"" << (p.kind == platform::HtmlPiece::kText ? "T" : "C") << "\"," << Json(p.element) << ","
+                << Json(bytes) << "]\n";
     }
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-      std::cout << "[\"T\"," << depth << "," << Json(node->v.text.text) << "]\n";
-      break;
-    case GUMBO_NODE_COMMENT:
-      std::cout << "[\"C\"," << depth << "," << Json(node->v.text.text) << "]\n";
-      break;
-    default:
-      break;
   }
 }
 
@@ -83,11 +75,9 @@ int main(int argc, char** argv) {
       std::cerr << "page_tree: cannot read " << argv[i] << "\n";
       return 1;
     }
-    std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::cout << "[\"F\"," << Json(argv[i]) << "]\n";
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-    Print(output->root, 0);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    Print(DeclaresUtf8(page) ? page : platform::ShiftJisToUtf8(page));
   }
   return 0;
 }
