@@ -6,8 +6,14 @@
 # tag levels 3 and 4, and a record list once for each Shift-JIS lead byte of the fixture's
 # rounds, with that round's request environment (its output item puts the title into a quoted
 # attribute and carries a hidden copy, and its memo without tags shows a body that spells a
-# closing text area with entities). A real Apache serves it all and a headless Chromium loads every
-# page, touches every element and reports each script that ran (hostile_probe.py): none may run.
+# closing text area with entities). Then the families of values that a browser reads otherwise
+# than the writer meant, at tag levels 1 to 3 (make_fixture.py): allowed markup whose quotes hold
+# a handler, Lantrel's arguments, placeholders typed into records, the request's environment in
+# labels and output items, and titles ending in a lone lead byte before template text; and two
+# design rounds (UpDesign) with a styled base tag with handlers and colours and sizes written as
+# CSS. A real Apache serves it all and a headless Chromium loads every page, touches every
+# element and reports each script that ran and each request that left the page's host
+# (hostile_probe.py): none may. No page shows a Password item's value.
 # Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
 # decodes the bytes typed (placeholder names in it stay names). Every record written from the
 # hostile values keeps its field count. Servers and browsers started here end on every path.
