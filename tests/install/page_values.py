@@ -39,8 +39,10 @@ site = "ns0012"
 LEADS = (0x81, 0x9F, 0xE0, 0xFC)
 SPECIALS = list("&<>\"'=/\\;:(){}") + [" ", "\x0c"]
 CONTROLS = ["\x01", "\x0b", "\x1f", "\x7f"]
-WORDS = ["javascript:", "$SETUP", "$11", "%TITLE", "$TITLE", "%BODY", "$USER", "%KEY", "$PGMENTRY", "&14",
-         "%URL", "$HONBUN", "$DIR"]
+# Script addresses, handlers (which Chromium would run where one became an attribute) and the
+# placeholders' names.
+WORDS = ["javascript:", " onmouseover=alert(1)", "$SETUP", "$11", "%TITLE", "$TITLE", "%BODY", "$USER", "%KEY",
+         "$PGMENTRY", "&14", "%URL", "$HONBUN", "$DIR"]
 failures = []
 
 
