@@ -490,7 +490,7 @@ std::u32string PageReads(const std::string& bytes) {
 
 // The five entities the writers use, and the characters they stand for.
 constexpr std::pair<const char*, char32_t> kEntities[] = {
-    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}};
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&#xFFFD;", 0xFFFD}, {"&amp;", '&'}};
 
 // HTML text with those entities read back.
 std::u32string Unentity(std::u32string text) {
@@ -630,10 +630,10 @@ TEST_F(HostileText, StartPageSettingsAreEscaped) {
            "&lt;svg onload=alert(1)&gt;</font></a>　<small>&lt;img src=x onerror=alert(2)&gt;</small></p>\r\n",
            "<a href=\"\" target=_top><img src=\"\" border=0 width=\"1&quot; onload=&quot;alert(6)\" "
            "height=\"2\"></a><H1><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">T</Font></H1>\r\n",
-           "<div style=\"color:red&quot;&gt;&lt;script&gt;alert(8)&lt;/script&gt;; "
-           "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x%22%20onload=%22alert%287%29); "
-           "font-size:90%&quot;&gt;&lt;script&gt;alert(10)&lt;/script&gt;\">\r\n",
-           "<DIV class=com style=\" BACKGROUND-COLOR:red;&quot;&gt;&lt;script&gt;alert(9)&lt;/script&gt;;\">\r\n",
+           // A colour or size setting in a style passes only as a value of its grammar.
+           "<div style=\"color:; BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x%22%20onload=%22alert%287%29); "
+           "font-size:\">\r\n",
+           "<DIV class=com style=\" BACKGROUND-COLOR:;\">\r\n",
            "<p>本文</p>",
            "<p>ns0003</p>\r\n"})
     EXPECT_TRUE(Holds(page, p)) << p << "\n--- page:\n" << page;
