@@ -110,17 +110,18 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
     if (!related.empty() && !relatedIsNumber && related[0] != '&')
       target = Format(" target=\"%s\"", AttrValue(related).c_str());
   }
-  link += parameters;
+  // The parameters keep the record's values apart, so none is searched again.
+  link = Joined(run, {link, parameters});
   std::string address;
   if (!link.empty() && link[0] == '/')
     address = link;
   else if (!link.empty())
-    address = Format("%s?Parm=%s!%s", run.glCGI.c_str(), menuSite.c_str(), link.c_str());
+    address = Joined(run, {Format("%s?Parm=%s!", run.glCGI.c_str(), menuSite.c_str()), link});
   int number = -1;
   if (!IsIntegerText(related, number) && !IsIntegerText(access, number)) number = -1;
   if (address.empty()) return;
   std::string anchor;
-  MenuDisplay(run, number, EncodeHrefQuotes(address), text, anchor, target);
+  MenuDisplay(run, number, EachPiece(run, address, EncodeHrefQuotes), text, anchor, target);
   text = anchor;
 }
 

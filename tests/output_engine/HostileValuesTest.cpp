@@ -362,7 +362,10 @@ TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
   };
   std::vector<std::pair<const char*, std::vector<Item>>> carriers = Carriers();
   carriers.push_back({"menu link", {Shown("Label", "201", "%BODY")}});
-  carriers.back().second[0][FM_LINK] = "menu";
+  carriers.back().second[0][ColItemNo] = "menu";
+  carriers.push_back({"menu link with parameters", {Shown("Label", "201", "%BODY")}});
+  carriers.back().second[0][ColItemNo] = "menu";
+  carriers.back().second[0][ColRelated] = "&p=%BODY";
   carriers.push_back({"address label", {Shown("Label", "202", "%URL"), Shown("Text", "", "%BODY")}});
   carriers.back().second[0][ColRelated] = "2";
   carriers.back().second[0][FM_REQ] = "click";
