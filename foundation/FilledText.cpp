@@ -67,7 +67,42 @@ bool FilledText::Put(std::string_view name, const PageValue& value, bool all) {
              all);
 }
 
-bool FilledText::Put(std::string_view name, const Segment& with, bool all) {
+bool FilledText::Replace(std::string_view name, const FilledText& fragment) {
+  std::vector<Segment> with;
+  for (Segment s : fragment.segments_) {
+    s.value = true;  // the fragment's own text is built: never searched again
+    with.push_back(std::move(s));
+  }
+  if (with.empty()) with.push_back(Segment{std::string(), true});
+  return Put(name, with, true);
+}
+
+void FilledText::Prepend(const FilledText& other) {
+  FilledText whole = other;
+  whole.Append(*this);
+  *this = std::move(whole);
+}
+
+FilledText operator+(FilledText text, std::string_view built) {
+  text.AppendTemplate(std::string(built));
+  return text;
+}
+FilledText operator+(FilledText text, const PageValue& value) {
+  text.AppendValue(value);
+  return text;
+}
+FilledText operator+(FilledText text, const FilledText& more) {
+  text.Append(more);
+  return text;
+}
+FilledText operator+(std::string_view built, const PageValue& value) {
+  return FilledText(std::string(built)) + value;
+}
+FilledText operator+(const PageValue& value, std::string_view built) {
+  return FilledText() + value + built;
+}
+
+bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bool all) {
   if (!Holds(name)) return false;  // most calls: the line has no such placeholder
   std::vector<Segment> out;
   bool any = false;
@@ -82,7 +117,7 @@ bool FilledText::Put(std::string_view name, const Segment& with, bool all) {
          at = all ? FindAtCharStart(text, name, done) : std::string_view::npos) {
       any = true;
       if (at > done) out.push_back(Segment{std::string(text.substr(done, at - done)), false});
-      out.push_back(with);
+      out.insert(out.end(), with.begin(), with.end());
       done = at + name.size();
     }
     if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});

@@ -57,6 +57,8 @@ class FilledText {
   }
   // The same with an outside value, escaped where it lands when the text is rendered.
   bool Replace(std::string_view name, const PageValue& value) { return Put(name, value, true); }
+  // The same with a fragment of built text and values; its text is never searched either.
+  bool Replace(std::string_view name, const FilledText& fragment);
   bool ReplaceFirst(std::string_view name, const PageValue& value) { return Put(name, value, false); }
   // Rewrites template text into other template text (a class name, a tag), which later calls
   // may still search.
@@ -67,7 +69,11 @@ class FilledText {
   void AppendTemplate(std::string text);
   void AppendValue(std::string value);
   void AppendValue(const PageValue& value);
+  void AppendSegment(Segment segment) { Add(std::move(segment)); }
   void Append(const FilledText& other);
+  // The segments of other before this text's.
+  void Prepend(const FilledText& other);
+  bool Empty() const { return segments_.empty(); }
 
   const std::vector<Segment>& Segments() const { return segments_; }
   // The bytes of the whole line.
@@ -76,12 +82,22 @@ class FilledText {
  private:
   bool Put(std::string_view name, std::string_view with, bool asValue, bool all);
   bool Put(std::string_view name, const PageValue& value, bool all);
-  bool Put(std::string_view name, const Segment& with, bool all);
+  bool Put(std::string_view name, const Segment& with, bool all) {
+    return Put(name, std::vector<Segment>{with}, all);
+  }
+  bool Put(std::string_view name, const std::vector<Segment>& with, bool all);
   void Add(std::string bytes, bool value);
   void Add(Segment segment);
 
   std::vector<Segment> segments_;
 };
+
+// Built text and outside values joined into a fragment: "<a href=\"" + PageValue::Address(a) + "\">".
+FilledText operator+(FilledText text, std::string_view built);
+FilledText operator+(FilledText text, const PageValue& value);
+FilledText operator+(FilledText text, const FilledText& more);
+FilledText operator+(std::string_view built, const PageValue& value);
+FilledText operator+(const PageValue& value, std::string_view built);
 
 // The byte position of the first occurrence of name in text at a character start, from pos on
 // (pos itself a character start); a match ends at a character end. npos when there is none.

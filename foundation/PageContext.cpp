@@ -1,6 +1,7 @@
 #include "foundation/PageContext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -268,10 +269,14 @@ bool IsCssValue(const std::string& raw, CssKind kind) {
       return false;
     }
     case CssKind::kImage: {
-      if (text.find("..") != std::string::npos || text.size() > 255) return false;
-      for (char c : text)
-        if (!IsAsciiAlpha(c) && !IsDigit(c) && c != '-' && c != '_' && c != '.' && c != '/')
-          return false;
+      // A path of visible ASCII and double-byte characters, without what ends an unquoted
+      // url(...) or a declaration, names a scheme or a folder above.
+      if (text.find("..") != std::string::npos || text.size() > 1024) return false;
+      for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (n == 2) continue;
+        if (c <= 0x20 || c >= 0x7f || std::strchr("\"'()\\;{}<>:,", c)) return false;
+      }
       return true;
     }
     case CssKind::kNone: break;
@@ -326,13 +331,14 @@ std::string EscapeFor(const InsertionPoint& at, const PageValue& value, std::vec
   std::string out;
   switch (at.context) {
     case Context::kText:
+      // Text: its quotes as references too, so that no quote a browser meets is a value's.
       if (value.kind == ValueKind::kHtml)
         out = FilterTagsByLevel(value.level, value.bytes);
       else
-        out = EscapeText(value.bytes);
+        out = EscapeAttr(value.bytes);
       break;
     case Context::kRcdata:
-    case Context::kComment: out = EscapeText(value.bytes); break;
+    case Context::kComment: out = EscapeAttr(value.bytes); break;
     case Context::kScript: return EscapeJsString(value.bytes);
     case Context::kStyle: return CssOrNothing(value, trace);
     case Context::kName:

@@ -89,8 +89,8 @@ TEST(PageContext, EachContextHasOneEscape) {
     PageValue value;
     const char* page;
   } cases[] = {
-      // Element content: & < > as references; quotes stay.
-      {"<p>$V</p>", PageValue::Text("a&b<i>\"c'"), "<p>a&amp;b&lt;i&gt;\"c'</p>"},
+      // Element content: & < > and the quotes as references.
+      {"<p>$V</p>", PageValue::Text("a&b<i>\"c'"), "<p>a&amp;b&lt;i&gt;&quot;c&#39;</p>"},
       {"<p>$V</p>", PageValue::Text("\x83\x5c"), "<p>\x83\x5c</p>"},
       // Ordinary text keeps its bytes.
       {"<p>$V</p>", PageValue::Text("\x82\xa0\x82\xa2 abc"), "<p>\x82\xa0\x82\xa2 abc</p>"},
@@ -163,7 +163,8 @@ TEST(PageContext, CssGrammars) {
       {"-2px", CssKind::kLength, true},      {"px", CssKind::kLength, false},
       {"10px;", CssKind::kLength, false},    {"1e3", CssKind::kLength, false},
       {"a/b-c_1.gif", CssKind::kImage, true}, {"../x.gif", CssKind::kImage, false},
-      {"a b.gif", CssKind::kImage, false},   {"x.gif)", CssKind::kImage, false},
+      {"a b.gif", CssKind::kImage, false},   {"/Usr/ns1/Images/%22\x89\xe6.png", CssKind::kImage, true},
+      {"x\x81", CssKind::kImage, false},   {"x.gif)", CssKind::kImage, false},
       {"http://h/x.gif", CssKind::kImage, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsCssValue(c.text, c.kind), c.ok) << c.text;

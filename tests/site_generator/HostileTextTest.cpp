@@ -490,7 +490,7 @@ std::u32string PageReads(const std::string& bytes) {
 
 // The five entities the writers use, and the characters they stand for.
 constexpr std::pair<const char*, char32_t> kEntities[] = {
-    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}};
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&#xFFFD;", 0xFFFD}, {"&amp;", '&'}};
 
 // HTML text with those entities read back.
 std::u32string Unentity(std::u32string text) {
@@ -630,10 +630,10 @@ TEST_F(HostileText, StartPageSettingsAreEscaped) {
            "&lt;svg onload=alert(1)&gt;</font></a>　<small>&lt;img src=x onerror=alert(2)&gt;</small></p>\r\n",
            "<a href=\"\" target=_top><img src=\"\" border=0 width=\"1&quot; onload=&quot;alert(6)\" "
            "height=\"2\"></a><H1><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">T</Font></H1>\r\n",
-           "<div style=\"color:red&quot;&gt;&lt;script&gt;alert(8)&lt;/script&gt;; "
-           "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x%22%20onload=%22alert%287%29); "
-           "font-size:90%&quot;&gt;&lt;script&gt;alert(10)&lt;/script&gt;\">\r\n",
-           "<DIV class=com style=\" BACKGROUND-COLOR:red;&quot;&gt;&lt;script&gt;alert(9)&lt;/script&gt;;\">\r\n",
+           // A colour or size setting in a style passes only as a value of its grammar.
+           "<div style=\"color:; BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x%22%20onload=%22alert%287%29); "
+           "font-size:\">\r\n",
+           "<DIV class=com style=\" BACKGROUND-COLOR:;\">\r\n",
            "<p>本文</p>",
            "<p>ns0003</p>\r\n"})
     EXPECT_TRUE(Holds(page, p)) << p << "\n--- page:\n" << page;
@@ -715,7 +715,8 @@ TEST_F(HostileSite, PlaceholderNamesInSettingsStayAsTyped) {
   for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
     const std::string text = Site(file);
     EXPECT_TRUE(Holds(text, keywords + description)) << file << "\n" << text;
-    EXPECT_TRUE(Holds(text, "<base target=_top class&#61;main>\r\n")) << file << "\n" << text;
+    // A base tag with any attribute besides href and target is not written.
+    EXPECT_FALSE(Holds(text, "<base target=_top")) << file << "\n" << text;
     EXPECT_TRUE(Holds(text, "</HTML>")) << file << "\n" << text;
   }
 }
@@ -803,6 +804,24 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   Patch(data + "MkSite.dat", "0001", {{286, ""}, {287, ""}, {288, "base target=_top"}});
   Run("UpSite52");
   EXPECT_TRUE(Holds(Site("HTML/StartO.htm"), "<BODY$BACKGROUND>\r\n<base target=_top>\r\n")) << Site("HTML/StartO.htm");
+  // Only one base tag of an http, https or relative href (and a target): anything else is not
+  // written, and the earlier base line stays.
+  for (const char* tag : {"<base href=\"..\" style=\"position:fixed\" onmouseover=\"alert(5950)\">",
+                          "<base href='..' onclick='alert(5960)' onmouseover=alert(5960) x>",
+                          "<base href=\"javascript:alert(1)//\">", "<base href=\"data:text/html,x\">",
+                          "<base href=\"/\"><script>alert(1)</script>", "<BASE HREF=\"ftp://h/\">"}) {
+    Patch(data + "MkSite.dat", "0001", {{288, tag}});
+    Run("UpSite52");
+    for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
+      const std::string text = Site(file);
+      for (const char* part : {"alert", "javascript", "data:", "ftp:", "\"..\"", "'..'"})
+        EXPECT_FALSE(Holds(text, part)) << tag << " " << file;
+      EXPECT_TRUE(Holds(text, "<base target=_top>\r\n")) << tag << " " << file;
+    }
+  }
+  Patch(data + "MkSite.dat", "0001", {{288, "<BASE HREF=\"https://h/a/\" target=main>"}});
+  Run("UpSite52");
+  EXPECT_TRUE(Holds(Site("index.htm"), "<BASE HREF=\"https://h/a/\" target=main>\r\n")) << Site("index.htm");
 
   // The settings tables that the applicant and the operator read.
   Run("LIST");

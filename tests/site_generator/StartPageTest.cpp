@@ -197,7 +197,7 @@ TEST_F(StartPage, LineRules) {
          s.ArSite[35] = "m";
        },
        "index.htm",
-       {"<DIV class=com style=\" BACKGROUND-COLOR:$FONT-MENU;\">"}},
+       {"<DIV class=com style=\" BACKGROUND-COLOR:;\">"}},
       {"font size", {"$FTSIZE"}, [](OmbraneRun& s) { s.ArSite[77] = "abc"; }, "index.htm", {"90%"}},
       {"fonts",
        {"$FONT-MENU $FONT-HONBUN"},
@@ -323,7 +323,7 @@ TEST_F(StartPage, ValuesAreNeverSearchedAgain) {
          s.ArSite[35] = "m";
        },
        "index.htm",
-       {"<DIV class=com style=\" BACKGROUND-COLOR:$LOGIN class=main;\">", "<p>m</p>"}},
+       {"<DIV class=com style=\" BACKGROUND-COLOR:;\">", "<p>m</p>"}},
   };
   RunCases(cases);
 }
