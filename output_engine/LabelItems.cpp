@@ -110,17 +110,18 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
     if (!related.empty() && !relatedIsNumber && related[0] != '&')
       target = Format(" target=\"%s\"", AttrValue(related).c_str());
   }
-  link += parameters;
+  // The parameters keep the record's values apart, so none is searched again.
+  link = Joined(run, {link, parameters});
   std::string address;
   if (!link.empty() && link[0] == '/')
     address = link;
   else if (!link.empty())
-    address = Format("%s?Parm=%s!%s", run.glCGI.c_str(), menuSite.c_str(), link.c_str());
+    address = Joined(run, {Format("%s?Parm=%s!", run.glCGI.c_str(), menuSite.c_str()), link});
   int number = -1;
   if (!IsIntegerText(related, number) && !IsIntegerText(access, number)) number = -1;
   if (address.empty()) return;
   std::string anchor;
-  MenuDisplay(run, number, EncodeHrefQuotes(address), text, anchor, target);
+  MenuDisplay(run, number, EachPiece(run, address, EncodeHrefQuotes), text, anchor, target);
   text = anchor;
 }
 
@@ -236,21 +237,22 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     std::string plain = item[FM_VALUE];
     foundation::ReplaceAll("&quot;", "\"", plain);
     foundation::ReplaceAll("&#39;", "'", plain);
-    const std::string shown = text, query = QueryValue(plain);
+    // The query is the value's, never searched again for placeholders.
+    const std::string shown = text, query = AsData(run, QueryValue(plain));
     std::string entry = run.entryName;
     for (char& c : entry) c = platform::UpperAscii(c);
     if (entry == "NSKIJI"sv) {
-      const std::string parameters =
-          Format("&Val=DATA!%s&SYSKEY=%s", run.dtname.c_str(), query.c_str());
       const std::string address =
-          Format("%s?Parm=%s!%s&Init=%s%s%s", run.glCGI.c_str(), run.siteUser.c_str(),
-                 run.entryName.c_str(), "CALL", parameters.c_str(), "");
-      text = Wrapped(run, Format("<a href=\"%s\">", EncodeHrefQuotes(address).c_str()), shown, "</a>");
+          Joined(run, {Format("%s?Parm=%s!%s&Init=%s&Val=DATA!%s&SYSKEY=", run.glCGI.c_str(),
+                              run.siteUser.c_str(), run.entryName.c_str(), "CALL", run.dtname.c_str()),
+                       query});
+      text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
     } else {
-      const std::string address = Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=%s%s", run.glCGI.c_str(),
-                                         run.siteUser.c_str(), run.entryName.c_str(), "CALL", "Item",
-                                         run.etKeyNumber, "Value", query.c_str(), "");
-      text = Wrapped(run, Format("<a href=\"%s\">", EncodeHrefQuotes(address).c_str()), shown, "</a>");
+      const std::string address = Joined(
+          run, {Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=", run.glCGI.c_str(), run.siteUser.c_str(),
+                       run.entryName.c_str(), "CALL", "Item", run.etKeyNumber, "Value"),
+                query});
+      text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
     }
   }
   if (text.empty()) text = "&nbsp;";

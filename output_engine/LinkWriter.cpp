@@ -50,12 +50,16 @@ std::string TargetAttr(const std::string& name) {
   return Format(" Target=\"%s\"", AttrValue(name).c_str());
 }
 
-// Cuts link before its first blank; what follows becomes the Target attribute text.
-void SplitTarget(std::string& link, std::string& target) {
+// Cuts link before its first blank; what follows becomes the Target attribute text. Both parts
+// keep the values that substitutions put into the link apart from the rest.
+void SplitTarget(LantrelRun& run, std::string& link, std::string& target) {
   size_t blank = link.find(' ');
   if (blank == std::string::npos) return;
-  target = TargetAttr(link.substr(blank + 1));
-  link.erase(blank);
+  const std::string name = Slice(run, link, blank + 1, link.size());
+  target = FilledTextOf(run, name).Segments().size() == 1 && !FilledTextOf(run, name).Segments()[0].value
+               ? TargetAttr(name)
+               : Joined(run, {" Target=\"", name, "\""});
+  link = Slice(run, link, 0, blank);
 }
 
 // The related item of index: the first number of column 11 when it names an item, else itself.
@@ -151,7 +155,7 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
       link.clear();
       html = anchorText;
     } else {
-      if (run.glTgOption.empty() && target.empty()) SplitTarget(link, target);
+      if (run.glTgOption.empty() && target.empty()) SplitTarget(run, link, target);
       std::string conv;
       ParmhenkanAll(run, run.arForm, link, conv);
       link = EachPiece(run, conv, [](const std::string& piece) {
@@ -160,7 +164,7 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
       if (Holds(link, "Target="))
         html = Joined(run, {"<a href=\"", link, "\">", anchorText, "</a>"});
       else
-        html = Joined(run, {"<a href=\"", link, "\" " + target + ">", anchorText, "</a>"});
+        html = Joined(run, {"<a href=\"", link, "\" ", target, ">", anchorText, "</a>"});
     }
   } else {
     // A link into another entry, answered by the program that produced the page.
@@ -172,13 +176,13 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
     }
     const std::string extra =
         (!item[ColRelated].empty() && item[ColRelated][0] == '&') ? related[ColRelated] : "";
-    if (!Holds(link, "Target=")) SplitTarget(link, target);
+    if (!Holds(link, "Target=")) SplitTarget(run, link, target);
     if (item[ColAttr] == "202" && (related[FM_REQ].empty() || related[FM_REQ] == "on")) {
       link.clear();
       html = anchorText;
     } else {
       link = EachPiece(run, Joined(run, {"?Parm=" + site + "!", link, extra, dd}), EncodeHrefQuotes);
-      html = Joined(run, {"<a href=\"", link, "\" " + target + ">", anchorText, "</a>"});
+      html = Joined(run, {"<a href=\"", link, "\" ", target, ">", anchorText, "</a>"});
     }
   }
   if (link.empty()) target.clear();

@@ -319,9 +319,10 @@ void MenuDisplay(LantrelRun& run, int number, const std::string& address, const 
                           text.c_str()));
     run.log.LogOut("端末 :0");
   }
-  // The text may hold values that substitutions put in: they stay apart from the anchor.
-  const std::string open = Format("<A HREF=\"%s%s\"%s>", address.c_str(), "", target.c_str());
-  result = Joined(run, {number < 0 ? std::string() : Format("%d ", number), open, text, "</a>"});
+  // The address and the text may hold values that substitutions put in: they stay apart from
+  // the anchor.
+  result = Joined(run, {number < 0 ? std::string() : Format("%d ", number), "<A HREF=\"", address,
+                        "\"", target, ">", text, "</a>"});
 }
 
 void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {

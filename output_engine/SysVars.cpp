@@ -2,6 +2,7 @@
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/Tag.h"
@@ -346,6 +347,18 @@ std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std
       out.AppendTemplate(insert);
     }
     AppendLike(out, segment, segment.bytes.substr(start));
+  }
+  return KeepFilled(run, out);
+}
+
+std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t end) {
+  const FilledText filled = Filled(run, text);
+  FilledText out;
+  size_t pos = 0;
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    const size_t from = std::max(begin, pos), to = std::min(end, pos + segment.bytes.size());
+    if (from < to) AppendLike(out, segment, segment.bytes.substr(from - pos, to - from));
+    pos += segment.bytes.size();
   }
   return KeepFilled(run, out);
 }
@@ -695,6 +708,11 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
   bool inTag = false;
   for (const FilledText::Segment& segment : filled.Segments()) {
     if (segment.kind == foundation::ValueKind::kText) {
+      // Text makes no tags; its blanks outside a tag of the template are the page's own.
+      if (inTag) {
+        AppendLike(out, segment, segment.bytes);
+        continue;
+      }
       size_t start = 0;
       for (size_t blank = segment.bytes.find(' '); blank != std::string::npos;
            start = blank + 1, blank = segment.bytes.find(' ', start)) {

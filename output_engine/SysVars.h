@@ -93,6 +93,8 @@ std::string EachPiece(LantrelRun& run, const std::string& text,
 // stood in a value.
 std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std::string& from,
                              const std::string& insert);
+// The bytes [begin, end) of the text, the values in them still apart from the rest.
+std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t end);
 // Whether the text is a value of plain text alone (an argument, an environment value).
 bool IsPlainValue(const LantrelRun& run, const std::string& text);
 // The text with insert put at each of the byte offsets (in ascending order), the values that

@@ -31,6 +31,20 @@ std::string FilterEscapesRead(std::string text) {
   return text;
 }
 
+// Whether the template text before a value ends where the value of the attribute starts: its
+// opening quote after "=", or the "=" of an unquoted value.
+bool StartsAttributeValue(const std::string& before, const foundation::InsertionPoint& at) {
+  size_t end = before.size();
+  if (at.context == foundation::Context::kQuoted) {
+    if (end == 0 || before[end - 1] != at.quote) return false;
+    --end;
+  }
+  while (end > 0 && (before[end - 1] == ' ' || before[end - 1] == '\t' || before[end - 1] == '\n' ||
+                     before[end - 1] == '\r' || before[end - 1] == '\f'))
+    --end;
+  return end > 0 && before[end - 1] == '=';
+}
+
 }  // namespace
 
 std::string LandedLine(LantrelRun& run, const FilledText& line,
@@ -57,12 +71,18 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
       out += segment.bytes;
       continue;
     }
-    const foundation::InsertionPoint& at = points[point++];
+    foundation::InsertionPoint at = points[point];
+    // Only a value that starts an address has the address's scheme; one further in (a query's
+    // value) is text of the attribute.
+    if (at.attr == foundation::AttrKind::kAddress && !StartsAttributeValue(between[point], at))
+      at.attr = foundation::AttrKind::kOther;
+    ++point;
     foundation::PageValue value{segment.kind, segment.bytes, segment.level, segment.css};
-    // A record's value comes through the tag filter, which wrote the brackets of the tags it
-    // refused as "&LT;" and "&GT;": outside element content it is text, read as the browser
-    // reads those references.
-    if (segment.kind == foundation::ValueKind::kHtml && at.context != foundation::Context::kText)
+    // An item's value comes through the tag filter, which wrote the brackets of the tags it
+    // refused as "&LT;" and "&GT;": text, and a record's value outside element content, are
+    // read as the browser reads those references.
+    if ((segment.kind == foundation::ValueKind::kHtml && at.context != foundation::Context::kText) ||
+        segment.kind == foundation::ValueKind::kText)
       value.bytes = FilterEscapesRead(value.bytes);
     std::string landed;
     if (segment.kind == foundation::ValueKind::kText && at.context == foundation::Context::kText) {
