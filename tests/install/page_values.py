@@ -92,7 +92,7 @@ class Values:
         self.plain = plain
         self.where = {}  # marker -> (insertion point, text)
 
-    def __call__(self, where, short=False):
+    def __call__(self, where, short=False, markup=False):
         number = len(self.where) + 1
         marker = f"Q{number}q"
         if self.plain:
@@ -101,7 +101,9 @@ class Values:
             tokens = []
             for _ in range(rng.randint(1, 4 if short else 9)):
                 kind = rng.random()
-                if kind < 0.45:
+                if markup and kind < 0.15:
+                    tokens.append(allowed_markup())
+                elif kind < 0.45:
                     tokens.append(rng.choice(SPECIALS))
                 elif kind < 0.65:
                     tokens.append(lead(rng.choice(LEADS)) + rng.choice(SPECIALS + [""]))
@@ -114,6 +116,32 @@ class Values:
             text = marker + "".join(tokens)
         self.where[marker] = (where, text)
         return text
+
+
+# The tags that the tag filter lets through at each level, and what a value that holds HTML
+# brings of them: a tag of levels 1 to 3, closed or not, alone or with a quoted title whose text
+# is random (handlers and quotes of the other kind included), or a closing tag.
+LEVEL_TAGS = {1: {"br", "p"}, 2: {"b", "big", "blink", "em", "i", "small", "span", "strong"},
+              3: {"tt", "a", "center", "dd", "div", "dl", "dt", "font", "h1", "h2", "h3", "h4", "h5", "h6", "hr",
+                  "img", "li", "listing", "ol", "option", "pre", "s", "select", "table", "tbody", "td", "th", "tr",
+                  "u", "ul"},
+              4: {"form", "input", "script", "style", "textarea"}}
+MARKUP_TAGS = ("p", "b", "span", "font", "i", "u", "div")
+
+
+def allowed_markup():
+    tag = rng.choice(MARKUP_TAGS)
+    if rng.random() < 0.3:
+        return f"</{tag}>"
+    if rng.random() < 0.4:
+        return f"<{tag}>"
+    quote = rng.choice("\"'")
+    inner = "".join(rng.choice([c for c in SPECIALS + WORDS if quote not in c]) for _ in range(rng.randint(1, 4)))
+    return f"<{tag} title={quote}{inner}{quote}>"
+
+
+def allowed_at(level):
+    return set().union(*(tags for n, tags in LEVEL_TAGS.items() if n <= level))
 
 
 def write(path, lines):
@@ -210,8 +238,9 @@ def lantrel_runs(root, values, pages):
         # The first record's key is a random value too; the others are numbers, which a list
         # with a key range asks for.
         records = ["\t".join([values(f"{form}: record 1 key")] +
-                             [values(f"{form}: record 1 field {n + 1}") for n in range(1, 11)] + [words])]
-        records += ["\t".join([f"{r + 1:04d}"] + [values(f"{form}: record {r + 1} field {n + 1}") for n in range(1, 11)] +
+                             [values(f"{form}: record 1 field {n + 1}", markup=True) for n in range(1, 11)] + [words])]
+        records += ["\t".join([f"{r + 1:04d}"] +
+                              [values(f"{form}: record {r + 1} field {n + 1}", markup=True) for n in range(1, 11)] +
                               [words]) for r in range(1, 3)]
         write(f"{root}/User/dm/Data/Fuzz.dat", records)
         args = ["/vk/Ulvard.exe", "dm", "Data", form, f"tmp/{form}.htm", "Fuzz.dat", form,
@@ -229,6 +258,19 @@ def lantrel_runs(root, values, pages):
             with open(out, "rb") as f:
                 body = f.read()
             pages[f"Lantrel {form}"] = wrapped(body)
+            levels[f"Lantrel {form}"] = form_level(f"{root}/User/dm/Entry/{form}.ext")
+
+
+levels = {}  # the tag level of each Lantrel page
+
+
+def form_level(path):
+    """The tag level a form allows its records' HTML (its System item of attribute 260; 3 else)."""
+    for line in read_lines(path):
+        fields = line.split("\t")
+        if len(fields) > 6 and fields[1] == "System" and fields[6] == "260" and fields[3].isdigit():
+            return int(fields[3])
+    return 3
 
 
 def wrapped(fragment):
@@ -355,14 +397,19 @@ def describe(values, markers):
 
 def compare(what, plain_tree, tree, values, round_number):
     # A value may take an element of the template away (a link whose address is no address is
-    # left out) but brings none: every element of the page, with its parent and its attributes'
-    # names, is one that the plain page holds, and the page holds no more comments.
+    # left out) but brings none: every element of the page, with its attributes' names, is one
+    # that the plain page holds, and the page holds no more comments. A record's value on a
+    # Lantrel page holds HTML: it may bring the elements that the tag filter lets through at the
+    # form's level, with the one attribute the values give them (a title).
     own = {shape for shape, _ in shapes(plain_tree)}
     comments = sum(1 for node in plain_tree if node[0] == "C")
+    allowed = allowed_at(levels[what]) if what in levels else set()
     reported = set()
     for shape, index in shapes(tree):
         if shape in own or shape in reported or (shape[1] == "#comment" and
                                                  sum(1 for n in tree if n[0] == "C") <= comments):
+            continue
+        if shape[1] != "#comment" and shape[0] in allowed and set(shape[1]) <= {"title"}:
             continue
         reported.add(shape)
         node = tree[index]

@@ -8,6 +8,7 @@
 #include "platform/Encoding.h"
 #include "platform/HtmlParser.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -38,7 +39,14 @@ bool DeclaresUtf8(const std::string& page) {
 }
 
 void Print(const std::string& text) {
-  const auto pieces = platform::ParseHtml(text, "");
+  // An element that the parser opens again (a formatting element reconstructed after a table
+  // cell or a misnested tag) comes with the same source pieces as the first: each piece once.
+  auto pieces = platform::ParseHtml(text, "");
+  pieces.erase(std::unique(pieces.begin(), pieces.end(),
+                           [](const platform::HtmlPiece& a, const platform::HtmlPiece& b) {
+                             return a.kind == b.kind && a.begin == b.begin && a.end == b.end;
+                           }),
+               pieces.end());
   for (size_t i = 0; i < pieces.size(); ++i) {
     const auto& p = pieces[i];
     const std::string bytes = text.substr(p.begin, p.end - p.begin);
