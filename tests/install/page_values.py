@@ -304,8 +304,11 @@ def ombrane_runs(root, values, pages):
     for i, line in enumerate(register):
         fields = line.split("\t")
         if fields[0] == site:
-            for n in SETTINGS:
-                fields[n - 1] = values(f"site setting {n}")
+            # The text settings, and every setting that the site leaves empty (but the model
+            # site, field 57: a value there makes the site a copy of another).
+            for n in range(2, len(fields) + 1):
+                if n in SETTINGS or (not fields[n - 1] and n != 57):
+                    fields[n - 1] = values(f"site setting {n}")
             register[i] = "\t".join(fields)
     write(f"{dm}/MkSite.dat", register)
 
