@@ -91,6 +91,7 @@ class Values:
     def __init__(self, plain):
         self.plain = plain
         self.where = {}  # marker -> (insertion point, text)
+        self.text_ends = {}  # marker -> where the value's first tag begins (a value that holds HTML)
 
     def __call__(self, where, short=False, markup=False):
         number = len(self.where) + 1
@@ -102,6 +103,7 @@ class Values:
             for _ in range(rng.randint(1, 4 if short else 9)):
                 kind = rng.random()
                 if markup and kind < 0.15:
+                    self.text_ends.setdefault(marker, len(marker + "".join(tokens)))
                     tokens.append(allowed_markup())
                 elif kind < 0.45:
                     tokens.append(rng.choice(SPECIALS))
@@ -440,17 +442,26 @@ def compare(what, plain_tree, tree, values, round_number):
                 if marker not in values.where:
                     continue
                 if where in ("@style", "text of style"):
+                    if (marker, where) in reported:
+                        continue
+                    reported.add((marker, where))
                     failures.append(f"round {round_number}, {what}: {marker} ({values.where[marker][0]}) is "
                                     f"written as CSS in {where}: {json.dumps(text[found.start():][:60])} "
                                     f"(value {values.where[marker][1]!r})")
                     continue
                 if where == "text of script":
                     continue
-                typed = decode(cp932(values.where[marker][1]))
+                typed = values.where[marker][1]
+                # In a text, what a value that holds HTML shows up to its first tag (a memo
+                # without tags takes the tags away); in an attribute, all of it as typed.
+                if not where.startswith("@") and marker in values.text_ends:
+                    typed = typed[:values.text_ends[marker]]
+                typed = decode(cp932(typed))
                 got = text[found.start():]
                 i = reads_as(typed, got)
-                if i is None:
+                if i is None or (marker, where) in reported:
                     continue
+                reported.add((marker, where))
                 failures.append(f"round {round_number}, {what}: {marker} ({values.where[marker][0]}) reads "
                                 f"{json.dumps(got[max(0, i - 6):i + 24])} in {where}, typed "
                                 f"{json.dumps(typed[max(0, i - 6):i + 24])} (value {values.where[marker][1]!r})")
