@@ -129,9 +129,13 @@ std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fra
   Walker walker{utf8, pieces};
   walker.Node(output->document, "");
   gumbo_destroy_output(&options, output);
-  // Children come after their element's start tag; sorted, every piece stands in source order.
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const HtmlPiece& a, const HtmlPiece& b) { return a.begin < b.begin; });
+  // Children come after their element's start tag, so the pieces mostly stand in source order
+  // already; text that the parser moved (out of a table) is put back in its place.
+  auto before = [](const HtmlPiece& a, const HtmlPiece& b) { return a.begin < b.begin; };
+  for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+    if (it == pieces.begin() || !before(*it, *(it - 1))) continue;
+    std::rotate(std::upper_bound(pieces.begin(), it, *it, before), it, it + 1);
+  }
   return pieces;
 }
 
