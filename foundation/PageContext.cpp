@@ -281,13 +281,14 @@ bool IsCssValue(const std::string& raw, CssKind kind) {
       return false;
     }
     case CssKind::kImage: {
-      // A path of visible ASCII and double-byte characters, without what ends an unquoted
-      // url(...) or a declaration, names a scheme or a folder above.
+      // A path of letters, digits, "-_./%~" (a percent-encoded byte) and double-byte
+      // characters: nothing that ends an unquoted url(...) or a declaration, names a scheme or
+      // a folder above.
       if (text.find("..") != std::string::npos || text.size() > 1024) return false;
       for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const char c = text[i];
         if (n == 2) continue;
-        if (c <= 0x20 || c >= 0x7f || std::strchr("\"'()\\;{}<>:,", c)) return false;
+        if (!IsAsciiAlpha(c) && !IsDigit(c) && !std::strchr("-_./%~", c)) return false;
       }
       return true;
     }
