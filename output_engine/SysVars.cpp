@@ -722,15 +722,23 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
       AppendLike(out, segment, segment.bytes.substr(start));
       continue;
     }
+    // A value inside a tag of the template stays as it is; one in element content has the
+    // blanks outside its own tags turned, and its tags end with it.
+    if (segment.value && inTag) {
+      AppendLike(out, segment, segment.bytes);
+      continue;
+    }
+    bool tag = !segment.value && inTag;
     std::string piece;
     for (char c : segment.bytes) {
-      if (c == '<') inTag = true;
-      if (c == '>') inTag = false;
-      if (c == ' ' && !inTag)
+      if (c == '<') tag = true;
+      if (c == '>') tag = false;
+      if (c == ' ' && !tag)
         piece += "&nbsp;";
       else
         piece += c;
     }
+    if (!segment.value) inTag = tag;
     AppendLike(out, segment, piece);
   }
   Remember(run, out, result);

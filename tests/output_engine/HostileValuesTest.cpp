@@ -361,6 +361,8 @@ TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
     run.arForm[11][FM_VALUE] = run.arForm[11][FM_REQ] = "pwSecret77";
   };
   std::vector<std::pair<const char*, std::vector<Item>>> carriers = Carriers();
+  carriers.push_back({"text input", {Shown("Text", "", "%BODY")}});
+  carriers.push_back({"text input of the title", {Shown("Text", "", "$TITLE")}});
   carriers.push_back({"menu link", {Shown("Label", "201", "%BODY")}});
   carriers.back().second[0][ColItemNo] = "menu";
   carriers.push_back({"menu link with parameters", {Shown("Label", "201", "%BODY")}});
