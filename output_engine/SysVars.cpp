@@ -219,6 +219,8 @@ void HenkanLineFill(LantrelRun& run, FilledText& line) {
     GetPublicValue(run, n, value);
     if (IsTextVariable(n))
       line.ReplaceFirst(name, foundation::PageValue::Text(value));
+    else if (n == kTitleVariable && IsPlainValue(run, value))
+      line.ReplaceFirst(name, foundation::PageValue::Text(value));  // a title from an argument
     else if (n == kTitleVariable)
       line.ReplaceFirst(name, RecordValue(run, value));
     else

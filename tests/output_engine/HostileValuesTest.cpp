@@ -331,6 +331,8 @@ TEST(HostileValues, ArgumentsAreText) {
                          {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
       {"output", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}}}},
       {"output and its hidden copy", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}, {FM_HAICHI, "HIDDEN"}}}},
+      {"title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$TITLE</b>"}},
+                 {{FM_TYPE, "Label"}, {ColAttr, "220"}, {FM_VALUE, "&14"}}}},
   };
   for (const auto& [name, items] : carriers) {
     LantrelRun run;
@@ -339,6 +341,8 @@ TEST(HostileValues, ArgumentsAreText) {
     run.args[14] = argument;
     recordkit::SetItemColumns(run, items);
     for (int i = 1; i <= run.glCount; ++i) SetParmVariable(run, i);
+    std::string message;
+    CheckRecordValid(run, message);
     WriteItemData(run, 1, "");
     SCOPED_TRACE(std::string(name) + ": " + run.glItemText);
     const Parsed parsed = Parse(run.glItemText);
