@@ -365,6 +365,10 @@ std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t
   return KeepFilled(run, out);
 }
 
+std::string FilteredPieces(LantrelRun& run, const std::string& text) {
+  return KeepFilled(run, AsItemValue(run, Filled(run, text)));
+}
+
 bool IsPlainValue(const LantrelRun& run, const std::string& text) {
   const FilledText filled = Filled(run, text);
   const auto& parts = filled.Segments();
@@ -373,7 +377,7 @@ bool IsPlainValue(const LantrelRun& run, const std::string& text) {
 
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
                        const std::string& insert) {
-  const FilledText filled = Filled(run, text);
+  const FilledText filled = Filled(run, text), inserted = Filled(run, insert);
   FilledText out;
   size_t pos = 0, k = 0;
   for (const FilledText::Segment& segment : filled.Segments()) {
@@ -381,13 +385,13 @@ std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vect
     size_t start = 0;
     for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
       add(segment.bytes.substr(start, offsets[k] - pos - start));
-      out.AppendTemplate(insert);
+      out.Append(inserted);
       start = offsets[k] - pos;
     }
     add(segment.bytes.substr(start));
     pos += segment.bytes.size();
   }
-  for (; k < offsets.size(); ++k) out.AppendTemplate(insert);
+  for (; k < offsets.size(); ++k) out.Append(inserted);
   std::string result;
   Remember(run, out, result);
   return result;
