@@ -1,5 +1,6 @@
 #include "site_generator/PopupMenu.h"
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "site_generator/MenuBuffer.h"
@@ -41,6 +42,17 @@ std::string PopupAddress(const std::string& address) {
       foundation::EscapeJsString(foundation::SafeAddress(address))));
 }
 
+// A colour setting as the text of a style element: a colour, or nothing (traced).
+std::string StyleColour(OmbraneRun& r, const std::string& setting) {
+  foundation::InsertionPoint style;
+  style.context = foundation::Context::kStyle;
+  std::vector<std::string> trace;
+  std::string colour =
+      foundation::EscapeFor(style, foundation::PageValue::Css(setting, foundation::CssKind::kColour), trace);
+  for (const std::string& note : trace) r.Log(note);
+  return colour;
+}
+
 }  // namespace
 
 void JavaHeaderWrite(OmbraneRun& r, const std::string& linkBackground,
@@ -48,10 +60,11 @@ void JavaHeaderWrite(OmbraneRun& r, const std::string& linkBackground,
   r.Log(".JavaHeaderWrite");
   if (r.blJavaHeader) return;
   r.blJavaHeader = true;
-  // The colours come from the site's settings and stand inside the style element.
-  const std::string linkColour = foundation::EscapeHtml(linkBackground);
-  const std::string subColourText = foundation::EscapeHtml(subColour);
-  const std::string subColourBack = foundation::EscapeHtml(subBackground);
+  // The colours come from the site's settings and stand inside the style element: only a colour
+  // passes there.
+  const std::string linkColour = StyleColour(r, linkBackground);
+  const std::string subColourText = StyleColour(r, subColour);
+  const std::string subColourBack = StyleColour(r, subBackground);
   AddMenuLines(r, {"<style type=\"text/css\">", "<!--"});
   StyleClass(r, "LinkTop01", {"\tpadding:3px 0px 2px 5px;", "\ttext-align:center;"});
   StyleClass(r, "LinkMenu01",
