@@ -110,14 +110,9 @@ ItemTemplates::~ItemTemplates() { run_.templateItem = saved_; }
 
 void AppendLike(foundation::FilledText& text, const foundation::FilledText::Segment& kind,
                 std::string bytes) {
-  if (!kind.value) {
-    text.AppendTemplate(std::move(bytes));
-  } else if (kind.kind == foundation::ValueKind::kBuilt) {
-    text.AppendValue(std::move(bytes));
-  } else {
-    foundation::PageValue value{kind.kind, std::move(bytes), kind.level, kind.css};
-    text.AppendValue(value);
-  }
+  foundation::FilledText::Segment piece = kind;
+  piece.bytes = std::move(bytes);
+  text.AppendSegment(std::move(piece));
 }
 
 foundation::PageValue RecordValue(const LantrelRun& run, std::string value) {
