@@ -329,6 +329,8 @@ TEST(HostileValues, ArgumentsAreText) {
                             {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
       {"label in bold", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$2</b>"}},
                          {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
+      {"label linked to the top", {{{FM_TYPE, "Label"}, {FM_VALUE, "&14"}, {ColAttr, "202"},
+                                    {FM_LINK, "#TOP"}}}},
       {"output", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}}}},
       {"output and its hidden copy", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}, {FM_HAICHI, "HIDDEN"}}}},
       {"title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$TITLE</b>"}},
