@@ -98,6 +98,9 @@ FilledText operator+(FilledText text, const FilledText& more) {
 FilledText operator+(std::string_view built, const PageValue& value) {
   return FilledText(std::string(built)) + value;
 }
+FilledText operator+(std::string_view built, const FilledText& text) {
+  return FilledText(std::string(built)) + text;
+}
 FilledText operator+(const PageValue& value, std::string_view built) {
   return FilledText() + value + built;
 }

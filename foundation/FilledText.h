@@ -97,6 +97,7 @@ FilledText operator+(FilledText text, std::string_view built);
 FilledText operator+(FilledText text, const PageValue& value);
 FilledText operator+(FilledText text, const FilledText& more);
 FilledText operator+(std::string_view built, const PageValue& value);
+FilledText operator+(std::string_view built, const FilledText& text);
 FilledText operator+(const PageValue& value, std::string_view built);
 
 // The byte position of the first occurrence of name in text at a character start, from pos on

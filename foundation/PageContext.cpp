@@ -88,7 +88,7 @@ const platform::HtmlPiece* PieceAt(const std::vector<platform::HtmlPiece>& piece
   return nullptr;
 }
 
-InsertionPoint PointOf(const platform::HtmlPiece* piece) {
+InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset) {
   InsertionPoint at;
   if (!piece) return at;
   at.element = piece->element;
@@ -112,6 +112,7 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece) {
       at.context = piece->quote ? Context::kQuoted : Context::kUnquoted;
       at.quote = piece->quote;
       at.attr = KindOfAttribute(piece->attribute);
+      at.valueStart = offset <= piece->begin + (piece->quote ? 1 : 0);
       break;
   }
   return at;
@@ -152,8 +153,10 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
     std::vector<uint32_t> sourceOf;
     const std::string utf8 = platform::ShiftJisToUtf8(marked, &sourceOf);
     const std::vector<platform::HtmlPiece> pieces = platform::ParseHtml(utf8, decided.parent);
-    for (size_t mark : marks)
-      decided.points.push_back(PointOf(PieceAt(pieces, Utf8OffsetOf(sourceOf, mark))));
+    for (size_t mark : marks) {
+      const size_t offset = Utf8OffsetOf(sourceOf, mark);
+      decided.points.push_back(PointOf(PieceAt(pieces, offset), offset));
+    }
   }
   // A run that fills in ever new texts keeps no more than a bounded cache.
   if (cachedBytes > (64u << 20)) {
@@ -164,17 +167,13 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
   return cache.emplace(key, std::move(decided)).first->second;
 }
 
-// Only letters, digits, "-", "_" and "." (a tag or attribute name, an unquoted value), and for an
-// unquoted value also "#", "%", "/", ":", "?", "+", ",": nothing that ends the value.
+// A tag or attribute name: only letters, digits, "-", "_" and ".". An unquoted value: no blank,
+// control byte, quote, "=", "<", ">", "`" or "&", the characters taken as a browser reads them
+// (a lead byte before a blank stands alone, and the blank counts).
 bool IsPlainToken(const std::string& text, bool value) {
-  if (text.empty()) return true;
-  for (char c : text) {
-    if (IsAsciiAlpha(c) || IsDigit(c) || c == '-' || c == '_' || c == '.') continue;
-    if (value && (c == '#' || c == '%' || c == '/' || c == ':' || c == '?' || c == '+' || c == ',' ||
-                  c == ';'))
-      continue;
-    return false;
-  }
+  if (value) return IsUnquotedValue(text);
+  for (char c : text)
+    if (!IsAsciiAlpha(c) && !IsDigit(c) && c != '-' && c != '_' && c != '.') return false;
   return true;
 }
 
@@ -210,7 +209,8 @@ std::string AttributeValue(const InsertionPoint& at, const PageValue& value,
   std::string out;
   switch (at.attr) {
     case AttrKind::kAddress:
-      if (!IsSafeAddress(value.bytes)) {
+      // The scheme is the first value's: a value later in the address is escaped only.
+      if (at.valueStart && !IsSafeAddress(value.bytes)) {
         trace.push_back("address not written (its scheme is not http, https, mailto or ftp): " +
                         value.bytes);
         return std::string();
@@ -236,6 +236,15 @@ std::string AttributeValue(const InsertionPoint& at, const PageValue& value,
 }
 
 }  // namespace
+
+bool IsUnquotedValue(const std::string& text) {
+  for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
+    if (n == 2) continue;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= 0x20 || c == 0x7f || std::strchr("\"'=<>`&", c)) return false;
+  }
+  return true;
+}
 
 bool IsCssValue(const std::string& raw, CssKind kind) {
   const std::string text = Trimmed(raw);

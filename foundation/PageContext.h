@@ -29,6 +29,7 @@ struct InsertionPoint {
   Context context = Context::kName;
   AttrKind attr = AttrKind::kNone;
   char quote = 0;         // kQuoted: '"' or '\''
+  bool valueStart = true; // an attribute value: the value comes first in it (an address's scheme)
   std::string element;    // lower case
   std::string attribute;  // lower case
 };
@@ -64,6 +65,8 @@ std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpa
 std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
                        const std::string& fragmentParent = "*");
 
+// Whether text can stand as an attribute value without quotes: nothing in it ends the value.
+bool IsUnquotedValue(const std::string& text);
 // Whether text is a value of the CSS grammar (see CssKind).
 bool IsCssValue(const std::string& text, CssKind kind);
 // "&", "<" and ">" as references (element content).

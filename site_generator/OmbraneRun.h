@@ -125,7 +125,7 @@ struct OmbraneRun {
   int sErrorHTML = 1;
 
   // Settings confirmation table.
-  std::string glListPage;
+  foundation::FilledText glListPage;  // the settings table, rendered when it is answered
 
   // Page generation.
   std::int16_t curLayout = 0, curLevel = 9;

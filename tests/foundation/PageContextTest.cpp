@@ -110,6 +110,9 @@ TEST(PageContext, EachContextHasOneEscape) {
       {"<a href=\"$V\">x</a>", PageValue::Text("jav&#x61;script:x"), "<a href=\"\">x</a>"},
       {"<a href=\"$V\">x</a>", PageValue::Address("data:text/html,x"), "<a href=\"\">x</a>"},
       {"<a href='$V'>x</a>", PageValue::Address("page.htm"), "<a href='page.htm'>x</a>"},
+      // A value later in the address names no scheme; its "&" is escaped, the template's stays.
+      {"<a href=\"/p?a=1&k=$V\">x</a>", PageValue::Text("a:b&c"),
+       "<a href=\"/p?a=1&k=a:b&amp;c\">x</a>"},
       // A handler: the script string, then the attribute.
       {"<a onclick=\"go('$V')\">", PageValue::Text("');alert(1)//"),
        "<a onclick=\"go('\\x27);alert(1)//')\">"},

@@ -273,7 +273,8 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
          site_generator::JavaHeaderWrite(r, "red;}</style><script>alert(21)</script>", "#eef2ff", "navy");
          return r.glMenuText;
        },
-       {"\tbackground-color:red;}&lt;/style&gt;&lt;script&gt;alert(21)&lt;/script&gt;;\r\n",
+       // A setting that is no colour is not written into the style element.
+       {"\tbackground-color:;\r\n",
         "\tbackground-color:#eef2ff;\r\n", "\tcolor:navy;\r\n"}},
       {"counter of a site user with a quote",
        [](HostileText&, OmbraneRun& r) {
