@@ -160,7 +160,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
   if (attr == "340"sv) {
     if (!WriteCalendar(run, index, item[FM_VALUE], line))
-      line = "Cannot Write Calendar " + item[FM_VALUE];
+      line = Joined(run, {"Cannot Write Calendar ", AsData(run, item[FM_VALUE])});
     return;
   }
   std::string& value = item[FM_VALUE];
@@ -194,7 +194,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     MenuLink(run, item, targetText, text);
   } else if (attr == "202"sv) {
     if (item[FM_LINK] == "#TOP"sv) {
-      line = Format("<a href=\"%s\">%s</a>", item[FM_LINK].c_str(), text.c_str());
+      line = Joined(run, {"<a href=\"" + item[FM_LINK] + "\">", text, "</a>"});
       return;
     }
     int partner = 0;

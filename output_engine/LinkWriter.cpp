@@ -53,7 +53,17 @@ std::string TargetAttr(const std::string& name) {
 // Cuts link before its first blank; what follows becomes the Target attribute text. Both parts
 // keep the values that substitutions put into the link apart from the rest.
 void SplitTarget(LantrelRun& run, std::string& link, std::string& target) {
-  size_t blank = link.find(' ');
+  // Only a blank of the template text splits: a value's blank is part of the address.
+  size_t blank = std::string::npos, pos = 0;
+  const foundation::FilledText filled = FilledTextOf(run, link);
+  for (const auto& segment : filled.Segments()) {
+    const size_t at = segment.value ? std::string::npos : segment.bytes.find(' ');
+    if (at != std::string::npos) {
+      blank = pos + at;
+      break;
+    }
+    pos += segment.bytes.size();
+  }
   if (blank == std::string::npos) return;
   const std::string name = Slice(run, link, blank + 1, link.size());
   target = FilledTextOf(run, name).Segments().size() == 1 && !FilledTextOf(run, name).Segments()[0].value

@@ -329,8 +329,9 @@ void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
   if (run.uxKey.empty() || !Holds(text, "Parm=")) return;
   (void)needParameter;  // without "Parm=" there is nothing to add either way
   if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
-  // The caller's key goes into addresses: its quote and tag characters percent-encoded.
-  const std::string sp = Format("&%s=%s", "SP", EncodeHrefQuotes(run.uxKey).c_str());
+  // The caller's key goes into addresses: its quote and tag characters percent-encoded, a value
+  // from outside that no substitution searches.
+  const std::string sp = Joined(run, {"&SP=", AsValue(run, EncodeHrefQuotes(run.uxKey))});
   // Where the parameter goes: at the end of each address after "Parm=", before its closing
   // quote (or at the end of the text). The text keeps the values put into it apart.
   std::vector<size_t> at;

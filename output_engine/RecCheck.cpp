@@ -43,7 +43,8 @@ bool IsCalculated(const std::string& type, const std::string& attr) {
 // writer puts it into the page, each value put into its template escaped for its place: when
 // that text passes unchanged (and has no blanks to trim), the value is the text as it is, which
 // the writer still knows apart from its values (the hidden copy escapes the whole once);
-// otherwise the item's value as the filter leaves it. So a record value inside a quoted
+// otherwise the item's value as the filter leaves it, its values still apart from its template
+// text (never searched again for placeholders). So a record value inside a quoted
 // attribute of the template, whose raw quotes would seem to give the template's tag a handler,
 // stays inside the attribute instead of the tag becoming text.
 std::string OutputValue(LantrelRun& run, TArForm& table, int index) {
@@ -52,7 +53,7 @@ std::string OutputValue(LantrelRun& run, TArForm& table, int index) {
   std::vector<foundation::ValueSpan> spans;
   const std::string html = LandedLine(run, FilledTextOf(run, text), spans);
   if (foundation::jTrim(text) == text && FilteredText(run, html) == html) return text;
-  return GetItemValue(run, table, index);
+  return FilteredPieces(run, text);
 }
 
 }  // namespace

@@ -110,14 +110,9 @@ ItemTemplates::~ItemTemplates() { run_.templateItem = saved_; }
 
 void AppendLike(foundation::FilledText& text, const foundation::FilledText::Segment& kind,
                 std::string bytes) {
-  if (!kind.value) {
-    text.AppendTemplate(std::move(bytes));
-  } else if (kind.kind == foundation::ValueKind::kBuilt) {
-    text.AppendValue(std::move(bytes));
-  } else {
-    foundation::PageValue value{kind.kind, std::move(bytes), kind.level, kind.css};
-    text.AppendValue(value);
-  }
+  foundation::FilledText::Segment piece = kind;
+  piece.bytes = std::move(bytes);
+  text.AppendSegment(std::move(piece));
 }
 
 foundation::PageValue RecordValue(const LantrelRun& run, std::string value) {
@@ -219,6 +214,8 @@ void HenkanLineFill(LantrelRun& run, FilledText& line) {
     GetPublicValue(run, n, value);
     if (IsTextVariable(n))
       line.ReplaceFirst(name, foundation::PageValue::Text(value));
+    else if (n == kTitleVariable && IsPlainValue(run, value))
+      line.ReplaceFirst(name, foundation::PageValue::Text(value));  // a title from an argument
     else if (n == kTitleVariable)
       line.ReplaceFirst(name, RecordValue(run, value));
     else
@@ -363,6 +360,10 @@ std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t
   return KeepFilled(run, out);
 }
 
+std::string FilteredPieces(LantrelRun& run, const std::string& text) {
+  return KeepFilled(run, AsItemValue(run, Filled(run, text)));
+}
+
 bool IsPlainValue(const LantrelRun& run, const std::string& text) {
   const FilledText filled = Filled(run, text);
   const auto& parts = filled.Segments();
@@ -371,7 +372,7 @@ bool IsPlainValue(const LantrelRun& run, const std::string& text) {
 
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
                        const std::string& insert) {
-  const FilledText filled = Filled(run, text);
+  const FilledText filled = Filled(run, text), inserted = Filled(run, insert);
   FilledText out;
   size_t pos = 0, k = 0;
   for (const FilledText::Segment& segment : filled.Segments()) {
@@ -379,13 +380,13 @@ std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vect
     size_t start = 0;
     for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
       add(segment.bytes.substr(start, offsets[k] - pos - start));
-      out.AppendTemplate(insert);
+      out.Append(inserted);
       start = offsets[k] - pos;
     }
     add(segment.bytes.substr(start));
     pos += segment.bytes.size();
   }
-  for (; k < offsets.size(); ++k) out.AppendTemplate(insert);
+  for (; k < offsets.size(); ++k) out.Append(inserted);
   std::string result;
   Remember(run, out, result);
   return result;
@@ -722,15 +723,23 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
       AppendLike(out, segment, segment.bytes.substr(start));
       continue;
     }
+    // A value inside a tag of the template stays as it is; one in element content has the
+    // blanks outside its own tags turned, and its tags end with it.
+    if (segment.value && inTag) {
+      AppendLike(out, segment, segment.bytes);
+      continue;
+    }
+    bool tag = !segment.value && inTag;
     std::string piece;
     for (char c : segment.bytes) {
-      if (c == '<') inTag = true;
-      if (c == '>') inTag = false;
-      if (c == ' ' && !inTag)
+      if (c == '<') tag = true;
+      if (c == '>') tag = false;
+      if (c == ' ' && !tag)
         piece += "&nbsp;";
       else
         piece += c;
     }
+    if (!segment.value) inTag = tag;
     AppendLike(out, segment, piece);
   }
   Remember(run, out, result);

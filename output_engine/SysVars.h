@@ -95,10 +95,13 @@ std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std
                              const std::string& insert);
 // The bytes [begin, end) of the text, the values in them still apart from the rest.
 std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t end);
+// The text as an item's value shows it (the tag filter, the blanks off its ends), filtered piece
+// by piece so that its values stay apart from its template text.
+std::string FilteredPieces(LantrelRun& run, const std::string& text);
 // Whether the text is a value of plain text alone (an argument, an environment value).
 bool IsPlainValue(const LantrelRun& run, const std::string& text);
 // The text with insert put at each of the byte offsets (in ascending order), the values that
-// substitutions put into it still apart.
+// substitutions put into either still apart.
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
                        const std::string& insert);
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "foundation/PageContext.h"
-#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
@@ -84,15 +83,7 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
     if ((segment.kind == foundation::ValueKind::kHtml && at.context != foundation::Context::kText) ||
         segment.kind == foundation::ValueKind::kText)
       value.bytes = FilterEscapesRead(value.bytes);
-    std::string landed;
-    if (segment.kind == foundation::ValueKind::kText && at.context == foundation::Context::kText) {
-      // Text in element content has its quotes written as references too, as every writer of
-      // the program writes text from outside, so a page shows it alike wherever it stands.
-      landed = foundation::EscapeAttr(value.bytes);
-      foundation::EndLoneLead(landed);
-    } else {
-      landed = foundation::EscapeFor(at, value, trace);
-    }
+    const std::string landed = foundation::EscapeFor(at, value, trace);
     if (!landed.empty()) {
       const bool markup = segment.kind == foundation::ValueKind::kHtml &&
                           at.context == foundation::Context::kText;

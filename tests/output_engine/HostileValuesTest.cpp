@@ -329,8 +329,12 @@ TEST(HostileValues, ArgumentsAreText) {
                             {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
       {"label in bold", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$2</b>"}},
                          {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
+      {"label linked to the top", {{{FM_TYPE, "Label"}, {FM_VALUE, "&14"}, {ColAttr, "202"},
+                                    {FM_LINK, "#TOP"}}}},
       {"output", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}}}},
       {"output and its hidden copy", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}, {FM_HAICHI, "HIDDEN"}}}},
+      {"title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$TITLE</b>"}},
+                 {{FM_TYPE, "Label"}, {ColAttr, "220"}, {FM_VALUE, "&14"}}}},
   };
   for (const auto& [name, items] : carriers) {
     LantrelRun run;
@@ -339,6 +343,8 @@ TEST(HostileValues, ArgumentsAreText) {
     run.args[14] = argument;
     recordkit::SetItemColumns(run, items);
     for (int i = 1; i <= run.glCount; ++i) SetParmVariable(run, i);
+    std::string message;
+    CheckRecordValid(run, message);
     WriteItemData(run, 1, "");
     SCOPED_TRACE(std::string(name) + ": " + run.glItemText);
     const Parsed parsed = Parse(run.glItemText);
@@ -353,7 +359,6 @@ TEST(HostileValues, ArgumentsAreText) {
 // A record holding placeholder names shows them as typed wherever a label's text or link is
 // built again: no installation path, no password.
 TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
-  const std::string value = "$SETUP $11 http://h/$SETUP$11/y";
   auto password = [](LantrelRun& run) {
     run.arForm.resize(12);
     run.glCount = 11;
@@ -361,6 +366,14 @@ TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
     run.arForm[11][FM_VALUE] = run.arForm[11][FM_REQ] = "pwSecret77";
   };
   std::vector<std::pair<const char*, std::vector<Item>>> carriers = Carriers();
+  carriers.push_back({"output with the value in a title", {Shown("Output", "", "<a title=\"%BODY\">e</a>")}});
+  carriers.back().second[0][FM_HAICHI] = "HIDDEN";
+  carriers.push_back({"key as a link address", {Shown("Label", "202", "go"), Shown("Text", "", "%BODY")}});
+  carriers.back().second[0][ColRelated] = "2";
+  carriers.back().second[1][ColAttr] = "202";
+  carriers.back().second[1][FM_LINK] = "%BODY";
+  carriers.push_back({"text input", {Shown("Text", "", "%BODY")}});
+  carriers.push_back({"text input of the title", {Shown("Text", "", "$TITLE")}});
   carriers.push_back({"menu link", {Shown("Label", "201", "%BODY")}});
   carriers.back().second[0][ColItemNo] = "menu";
   carriers.push_back({"menu link with parameters", {Shown("Label", "201", "%BODY")}});
@@ -371,12 +384,20 @@ TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
   carriers.back().second[0][FM_REQ] = "click";
   carriers.push_back({"link to a related item", {Shown("Label", "202", "[%BODY]"), Shown("Text", "", "%BODY")}});
   carriers.back().second[0][ColRelated] = "2";
-  for (const auto& [name, items] : carriers) {
-    const std::string html = RecordWritten(items, value, 3, password);
-    SCOPED_TRACE(std::string(name) + ": " + html);
+  const std::string values[] = {"$SETUP $11 http://h/$SETUP$11/y", "q\x0b$SETUP\x9f\"",
+                                "x onmouseover=alert(1) $11"};
+  for (const auto& [name, items] : carriers)
+    for (const std::string& value : values)
+      for (int level : {1, 2, 3}) {
+    const std::string html = RecordWritten(items, value, level, [&](LantrelRun& run) {
+      password(run);
+      run.uxKey = "K\" $SETUP";
+    });
+    SCOPED_TRACE(std::string(name) + " level " + std::to_string(level) + ": " + html);
+    EXPECT_FALSE(Parse(html).HasHandler());
     EXPECT_EQ(std::string::npos, html.find("/inst")) << "installation path";
     EXPECT_EQ(std::string::npos, html.find("pwSecret77")) << "password";
-  }
+      }
 }
 
 // A value that ends in a lone lead byte keeps the template's next byte: the lead byte is written
@@ -405,14 +426,27 @@ TEST(HostileValues, ReferringPageInALabelsAttribute) {
 
 // The last look: a value whose bytes would make an element or a handler is written as text.
 TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
-  LantrelRun run;
-  Prepare(run);
-  run.OutBuf = "<td>";
-  const std::string value = "<img src=x onerror=alert(1)>";
-  run.pageSpans.push_back(foundation::ValueSpan{run.OutBuf.size(), run.OutBuf.size() + value.size(), false, 3});
-  run.OutBuf += value + "</td><td><b>ok</b></td>";
-  LastLook(run);
-  EXPECT_EQ("<td>&lt;img src=x onerror=alert(1)&gt;</td><td><b>ok</b></td>", run.OutBuf);
+  struct Case {
+    std::string value;
+    bool markup;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"<img src=x onerror=alert(1)>", false, "&lt;img src=x onerror=alert(1)&gt;"},
+      {"<b>fine</b>", true, "<b>fine</b>"},
+      // A "</" before no letter opens a comment that would swallow the template after it.
+      {"a</\x81&", true, "a&lt;/\x81&amp;"},
+  };
+  for (const Case& c : cases) {
+    LantrelRun run;
+    Prepare(run);
+    run.OutBuf = "<td>";
+    run.pageSpans.push_back(
+        foundation::ValueSpan{run.OutBuf.size(), run.OutBuf.size() + c.value.size(), c.markup, 3});
+    run.OutBuf += c.value + "</td><td><b>ok</b></td>";
+    LastLook(run);
+    EXPECT_EQ("<td>" + c.written + "</td><td><b>ok</b></td>", run.OutBuf) << c.value;
+  }
 }
 
 }  // namespace
