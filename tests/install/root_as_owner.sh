@@ -125,12 +125,12 @@ run() {
 
 # The runs of a round, in the order an operator and the web server's front end make them.
 runs() {
-  run 10 tallowbrook "$vk/Tallowbrook" --save --site "$site"
-  run 5 cm_gen "$vk/Ombrane" "$root/tmp/Gen.sys" "$root/tmp/FOut.sys" dm CM_GEN "$site" 127.0.0.1
-  run 5 post "$vk/Ombrane" "$root/tmp/Whats.sys" "$root/tmp/Post.sys" dm Whats "$site" ""
-  run 5 login "$vk/Quenlo" "$root/tmp/QnResult.sys" "$root/tmp/QnParm.sys" "$site"
-  run 5 lantrel ./Lantrel /cgi/front dm "" Kokuchi tmp/Kokuchi.htm Kokuchi.dat Kokuchi "" "" "" "" 0 "" -0 -0 "" "" ""
-  run 5 tressik ./Tressik "$root/tmp/Relay.sys" "$root/tmp/Relay.prm" dm TRANS yamada owner-pw-Ka1 suzuki
+  run 15 tallowbrook "$vk/Tallowbrook" --save --site "$site"
+  run 6 cm_gen "$vk/Ombrane" "$root/tmp/Gen.sys" "$root/tmp/FOut.sys" dm CM_GEN "$site" 127.0.0.1
+  run 6 post "$vk/Ombrane" "$root/tmp/Whats.sys" "$root/tmp/Post.sys" dm Whats "$site" ""
+  run 6 login "$vk/Quenlo" "$root/tmp/QnResult.sys" "$root/tmp/QnParm.sys" "$site"
+  run 6 lantrel ./Lantrel /cgi/front dm "" Kokuchi tmp/Kokuchi.htm Kokuchi.dat Kokuchi "" "" "" "" 0 "" -0 -0 "" "" ""
+  run 6 tressik ./Tressik "$root/tmp/Relay.sys" "$root/tmp/Relay.prm" dm TRANS yamada owner-pw-Ka1 suzuki
 }
 
 # After a round: the outside as it was, no root-only byte inside, nothing inside root's, no run
