@@ -154,9 +154,12 @@ std::string ImageAddress(const OmbraneRun& r, const std::string& image) {
 }
 
 // An image of the site's Images folder as a style's background; the empty text without one.
+// The setting must itself be a file name of the style's grammar: one that is not (a quote, a
+// blank) is given as it is, for the page to leave out, never encoded into one.
 FilledText ImageStyle(const OmbraneRun& r, const std::string& image) {
-  return IsSet(image) ? "BACKGROUND-IMAGE:url(" + PageValue::Css(ImageAddress(r, image), CssKind::kImage) + ")"
-                      : FilledText();
+  if (!IsSet(image)) return FilledText();
+  const bool name = foundation::IsCssValue(image, CssKind::kImage);
+  return "BACKGROUND-IMAGE:url(" + PageValue::Css(name ? ImageAddress(r, image) : image, CssKind::kImage) + ")";
 }
 
 // One template line as the rules look at it. Which bytes follow a "$" in its template text,
