@@ -88,7 +88,7 @@ const platform::HtmlPiece* PieceAt(const std::vector<platform::HtmlPiece>& piece
   return nullptr;
 }
 
-InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset) {
+InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const std::string& text) {
   InsertionPoint at;
   if (!piece) return at;
   at.element = piece->element;
@@ -113,6 +113,9 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset) {
       at.quote = piece->quote;
       at.attr = KindOfAttribute(piece->attribute);
       at.valueStart = offset <= piece->begin + (piece->quote ? 1 : 0);
+      at.schemeDecided = !at.valueStart &&
+                         text.substr(piece->begin, offset - piece->begin).find_first_of(":/?#") !=
+                             std::string::npos;
       break;
   }
   return at;
@@ -155,7 +158,7 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
     const std::vector<platform::HtmlPiece> pieces = platform::ParseHtml(utf8, decided.parent);
     for (size_t mark : marks) {
       const size_t offset = Utf8OffsetOf(sourceOf, mark);
-      decided.points.push_back(PointOf(PieceAt(pieces, offset), offset));
+      decided.points.push_back(PointOf(PieceAt(pieces, offset), offset, utf8));
     }
   }
   // A run that fills in ever new texts keeps no more than a bounded cache.
@@ -278,13 +281,14 @@ bool IsCssValue(const std::string& raw, CssKind kind) {
       return false;
     }
     case CssKind::kImage: {
-      // A path of visible ASCII and double-byte characters, without what ends an unquoted
-      // url(...) or a declaration, names a scheme or a folder above.
+      // A path of letters, digits, "-_./%~" (a percent-encoded byte) and double-byte
+      // characters: nothing that ends an unquoted url(...) or a declaration, names a scheme or
+      // a folder above.
       if (text.find("..") != std::string::npos || text.size() > 1024) return false;
       for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const char c = text[i];
         if (n == 2) continue;
-        if (c <= 0x20 || c >= 0x7f || std::strchr("\"'()\\;{}<>:,", c)) return false;
+        if (!IsAsciiAlpha(c) && !IsDigit(c) && !std::strchr("-_./%~", c)) return false;
       }
       return true;
     }
@@ -561,6 +565,18 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
     segmentOf.push_back(k);
   }
   std::vector<int> stage(escaped.size(), 0);
+  // Whether some value's bytes could make markup of their own once escaped: markup from the tag
+  // filter, a name, an address whose scheme the value may write, a meta tag's content. Escaped
+  // text anywhere else holds no bracket, quote, reference or url( (by its escape), so the page
+  // reads as the template does and the last look would find nothing.
+  bool anyOpen = false;
+  for (size_t n = 0; n < decided.points.size(); ++n) {
+    const InsertionPoint& at = decided.points[n];
+    const FilledText::Segment& s = segments[segmentOf[n]];
+    anyOpen = anyOpen || (s.kind == ValueKind::kHtml && at.context == Context::kText) ||
+              at.context == Context::kName || at.element == "meta" ||
+              (at.attr == AttrKind::kAddress && !at.valueStart && !at.schemeDecided);
+  }
   for (int round = 0;; ++round) {
     std::string page;
     std::vector<ValueSpan> spans;
@@ -576,7 +592,7 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
       if (!escaped[n].empty()) spans.push_back(ValueSpan{page.size(), page.size() + escaped[n].size(), markup, s.level});
       page += escaped[n];
     }
-    if (round == 2 || spans.empty()) return page;
+    if (round == 2 || spans.empty() || !anyOpen) return page;
     const std::vector<size_t> bad = LastLook(page, spans, decided.parent, trace);
     if (bad.empty()) return page;
     // Back from span to value: the spans stand in the order of the non-empty values.

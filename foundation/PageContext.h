@@ -30,6 +30,7 @@ struct InsertionPoint {
   AttrKind attr = AttrKind::kNone;
   char quote = 0;         // kQuoted: '"' or '\''
   bool valueStart = true; // an attribute value: the value comes first in it (an address's scheme)
+  bool schemeDecided = false;  // the template's text before the value ends the scheme (":/?#")
   std::string element;    // lower case
   std::string attribute;  // lower case
 };

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/Ascii.h"
 
@@ -96,39 +98,40 @@ size_t Pointer(unsigned char lead, unsigned char trail) {
   return (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188u + trail - (trail < 0x7F ? 0x40 : 0x41);
 }
 
-// Pointer to code point (0 where the pair is no character), from iconv's CP932 table.
-const std::vector<char32_t>& Index() {
-  static const std::vector<char32_t> index = [] {
-    std::vector<char32_t> table(kPointers, 0);
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return table;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsCp932Lead(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!IsCp932Trail(static_cast<unsigned char>(trail))) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        unsigned char out[8] = {};
-        char* src = in;
-        char* dst = reinterpret_cast<char*>(out);
-        size_t left = 2, room = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1) || left != 0 ||
-            room != 4)
-          continue;
-        table[Pointer(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-            out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-      }
-    }
-    iconv_close(cd);
-    return table;
-  }();
-  return index;
+// The code point of a pair (0 where the pair is no character), from iconv's CP932 table. Each
+// pair is looked up once, when a text first holds it: a page holds few of the 11,280.
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+
+char32_t PairCodePoint(unsigned char lead, unsigned char trail) {
+  static std::vector<std::atomic<uint32_t>> table(kPointers);
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    for (std::atomic<uint32_t>& entry : table) entry.store(kUnknown, std::memory_order_relaxed);
+  });
+  std::atomic<uint32_t>& entry = table[Pointer(lead, trail)];
+  uint32_t cp = entry.load(std::memory_order_relaxed);
+  if (cp != kUnknown) return cp;
+  cp = 0;
+  static std::mutex lock;
+  static const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    std::lock_guard<std::mutex> guard(lock);
+    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out[8] = {};
+    char* src = in;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t left = 2, room = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1) && left == 0 && room == 4)
+      cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24;
+  }
+  entry.store(cp, std::memory_order_relaxed);
+  return cp;
 }
 
 // Calls emit(codePoint, sourceOffset) for each character the decoder reads.
 template <typename Emit>
 void DecodeShiftJis(const std::string& bytes, Emit emit) {
-  const std::vector<char32_t>& index = Index();
   const size_t n = bytes.size();
   for (size_t i = 0; i < n; ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -148,7 +151,7 @@ void DecodeShiftJis(const std::string& bytes, Emit emit) {
         if (pointer >= 8836 && pointer <= 10715)  // the user-defined area
           cp = static_cast<char32_t>(0xE000 - 8836 + pointer);
         else
-          cp = index[pointer];
+          cp = PairCodePoint(b, t);
         if (cp != 0) {
           emit(cp, i);
           ++i;
@@ -191,7 +194,8 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
   DecodeShiftJis(text, [&](char32_t cp, size_t at) {
     const size_t before = out.size();
     AppendUtf8(out, cp);
-    if (sourceOf) sourceOf->insert(sourceOf->end(), out.size() - before, static_cast<uint32_t>(at));
+    if (sourceOf)
+      for (size_t k = before; k < out.size(); ++k) sourceOf->push_back(static_cast<uint32_t>(at));
   });
   if (sourceOf) sourceOf->push_back(static_cast<uint32_t>(text.size()));
   return out;

@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <set>
 
 namespace platform {
 
@@ -49,6 +50,7 @@ HtmlPiece Piece(HtmlPiece::Kind kind, size_t begin, size_t end, size_t tagBegin,
 struct Walker {
   const std::string& text;
   std::vector<HtmlPiece>& out;
+  std::set<const char*> seen;
 
   size_t Offset(const char* data) const { return static_cast<size_t>(data - text.data()); }
   bool Inside(const GumboStringPiece& s) const {
@@ -80,7 +82,9 @@ struct Walker {
 
   void Element(const GumboElement& e) {
     const std::string name = ElementName(e);
-    if (Inside(e.original_tag) && e.original_tag.length > 1) {
+    // An element that the parser opens again (a formatting element after misnested markup)
+    // points at the same source tag: its pieces are listed once.
+    if (Inside(e.original_tag) && e.original_tag.length > 1 && seen.insert(e.original_tag.data).second) {
       const size_t tagBegin = Offset(e.original_tag.data);
       const size_t tagEnd = tagBegin + e.original_tag.length;
       out.push_back(Piece(HtmlPiece::kTagName, tagBegin + 1,
@@ -106,7 +110,8 @@ struct Walker {
     }
     for (unsigned i = 0; i < e.children.length; ++i)
       Node(static_cast<const GumboNode*>(e.children.data[i]), name);
-    if (Inside(e.original_end_tag) && e.original_end_tag.length > 2) {
+    if (Inside(e.original_end_tag) && e.original_end_tag.length > 2 &&
+        seen.insert(e.original_end_tag.data).second) {
       const size_t at = Offset(e.original_end_tag.data);
       const size_t end = at + e.original_end_tag.length;
       out.push_back(Piece(HtmlPiece::kEndTagName, at + 2, at + 2 + NameLength(text, at + 2, end), at,
@@ -126,12 +131,16 @@ std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fra
   }
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   std::vector<HtmlPiece> pieces;
-  Walker walker{utf8, pieces};
+  Walker walker{utf8, pieces, {}};
   walker.Node(output->document, "");
   gumbo_destroy_output(&options, output);
-  // Children come after their element's start tag; sorted, every piece stands in source order.
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const HtmlPiece& a, const HtmlPiece& b) { return a.begin < b.begin; });
+  // Children come after their element's start tag, so the pieces mostly stand in source order
+  // already; text that the parser moved (out of a table) is put back in its place.
+  auto before = [](const HtmlPiece& a, const HtmlPiece& b) { return a.begin < b.begin; };
+  for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+    if (it == pieces.begin() || !before(*it, *(it - 1))) continue;
+    std::rotate(std::upper_bound(pieces.begin(), it, *it, before), it, it + 1);
+  }
   return pieces;
 }
 

@@ -167,7 +167,7 @@ TEST(PageContext, CssGrammars) {
       {"10px;", CssKind::kLength, false},    {"1e3", CssKind::kLength, false},
       {"a/b-c_1.gif", CssKind::kImage, true}, {"../x.gif", CssKind::kImage, false},
       {"a b.gif", CssKind::kImage, false},   {"/Usr/ns1/Images/%22\x89\xe6.png", CssKind::kImage, true},
-      {"x\x81", CssKind::kImage, false},   {"x.gif)", CssKind::kImage, false},
+      {"x\x81", CssKind::kImage, false},     {"a$TITLE.gif", CssKind::kImage, false},   {"x.gif)", CssKind::kImage, false},
       {"http://h/x.gif", CssKind::kImage, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsCssValue(c.text, c.kind), c.ok) << c.text;
@@ -205,6 +205,9 @@ TEST(PageContext, TheLastLookFindsMarkupFromValues) {
       {"<p>", "<b title=\"", "\">x</b></p>", true, true},
       {"<p>", "<script>x</script>", "</p>", true, true},
       {"<p>", "<p title='\x0cx onmouseover=y'>t</p>", "</p>", true, false},
+      // "</" before no letter opens a comment that would take the page's text.
+      {"<p>", "x</\x81&", "</p><b>y</b>", true, true},
+      {"<p>", "x</ &", "</p><b>y</b>", false, true},
   };
   for (const Case& c : cases) {
     const std::string before = c.before;
