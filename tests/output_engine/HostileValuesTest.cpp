@@ -110,6 +110,11 @@ TEST(HostileValues, ValuesStayInsideTheirAttributes) {
        {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
         {{FM_TYPE, "Text"}, {FM_REQ, hostile}}},
        "<a href=\"/x.htm?a=%22 onmouseover=%22alert(1)\" >go</a>"},
+      // Further in the address a value's colon names no scheme.
+      {"item reference with a colon inside an address",
+       {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
+        {{FM_TYPE, "Text"}, {FM_REQ, "javascript:10:30"}}},
+       "<a href=\"/x.htm?a=javascript:10:30\" >go</a>"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
