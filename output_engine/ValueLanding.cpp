@@ -30,20 +30,6 @@ std::string FilterEscapesRead(std::string text) {
   return text;
 }
 
-// Whether the template text before a value ends where the value of the attribute starts: its
-// opening quote after "=", or the "=" of an unquoted value.
-bool StartsAttributeValue(const std::string& before, const foundation::InsertionPoint& at) {
-  size_t end = before.size();
-  if (at.context == foundation::Context::kQuoted) {
-    if (end == 0 || before[end - 1] != at.quote) return false;
-    --end;
-  }
-  while (end > 0 && (before[end - 1] == ' ' || before[end - 1] == '\t' || before[end - 1] == '\n' ||
-                     before[end - 1] == '\r' || before[end - 1] == '\f'))
-    --end;
-  return end > 0 && before[end - 1] == '=';
-}
-
 }  // namespace
 
 std::string LandedLine(LantrelRun& run, const FilledText& line,
@@ -70,12 +56,7 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
       out += segment.bytes;
       continue;
     }
-    foundation::InsertionPoint at = points[point];
-    // Only a value that starts an address has the address's scheme; one further in (a query's
-    // value) is text of the attribute.
-    if (at.attr == foundation::AttrKind::kAddress && !StartsAttributeValue(between[point], at))
-      at.attr = foundation::AttrKind::kOther;
-    ++point;
+    const foundation::InsertionPoint& at = points[point++];
     foundation::PageValue value{segment.kind, segment.bytes, segment.level, segment.css};
     // An item's value comes through the tag filter, which wrote the brackets of the tags it
     // refused as "&LT;" and "&GT;": text, and a record's value outside element content, are

@@ -1,8 +1,8 @@
 // ValueLanding: the values of an item's line escaped once, for the place where the browser reads
-// them. A line built by the substitutions keeps its values apart (FilledText); the place of each
-// value is decided by reading the template text around it as HTML, and each value is written
-// for that place (PageContext). The page buffer keeps the byte spans of the values, so the last look over the
-// finished fragment can tell whether a value's bytes made markup they may not make.
+// them. A line built by the substitutions keeps its values apart (FilledText); the page context
+// decides each value's place by reading the template text around it as HTML, and writes the
+// value for that place. The page buffer keeps the byte spans of the values, so that the last look
+// over the finished fragment can tell whether a value's bytes made markup they may not make.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -110,6 +110,11 @@ TEST(HostileValues, ValuesStayInsideTheirAttributes) {
        {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
         {{FM_TYPE, "Text"}, {FM_REQ, hostile}}},
        "<a href=\"/x.htm?a=%22 onmouseover=%22alert(1)\" >go</a>"},
+      // Further in the address a value's colon names no scheme.
+      {"item reference with a colon inside an address",
+       {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
+        {{FM_TYPE, "Text"}, {FM_REQ, "javascript:10:30"}}},
+       "<a href=\"/x.htm?a=javascript:10:30\" >go</a>"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,7 +390,7 @@ TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
   carriers.push_back({"link to a related item", {Shown("Label", "202", "[%BODY]"), Shown("Text", "", "%BODY")}});
   carriers.back().second[0][ColRelated] = "2";
   const std::string values[] = {"$SETUP $11 http://h/$SETUP$11/y", "q\x0b$SETUP\x9f\"",
-                                "x onmouseover=alert(1) $11"};
+                                "x onmouseover=alert(1) $11", "$USER%KEY$PGMENTRY/$SETUP"};
   for (const auto& [name, items] : carriers)
     for (const std::string& value : values)
       for (int level : {1, 2, 3}) {
@@ -397,6 +402,10 @@ TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
     EXPECT_FALSE(Parse(html).HasHandler());
     EXPECT_EQ(std::string::npos, html.find("/inst")) << "installation path";
     EXPECT_EQ(std::string::npos, html.find("pwSecret77")) << "password";
+    if (value[0] == '$') {
+      EXPECT_EQ(std::string::npos, html.find("/vk/Ulvard.exe/")) << "program";
+      EXPECT_EQ(std::string::npos, html.find("0001$PGMENTRY")) << "record key";
+    }
       }
 }
 
