@@ -10,9 +10,9 @@
 # names, must be one that the plain page holds (a value brings no element, attribute or comment
 # of its own; a line break that a value's line-break mark becomes is the one element it may add;
 # a record's value that holds HTML may bring what the tag filter lets through at the form's
-# level), no value may show in CSS but an image file name (none is a colour or a size), and
-# every value reads back as typed, as Chromium's Shift_JIS decoder reads its bytes, wherever it
-# shows.
+# level), no value may show in CSS but an image file name in a url() (none is a colour or a
+# size), and every value reads back as typed, as Chromium's Shift_JIS decoder reads its bytes,
+# wherever it shows.
 # Each value begins with its marker "Q<number>q", so a failure names the value, where it was put,
 # the page and the element or attribute. The pages of the first round are also loaded in headless
 # Chromium (hostile_probe.py): no script may run and no request leave the page.
@@ -424,8 +424,8 @@ def compare(what, plain_tree, tree, values, round_number):
         failures.append(f"round {round_number}, {what}: the page holds {shown!r}, which the plain page does not; "
                         f"values: {describe(values, markers_near(tree, index))}")
     # Every marked value reads back as typed wherever it shows (a text may end within it); in
-    # CSS (a style attribute or element) none shows but one that is an image file name (none is
-    # a colour or a size).
+    # CSS (a style attribute or element) none shows but one that is an image file name, in a url()
+    # (none is a colour or a size).
     # Script text is the script-string escape's, which Chromium reads back (UrlJump).
     for node in tree:
         if node[0] == "E":
@@ -444,7 +444,8 @@ def compare(what, plain_tree, tree, values, round_number):
                 if marker not in values.where:
                     continue
                 if where in ("@style", "text of style"):
-                    if (marker, where) in reported or IMAGE_NAME.fullmatch(decode(cp932(values.where[marker][1]))):
+                    if (marker, where) in reported or (IN_URL.search(text[:found.start()]) and
+                                                       IMAGE_NAME.fullmatch(decode(cp932(values.where[marker][1])))):
                         continue
                     reported.add((marker, where))
                     failures.append(f"round {round_number}, {what}: {marker} ({values.where[marker][0]}) is "
@@ -469,9 +470,10 @@ def compare(what, plain_tree, tree, values, round_number):
                                 f"{json.dumps(typed[max(0, i - 6):i + 24])} (value {values.where[marker][1]!r})")
 
 
-# An image file name, the one kind of CSS value that a marked value can be: letters, digits,
-# "-_./%~" and double-byte characters.
-IMAGE_NAME = re.compile(r"[A-Za-z0-9\-_./%~\u0080-\ufffc\ufffe-\U0010ffff]+")
+# An image file name, the one kind of CSS value that a marked value can be, in a url(): no
+# quote, bracket, backslash or control character (a blank is written percent-encoded).
+IMAGE_NAME = re.compile(r"[^\"'()\[\]{}<>\\\x00-\x1f\x7f]+")
+IN_URL = re.compile(r"url\([^()]*$", re.I)
 CONTROL = re.compile(r"[\x00-\x08\x0b\x0e-\x1f\x7f-\x9f]")
 
 
