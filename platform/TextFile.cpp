@@ -99,6 +99,15 @@ bool CheckRegular(int fd, struct stat& st) {
   return flags >= 0 && ((flags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
 }
 
+// An open file descriptor that is no regular file is closed (fd -1, errno kept from the look).
+void KeepRegular(int& fd, struct stat& st) {
+  if (fd < 0 || CheckRegular(fd, st)) return;
+  const int error = errno;
+  ::close(fd);
+  fd = -1;
+  errno = error;
+}
+
 // A whole-file rewrite never changes the file it replaces: besides its exclusive lock it marks
 // the file with a read lock of one byte far beyond any content (an open-file-description lock,
 // which is apart from flock's), so that a reader who finds the exclusive lock can tell the
@@ -207,21 +216,11 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     const bool making = RunsAsRoot() && ::access(real.c_str(), F_OK) != 0;
     // Never O_TRUNC: the lock comes first.
     fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd >= 0 && !CheckRegular(fd, st)) {
-      const int error = errno;
-      ::close(fd);
-      fd = -1;
-      errno = error;
-    }
+    KeepRegular(fd, st);
     if (fd >= 0 && making) OwnAsInstallation(fd, real);
     if (fd >= 0) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   }
-  if (fd >= 0 && mode == OpenMode::Read && !CheckRegular(fd, st)) {
-    const int error = errno;
-    ::close(fd);
-    fd = -1;
-    errno = error;
-  }
+  if (mode == OpenMode::Read) KeepRegular(fd, st);
   if (fd < 0) {
     if (errorNumber) *errorNumber = OpenError();
     return false;
@@ -666,12 +665,7 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
                  ? -1
                  : ::openat(dirFd_, name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat held, now;
-    if (fd >= 0 && !CheckRegular(fd, held)) {
-      const int error = errno;
-      ::close(fd);
-      fd = -1;
-      errno = error;
-    }
+    KeepRegular(fd, held);
     if (fd < 0) {
       if (errno == ENOENT) return true;  // created by Commit
       const int error = OpenError();
