@@ -178,7 +178,8 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
   };
   const Shard& s = GetParam();
   const int steps = s.kind ? testsupport::WalkFaultShard(step, s.kind, s.first, s.stride)
-                           : testsupport::WalkFaults(step, {"sync", "rename", "lock", "mkdir"});
+                           : testsupport::WalkFaults(step, {"sync", "rename", "lock", "mkdir", "open",
+                                                            "read", "stat"});
   EXPECT_GT(steps, 5);
   std::printf("fault walk: %d failing steps of a relay (%s), %.1f s\n", steps, s.name,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

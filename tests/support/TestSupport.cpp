@@ -365,7 +365,8 @@ Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& s
   return out;
 }
 
-const char* const kFaultKinds[5] = {"write", "sync", "rename", "lock", "mkdir"};
+const char* const kFaultKinds[8] = {"write", "sync", "rename", "lock",
+                                    "mkdir", "open", "read", "stat"};
 
 FaultWalk::FaultWalk() { KeepAsPristine(); }
 

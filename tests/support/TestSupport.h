@@ -145,12 +145,12 @@ struct FaultWalk {
   std::map<std::string, Entry> pristineEntries_;
 };
 // The kinds of step the platform can fail on request.
-extern const char* const kFaultKinds[5];
+extern const char* const kFaultKinds[8];
 // Calls step(failAt) for <kind>:1, <kind>:2, ... for each kind until the run it makes reports
 // that no such step was reached (no "fault injected: <kind> <n>" line in its output); returns
 // how many steps failed in all. step returns the run's result.
 int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
-               const std::vector<std::string>& kinds = {kFaultKinds, kFaultKinds + 5});
+               const std::vector<std::string>& kinds = {kFaultKinds, kFaultKinds + 8});
 // One shard of such a walk, for walks too long for one test: step(failAt) for <kind>:first,
 // <kind>:first + stride, ... until a run reports that its step was not reached; returns how many
 // steps failed. The shards first = 1..stride of a kind together walk every step of it.
