@@ -1,6 +1,7 @@
 #include "settings_tool/SiteCreate.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
@@ -145,9 +146,9 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
   }
   // Everything below the root is done with the powers of the owner of its User folder, and
   // Ombrane starts as that owner.
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) {
-    message = "サイト作成中止: " + owner.Message();
+  std::optional<platform::OwnerPowers> owner(std::in_place, ctx.Root());
+  if (!owner->Taken()) {
+    message = "サイト作成中止: " + owner->Message();
     ctx.Trace(message);
     return false;
   }
@@ -169,24 +170,31 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
   std::string program = ctx.programFolder + "/Ombrane";
   ctx.Trace("exec: " + program + " CM_GEN " + site);
   platform::ProcessOptions options;
-  options.account = owner.Lent();
+  options.account = owner->Lent();
   if (!child.Start(program, {result, tmp + "/FOut.sys", "dm", "CM_GEN", site, "127.0.0.1"}, options, why)) {
     ctx.Trace("サイト作成実行失敗... " + why);
     message = "サイト作成失敗";
     return false;
   }
   ctx.Trace("result: " + result);
-  std::string status = "実行中。";
+  // The window's events run between the checks with this process's own powers; each look at
+  // the answer takes the owner's again.
+  owner.reset();
   bool ok = false, known = false;
+  auto answer = [&] {
+    platform::OwnerPowers reading(ctx.Root());
+    return reading.Taken() && ResultSays(result, known);
+  };
+  std::string status = "実行中。";
   for (int i = 0; i < run.attempts && !known; ++i) {
     status += "。";
     if (run.pump) run.pump(status);
     bool ended = !child.Running() || child.Wait(0);
-    ok = ResultSays(result, known);
+    ok = answer();
     if (known || ended) break;
     platform::SleepOrWaitMs(run.pauseMs, [&](unsigned ms) { child.Wait(ms); });
   }
-  if (!known && child.Wait(0)) ok = ResultSays(result, known);
+  if (!known && child.Wait(0)) ok = answer();
   // An Ombrane still at work when the wait ends finishes on its own.
   if (child.Running()) child.Detach();
   ctx.Trace(ok ? "Found : OK(PGM)" : "NG or no answer");
