@@ -361,6 +361,26 @@ TEST(HostileValues, ArgumentsAreText) {
   }
 }
 
+// An argument holding placeholder names shows them as typed, whatever else it holds.
+TEST(HostileValues, PlaceholdersOfAnArgumentStayAsTyped) {
+  setenv("HTTP_REFERER", "http://h/zzz/c.htm", 1);
+  for (const char* argument : {"KEY=Q{\\($DIR{\xFC:\x9F/(\x7F", "$DIR \x81", "a$DIR\x01"})
+    for (const char* type : {"Label", "Output"}) {
+      LantrelRun run;
+      Prepare(run);
+      run.args.assign(19, "");
+      run.args[16] = argument;
+      recordkit::SetItemColumns(run, {{{FM_TYPE, type}, {FM_VALUE, "&16"}, {ColValueTpl, "&16"}}});
+      SetParmVariable(run, 1);
+      MoveDataToOutput(run, "0001\tx");
+      std::string message;
+      CheckRecordValid(run, message);
+      WriteItemData(run, 1, "");
+      EXPECT_EQ(std::string::npos, run.glItemText.find("zzz")) << type << ": " << run.glItemText;
+    }
+  unsetenv("HTTP_REFERER");
+}
+
 // A record holding placeholder names shows them as typed wherever a label's text or link is
 // built again: no installation path, no password.
 TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
