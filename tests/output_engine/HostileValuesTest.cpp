@@ -310,6 +310,7 @@ TEST(HostileValues, MarkupOfARecordKeepsItsQuotes) {
       "<font title=\"x\x0conmouseover=alert(1)//\">t</font>",
       "<p title='x onmouseover=alert(1)//'>t</p>",
       "<span title='x\x0c onmouseover=alert(1)//'>t</span>",
+      "<font title=\"http://h/ onmouseover=alert(1)//\">t</font>",
   };
   for (const auto& [name, items] : Carriers())
     for (const std::string& value : values)
@@ -320,7 +321,7 @@ TEST(HostileValues, MarkupOfARecordKeepsItsQuotes) {
         EXPECT_FALSE(parsed.HasHandler());
         for (const auto& [attribute, text] : parsed.attributes)
           if (attribute == "title") {
-            EXPECT_EQ(0u, text.find("x")) << text;
+            EXPECT_NE(std::string::npos, text.find("onmouseover=alert(1)//")) << text;
           }
       }
 }
