@@ -433,6 +433,17 @@ std::string RefreshAddress(const std::string& content) {
   return address;
 }
 
+// Whether the tag that starts at tagBegin has http-equiv="refresh".
+bool IsRefresh(const std::vector<platform::HtmlPiece>& pieces, size_t tagBegin) {
+  auto it = std::lower_bound(pieces.begin(), pieces.end(), tagBegin + 1,
+                             [](const platform::HtmlPiece& p, size_t o) { return p.begin < o; });
+  for (; it != pieces.end() && it->tagBegin == tagBegin && it->kind != platform::HtmlPiece::kText; ++it)
+    if (it->kind == platform::HtmlPiece::kAttrValue && it->attribute == "http-equiv" &&
+        LowerText(Trimmed(it->value)) == "refresh")
+      return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpan>& spans,
@@ -516,8 +527,9 @@ std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpa
           if (raw.find('\\') != std::string::npos &&
               SpanAt(spans, src(p.begin + raw.find('\\'))) != std::string::npos)
             flag(s, "a style escape");
-        } else if (p.attribute == "content" && p.element == "meta") {
-          if (!IsSafeAddress(RefreshAddress(p.value))) flag(s, "a meta refresh");
+        } else if (p.attribute == "content" && p.element == "meta" && IsRefresh(pieces, p.tagBegin) &&
+                   !IsSafeAddress(RefreshAddress(p.value))) {
+          flag(s, "a meta refresh");
         }
         break;
       }

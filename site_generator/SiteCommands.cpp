@@ -13,6 +13,7 @@
 #include "platform/HtmlParser.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "site_generator/MenuBuffer.h"
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteTables.h"
 #include "site_generator/StartPage.h"
@@ -275,10 +276,11 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = "<META content=\"" + AsTemplateText(foundation::EscapeAttr(keywords)) + "\" name=keywords>";
+      line = AsTemplateText(Fragment(r, "<META content=\"" + foundation::PageValue::Text(keywords) + "\" name=keywords>"));
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
-      line = "<META content=\"" + AsTemplateText(foundation::EscapeAttr(description)) + "\" name=description>";
+      line = AsTemplateText(
+          Fragment(r, "<META content=\"" + foundation::PageValue::Text(description) + "\" name=description>"));
       description.clear();
     } else if (!baseTag.empty() && (HoldsBaseTag(line) || Holds(line, "<BODY"))) {
       line = HoldsBaseTag(line) ? baseTag : line + "\r\n" + baseTag;

@@ -154,9 +154,17 @@ std::string ImageAddress(const OmbraneRun& r, const std::string& image) {
 }
 
 // An image of the site's Images folder as a style's background; the empty text without one.
+// The setting must be a file name: a blank in it is written percent-encoded, but one with a
+// quote, a bracket, a backslash or a control byte is given as it is, for the page to leave out,
+// never encoded into a name.
 FilledText ImageStyle(const OmbraneRun& r, const std::string& image) {
-  return IsSet(image) ? "BACKGROUND-IMAGE:url(" + PageValue::Css(ImageAddress(r, image), CssKind::kImage) + ")"
-                      : FilledText();
+  if (!IsSet(image)) return FilledText();
+  bool name = true;
+  for (size_t i = 0, n; (n = foundation::CharSize(image, i)) != 0; i += n) {
+    const unsigned char c = static_cast<unsigned char>(image[i]);
+    if (n == 1 && (c < 0x20 || c == 0x7f || std::strchr("\"'()\\", c) != nullptr)) name = false;
+  }
+  return "BACKGROUND-IMAGE:url(" + PageValue::Css(name ? ImageAddress(r, image) : image, CssKind::kImage) + ")";
 }
 
 // One template line as the rules look at it. Which bytes follow a "$" in its template text,

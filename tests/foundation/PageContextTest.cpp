@@ -196,6 +196,8 @@ TEST(PageContext, TheLastLookFindsMarkupFromValues) {
       {"<style>p{", "background:url(x)", "}</style>", false, true},
       {"<p>", "<!--", "</p><b>x</b>", false, true},
       {"<meta http-equiv=\"refresh\" content=\"", "0;url=javascript:x", "\">", false, true},
+      {"<meta content=\"", "url=javascript:x", "\" http-equiv=Refresh>", false, true},
+      {"<meta name=keywords content=\"", "url=javascript:x", "\">", false, false},
       // Markup from the tag filter: elements of its level, whole, without script.
       {"<p>", "<b>x</b>", "</p>", true, false},
       {"<p>", "<font title=\"x onmouseover=alert(1)//\">t</font>", "</p>", true, false},

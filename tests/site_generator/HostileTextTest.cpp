@@ -329,6 +329,12 @@ TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
          return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>$HEADER</font>\t"});
        },
        {"<font color=red&quot;&gt;&lt;script&gt;alert(6)&lt;/script&gt;>$HEADER</font>"}},
+      {"the title in a single-quoted attribute of a label's markup",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curTitle = "x' onmouseover='alert(9)";
+         return t.Copied(r, false, {"001\tLabel\t\t<a title='$HEADER'>$HEADER</a>\t"});
+       },
+       {"001\tLabel\t\t<a title='x&#39; onmouseover=&#39;alert(9)'>x&#39; onmouseover=&#39;alert(9)</a>\t"}},
       {"ordinary text keeps its bytes; a System item keeps the sender's name as written",
        [](HostileText& t, OmbraneRun& r) {
          r.curTitle = "掲示板&nbsp;一覧";
