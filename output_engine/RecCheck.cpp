@@ -228,7 +228,12 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
     }
     ReceiveOutValue(run, count, table, index, item[FM_VALUE], value);
   }
-  value = foundation::jTrim(value);
+  // The ends trimmed, the values in it still apart from the rest.
+  const std::string trimmed = foundation::jTrim(value);
+  if (trimmed != value) {
+    const size_t begin = trimmed.empty() ? 0 : value.find(trimmed);
+    value = Slice(run, value, begin, begin + trimmed.size());
+  }
   if (value.empty() && !item[ColRequired].empty())
     MsgError(run, index, "入力必須 : " + item[FM_VALUE]);
   bool ok = CheckOutputZokusei(run, table, index, code, value, message);

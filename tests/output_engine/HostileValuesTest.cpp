@@ -310,6 +310,7 @@ TEST(HostileValues, MarkupOfARecordKeepsItsQuotes) {
       "<font title=\"x\x0conmouseover=alert(1)//\">t</font>",
       "<p title='x onmouseover=alert(1)//'>t</p>",
       "<span title='x\x0c onmouseover=alert(1)//'>t</span>",
+      "<font title=\"http://h/ onmouseover=alert(1)//\">t</font>",
   };
   for (const auto& [name, items] : Carriers())
     for (const std::string& value : values)
@@ -320,7 +321,7 @@ TEST(HostileValues, MarkupOfARecordKeepsItsQuotes) {
         EXPECT_FALSE(parsed.HasHandler());
         for (const auto& [attribute, text] : parsed.attributes)
           if (attribute == "title") {
-            EXPECT_EQ(0u, text.find("x")) << text;
+            EXPECT_NE(std::string::npos, text.find("onmouseover=alert(1)//")) << text;
           }
       }
 }
@@ -359,6 +360,26 @@ TEST(HostileValues, ArgumentsAreText) {
     for (const auto& [attribute, text] : parsed.attributes) shown = shown || Read(text) == argument;
     EXPECT_TRUE(shown);
   }
+}
+
+// An argument holding placeholder names shows them as typed, whatever else it holds.
+TEST(HostileValues, PlaceholdersOfAnArgumentStayAsTyped) {
+  setenv("HTTP_REFERER", "http://h/zzz/c.htm", 1);
+  for (const char* argument : {"KEY=Q{\\($DIR{\xFC:\x9F/(\x7F", "$DIR \x81", "a$DIR\x01"})
+    for (const char* type : {"Label", "Output"}) {
+      LantrelRun run;
+      Prepare(run);
+      run.args.assign(19, "");
+      run.args[16] = argument;
+      recordkit::SetItemColumns(run, {{{FM_TYPE, type}, {FM_VALUE, "&16"}, {ColValueTpl, "&16"}}});
+      SetParmVariable(run, 1);
+      MoveDataToOutput(run, "0001\tx");
+      std::string message;
+      CheckRecordValid(run, message);
+      WriteItemData(run, 1, "");
+      EXPECT_EQ(std::string::npos, run.glItemText.find("zzz")) << type << ": " << run.glItemText;
+    }
+  unsetenv("HTTP_REFERER");
 }
 
 // A record holding placeholder names shows them as typed wherever a label's text or link is
