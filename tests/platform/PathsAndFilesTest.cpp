@@ -161,6 +161,12 @@ TEST(Paths, AStepAnswersFromItsOwnReadAndItsOwnChanges) {
       EXPECT_FALSE(FileExists(dir / ("Site/REG" + n + ".LCK")));
       ASSERT_TRUE(RemoveFile(dir / ("Site/MINE" + n + ".dat")));
       EXPECT_FALSE(FileExists(dir / ("Site/mine" + n + ".dat")));
+      // A file written under a temporary name and renamed is found under its new name only.
+      ASSERT_TRUE(WriteFileAtomic(dir / ("Site/tmp" + n + ".tmp"), "x", error));
+      ASSERT_TRUE(RenameFile(dir / ("Site/TMP" + n + ".tmp"), dir / ("Site/new" + n + ".dat")));
+      EXPECT_TRUE(FileExists(dir / ("Site/new" + n + ".dat")));
+      EXPECT_TRUE(FileExists(dir / ("Site/NEW" + n + ".DAT")));
+      EXPECT_FALSE(FileExists(dir / ("Site/tmp" + n + ".tmp")));
       // A name that the step's read showed and another maker took away is looked at again.
       EXPECT_TRUE(FileExists(dir / "Site/TopMenu.dat"));
       ASSERT_EQ(0, ::unlink((dir / "Site/TOPMENU.DAT").c_str()));
