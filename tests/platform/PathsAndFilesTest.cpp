@@ -351,6 +351,32 @@ TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
   EXPECT_EQ(ListDir(dir.path(), "*").size(), 1u);
 }
 
+// A flush whose write fails (a full disk) takes back its own bytes only: what earlier flushes of
+// the same opening wrote stays, after the bytes the file had when it was opened.
+TEST(TextFile, FailedFlushKeepsWhatEarlierFlushesWrote) {
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    const char* after;
+  } cases[] = {
+      {"append", OpenMode::Append, "old\r\nfirst\r\n"},
+      {"rewrite", OpenMode::Rewrite, "first\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string path = dir / "Log.txt";
+    WriteFile(path, "old\r\n");
+    TextFile file;
+    ASSERT_TRUE(file.Open(path, c.mode));
+    ASSERT_TRUE(file.WriteLine("first") && file.Flush());
+    FailNthWrite(1);
+    EXPECT_FALSE(file.WriteLine("a second record, longer than the first") && file.Flush());
+    FailNthWrite(0);
+    file.Close();
+    EXPECT_BYTES_EQ(c.after, ReadFile(path)) << c.name;
+  }
+}
+
 // The folder sync after the new file is in place is the last step of a rewrite: when it fails,
 // the rewrite answers false, so the file must be as it was (or absent again), with no temporary.
 TEST(TextFile, FailedFolderSyncPutsTheOldStateBack) {
