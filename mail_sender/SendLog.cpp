@@ -47,23 +47,11 @@ std::string GetCommand(TressikRun& run, const std::string& command) {
 
 bool GetNextNumber(TressikRun& run, const std::string& path, int wanted, int& number,
                    bool& found) {
-  found = false;
-  number = 1;
-  if (!platform::FileExists(path)) return true;
-  std::string message;
-  if (!run.files.OpenTextFileRetry(0, 1, path, message)) return false;
-  long long highest = 0;
-  std::string line;
-  while (run.files[0].ReadLine(line)) {
-    std::string rest = line;
-    int n = foundation::StrToIntDef(foundation::NextField(rest), -1);
-    if (n < 0) continue;
-    highest = std::max<long long>(highest, n);
-    if (wanted > 0 && n == wanted) found = true;
-  }
-  run.files[0].Close();
-  number = static_cast<int>(std::min<long long>(highest + 1, 0x7FFFFFFF));
-  return true;
+  foundation::RegisterNumbers numbers;
+  const bool read = foundation::ReadRegisterNumbers(run.files, path, wanted, numbers);
+  number = numbers.next;
+  found = numbers.found;
+  return read;
 }
 
 bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::string& message,

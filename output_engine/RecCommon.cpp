@@ -136,6 +136,13 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
       break;
     }
   }
+  if (file.ReadFailed()) {
+    // The records after the failed read are unknown: no page of a part of them.
+    file.Close();
+    message = " ReadDataFile: Cannot Read : " + path;
+    log.LogOut(message);
+    return false;
+  }
   file.Close();
   TraceF(run, " PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1);
   // The sum row stands before the records; now that they are summed it shows their totals.

@@ -173,6 +173,11 @@ bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::stri
   const size_t first = lines.size();
   std::string line;
   while (file.ReadLine(line)) lines.push_back(line);
+  if (file.ReadFailed()) {
+    lines.resize(first);
+    NoteUnreadable(r, path);
+    return false;
+  }
   const platform::FileStamp& stamp = file.Stamp();
   if (stamp.Steady() && stamp.size >= 0 && stamp.size <= kReadCacheFileBytes) {
     OmbraneRun::CachedLines& entry = r.readCache[path];

@@ -211,8 +211,8 @@ TEST(TextDB, ARegisterThatCannotBeReadIsNoMissingRecord) {
   EXPECT_FALSE(r.db.FindTextDB(1, "0009", "", line));
   EXPECT_FALSE(r.db.ReadFailed());  // read, and the key is not there
   {
-    platform::FileRewrite writer;  // held through every attempt of the slot
-    ASSERT_TRUE(writer.Hold(path));
+    platform::TextFile writer;  // written in place, held through every attempt of the slot
+    ASSERT_TRUE(writer.Open(path, platform::OpenMode::Append));
     EXPECT_FALSE(r.db.FindTextDB(1, "0001", "", line));
     EXPECT_TRUE(r.db.ReadFailed());
     EXPECT_FALSE(r.db.GetNextTextDB(1, 0, "", number, line));
@@ -227,8 +227,8 @@ TEST(TextDB, ARegisterThatCannotBeReadIsNoMissingRecord) {
   EXPECT_FALSE(setup.Read(dir / "none.dat", SetupParse::SecondField));
   EXPECT_FALSE(setup.Unreadable());
   {
-    platform::FileRewrite writer;
-    ASSERT_TRUE(writer.Hold(dir / "SetupX.dat"));
+    platform::TextFile writer;
+    ASSERT_TRUE(writer.Open(dir / "SetupX.dat", platform::OpenMode::Append));
     EXPECT_FALSE(setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
     EXPECT_TRUE(setup.Unreadable());
   }
