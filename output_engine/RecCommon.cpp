@@ -4,6 +4,7 @@
 
 #include "foundation/jString.h"
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
@@ -64,6 +65,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   std::string slotMessage;
   if (!run.slots.OpenTextFileRetry(2, 1, path, slotMessage)) {
     message = " ReadDataFile: " + slotMessage;
+    // A data file that is there and cannot be read is no empty list: the page says so.
+    OutLineBR(run, foundation::EscapeHtml(message));
     return false;
   }
   platform::TextFile& file = run.slots[2];
@@ -141,6 +144,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     file.Close();
     message = " ReadDataFile: Cannot Read : " + path;
     log.LogOut(message);
+    OutLineBR(run, foundation::EscapeHtml(message));
     return false;
   }
   file.Close();

@@ -2,7 +2,6 @@
 #include "platform/FaultSeam.h"
 
 #include "platform/Ascii.h"
-#include "platform/Ownership.h"
 
 #include "platform/FolderListing.h"
 
@@ -270,7 +269,10 @@ int OpenResolved(const std::string& path, int flags, std::string& real) {
 
 bool PathExists(const std::string& path) { return KindResolved(path) != Kind::Missing; }
 
-bool FileExists(const std::string& path) { return KindResolved(path) == Kind::File; }
+bool FileExists(const std::string& path) {
+  const Kind kind = KindResolved(path);
+  return kind == Kind::File || kind == Kind::Other;
+}
 
 bool DirExists(const std::string& path) { return KindResolved(path) == Kind::Dir; }
 
@@ -371,7 +373,6 @@ namespace {
 bool MakeResolvedDir(const std::string& p) {
   if (StepFails(FaultStep::MakeDir)) return false;
   if (mkdir(p.c_str(), 0755) == 0) {
-    OwnAsInstallation(-1, p);
     NoteAdded(FolderOf(p), BaseName(p), EntryType::Folder);
     NoteMadeFolder(p);
     return true;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/ProgramStart.h"
 #include "platform/TextFile.h"
 #include "site_generator/BBSSetup.h"
 #include "site_generator/EntryCommands.h"
@@ -193,6 +194,7 @@ int OmbraneMain(int argc, char** argv) {
   OmbraneRun r;
   for (int i = 1; i <= 7; ++i) r.arg[i] = i < argc ? argv[i] : "";
   r.arPath[0] = platform::RootFromResultFile(r.arg[1]);
+  if (!platform::EnterInstallation("Ombrane", r.Root())) return 1;
   r.log.LogOpen(1, r.Root() + "/Log/Ombrane.log");
   for (int i = 1; i < argc; ++i) {
     if (i == 7 && r.arg[4] == "CM_20") continue;  // the group password
@@ -268,10 +270,13 @@ int OmbraneMain(int argc, char** argv) {
     }
     if (r.Faulted()) {
       // A file step failed on the way: whatever the handler made of it, the command did not do
-      // its whole job. A handler that failed on a write of its own keeps its message; a file
-      // the run could not read, or a failure before the command began, is the answer itself
-      // (later steps were only refused because of it).
-      if (result || r.message.empty() || r.faultIsRead || faultedBefore) r.message = r.fault;
+      // its whole job. A handler that failed on the very step that failed keeps its message (it
+      // names that file); a file the run could not read, a failure before the command began, or
+      // a handler whose message names another file (a step only refused because of the fault)
+      // gets the fault itself as the answer.
+      const bool namesFault = r.message.find(r.faultFile) != std::string::npos;
+      if (result || r.message.empty() || r.faultIsRead || faultedBefore || !namesFault)
+        r.message = r.fault;
       result = false;
     }
     r.Log(r.message);
