@@ -1,7 +1,8 @@
 // Readers while writers replace their files: a Tressik relay, an Ombrane CM_GEN and a Lantrel
 // record list run in rounds while Tallowbrook --save rewrites the settings and the
-// administration site's registers and another process changes records of the member register
-// and the list's register (rewritten whole, with the same lines). A reader of a file being
+// administration site's registers and another process rewrites the member register, the group
+// keys, the list's register and the settings whole (with the same lines, all held together for
+// a while as on a slow disk) and changes a member's record. A reader of a file being
 // replaced reads the old file or the new one, which hold the same: every run answers as it
 // does with no writer there.
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "MailTestSupport.h"
 #include "foundation/pgTextDB.h"
+#include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -65,21 +67,34 @@ TEST(ReadersDuringRewrites, EveryRunAnswersAsIfTheWritersWereNotThere) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     std::remove(stop.c_str());
-    // Changes of a record to the line it has: each rewrites the register whole.
+    // Rewrites of the registers whole, as a record change makes them, with the same lines, all
+    // held together for a while as on a slow disk; and a record change through the keyed
+    // register between them.
     testsupport::Child changer([&](testsupport::Child& c) {
       foundation::TextSlots slots;
       foundation::TextDB db(slots);
-      db.SetTextDBCount(2);
-      std::string message;
+      db.SetTextDBCount(1);
+      std::string message, member;
       if (!db.InitialTextDB(0, 1, 1, install.Data("Members.dat"), message) ||
-          !db.InitialTextDB(1, 1, 1, install.Data("Shohin.dat"), message))
+          !db.FindTextDB(0, "0001", "", member))
         return 1;
-      std::string member, item;
-      if (!db.FindTextDB(0, "0001", "", member) || !db.FindTextDB(1, "0001", "", item)) return 2;
       c.Ready();
+      const std::vector<std::string> files = {install.Data("Members.dat"), install.Data("Shohin.dat"),
+                                              install.Data("NSDATA.dat"), vk + "/SetupX.dat"};
       while (access(stop.c_str(), F_OK) != 0) {
-        if (!db.UpdateTextDB(0, foundation::kDbChange, 0, "0001", member, message)) return 3;
-        if (!db.UpdateTextDB(1, foundation::kDbChange, 0, "0001", item, message)) return 4;
+        // All four held at once, most of the time: a reader nearly always meets a rewrite.
+        std::vector<platform::FileRewrite> rewrites(files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+          const char* bytes = nullptr;
+          size_t size = 0;
+          if (!rewrites[i].Hold(files[i]) || !rewrites[i].View(bytes, size) ||
+              !rewrites[i].Write(bytes, size))
+            return 2;
+        }
+        usleep(30000);
+        for (platform::FileRewrite& rewrite : rewrites)
+          if (!rewrite.Commit(rewrite.ExistingMode())) return 3;
+        if (!db.UpdateTextDB(0, foundation::kDbChange, 0, "0001", member, message)) return 4;
       }
       return 0;
     });
