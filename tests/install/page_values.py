@@ -471,8 +471,9 @@ def compare(what, plain_tree, tree, values, round_number):
 
 
 # An image file name, the one kind of CSS value that a marked value can be, in a url(): no
-# quote, bracket, backslash or control character (a blank is written percent-encoded).
-IMAGE_NAME = re.compile(r"[^\"'()\[\]{}<>\\\x00-\x1f\x7f]+")
+# quote, round, square or angle bracket, backslash or control character (a blank is written
+# percent-encoded; a brace is part of the address there).
+IMAGE_NAME = re.compile(r"[^\"'()\[\]<>\\\x00-\x1f\x7f]+")
 IN_URL = re.compile(r"url\([^()]*$", re.I)
 CONTROL = re.compile(r"[\x00-\x08\x0b\x0e-\x1f\x7f-\x9f]")
 
