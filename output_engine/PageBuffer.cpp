@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/Tag.h"
+
 namespace output_engine {
 
 void OutLine(LantrelRun& run, const std::string& text) {
@@ -23,6 +25,16 @@ void OutCell(LantrelRun& run, int kind, std::string& text) {
 }
 
 void AddItemText(LantrelRun& run, const std::string& text) { run.glItemText += text; }
+
+void OutReadError(LantrelRun& run, const std::string& path, bool inItem) {
+  const std::string message = "Cannot Read : " + path;
+  const std::string shown = "<font color=red><b>" + foundation::EscapeHtml(message) + "</b></font>";
+  if (inItem)
+    AddItemText(run, shown);
+  else
+    OutLine(run, shown);
+  run.log.LogOut(message);
+}
 
 void FontSizeText(int size, std::string& result) { result = std::to_string(size); }
 

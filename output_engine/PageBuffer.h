@@ -14,6 +14,10 @@ void OutLineBR(LantrelRun& run, const std::string& text);  // text + "<br>" + CR
 // becomes one full-width blank; the text is emptied.
 void OutCell(LantrelRun& run, int kind, std::string& text);
 void AddItemText(LantrelRun& run, const std::string& text);
+// A file that is there and cannot be read: "Cannot Read : " and its path in red, in the item's
+// place (inItem) or as a page line before a control, and the same in the trace. What was read
+// of it is never shown, as if it were the whole.
+void OutReadError(LantrelRun& run, const std::string& path, bool inItem);
 void FontSizeText(int size, std::string& result);
 // ' size="N" ' with the size rounded to a whole number (halves away from zero).
 void SizeAttr(double size, std::string& result);
