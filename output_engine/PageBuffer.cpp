@@ -26,9 +26,13 @@ void OutCell(LantrelRun& run, int kind, std::string& text) {
 
 void AddItemText(LantrelRun& run, const std::string& text) { run.glItemText += text; }
 
+std::string ReadErrorLine(const std::string& path) {
+  return "<font color=red><b>" + foundation::EscapeHtml("Cannot Read : " + path) + "</b></font>";
+}
+
 void OutReadError(LantrelRun& run, const std::string& path, bool inItem) {
   const std::string message = "Cannot Read : " + path;
-  const std::string shown = "<font color=red><b>" + foundation::EscapeHtml(message) + "</b></font>";
+  const std::string shown = ReadErrorLine(path);
   if (inItem)
     AddItemText(run, shown);
   else

@@ -18,6 +18,8 @@ void AddItemText(LantrelRun& run, const std::string& text);
 // place (inItem) or as a page line before a control, and the same in the trace. What was read
 // of it is never shown, as if it were the whole.
 void OutReadError(LantrelRun& run, const std::string& path, bool inItem);
+// That error's text: "<font color=red><b>Cannot Read : <path></b></font>", the path escaped.
+std::string ReadErrorLine(const std::string& path);
 void FontSizeText(int size, std::string& result);
 // ' size="N" ' with the size rounded to a whole number (halves away from zero).
 void SizeAttr(double size, std::string& result);
