@@ -1,6 +1,7 @@
 // PageBuffer: line writers of the page buffer (see PageBuffer.h).
 #include "output_engine/PageBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,30 @@ void OutReadError(LantrelRun& run, const std::string& path, bool inItem) {
   else
     OutLine(run, shown);
   run.log.LogOut(message);
+}
+
+void MoveItemText(LantrelRun& run) {
+  const size_t at = run.OutBuf.size();
+  for (foundation::ValueSpan span : run.itemSpans) {
+    span.begin += at;
+    span.end += at;
+    run.pageSpans.push_back(span);
+  }
+  OutLine(run, run.glItemText);
+  ClearItemText(run);
+}
+
+void ClearItemText(LantrelRun& run) {
+  run.glItemText.clear();
+  run.itemSpans.clear();
+}
+
+void CutItemText(LantrelRun& run, size_t size) {
+  if (size < run.glItemText.size()) run.glItemText.resize(size);
+  auto& spans = run.itemSpans;
+  spans.erase(std::remove_if(spans.begin(), spans.end(),
+                             [size](const foundation::ValueSpan& s) { return s.end > size; }),
+              spans.end());
 }
 
 void FontSizeText(int size, std::string& result) { result = std::to_string(size); }

@@ -1,6 +1,7 @@
 // PageBuffer: the fragment is collected in memory and written to the output file in one piece
 // at the end of the run. Lines in the buffer end in a lone CR; no writer adds an LF.
-// glItemText holds the HTML of the item or row being built until the layout moves it over.
+// glItemText holds the HTML of the item or row being built until the layout moves it over; the
+// spans of the values in it go along into the page buffer's spans.
 #pragma once
 #include <string>
 
@@ -20,6 +21,12 @@ void AddItemText(LantrelRun& run, const std::string& text);
 void OutReadError(LantrelRun& run, const std::string& path, bool inItem);
 // That error's text: "<font color=red><b>Cannot Read : <path></b></font>", the path escaped.
 std::string ReadErrorLine(const std::string& path);
+// The item text as one line of the page buffer, the spans of its values with it; the item text
+// is emptied.
+void MoveItemText(LantrelRun& run);
+void ClearItemText(LantrelRun& run);
+// The item text cut back to its first size bytes, with the spans of its values there.
+void CutItemText(LantrelRun& run, size_t size);
 void FontSizeText(int size, std::string& result);
 // ' size="N" ' with the size rounded to a whole number (halves away from zero).
 void SizeAttr(double size, std::string& result);
