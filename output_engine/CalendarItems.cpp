@@ -279,7 +279,7 @@ bool SelectCalendar(LantrelRun& run, int index) {
     int openError = ENOENT;
     if (!plain || !file.Open(path, platform::OpenMode::Read, &openError)) {
       if (openError != ENOENT && openError != ENOTDIR) {
-        run.glItemText.resize(itemTextBefore);
+        CutItemText(run, itemTextBefore);
         OutReadError(run, path, false);
         return false;
       }
@@ -291,7 +291,7 @@ bool SelectCalendar(LantrelRun& run, int index) {
     std::string line;
     if (!file.ReadLine(line) && file.ReadFailed()) {
       // No list without the day that is there: the caller closes the control.
-      run.glItemText.resize(itemTextBefore);
+      CutItemText(run, itemTextBefore);
       OutReadError(run, path, false);
       return false;
     }

@@ -172,7 +172,7 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
   }
   if (file.ReadFailed()) {
     // No choice of a list read in part: the caller closes the control.
-    run.glItemText.resize(itemTextBefore);
+    CutItemText(run, itemTextBefore);
     OutReadError(run, path, false);
     return false;
   }
@@ -211,7 +211,7 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
       AddItemText(run, Format("<Option%s>%s%s", selected ? " SELECTED" : "", choice.c_str(), kCrLf));
   }
   if (file.ReadFailed()) {
-    run.glItemText.resize(itemTextBefore);
+    CutItemText(run, itemTextBefore);
     OutReadError(run, path, false);
     return false;
   }
