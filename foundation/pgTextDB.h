@@ -64,8 +64,9 @@ class TextDB {
 };
 
 // Holds the lock file of a file that several programs read, change and write back as a whole
-// (a list such as the counter's host list): the same lock file, attempts and pause as a
-// register's change, so a change made under the hold cannot lose another writer's change.
+// (the counter's host list), or of a change that spans several registers (the two send logs of
+// a mail run, under SendLog.lck): the same lock file, attempts and pause as a register's change,
+// woken when the holder lets go, so a change made under the hold cannot lose another's.
 class RegisterHold {
  public:
   explicit RegisterHold(const std::string& fileName);
