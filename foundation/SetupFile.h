@@ -14,6 +14,14 @@ enum class SetupParse {
   SecondField,  // Ombrane, Tallowbrook
 };
 
+// The two passwords a new site gets from the settings file, with the defaults that hold without
+// a line for them: Ombrane writes them into the site, Tallowbrook refuses to make a site while
+// they are still the defaults.
+constexpr const char* kGroupPassKey = "GROUP_PASS";    // the general group key of new sites
+constexpr const char* kGroupPassDefault = "そらのしずく";
+constexpr const char* kMemberPassKey = "MEMBER_PASS";  // shown on a new site's about page
+constexpr const char* kMemberPassDefault = "かぜのこ";
+
 class SetupValues {
  public:
   // Reads the file; false when it is missing or cannot be opened. Unreadable() then tells the

@@ -21,9 +21,9 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
   platform::OpenMode how = mode == 1   ? platform::OpenMode::Read
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
-  for (int attempt = 0; attempt < SlotAttempts; ++attempt) {
+  for (int attempt = 0; attempt < platform::kHoldAttempts; ++attempt) {
     if (!fileName.empty() && arFile[slot].Open(fileName, how)) return true;
-    platform::SleepMs(RetryWait);
+    platform::SleepMs(platform::kHoldPauseMs);
   }
   message = std::string(kBusyMessage) + fileName;
   return false;

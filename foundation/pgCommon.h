@@ -4,7 +4,6 @@
 // Tressik's mail lists, 3 entry definitions, 4 expansion data; 5 to 11 are free.
 // The slots belong to the program's run object (TextSlots), never to a process-wide global.
 #pragma once
-#include <cstdint>
 #include <string>
 
 #include "foundation/NumText.h"
@@ -13,9 +12,7 @@
 
 namespace foundation {
 
-constexpr std::uint16_t RetryWait = 500;  // ms between two attempts to open a slot file
 constexpr int SlotCount = 12;
-constexpr int SlotAttempts = 30;
 
 // Busy message of a slot that could not be opened in its 30 attempts.
 constexpr const char* kBusyMessage = "ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ";
@@ -24,8 +21,9 @@ struct TextSlots {
   platform::TextFile arFile[SlotCount];
 
   // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
-  // 3 writes at its end (2 when the file is missing). Up to 30 attempts 500 ms apart; after the
-  // last, message := busy message + file name. On success the message is not touched.
+  // 3 writes at its end (2 when the file is missing). Up to 30 attempts 500 ms apart
+  // (platform::kHoldAttempts, kHoldPauseMs); after the last, message := busy message + file
+  // name. On success the message is not touched.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }
 };

@@ -411,7 +411,7 @@ bool TextDB::CreateTextDB(const std::string& fileName, const std::string& line,
                           std::string& message) {
   // Written whole under its own name or not at all: a register is never seen half made.
   platform::FileRewrite out;
-  if (!out.Hold(fileName, SlotAttempts, RetryWait)) {
+  if (!out.Hold(fileName)) {
     message = std::string(kBusyMessage) + fileName;
     return false;
   }
@@ -515,7 +515,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
 
   // The register itself is held from the read to the rename: nobody writes to it meanwhile.
   platform::FileRewrite out;
-  if (!out.Hold(path, SlotAttempts, RetryWait)) {
+  if (!out.Hold(path)) {
     message = "Cannot Write " + path;
     return false;
   }

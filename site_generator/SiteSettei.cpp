@@ -34,8 +34,8 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   r.Log(path);
   // Defaults first, so a run without settings goes on with them.
   r.arPath[3] = "Ulvard.exe";
-  r.groupPassword = kGroupPassDefault;
-  r.memberPassword = kMemberPassDefault;
+  r.groupPassword = foundation::kGroupPassDefault;
+  r.memberPassword = foundation::kMemberPassDefault;
   r.rssRights = kRssRightsDefault;
   std::vector<std::string> lines;
   bool ok = ReadTextLines(r, path, lines);
@@ -55,8 +55,8 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
     if (key == "HOST") r.host = value;
     else if (key == "DEFAULT") r.html_start = value;
     else if (key == "PGM") r.arPath[3] = value;
-    else if (key == kGroupPassKey) r.groupPassword = value;
-    else if (key == kMemberPassKey) r.memberPassword = value;
+    else if (key == foundation::kGroupPassKey) r.groupPassword = value;
+    else if (key == foundation::kMemberPassKey) r.memberPassword = value;
     else if (key == kRssRightsKey) r.rssRights = value;
   }
   if (ok) r.Log("name_pgm: " + r.arPath[3]);
