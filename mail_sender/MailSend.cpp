@@ -318,6 +318,101 @@ void SendCounted(TressikRun& run, const std::string& to, const std::string& cc,
   Count(run, ExecSMTP(run, to, cc, replyTo, bcc));
 }
 
+// The direct send: the message to the addresses of the job (To, else CC, else BCC as To), then
+// the copy to the sender. False when there is no address at all, or when the message itself
+// ended the step (raised is then set); success tells whether the last message went out.
+bool DirectSend(TressikRun& run, std::string& message, bool& raised, bool& success) {
+  auto& s = run.arSMTP;
+  run.Log("  Direct " + s[8]);
+  if (s[8].empty()) {
+    run.Log(" To:指定無し ");
+    if (!s[7].empty()) {
+      s[8] = s[7];
+      run.Log(" 代替(CC) " + s[8]);
+    } else if (!s[2].empty()) {
+      s[8] = s[2];
+      run.Log(" 代替(BCC) " + s[8]);
+    } else {
+      return false;
+    }
+  }
+  // A refusal of a direct message ends the sending step (the caller answers with its error),
+  // and so does any failure of a relay command's own message: its answer must not say OK
+  // when nothing went out.
+  const bool relay = run.glCommand != "SEND" && run.glCommand != "#ALL";
+  SendOutcome first = ExecSMTP(run, s[8], s[7], s[14], s[2]);
+  if (first == SendOutcome::Refused || (relay && first != SendOutcome::Sent)) {
+    raised = true;
+    return false;
+  }
+  Count(run, first);
+  if (run.lastSendOk) message = Format("  # Direct 送信完了 %d 件", run.okCount);
+  run.Log(message);
+  if (run.copyToSender == "on") {
+    // The copy to the sender only counts: the mail itself went out, and an error answer would
+    // make the caller send it again.
+    if (!IsOneMailAddress(run.senderOwnAddress))
+      Count(run, SendOutcome::Failed);
+    else
+      SendCounted(run, run.senderOwnAddress, "", "", "");
+    message = Format("  # Direct 送信完了 %d 件", run.okCount);
+    run.Log(message);
+  }
+  run.Log("end(mailsend)");
+  success = run.lastSendOk;
+  return true;
+}
+
+// The list send: one message for each line of the list file whose address is plain, in the
+// list's position (To, CC or BCC), then the job's own addresses and the copy to the sender.
+// False when the list cannot be opened; success tells whether any message went out.
+bool ListSend(TressikRun& run, const std::string& listPath, std::string& message, bool& success) {
+  auto& s = run.arSMTP;
+  run.Log("MailList送信？:(WaitOpen):" + listPath);
+  if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
+  run.Log("☆open(OK)maillist..");
+  std::string line, id, address;
+  std::vector<std::string> held;
+  // A message's trace lines go out together, before its exchange.
+  run.log.Gather(true);
+  for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
+    // The line's traces wait until its addresses are known to be plain: a line that would put
+    // anything else on the wire counts as failed and leaves no text of its own in the log.
+    held.clear();
+    run.heldLog = &held;
+    run.Log("line:" + TraceListLine(line));
+    bool accepted = GetAddress(run, line, id, address);
+    run.heldLog = nullptr;
+    if (accepted && !PlainAddressList(address)) {
+      run.Log(Format("invalid address in line %d", lineNumber));
+      Count(run, SendOutcome::Failed);
+      continue;
+    }
+    for (const std::string& text : held) run.Log(text);
+    if (accepted) {
+      run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
+      const std::string none;
+      switch (run.listPosition) {
+        case ListPosition::Cc: SendCounted(run, none, address, s[14], none); break;
+        case ListPosition::Bcc: SendCounted(run, none, none, s[14], address); break;
+        default: SendCounted(run, address, none, s[14], none); break;
+      }
+    } else {
+      run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
+    }
+  }
+  run.log.Gather(false);
+  run.files[2].Close();
+  run.adminLine = false;
+  if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
+  if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
+  if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
+  if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
+    SendCounted(run, run.senderOwnAddress, "", s[14], "");
+  success = run.okCount > 0;
+  return true;
+}
+
 }  // namespace
 
 bool MailSend(TressikRun& run, const std::string& recipient, std::string& message, bool& raised) {
@@ -337,10 +432,8 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
   } else if (!HoldsAt(s[8])) {
     run.Log(" Invalid To アドレス");
     s[8].clear();
-    if (listPath.empty()) {
-      run.Log(" ★FALSE");
-      message = "Invalid To アドレス";
-    }
+    run.Log(" ★FALSE");
+    message = "Invalid To アドレス";
   }
   if (listPath.empty() && IsListCandidate(s[7])) {
     listPath = s[7];
@@ -356,89 +449,10 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
   }
   run.Log(" toList:" + listPath);
 
-  bool success;
-  if (listPath.empty()) {
-    run.Log("  Direct " + s[8]);
-    if (s[8].empty()) {
-      run.Log(" To:指定無し ");
-      if (!s[7].empty()) {
-        s[8] = s[7];
-        run.Log(" 代替(CC) " + s[8]);
-      } else if (!s[2].empty()) {
-        s[8] = s[2];
-        run.Log(" 代替(BCC) " + s[8]);
-      } else {
-        return false;
-      }
-    }
-    // A refusal of a direct message ends the sending step (the caller answers with its error),
-    // and so does any failure of a relay command's own message: its answer must not say OK
-    // when nothing went out.
-    const bool relay = run.glCommand != "SEND" && run.glCommand != "#ALL";
-    SendOutcome first = ExecSMTP(run, s[8], s[7], s[14], s[2]);
-    if (first == SendOutcome::Refused || (relay && first != SendOutcome::Sent)) {
-      raised = true;
-      return false;
-    }
-    Count(run, first);
-    if (run.lastSendOk) message = Format("  # Direct 送信完了 %d 件", run.okCount);
-    run.Log(message);
-    if (run.copyToSender == "on") {
-      // The copy to the sender only counts: the mail itself went out, and an error answer would
-      // make the caller send it again.
-      if (!IsOneMailAddress(run.senderOwnAddress))
-        Count(run, SendOutcome::Failed);
-      else
-        SendCounted(run, run.senderOwnAddress, "", "", "");
-      message = Format("  # Direct 送信完了 %d 件", run.okCount);
-      run.Log(message);
-    }
-    run.Log("end(mailsend)");
-    success = run.lastSendOk;
-  } else {
-    run.Log("MailList送信？:(WaitOpen):" + listPath);
-    if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
-    run.Log("☆open(OK)maillist..");
-    std::string line, id, address;
-    std::vector<std::string> held;
-    // A message's trace lines go out together, before its exchange.
-    run.log.Gather(true);
-    for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
-      // The line's traces wait until its addresses are known to be plain: a line that would put
-      // anything else on the wire counts as failed and leaves no text of its own in the log.
-      held.clear();
-      run.heldLog = &held;
-      run.Log("line:" + TraceListLine(line));
-      bool accepted = GetAddress(run, line, id, address);
-      run.heldLog = nullptr;
-      if (accepted && !PlainAddressList(address)) {
-        run.Log(Format("invalid address in line %d", lineNumber));
-        Count(run, SendOutcome::Failed);
-        continue;
-      }
-      for (const std::string& text : held) run.Log(text);
-      if (accepted) {
-        run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
-        const std::string none;
-        switch (run.listPosition) {
-          case ListPosition::Cc: SendCounted(run, none, address, s[14], none); break;
-          case ListPosition::Bcc: SendCounted(run, none, none, s[14], address); break;
-          default: SendCounted(run, address, none, s[14], none); break;
-        }
-      } else {
-        run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
-      }
-    }
-    run.log.Gather(false);
-    run.files[2].Close();
-    run.adminLine = false;
-    if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
-    if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
-    if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
-    if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-      SendCounted(run, run.senderOwnAddress, "", s[14], "");
-    success = run.okCount > 0;
-  }
+  bool success = false;
+  if (listPath.empty() ? !DirectSend(run, message, raised, success)
+                       : !ListSend(run, listPath, message, success))
+    return false;
   if (run.okCount + run.ngCount > 0) {
     std::string logMessage;
     if (!MakeSoushinLog(run, success, run.okCount, run.ngCount, logMessage, run.siteUser,
