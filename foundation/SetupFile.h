@@ -36,7 +36,6 @@ class SetupValues {
   bool Has(const std::string& key) const { return values_.count(key) != 0; }
   // The value of key, or def when the file has no line for it.
   std::string Get(const std::string& key, const std::string& def = std::string()) const;
-  const std::map<std::string, std::string>& All() const { return values_; }
 
  private:
   std::map<std::string, std::string> values_;

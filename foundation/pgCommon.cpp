@@ -23,7 +23,7 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
                                        : platform::OpenMode::Rewrite;
   for (int attempt = 0; attempt < platform::kHoldAttempts; ++attempt) {
     if (!fileName.empty() && arFile[slot].Open(fileName, how)) return true;
-    platform::SleepMs(platform::kHoldPauseMs);
+    platform::SleepMs(RetryWait);
   }
   message = std::string(kBusyMessage) + fileName;
   return false;

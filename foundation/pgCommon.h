@@ -4,6 +4,7 @@
 // Tressik's mail lists, 3 entry definitions, 4 expansion data; 5 to 11 are free.
 // The slots belong to the program's run object (TextSlots), never to a process-wide global.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "foundation/NumText.h"
@@ -12,6 +13,8 @@
 
 namespace foundation {
 
+// The pause between two attempts to open a slot file: the platform's one wait for a held file.
+constexpr std::uint16_t RetryWait = platform::kHoldPauseMs;
 constexpr int SlotCount = 12;
 
 // Busy message of a slot that could not be opened in its 30 attempts.
@@ -21,9 +24,9 @@ struct TextSlots {
   platform::TextFile arFile[SlotCount];
 
   // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
-  // 3 writes at its end (2 when the file is missing). Up to 30 attempts 500 ms apart
-  // (platform::kHoldAttempts, kHoldPauseMs); after the last, message := busy message + file
-  // name. On success the message is not touched.
+  // 3 writes at its end (2 when the file is missing). Up to 30 attempts (platform::kHoldAttempts)
+  // RetryWait apart; after the last, message := busy message + file name. On success the
+  // message is not touched.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }
 };

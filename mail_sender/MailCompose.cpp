@@ -50,7 +50,7 @@ std::string UnescapeOne(const std::string& text, const std::string& token, const
   if (len == 0 || last == npos) return text;
   std::string out;
   size_t done = 0, pos = 0;
-  while (last != npos && last >= done) {
+  while (last >= done) {
     size_t step;
     while ((step = foundation::CharBytes(text, pos, n)) != 0 && !(step == 1 && foldedAt(pos))) pos += step;
     if (step == 0) break;  // cannot happen: the exact token at last is a match in any case

@@ -133,7 +133,6 @@ void TerminateShori(TressikRun& run, const std::string& message) {
   // Only the body file named by the program's own arguments is the caller's to lose: a path
   // from a parameter file line is never deleted.
   if (!run.ownBodyFile.empty()) platform::RemoveFile(run.ownBodyFile);
-  run.exitTimerMs = 500;
   if (run.setExitTimer) run.setExitTimer(500);
 }
 
@@ -319,7 +318,6 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
 }  // namespace
 
 void MainShori(TressikRun& run) {
-  run.exitTimerMs = 30000;
   if (run.setExitTimer) run.setExitTimer(30000);
   std::string message;
   ReadSystemSetup(run, 1, "Tressik.log", message);

@@ -113,7 +113,6 @@ struct TressikRun {
   // Hooks of the window: the status bar and the exit timer (interval in ms, 0 stops it).
   std::function<void(const std::string&)> showStatus;
   std::function<void(int)> setExitTimer;
-  int exitTimerMs = 0;  // the interval last asked for
 
   // While set, trace lines are held here instead of written (a list line's traces wait until
   // its addresses are checked).

@@ -89,7 +89,7 @@ bool CheckEraInput(const std::string& value, std::string& converted, std::string
   for (int k = 0; k < EraCount; ++k)
     if (std::string(1, letter) == tblEraLetters[k * 2]) era = k + 1;
   if (era == 0) return Fail("元号", value, message);
-  std::string rest = value.substr(1), y, m;
+  std::string rest = value.substr(1);
   size_t p1 = rest.find('.');
   size_t p2 = p1 == std::string::npos ? p1 : rest.find('.', p1 + 1);
   int year = 0, month = 0, day = 0;
@@ -171,10 +171,9 @@ std::string MakeCheckMessage(const std::string& label, const std::string& shown)
   return "エラー " + label + " : " + shown;
 }
 
-void MsgError(LantrelRun& run, int index, const std::string& message) {
-  if (!run.MsgCollecting) return;
-  run.MsgText += "<BR>" + message;
-  TraceF(run, "  ●  MsgError [%d]:%s", index, message.c_str());
+void MsgError(LantrelRun&, int, const std::string&) {
+  // Collecting is never switched on in a run: the checks' messages reach the caller through
+  // their own message, and MsgText stays empty.
 }
 
 bool CheckWareki(int era, int year, int month, int day, DateValue& date) {

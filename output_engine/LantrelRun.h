@@ -92,8 +92,7 @@ struct LantrelRun {
   // Page buffer, item text buffer and the checks' collected messages.
   std::string OutBuf;
   std::string glItemText;
-  std::string MsgText;
-  bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
+  std::string MsgText;  // the checks' collected messages: never collected, so empty
 
   // Item table and table sizes (index 1..15 for tables).
   TArForm arForm;

@@ -128,9 +128,9 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
   while (file.ReadLine(line)) {
     if (autoField && line.find("off") != std::string::npos) continue;
     ++count;
-    if (count == 1 && column6 == "#BLANK" && !Blank(line)) {
-      if (!radio) AddItemText(run, Format("<Option value=\"\">　%s", kCrLf));
-      if (!radio) ++count;
+    if (count == 1 && column6 == "#BLANK" && !Blank(line) && !radio) {
+      AddItemText(run, Format("<Option value=\"\">　%s", kCrLf));
+      ++count;
     }
     if (fieldNo < 1 || fieldNo > kHighestField) {
       OutLine(run, "不正な FieldNo ");

@@ -37,7 +37,7 @@ struct ToolForm {
   bool ckIP = false;
   std::string memoKanri = "127.0.0.1";  // lines joined by CR LF
   // Site tab.
-  std::string site = "NS", siteName, startURL;
+  std::string site = "NS", siteName;
   std::string kanriID = "管理人", kanriPass, kanriSite = "dm";
   std::string group = "ファーンキャッスル", groupPass;
   std::string shinki = "新規入会", shinkiPass;

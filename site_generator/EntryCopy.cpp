@@ -439,7 +439,6 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   }
   // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the
   // pages, a definition is made again from its model, so it skips the flush to disk.
-  std::string writeError;
   if (!WriteGenerated(r, target, out)) {
     message = "Cannot Write :" + foundation::EscapeHtml(target);
     r.Log(message);

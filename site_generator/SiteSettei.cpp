@@ -64,7 +64,6 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   r.glRecNoFormat = r.arPath[3] == "Kelm.exe" ? "%5.5d" : "%4.4d";
   bool fromNs = !r.user_ns.empty();
   r.user_protext = fromNs ? r.user_ns : "dm";
-  r.setupRead = ok;
   if (!ok) return false;
   r.Log("pgmExec:" + r.pgmExec);
   r.Log("user_dn:dm");

@@ -89,7 +89,7 @@ namespace {
 // Centres its dialog again once the dialog is shown: a message box takes its final size only then.
 class CentreWhenShown : public QObject {
  public:
-  CentreWhenShown(Centre where) : where_(where) {}
+  explicit CentreWhenShown(Centre where) : where_(where) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ShowToParent) Place(*static_cast<QWidget*>(watched), where_);
     return false;
@@ -495,7 +495,6 @@ void FormSettei::Gather() {
   f.memoKanri = SMemo(memoKanri_);
   f.site = S(editSite_->text());
   f.siteName = S(editSiteName_->text());
-  f.startURL = S(editStartURL_->text());
   f.kanriID = S(editKanriID_->text());
   f.kanriPass = S(editKanriPass_->text());
   f.kanriSite = S(editKanriSite_->text());

@@ -200,10 +200,8 @@ TEST_F(FmCheckTest, OutputConversions) {
   EXPECT_FALSE(CheckOutputZokusei(run, run.arForm, 1, "306", value, message));
 }
 
-TEST_F(FmCheckTest, MessagesAreCollectedOnlyWhenSwitchedOn) {
+TEST_F(FmCheckTest, MessagesAreNeverCollected) {
   MsgError(run, 1, "a");
+  MsgError(run, 2, "b");
   EXPECT_EQ(run.MsgText, "");
-  run.MsgCollecting = true;
-  MsgError(run, 1, "a");
-  EXPECT_EQ(run.MsgText, "<BR>a");
 }

@@ -268,8 +268,8 @@ TEST_F(EntryCopy, FailedWriteKeepsTheOldDefinition) {
 TEST_F(EntryCopy, CgiListAndPhotoEntries) {
   WriteFile(root + "/User/dm/Entry/W.ext", "001\tText\t\t\t\r\n");
   WriteFile(root + "/User/dm/Entry/WO.ext", "001\tOutput\t\t\t\r\n");
-  r.arCGI = {{"W", "news", "W", "WO", "", 0, ""}, {"none", "no entry", "", "", "", 0, ""},
-             {"G", "gone", "Gone", "", "", 0, ""}, {"After", "after", "W", "", "", 0, ""}};
+  r.arCGI = {{"W", "news", "W", "WO", ""}, {"none", "no entry", "", "", ""},
+             {"G", "gone", "Gone", "", ""}, {"After", "after", "W", "", ""}};
   std::string msg;
   EXPECT_FALSE(site_generator::MakeCGI(r, "ns0003", msg));  // stops at Gone
   EXPECT_TRUE(Exists(root + "/User/ns0003/Entry/WO.ext"));
