@@ -125,7 +125,7 @@ std::string ComposeBody(TressikRun& run) {
     bool admin = run.adminLine && run.kanriRead;
     run.Log(admin ? "○○管理者" : "管理者以外");
     body = Format("%s%s%s", (admin ? run.kanribuf : run.glHonbun).c_str(), kCrLf,
-                  run.arSMTP[9].c_str());
+                  run.arSMTP[smtp_slot::Footer].c_str());
     TabsToCrLf(body);
     whole = true;
   } else if (cmd == "Shoutai") {
@@ -148,7 +148,7 @@ std::string ComposeBody(TressikRun& run) {
   }
   if (!whole) {
     std::string head = cmd == "Shoutai" ? std::string() : header;
-    body = head + kCrLf + kCrLf + run.glHonbun + kCrLf + run.arSMTP[9] + run.footer;
+    body = head + kCrLf + kCrLf + run.glHonbun + kCrLf + run.arSMTP[smtp_slot::Footer] + run.footer;
     TabsToCrLf(body);
   }
   if (body.empty()) body = run.glHonbun;

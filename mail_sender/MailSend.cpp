@@ -65,17 +65,17 @@ std::string TraceListLine(const std::string& line) {
 
 bool CheckMailSoushin(TressikRun& run, std::string&) {
   run.Log("CheckMailSoushin");
-  if (run.arSMTP[3].empty()) {
+  if (run.arSMTP[smtp_slot::Host].empty()) {
     run.Log("Error Host =>");
-    run.arSMTP[3] = run.smtpHost;
-    run.arSMTP[1] = run.smtpUser;
-    run.arSMTP[5] = run.smtpFrom;
-  } else if (run.arSMTP[1].empty()) {
+    run.arSMTP[smtp_slot::Host] = run.smtpHost;
+    run.arSMTP[smtp_slot::User] = run.smtpUser;
+    run.arSMTP[smtp_slot::From] = run.smtpFrom;
+  } else if (run.arSMTP[smtp_slot::User].empty()) {
     run.Log("Error UserID");
-    run.arSMTP[1] = run.smtpUser;
-  } else if (run.arSMTP[5].empty()) {
+    run.arSMTP[smtp_slot::User] = run.smtpUser;
+  } else if (run.arSMTP[smtp_slot::From].empty()) {
     run.Log("Error From");
-    run.arSMTP[5] = run.smtpFrom;
+    run.arSMTP[smtp_slot::From] = run.smtpFrom;
   }
   run.Log(" OK");
   return true;
@@ -101,10 +101,10 @@ bool SoushinShori(TressikRun& run, const std::string& recipient, std::string& me
 
 std::string BuildMessage(TressikRun& run, const std::string& to, const std::string& cc,
                          const std::string& replyTo, const std::string& body) {
-  const std::string& from = run.arSMTP[5];
+  const std::string& from = run.arSMTP[smtp_slot::From];
   std::string m;
   m += "Date: " + platform::MailDateNow() + kCrLf;
-  std::string name = HeaderWords(run.arSMTP[6] + " ", 6);
+  std::string name = HeaderWords(run.arSMTP[smtp_slot::FromName] + " ", 6);
   size_t lastLine = name.rfind('\n');
   // A name folded onto several lines puts its address on a line of its own when it would make
   // the last one too long.
@@ -113,7 +113,7 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
   if (!to.empty()) m += "To: " + to + kCrLf;
   if (!cc.empty()) m += "Cc: " + cc + kCrLf;
   if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
-  m += "Subject: " + HeaderWords(run.arSMTP[15], 9) + kCrLf;
+  m += "Subject: " + HeaderWords(run.arSMTP[smtp_slot::Subject], 9) + kCrLf;
   m += Format("Message-ID: <%lld.%ld.%u@%s>", static_cast<long long>(platform::NowEpoch()),
               run.processId, ++run.messageSerial, DomainOf(from).c_str()) +
        kCrLf;
@@ -144,10 +144,10 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   run.lastSendError.clear();
   // Every address goes on the wire and into the headers only when it is plain; the text of one
   // that is not is never traced.
-  if (!IsPlainMailAddress(run.arSMTP[5]) || !PlainAddressList(to) || !PlainAddressList(cc) ||
-      !PlainAddressList(bcc) || !PlainAddressList(replyTo)) {
+  if (!IsPlainMailAddress(run.arSMTP[smtp_slot::From]) || !PlainAddressList(to) ||
+      !PlainAddressList(cc) || !PlainAddressList(bcc) || !PlainAddressList(replyTo)) {
     run.Log("■ExecSMTP----------- " + run.glCommand);
-    run.Log(IsPlainMailAddress(run.arSMTP[5]) ? " ERROR ADDRESS (invalid address)"
+    run.Log(IsPlainMailAddress(run.arSMTP[smtp_slot::From]) ? " ERROR ADDRESS (invalid address)"
                                                : " ERROR ADDRESS (invalid sender address)");
     run.lastSendError = "invalid address";
     return SendOutcome::Failed;
@@ -156,12 +156,13 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   run.Log(Format(" to:%s cc:%s Bcc:%s", to.c_str(), cc.c_str(), bcc.c_str()));
   run.recipients += to + " ";
   std::string body = ComposeBody(run);
-  run.Log("From      : " + run.arSMTP[5]);
-  run.Log("Name      : " + run.arSMTP[6]);
+  run.Log("From      : " + run.arSMTP[smtp_slot::From]);
+  run.Log("Name      : " + run.arSMTP[smtp_slot::FromName]);
   // No header may be injected: a line break in an address, the display name or the subject
   // makes this message fail, and nothing is sent for it.
-  for (const std::string* field : std::initializer_list<const std::string*>{&to, &cc, &replyTo, &bcc, &run.arSMTP[5], &run.arSMTP[6],
-                                   &run.arSMTP[15]}) {
+  for (const std::string* field : std::initializer_list<const std::string*>{
+           &to, &cc, &replyTo, &bcc, &run.arSMTP[smtp_slot::From], &run.arSMTP[smtp_slot::FromName],
+           &run.arSMTP[smtp_slot::Subject]}) {
     if (HasLineBreak(*field)) {
       run.Log(" ERROR HEADER");
       run.lastSendError = "line break in a header";
@@ -169,13 +170,13 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
     }
   }
   platform::SmtpEnvelope envelope;
-  envelope.host = run.arSMTP[3];
+  envelope.host = run.arSMTP[smtp_slot::Host];
   envelope.port = run.smtpPort;
-  envelope.mailFrom = run.arSMTP[5];
+  envelope.mailFrom = run.arSMTP[smtp_slot::From];
   for (const std::string* list : {&to, &cc, &bcc})
     for (const std::string& a : SplitAddresses(*list)) envelope.recipients.push_back(a);
   run.Log("SMTP.Host: " + envelope.host);
-  run.Log("SMTP.User: " + run.arSMTP[1]);
+  run.Log("SMTP.User: " + run.arSMTP[smtp_slot::User]);
   std::string message = BuildMessage(run, to, cc, replyTo, body);
   platform::SmtpTimeouts timeouts;
   timeouts.connectMs = run.smtpTimeoutMs;
@@ -216,7 +217,8 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
 }
 
 SendOutcome Button4Click(TressikRun& run) {
-  return ExecSMTP(run, run.arSMTP[8], run.arSMTP[7], run.arSMTP[14], run.arSMTP[2]);
+  const auto& s = run.arSMTP;
+  return ExecSMTP(run, s[smtp_slot::To], s[smtp_slot::Cc], s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
 }
 
 bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::string& address) {
@@ -323,15 +325,15 @@ void SendCounted(TressikRun& run, const std::string& to, const std::string& cc,
 // ended the step (raised is then set); success tells whether the last message went out.
 bool DirectSend(TressikRun& run, std::string& message, bool& raised, bool& success) {
   auto& s = run.arSMTP;
-  run.Log("  Direct " + s[8]);
-  if (s[8].empty()) {
+  run.Log("  Direct " + s[smtp_slot::To]);
+  if (s[smtp_slot::To].empty()) {
     run.Log(" To:指定無し ");
-    if (!s[7].empty()) {
-      s[8] = s[7];
-      run.Log(" 代替(CC) " + s[8]);
-    } else if (!s[2].empty()) {
-      s[8] = s[2];
-      run.Log(" 代替(BCC) " + s[8]);
+    if (!s[smtp_slot::Cc].empty()) {
+      s[smtp_slot::To] = s[smtp_slot::Cc];
+      run.Log(" 代替(CC) " + s[smtp_slot::To]);
+    } else if (!s[smtp_slot::Bcc].empty()) {
+      s[smtp_slot::To] = s[smtp_slot::Bcc];
+      run.Log(" 代替(BCC) " + s[smtp_slot::To]);
     } else {
       return false;
     }
@@ -340,7 +342,8 @@ bool DirectSend(TressikRun& run, std::string& message, bool& raised, bool& succe
   // and so does any failure of a relay command's own message: its answer must not say OK
   // when nothing went out.
   const bool relay = run.glCommand != "SEND" && run.glCommand != "#ALL";
-  SendOutcome first = ExecSMTP(run, s[8], s[7], s[14], s[2]);
+  SendOutcome first =
+      ExecSMTP(run, s[smtp_slot::To], s[smtp_slot::Cc], s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
   if (first == SendOutcome::Refused || (relay && first != SendOutcome::Sent)) {
     raised = true;
     return false;
@@ -393,9 +396,9 @@ bool ListSend(TressikRun& run, const std::string& listPath, std::string& message
       run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
       const std::string none;
       switch (run.listPosition) {
-        case ListPosition::Cc: SendCounted(run, none, address, s[14], none); break;
-        case ListPosition::Bcc: SendCounted(run, none, none, s[14], address); break;
-        default: SendCounted(run, address, none, s[14], none); break;
+        case ListPosition::Cc: SendCounted(run, none, address, s[smtp_slot::ReplyTo], none); break;
+        case ListPosition::Bcc: SendCounted(run, none, none, s[smtp_slot::ReplyTo], address); break;
+        default: SendCounted(run, address, none, s[smtp_slot::ReplyTo], none); break;
       }
     } else {
       run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
@@ -404,11 +407,12 @@ bool ListSend(TressikRun& run, const std::string& listPath, std::string& message
   run.log.Gather(false);
   run.files[2].Close();
   run.adminLine = false;
-  if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
-  if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
-  if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
+  if (!s[smtp_slot::To].empty()) SendCounted(run, s[smtp_slot::To], "", s[smtp_slot::ReplyTo], "");
+  if (!s[smtp_slot::Cc].empty()) SendCounted(run, "", s[smtp_slot::Cc], s[smtp_slot::ReplyTo], "");
+  if (!s[smtp_slot::Bcc].empty())
+    SendCounted(run, "", "", s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
   if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-    SendCounted(run, run.senderOwnAddress, "", s[14], "");
+    SendCounted(run, run.senderOwnAddress, "", s[smtp_slot::ReplyTo], "");
   success = run.okCount > 0;
   return true;
 }
@@ -419,32 +423,32 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
   raised = false;
   run.Log("●MailSend :" + recipient);
   auto& s = run.arSMTP;
-  s[8] = recipient;
+  s[smtp_slot::To] = recipient;
   run.okCount = run.ngCount = 0;
   run.lastSendOk = false;
   run.listPosition = ListPosition::None;
   std::string listPath;
-  if (IsListCandidate(s[8])) {
-    listPath = s[8];
-    s[4] = listPath;
-    s[8].clear();
+  if (IsListCandidate(s[smtp_slot::To])) {
+    listPath = s[smtp_slot::To];
+    s[smtp_slot::ListInUse] = listPath;
+    s[smtp_slot::To].clear();
     run.listPosition = ListPosition::To;
-  } else if (!HoldsAt(s[8])) {
+  } else if (!HoldsAt(s[smtp_slot::To])) {
     run.Log(" Invalid To アドレス");
-    s[8].clear();
+    s[smtp_slot::To].clear();
     run.Log(" ★FALSE");
     message = "Invalid To アドレス";
   }
-  if (listPath.empty() && IsListCandidate(s[7])) {
-    listPath = s[7];
-    s[4] = listPath;
-    s[7].clear();
+  if (listPath.empty() && IsListCandidate(s[smtp_slot::Cc])) {
+    listPath = s[smtp_slot::Cc];
+    s[smtp_slot::ListInUse] = listPath;
+    s[smtp_slot::Cc].clear();
     run.listPosition = ListPosition::Cc;
   }
-  if (listPath.empty() && IsListCandidate(s[2])) {
-    listPath = s[2];
-    s[4] = listPath;
-    s[2].clear();
+  if (listPath.empty() && IsListCandidate(s[smtp_slot::Bcc])) {
+    listPath = s[smtp_slot::Bcc];
+    s[smtp_slot::ListInUse] = listPath;
+    s[smtp_slot::Bcc].clear();
     run.listPosition = ListPosition::Bcc;
   }
   run.Log(" toList:" + listPath);

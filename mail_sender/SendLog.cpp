@@ -87,7 +87,9 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
   auto record = [&](int number) {
     return foundation::RegisterRecord({Format("%4.4d", number),
                                        Format("%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute),
-                                       label, run.arSMTP[6], run.arSMTP[15], run.recipients, run.arSMTP[5],
+                                       label, run.arSMTP[smtp_slot::FromName],
+                                       run.arSMTP[smtp_slot::Subject], run.recipients,
+                                       run.arSMTP[smtp_slot::From],
                                        std::to_string(sent), std::to_string(failed)});
   };
   bool ok = true;
