@@ -77,9 +77,10 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message, in
     }
   }
   file.Close();
-  for (int i = 1; i <= 18; ++i)
+  for (int i = 1; i <= 18; ++i) {
     const std::string& value = run.arSMTP[i];
     run.Log(Format("arSMTP[%d]:%s", i, (i == smtp_slot::Footer ? SizeOnly(value) : value).c_str()));
+  }
   return true;
 }
 
