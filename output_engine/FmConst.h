@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace output_engine {
@@ -36,6 +37,61 @@ constexpr int ColCol = 9;        // grid column
 constexpr int ColRelated = 11;   // related items, variable reference, "on" for 382
 constexpr int ColTable = 16;     // table number 1..15; later the option template
 constexpr int ColValueTpl = 18;  // value template kept by the record engine
+
+// Attribute codes (column 7 of an item): the numbers that form definitions use, named after the
+// names the tables below give them. The item table holds a code as decimal text, compared as
+// text: IsAttr tells whether a text is a code.
+namespace attr {
+inline constexpr int None = 0;
+inline constexpr int GivenValue = 10;        // 指定値: the related reference or its item's value
+inline constexpr int WidePassword = 51;      // パスワード（全角）
+inline constexpr int Hidden = 52;
+inline constexpr int Password = 53;
+inline constexpr int RealNumber = 100;
+inline constexpr int Integer = 101;
+inline constexpr int AtMostRelated = 110;    // MIN: not above the related value
+inline constexpr int AtLeastRelated = 111;   // MAX: not below the related value
+inline constexpr int Label = 200;
+inline constexpr int Calculated = 300;       // 演算: the sum of the items it names
+inline constexpr int EraDate = 301;          // 和暦 Gyy.mm.dd
+inline constexpr int GregorianDate = 302;    // 西暦年月日
+inline constexpr int DateWords = 306;        // a date in words (year 年 month 月 day 日)
+inline constexpr int ShortDate = 310;        // yy/mm/dd
+inline constexpr int Date = 311;             // yyyy/mm/dd
+inline constexpr int Year = 330;
+inline constexpr int Month = 331;
+inline constexpr int Day = 332;
+inline constexpr int Money = 350;            // 金額: grouped by commas
+inline constexpr int Digits = 400;           // 半角数字
+inline constexpr int Letters = 401;          // 半角英字
+inline constexpr int LettersDigits = 402;    // 半角英数
+inline constexpr int LettersSymbols = 403;   // 半角英記号
+inline constexpr int DigitsHyphen = 404;
+inline constexpr int IpAddress = 405;
+inline constexpr int Mail = 600;
+inline constexpr int MailLowerCase = 601;
+inline constexpr int Url = 610;
+inline constexpr int FullWidth = 710;        // 全角
+inline constexpr int Hiragana = 711;
+inline constexpr int Katakana = 712;         // 全角カタカナ
+inline constexpr int Upload = 901;
+inline constexpr int Unconverted = 902;      // 無変換
+inline constexpr int Entry = 903;            // エントリ
+}  // namespace attr
+
+// Whether text is the decimal text of code ("600" for attr::Mail), as the item table holds it.
+constexpr bool IsAttr(std::string_view text, int code) {
+  char digits[12] = {};
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + code % 10);
+    code /= 10;
+  } while (code > 0);
+  if (text.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] != digits[n - 1 - i]) return false;
+  return true;
+}
 
 constexpr int MaxItems = 799;    // an entry holds at most this many items
 constexpr int MaxTables = 15;
