@@ -14,10 +14,13 @@ bool TraceLog::LogOpen(int mode, const std::string& path) {
   platform::OpenMode how =
       (mode == 1 || mode == 3) ? platform::OpenMode::Rewrite : platform::OpenMode::Append;
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (file_.Open(path, how)) {
+    int error = 0;
+    if (file_.Open(path, how, &error)) {
       enabled_ = true;
       return true;
     }
+    // A pipe, device or socket in the log's place: no trace, at once.
+    if (error == platform::kNotRegularFile) break;
     platform::SleepMs(100);
   }
   return false;

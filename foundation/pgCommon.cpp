@@ -22,7 +22,10 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
   for (int attempt = 0; attempt < platform::kHoldAttempts; ++attempt) {
-    if (!fileName.empty() && arFile[slot].Open(fileName, how)) return true;
+    int error = 0;
+    if (!fileName.empty() && arFile[slot].Open(fileName, how, &error)) return true;
+    // A pipe, device or socket in the file's place stays one: no attempt would open it.
+    if (error == platform::kNotRegularFile) break;
     platform::SleepMs(RetryWait);
   }
   message = std::string(kBusyMessage) + fileName;

@@ -25,7 +25,8 @@ struct TextSlots {
 
   // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
   // 3 writes at its end (2 when the file is missing). Up to 30 attempts (platform::kHoldAttempts)
-  // RetryWait apart; after the last, message := busy message + file name. On success the
+  // RetryWait apart; after the last, message := busy message + file name. A pipe, device or
+  // socket in the file's place ends the attempts at once with the same message. On success the
   // message is not touched.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }

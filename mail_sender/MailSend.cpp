@@ -368,8 +368,11 @@ bool DirectSend(TressikRun& run, std::string& message, bool& raised, bool& succe
 
 // The list send: one message for each line of the list file whose address is plain, in the
 // list's position (To, CC or BCC), then the job's own addresses and the copy to the sender.
-// False when the list cannot be opened; success tells whether any message went out.
-bool ListSend(TressikRun& run, const std::string& listPath, std::string& message, bool& success) {
+// False when the list cannot be opened; success tells whether any message went out. A list
+// that could not be read to its end sends no more and sets failure, which the run answers
+// after the send logs have taken what went out.
+bool ListSend(TressikRun& run, const std::string& listPath, std::string& message, bool& success,
+              std::string& failure) {
   auto& s = run.arSMTP;
   run.Log("MailList送信？:(WaitOpen):" + listPath);
   if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
@@ -405,14 +408,20 @@ bool ListSend(TressikRun& run, const std::string& listPath, std::string& message
     }
   }
   run.log.Gather(false);
+  if (run.files[2].ReadFailed()) {
+    failure = "Cannot Read : " + listPath;
+    run.Log(failure);
+  }
   run.files[2].Close();
   run.adminLine = false;
-  if (!s[smtp_slot::To].empty()) SendCounted(run, s[smtp_slot::To], "", s[smtp_slot::ReplyTo], "");
-  if (!s[smtp_slot::Cc].empty()) SendCounted(run, "", s[smtp_slot::Cc], s[smtp_slot::ReplyTo], "");
-  if (!s[smtp_slot::Bcc].empty())
-    SendCounted(run, "", "", s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
-  if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-    SendCounted(run, run.senderOwnAddress, "", s[smtp_slot::ReplyTo], "");
+  if (failure.empty()) {
+    if (!s[smtp_slot::To].empty()) SendCounted(run, s[smtp_slot::To], "", s[smtp_slot::ReplyTo], "");
+    if (!s[smtp_slot::Cc].empty()) SendCounted(run, "", s[smtp_slot::Cc], s[smtp_slot::ReplyTo], "");
+    if (!s[smtp_slot::Bcc].empty())
+      SendCounted(run, "", "", s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
+    if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
+      SendCounted(run, run.senderOwnAddress, "", s[smtp_slot::ReplyTo], "");
+  }
   success = run.okCount > 0;
   return true;
 }
@@ -454,8 +463,9 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
   run.Log(" toList:" + listPath);
 
   bool success = false;
+  std::string listFailure;  // a list that could not be read to its end
   if (listPath.empty() ? !DirectSend(run, message, raised, success)
-                       : !ListSend(run, listPath, message, success))
+                       : !ListSend(run, listPath, message, success, listFailure))
     return false;
   if (run.okCount + run.ngCount > 0) {
     std::string logMessage;
@@ -467,6 +477,14 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
       message = logMessage;
       return false;
     }
+  }
+  if (!listFailure.empty()) {
+    message = listFailure;
+    return false;
+  }
+  if (!listFailure.empty()) {
+    message = listFailure;
+    return false;
   }
   message = Format("# 送信完了 OK:%d 件  NG:%d 件", run.okCount, run.ngCount);
   StatusOut(run, message);

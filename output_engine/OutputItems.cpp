@@ -266,6 +266,8 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   int count = 0;
   std::string line;
   while (run.slots[0].ReadLine(line)) ++count;
+  // Unreadable to its end: counted as a file that cannot be opened.
+  if (run.slots[0].ReadFailed()) count = 0;
   run.slots[0].Close();
   return count;
 }
@@ -280,8 +282,8 @@ bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::s
     value = foundation::NextField(line, "\t");
     if (firstLineOnly) break;
   }
-  file.Close();
-  return true;
+  if (file.ReadFailed()) value.clear();
+  return !file.ReadFailed();
 }
 
 void FormatFileDate(std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "foundation/jString.h"
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
@@ -67,6 +68,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   std::string slotMessage;
   if (!run.slots.OpenTextFileRetry(2, 1, path, slotMessage)) {
     message = " ReadDataFile: " + slotMessage;
+    // A data file that is there and cannot be read is no empty list: the page says so.
+    OutLineBR(run, foundation::EscapeHtml(message));
     return false;
   }
   platform::TextFile& file = run.slots[2];
@@ -138,6 +141,14 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
       }
       break;
     }
+  }
+  if (file.ReadFailed()) {
+    // The records after the failed read are unknown: no page of a part of them.
+    file.Close();
+    message = " ReadDataFile: Cannot Read : " + path;
+    log.LogOut(message);
+    OutLineBR(run, foundation::EscapeHtml(message));
+    return false;
   }
   file.Close();
   TraceF(run, " PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1);

@@ -74,6 +74,7 @@ struct OmbraneRun {
   // and the run answers NG with this message whatever its handler reports.
   std::string fault;
   bool faultIsRead = false;  // the fault is a file that could not be read
+  std::string faultFile;     // the file or folder of the fault, as its message shows it
   // The files this run has written as generated files (resolved paths).
   std::set<std::string> written;
   std::set<std::string> writtenFolded;  // the same paths as asked for, letters folded
@@ -154,8 +155,9 @@ struct OmbraneRun {
   std::string DataPath(const std::string& site, const std::string& name) const;  // .../Data/name
   bool ResultWriteLine(const std::string& line);
   bool Faulted() const { return !fault.empty(); }
-  // Logs the failed step; the first one becomes the run's fault.
-  void NoteFault(const std::string& text);
+  // Logs the failed step (text, which shows file as it is named there); the first one becomes
+  // the run's fault.
+  void NoteFault(const std::string& text, const std::string& file);
   bool WroteFile(const std::string& path) const;
 };
 

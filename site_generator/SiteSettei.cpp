@@ -132,6 +132,14 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
     }
     break;
   }
+  if (file.ReadFailed()) {
+    // Not the end of the register: the site's record may stand after the failed read.
+    file.Close();
+    NoteUnreadable(r, path);
+    message = "Cannot Read: " + foundation::EscapeHtml(path);
+    r.Log(message);
+    return false;
+  }
   file.Close();
   if (list) r.ResultWriteLine("</table>");
   r.Log(" readend");

@@ -41,7 +41,8 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   } else {
     bool existed = false;
     there = platform::MakeDir(userDir, &existed);
-    if (!there) r.NoteFault("Cannot Create : " + foundation::EscapeHtml(userDir));
+    if (!there)
+      r.NoteFault("Cannot Create : " + foundation::EscapeHtml(userDir), foundation::EscapeHtml(userDir));
   }
   if (!there) {
     message = "Cannot Create : " + foundation::EscapeHtml(userDir);

@@ -106,15 +106,15 @@ TEST_F(TressikProcess, InvitationAndReminder) {
 }
 
 TEST_F(TressikProcess, ParameterFileHeldByItsWriterSendsNothing) {
-  // The front end is still rewriting the parameter file (it holds it as a rewrite does): the
+  // The front end is still writing the parameter file in place (it holds it exclusively): the
   // relay does not go out without its subject and body, it answers with the file it could not
   // open. A missing parameter file is logged and the job goes on, as before.
   const std::string result = install->Tmp("result.sys"), parmFile = install->Tmp("parm.sys");
   testsupport::WriteFile(parmFile, "7\t件名\r\n8\t本文\r\n");
-  platform::FileRewrite writer;
-  ASSERT_TRUE(writer.Hold(parmFile));
+  platform::TextFile writer;
+  ASSERT_TRUE(writer.Open(parmFile, platform::OpenMode::Append));
   auto r = testsupport::RunProgram(install->Program(), {result, parmFile, "dm", "TRANS", "yamada", "pw1", "suzuki"});
-  writer.Release();
+  writer.Close();
   EXPECT_EQ(0, r.exitCode) << r.out;
   EXPECT_BYTES_EQ("Cannot Open : " + parmFile + "\r\n", testsupport::ReadFile(result));
   EXPECT_TRUE(Fresh().empty());

@@ -296,8 +296,8 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
   const std::string path = dir / "held.dat";
   WriteFile(path, "content\r\n");
   testsupport::MakeDirs(dir / "folder");
-  FileRewrite writer;  // a rewrite in progress holds the file exclusively
-  ASSERT_TRUE(writer.Hold(path));
+  TextFile writer;  // a writer in place holds the file exclusively
+  ASSERT_TRUE(writer.Open(path, OpenMode::Append));
   struct Case {
     std::string path;
     bool absent;
@@ -321,7 +321,7 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
     EXPECT_FALSE(file.Open(c.path, OpenMode::Read, &error)) << c.path;
     EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
   }
-  writer.Release();
+  writer.Close();
   // A lock that fails on request is a file that cannot be had for that attempt: the next
   // attempt reads it.
   FailNth(FaultStep::Lock, 1);
