@@ -164,7 +164,8 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   run.log.LogOut(".WriteCalendar " + name);
   std::string fieldName;
   for (int j = 1; j <= run.LastItem(); ++j) {
-    if (Column(run, j, ColRelated) != "%" + name || Column(run, j, ColAttr) != "311") continue;
+    if (Column(run, j, ColRelated) != "%" + name || !IsAttr(Column(run, j, ColAttr), attr::Date))
+      continue;
     GetNameField(j, run.curKey, Column(run, j, FM_TYPE), fieldName);
     TraceF(run, " target:%d:%s  TargetOption:%s", j, fieldName.c_str(), run.glTgOption.c_str());
   }

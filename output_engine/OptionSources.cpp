@@ -175,7 +175,7 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
   if (index < 1 || index > run.LastItem()) return false;
   const TArFormRow& item = run.arForm[index];
   std::string folder = run.entryDir;
-  if (item[ColAttr] == "452") MakeModuleName(run, "", folder);
+  if (IsAttr(item[ColAttr], attr::Module)) MakeModuleName(run, "", folder);
   const std::string path = folder + "/" + name + ".ent";
   platform::TextFile file;
   if (!platform::IsPlainName(name) || !file.Open(path, platform::OpenMode::Read)) {
