@@ -343,8 +343,8 @@ TEST_F(TressikProcess, AbsoluteTransferBaseNameDeletesNothing) {
 
 // A transfer run in <root>/tmp whose names lead out of their folder: the exchange folder outside
 // the installation (its body file would be deleted), and the parameter file's body file and mail
-// list by relative names that climb out of the current folder. Each is refused in the log, and
-// nothing is sent or deleted; the same files inside the installation go through.
+// lists (To, CC, BCC) by relative names that climb out of the current folder. Each is refused in
+// the log, and nothing is sent or deleted; the same files inside the installation go through.
 TEST_F(TressikProcess, TransferNamesThatLeaveTheirFolder) {
   const std::string tmp = install->root + "/tmp", outside = install->dir / "outside";
   testsupport::MakeDirs(outside);
@@ -370,6 +370,10 @@ TEST_F(TressikProcess, TransferNamesThatLeaveTheirFolder) {
       {"mail list climbing out", tmp, "8\t../../outside/list.txt\r\n",
        "Invalid mail list : ../../outside/list.txt", "", ""},
       {"mail list below", tmp, "8\tSub/list.txt\r\n", "", "list@example.jp", "引数の本文"},
+      {"CC list climbing out", tmp, "7\t../../outside/list.txt\r\n8\tone@example.jp\r\n",
+       "Invalid mail list : ../../outside/list.txt", "", ""},
+      {"BCC list climbing out", tmp, "2\t../../outside/list.txt\r\n8\tone@example.jp\r\n",
+       "Invalid mail list : ../../outside/list.txt", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
