@@ -255,12 +255,9 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
     // A "%" that a value brought along (an argument's) names no variable.
     if (FilledTextOf(run, source).Holds("%")) {
-      // A label's template is HTML: the record's values go into it as text of HTML. The title
-      // label (220) is never written: its value is the title text, escaped where "$TITLE" lands.
-      const bool html = type == "Label"sv && !IsAttr(item[ColAttr], attr::Title);
-      if (ConvPercentVar(run, source, item[FM_REQ], html)) {
+      if (ConvPercentVar(run, source, item[FM_REQ])) {
         if (type != "Label"sv && type != "Image"sv) item[FM_LINK].clear();
-      } else if (GetNarabijun(run, source, item[FM_REQ], html)) {
+      } else if (GetNarabijun(run, source, item[FM_REQ])) {
         if (tracing) TraceF(run, "  △△ arForm[%d][FM_REQ]:%s", i,
                                     IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str());
       } else {
@@ -289,7 +286,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     if (CheckZokuseiValueClear(run, i)) run.arForm[i][FM_REQ].clear();
 }
 
-bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
+bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result) {
   run.log.LogOut(".GetNarabijun : " + text);
   // The first "%" of the template text; a value put in before is passed over.
   const foundation::FilledText filled = FilledTextOf(run, text);
@@ -315,11 +312,11 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result,
   foundation::FilledText out;
   for (size_t j = 0; j < segments.size(); ++j) {
     if (j != k) {
-      AppendPart(out, segments[j].value, segments[j].bytes);
+      AppendLike(out, segments[j], segments[j].bytes);
       continue;
     }
     out.AppendTemplate(piece.substr(0, percent));
-    out.AppendValue(inHtml ? foundation::QuotesAsEntities(run.arData[n]) : run.arData[n]);
+    out.AppendValue(RecordValue(run, run.arData[n]));
     out.AppendTemplate(rest.substr(used));
   }
   result = KeepFilled(run, out);
@@ -381,16 +378,13 @@ void NonTableItem(LantrelRun& run, const std::string& rowText) {
   if (run.log.LogEnabled())
     run.log.LogOut("................NonTableItem................. " + rowText);
   if (rowText.empty()) return;
-  run.glItemText.clear();
+  ClearItemText(run);
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (item[ColRow] == rowText && !IsAttr380or381(item[ColAttr])) WriteWebItem(run, i);
   }
-  if (!run.glItemText.empty()) {
-    OutLine(run, run.glItemText);
-    run.glItemText.clear();
-  }
+  if (!run.glItemText.empty()) MoveItemText(run);
 }
 
 bool WriteWebItem(LantrelRun& run, int index) {

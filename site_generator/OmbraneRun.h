@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/FieldSplit.h"
+#include "foundation/FilledText.h"
 #include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
@@ -123,7 +124,7 @@ struct OmbraneRun {
   int sErrorHTML = 1;
 
   // Settings confirmation table.
-  std::string glListPage;
+  foundation::FilledText glListPage;  // the settings table, rendered when it is answered
 
   // Page generation.
   std::int16_t curLayout = 0, curLevel = 9;
@@ -142,7 +143,9 @@ struct OmbraneRun {
   std::string arMenuKey[22];
   std::int16_t glMenuSection = 0, glMenuKind = 0, glMenuLineNo = 0;
   int sslEntryCount = 0;  // lines of the site's SSLEntry.dat, when its SSL mode was applied
-  std::string SozaiFile;  // text of the page being written; goes to disk as a whole
+  // The page being written, its outside values escaped where they land when it goes to disk as
+  // a whole.
+  foundation::FilledText SozaiFile;
 
   // Helpers.
   void Log(const std::string& text) { log.LogOut(text); }
