@@ -43,6 +43,7 @@ constexpr int ColValueTpl = 18;  // value template kept by the record engine
 // text: IsAttr tells whether a text is a code.
 namespace attr {
 inline constexpr int None = 0;
+inline constexpr int ResetButton = 6;       // a button item written as a reset button
 inline constexpr int GivenValue = 10;        // 指定値: the related reference or its item's value
 inline constexpr int WidePassword = 51;      // パスワード（全角）
 inline constexpr int Hidden = 52;

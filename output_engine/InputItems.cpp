@@ -119,7 +119,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   }
   std::string button;
   const std::string valueText = AttrValue(value);
-  if (attr == "6"sv) {
+  if (IsAttr(attr, attr::ResetButton)) {
     button = Format("<Input type=reset %s>", Format("value=\"%s\"", valueText.c_str()).c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),

@@ -191,7 +191,7 @@ void GetWriteSubmit(LantrelRun& run, int index, std::string& button) {
     button = item[ColRelated];
     return;
   }
-  if (item[ColAttr] == "6") {
+  if (IsAttr(item[ColAttr], attr::ResetButton)) {
     button = Format("<Input type=reset %s>",
                     caption.empty() ? "" : ("value=\"" + AttrValue(caption) + "\"").c_str());
   } else {
