@@ -58,6 +58,19 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
     }
     const foundation::InsertionPoint& at = points[point++];
     foundation::PageValue value{segment.kind, segment.bytes, segment.level, segment.css};
+    if (segment.kind == foundation::ValueKind::kHtml && at.context == foundation::Context::kRcdata &&
+        at.element == "textarea") {
+      // A record's HTML as a text area's text: the area reads it as text, references decoded,
+      // so it is written as it is. Where its bytes end the area, the last look judges what
+      // follows as the record's markup at its level.
+      std::string landed = value.bytes;
+      foundation::EndLoneLead(landed);
+      if (!landed.empty())
+        spans.push_back(
+            foundation::ValueSpan{out.size(), out.size() + landed.size(), true, segment.level});
+      out += landed;
+      continue;
+    }
     // An item's value comes through the tag filter, which wrote the brackets of the tags it
     // refused as "&LT;" and "&GT;": text, and a record's value outside element content, are
     // read as the browser reads those references.
@@ -78,8 +91,12 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
 }
 
 void AddLandedText(LantrelRun& run, const std::string& line) {
+  AddLandedText(run, FilledTextOf(run, line));
+}
+
+std::string AddLandedText(LantrelRun& run, const FilledText& text) {
   std::vector<foundation::ValueSpan> spans;
-  const std::string landed = LandedLine(run, FilledTextOf(run, line), spans);
+  const std::string landed = LandedLine(run, text, spans);
   const size_t at = run.glItemText.size();
   for (foundation::ValueSpan span : spans) {
     span.begin += at;
@@ -87,6 +104,7 @@ void AddLandedText(LantrelRun& run, const std::string& line) {
     run.itemSpans.push_back(span);
   }
   AddItemText(run, landed);
+  return landed;
 }
 
 void LastLook(LantrelRun& run) {
