@@ -107,6 +107,18 @@ std::string AddLandedText(LantrelRun& run, const FilledText& text) {
   return landed;
 }
 
+void OutLandedLine(LantrelRun& run, const FilledText& line) {
+  std::vector<foundation::ValueSpan> spans;
+  const std::string landed = LandedLine(run, line, spans);
+  const size_t at = run.OutBuf.size();
+  for (foundation::ValueSpan span : spans) {
+    span.begin += at;
+    span.end += at;
+    run.pageSpans.push_back(span);
+  }
+  OutLine(run, landed);
+}
+
 void LastLook(LantrelRun& run) {
   if (run.pageSpans.empty()) return;
   // A value found to do more than it may is written as plain text; looked at again, one that

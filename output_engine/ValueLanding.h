@@ -24,6 +24,9 @@ void AddLandedText(LantrelRun& run, const std::string& line);
 // added.
 std::string AddLandedText(LantrelRun& run, const foundation::FilledText& text);
 
+// A line of the page buffer (the line end added) with its values landed, their spans kept.
+void OutLandedLine(LantrelRun& run, const foundation::FilledText& line);
+
 // The last look over the page buffer before it is written: a value whose bytes make markup they
 // may not make (an element or attribute from a text value; a forbidden element, a handler, a
 // script address, base, meta refresh, srcdoc or style with url( from a record's HTML) is written
