@@ -466,6 +466,8 @@ TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
       {"<b>fine</b>", true, "<b>fine</b>"},
       // A "</" before no letter opens a comment that would swallow the template after it.
       {"a</\x81&", true, "a&lt;/\x81&amp;"},
+      // At the value's end, the comment takes the template's line end and tags.
+      {"a'</", true, "a&#39;&lt;/"},
   };
   for (const Case& c : cases) {
     LantrelRun run;
