@@ -310,7 +310,8 @@ void RunMainBlock(LantrelRun& run) {
     if (!RunOutput(run, message)) return;
     // The page goes to the output file as it is, line end added in place: a copy of a large
     // page would take as much fresh memory again.
-    LastLook(run);
+    // The last look parses the page only where a value could make markup once escaped.
+    if (run.pageValuesOpen) LastLook(run);
     run.OutBuf += "\r\n";
     run.slots[1].Write(std::move(run.OutBuf));
     run.log.LogLine("  Normal End");

@@ -9,6 +9,7 @@
 #include "output_engine/PageBuffer.h"
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
+#include "platform/Ascii.h"
 
 namespace output_engine {
 
@@ -28,6 +29,18 @@ std::string FilterEscapesRead(std::string text) {
   foundation::ReplaceAll("&LT;", "<", text);
   foundation::ReplaceAll("&GT;", ">", text);
   return text;
+}
+
+// Whether text holds the end tag of a text area, in any case: only that ends the area's text.
+bool EndsTextArea(const std::string& text) {
+  static const std::string kEnd = "</textarea";
+  for (size_t at = text.find("</"); at != std::string::npos; at = text.find("</", at + 1)) {
+    if (text.size() - at < kEnd.size()) return false;
+    size_t k = 2;
+    while (k < kEnd.size() && platform::FoldAscii(text[at + k]) == kEnd[k]) ++k;
+    if (k == kEnd.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -58,6 +71,10 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
     }
     const foundation::InsertionPoint& at = points[point++];
     foundation::PageValue value{segment.kind, segment.bytes, segment.level, segment.css};
+    if ((segment.kind == foundation::ValueKind::kHtml && at.context == foundation::Context::kText) ||
+        at.context == foundation::Context::kName || at.element == "meta" ||
+        (at.attr == foundation::AttrKind::kAddress && !at.valueStart && !at.schemeDecided))
+      run.pageValuesOpen = true;
     if (segment.kind == foundation::ValueKind::kHtml && at.context == foundation::Context::kRcdata &&
         at.element == "textarea") {
       // A record's HTML as a text area's text: the area reads it as text, references decoded,
@@ -65,6 +82,7 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
       // follows as the record's markup at its level.
       std::string landed = value.bytes;
       foundation::EndLoneLead(landed);
+      if (EndsTextArea(landed)) run.pageValuesOpen = true;
       if (!landed.empty())
         spans.push_back(
             foundation::ValueSpan{out.size(), out.size() + landed.size(), true, segment.level});
