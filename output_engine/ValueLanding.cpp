@@ -49,20 +49,14 @@ std::string LandedLine(LantrelRun& run, const FilledText& line,
                        std::vector<foundation::ValueSpan>& spans) {
   spans.clear();
   const auto& segments = line.Segments();
-  std::vector<std::string> between(1);
   bool any = false;
-  for (const FilledText::Segment& segment : segments) {
-    if (segment.value && segment.kind != foundation::ValueKind::kBuilt) {
-      between.emplace_back();
-      any = true;
-    } else {
-      between.back() += segment.bytes;
-    }
-  }
+  for (const FilledText::Segment& segment : segments)
+    any = any || (segment.value && segment.kind != foundation::ValueKind::kBuilt);
   if (!any) return line.Join();
-  const std::vector<foundation::InsertionPoint> points = foundation::DecideContexts(between);
+  const std::vector<foundation::InsertionPoint>& points = foundation::DecidedContexts(line);
   std::vector<std::string> trace;
   std::string out;
+  out.reserve(line.Segments().size() * 16);
   size_t point = 0;
   for (const FilledText::Segment& segment : segments) {
     if (!segment.value || segment.kind == foundation::ValueKind::kBuilt) {
