@@ -133,15 +133,18 @@ void OutLandedLine(LantrelRun& run, const FilledText& line) {
 
 void LastLook(LantrelRun& run) {
   if (run.pageSpans.empty()) return;
-  // A value found to do more than it may is written as plain text; looked at again, one that
-  // still does is written as nothing.
-  for (int round = 0; round < 2 && !run.pageSpans.empty(); ++round) {
+  // A value found to do more than it may is written as plain text; found again, it is written
+  // as nothing. A value mended can let the next one show what it does (a comment that a value
+  // opened held the values after it), so the page is looked at until no value offends.
+  std::vector<unsigned char> stage(run.pageSpans.size(), 0);
+  for (bool mended = true; mended;) {
+    mended = false;
     std::vector<std::string> trace;
     std::vector<size_t> offenders =
         foundation::LastLook(run.OutBuf, run.pageSpans, kFragmentParent, trace);
     TraceAll(run, trace);
-    if (offenders.empty()) return;
     std::sort(offenders.begin(), offenders.end());
+    offenders.erase(std::unique(offenders.begin(), offenders.end()), offenders.end());
     long long shift = 0;
     size_t next = 0;
     for (size_t k = 0; k < run.pageSpans.size(); ++k) {
@@ -150,13 +153,15 @@ void LastLook(LantrelRun& run) {
       span.end = static_cast<size_t>(static_cast<long long>(span.end) + shift);
       if (next >= offenders.size() || offenders[next] != k) continue;
       ++next;
+      if (stage[k] == 2) continue;
       const std::string bytes = run.OutBuf.substr(span.begin, span.end - span.begin);
-      const std::string plain = round == 0 ? AttrValue(bytes) : std::string();
+      const std::string plain = stage[k]++ == 0 ? AttrValue(bytes) : std::string();
       run.log.LogOut(" (page) a value written as plain text: " + Shown(run, bytes));
       run.OutBuf.replace(span.begin, bytes.size(), plain);
       shift += static_cast<long long>(plain.size()) - static_cast<long long>(bytes.size());
       span.end = span.begin + plain.size();
       span.markup = false;
+      mended = true;
     }
   }
 }

@@ -566,3 +566,22 @@ TEST(HostileValues, CalendarFieldNameLandsInTheHandler) {
   EXPECT_LT(27u, spans) << run.glItemText;
   EXPECT_EQ(std::string::npos, run.glItemText.find("\" autofocus"));
 }
+
+// A comment that one value opens holds the next value; once the first is mended, the next shows
+// its own and is mended too, however many stand in a row.
+TEST(HostileValues, LastLookMendsValuesThatAnEarlierOneHid) {
+  const std::string value = "a'</";
+  LantrelRun run;
+  Prepare(run);
+  run.OutBuf = "<td>";
+  for (int n = 0; n < 4; ++n) {
+    run.pageSpans.push_back(
+        foundation::ValueSpan{run.OutBuf.size(), run.OutBuf.size() + value.size(), true, 1});
+    run.OutBuf += value + "\r\n";
+  }
+  run.OutBuf += "<b>ok</b></td>";
+  LastLook(run);
+  std::string expected = "<td>";
+  for (int n = 0; n < 4; ++n) expected += "a&#39;&lt;/\r\n";
+  EXPECT_EQ(expected + "<b>ok</b></td>", run.OutBuf);
+}
