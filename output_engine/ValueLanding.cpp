@@ -2,6 +2,7 @@
 #include "output_engine/ValueLanding.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/PageContext.h"
 #include "foundation/jString.h"
@@ -41,6 +42,52 @@ bool EndsTextArea(const std::string& text) {
     if (k == kEnd.size()) return true;
   }
   return false;
+}
+
+// The length of the character reference at text[at] ("&amp;", "&#39;", "&#xFFFD;"), 0 when
+// none stands there.
+size_t ReferenceAt(const std::string& text, size_t at) {
+  size_t k = at + 1;
+  const bool numeric = k < text.size() && text[k] == '#';
+  const bool hex = numeric && k + 1 < text.size() && (text[k + 1] == 'x' || text[k + 1] == 'X');
+  k += numeric ? (hex ? 2 : 1) : 0;
+  const size_t first = k;
+  while (k < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[k]))
+                             : numeric ? std::isdigit(static_cast<unsigned char>(text[k]))
+                                       : std::isalnum(static_cast<unsigned char>(text[k]))))
+    ++k;
+  return k > first && k < text.size() && text[k] == ';' ? k + 1 - at : 0;
+}
+
+// A value's bytes as plain text: every "< > \" '" and every "&" that begins no reference as a
+// reference. The references the value holds already (its escape's, a blank written as "&nbsp;")
+// read as they did, and none of them makes markup.
+std::string PlainText(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '&') {
+      const size_t n = ReferenceAt(bytes, i);
+      if (n != 0) {
+        out.append(bytes, i, n);
+        i += n - 1;
+      } else {
+        out += "&amp;";
+      }
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&#39;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -155,7 +202,7 @@ void LastLook(LantrelRun& run) {
       ++next;
       if (stage[k] == 2) continue;
       const std::string bytes = run.OutBuf.substr(span.begin, span.end - span.begin);
-      const std::string plain = stage[k]++ == 0 ? AttrValue(bytes) : std::string();
+      const std::string plain = stage[k]++ == 0 ? PlainText(bytes) : std::string();
       run.log.LogOut(" (page) a value written as plain text: " + Shown(run, bytes));
       run.OutBuf.replace(span.begin, bytes.size(), plain);
       shift += static_cast<long long>(plain.size()) - static_cast<long long>(bytes.size());

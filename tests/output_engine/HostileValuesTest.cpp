@@ -468,6 +468,8 @@ TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
       {"a</\x81&", true, "a&lt;/\x81&amp;"},
       // At the value's end, the comment takes the template's line end and tags.
       {"a'</", true, "a&#39;&lt;/"},
+      // The references a value holds already read as they did.
+      {"x&nbsp;<b>&amp;</b>&#xFFFD;&x", false, "x&nbsp;&lt;b&gt;&amp;&lt;/b&gt;&#xFFFD;&amp;x"},
   };
   for (const Case& c : cases) {
     LantrelRun run;
