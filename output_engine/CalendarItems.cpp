@@ -1,6 +1,8 @@
 // CalendarItems: calendar labels and calendar selections (see CalendarItems.h).
 #include "output_engine/CalendarItems.h"
 
+#include <cerrno>
+
 #include "foundation/Format.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
@@ -101,9 +103,14 @@ bool GetMonthList(LantrelRun& run, int kind, int year, int month, int,
   std::string path;
   GetFormMasterName(run.ROOT, run.dataDir, name, ".dat", path);
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) {
+  int openError = 0;
+  if (!file.Open(path, platform::OpenMode::Read, &openError)) {
+    if (openError != ENOENT && openError != ENOTDIR) {
+      OutReadError(run, path, true);
+      return false;
+    }
     run.log.LogOut("Cannot Read : " + path);
-    return false;
+    return true;
   }
   std::string line;
   while (file.ReadLine(line)) {
@@ -117,7 +124,8 @@ bool GetMonthList(LantrelRun& run, int kind, int year, int month, int,
     TraceF(run, "[%d]:%s", d, list[static_cast<size_t>(d)].c_str());
   }
   if (file.ReadFailed()) {
-    run.log.LogOut("Cannot Read : " + path);
+    list.fill(std::string());
+    OutReadError(run, path, true);
     return false;
   }
   return true;
@@ -169,28 +177,32 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
   run.log.LogOut(".WriteCalendar " + name);
   std::string fieldName;
   for (int j = 1; j <= run.LastItem(); ++j) {
-    if (Column(run, j, 11) != "%" + name || Column(run, j, 7) != "311") continue;
+    if (Column(run, j, ColRelated) != "%" + name || !IsAttr(Column(run, j, ColAttr), attr::Date))
+      continue;
     GetNameField(j, run.curKey, Column(run, j, FM_TYPE), fieldName);
     TraceF(run, " target:%d:%s  TargetOption:%s", j, fieldName.c_str(), run.glTgOption.c_str());
   }
   SetupKvCalendar(run);
   run.log.LogOut("  end(setupkvcalen)");
-  if (!Column(run, index, 11).empty()) SetVisibleDateLink(run);
+  if (!Column(run, index, ColRelated).empty()) SetVisibleDateLink(run);
   KvCalendar& cal = *run.CalendarModel;
 
   html = FilledText();
   std::string background = Column(run, index, FM_OPTION);
   if (background.empty()) background = "#FFFFFF";
-  const int cut = foundation::StrToIntDef(Column(run, index, 5), 0);
+  const int cut = foundation::StrToIntDef(Column(run, index, FM_LEN), 0);
   const bool listForm = Column(run, index, FM_HAICHI) == "#LIST";
   std::array<std::string, 32> list;
   if (listForm) {
-    int width = foundation::StrToIntDef(Column(run, index, 6), 0);
+    int width = foundation::StrToIntDef(Column(run, index, ColSize2), 0);
     std::string widthAttr = width != 0 ? Format(" width=\"%d\"", width) : std::string();
     html = html + Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
                               background.c_str());
     int kind = foundation::StrToIntDef(Column(run, index, FM_CONT), 1);
-    GetMonthList(run, kind, cal.Year(), cal.Month(), 31, list);
+    if (!GetMonthList(run, kind, cal.Year(), cal.Month(), 31, list)) {
+      html = FilledText();
+      return true;
+    }
   } else {
     html = html + Format("<Table bgcolor=\"%s\" border=0 cellpadding=2><TBODY ALIGN=LEFT>",
                               background.c_str());
@@ -202,9 +214,9 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
   if (listForm) link = Column(run, index, FM_VALUE);
   else if (Column(run, index, FM_LINK).empty()) link = "javaScript:;";
   else MakeCalendarUrl(run, Column(run, index, FM_LINK), link);
-  const std::string target = Column(run, index, 6).empty()
+  const std::string target = Column(run, index, ColSize2).empty()
                                  ? std::string()
-                                 : " target=\"" + AttrValue(Column(run, index, 6)) + "\"";
+                                 : " target=\"" + AttrValue(Column(run, index, ColSize2)) + "\"";
 
   const int year = cal.Year(), month = cal.Month(), shownDay = cal.Day();
   html = html + Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
@@ -258,25 +270,37 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
 }
 
 bool SelectCalendar(LantrelRun& run, int index) {
-  const int fieldNo = foundation::StrToIntDef(Column(run, index, 6), 1);
+  const int fieldNo = foundation::StrToIntDef(Column(run, index, ColSize2), 1);
   const std::string suffix = Column(run, index, FM_VALUE);
   TraceF(run, ".SelectCalendar Suffix:%s FieldNo:%d", suffix.c_str(), fieldNo);
   SetupKvCalendar(run);
   run.log.LogOut("  end(setupkvcalendar)");
+  const size_t itemTextBefore = run.glItemText.size();
   const KvCalendar& cal = *run.CalendarModel;
   const bool plain = suffix.empty() || platform::IsPlainName(suffix);
   for (int day = 1; day <= 31; ++day) {
     std::string path = run.dataDir + "/" + suffix + Format("%2.2d%2.2d", cal.Year(), cal.Month()) +
                        Format("%2.2d", day) + ".dat";
     platform::TextFile file;
-    if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+    int openError = ENOENT;
+    if (!plain || !file.Open(path, platform::OpenMode::Read, &openError)) {
+      if (openError != ENOENT && openError != ENOTDIR) {
+        CutItemText(run, itemTextBefore);
+        OutReadError(run, path, false);
+        return false;
+      }
       run.DayLinkVisible[static_cast<size_t>(day)] = false;
       run.log.LogOut("  ◆Not Found:" + path);
       continue;
     }
     run.log.LogOut("  ○Found:" + path);
     std::string line;
-    file.ReadLine(line);
+    if (!file.ReadLine(line) && file.ReadFailed()) {
+      // No list without the day that is there: the caller closes the control.
+      CutItemText(run, itemTextBefore);
+      OutReadError(run, path, false);
+      return false;
+    }
     if (fieldNo > kHighestFieldNo || fieldNo < 0) {
       OutLine(run, "不正な FieldNo ");
       file.Close();

@@ -35,7 +35,7 @@ bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(
 
 bool IsVisibleOnItem(LantrelRun& run, int i) {
   if (!InTable(run, i)) return false;
-  return run.arForm[i][ColAttr] == "204"sv && run.arForm[i][FM_HIDE] != "on"sv;
+  return IsAttr(run.arForm[i][ColAttr], attr::RecordFooter) && run.arForm[i][FM_HIDE] != "on"sv;
 }
 
 bool WriteInput(LantrelRun& run, int i) {
@@ -54,12 +54,13 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string maxText =
       IsIntegerText(item[ColSize2], maxLength) ? "maxlength=\"" + item[ColSize2] + "\"" : std::string();
   const std::string& attr = item[ColAttr];
-  std::string passwordText = attr == "53"sv ? "type=password" : "";
+  std::string passwordText = IsAttr(attr, attr::Password) ? "type=password" : "";
   int code = StrToIntDef(attr, 0);
-  std::string typeText = code == 52 ? "type=Hidden" : code == 901 ? "type=file" : "";
+  std::string typeText =
+      code == attr::Hidden ? "type=Hidden" : code == attr::Upload ? "type=file" : "";
 
   std::string value = GetItemValue(run, run.arForm, i);
-  if (attr != "902"sv) {
+  if (!IsAttr(attr, attr::Unconverted)) {
     std::string converted;
     SystemHensuu(run, value, item[ColRelated], converted);
     value = converted;
@@ -80,7 +81,7 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   const PageValue nameText = PageValue::Text(name);
-  if (attr == "51"sv) {
+  if (IsAttr(attr, attr::WidePassword)) {
     const char* shown = value.empty() ? "" : "＊＊＊";
     html = html + kCrLf + "<Input Type=\"Hidden\" Name=\"" + nameText + "\" Value=\"" + valueText +
            "\">" + kCrLf + "<Input Name=\"HDN-" + nameText +
@@ -93,7 +94,7 @@ bool WriteInput(LantrelRun& run, int i) {
   html = html + kCrLf + Format("<Input %s %s Name=\"", typeText.c_str(), passwordText.c_str()) +
          nameText + "\" Value=" + quote + valueText + quote +
          Format(" %s %s>", sizeText.c_str(), maxText.c_str());
-  if (attr == "901"sv) {
+  if (IsAttr(attr, attr::Upload)) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
     html = html + kCrLf + Format("<Input type=Hidden %s Name=\"", passwordText.c_str()) +
@@ -109,7 +110,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   if (!InTable(run, i)) return false;
   const TArFormRow& item = run.arForm[i];
   const std::string& attr = item[ColAttr];
-  if (attr == "381"sv || attr == "204"sv) return false;
+  if (IsAttr(attr, attr::RecordFooterText) || IsAttr(attr, attr::RecordFooter)) return false;
   const std::string& value = item[FM_VALUE];
   if (value.empty()) {
     run.log.LogOut("ValueBlank");
@@ -117,7 +118,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   }
   // The caption and the record key in the name are outside values, text in their attributes.
   const PageValue caption = PageValue::Text(value);
-  if (attr == "6"sv)
+  if (IsAttr(attr, attr::ResetButton))
     AddLandedText(run, "<Input type=reset value=\"" + caption + "\">");
   else
     AddLandedText(run, Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(),

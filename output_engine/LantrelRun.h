@@ -82,6 +82,8 @@ struct LantrelRun {
   std::string glPageKensuu;  // page size text of "KS="
   std::string uxKey;
   std::string recfile;
+  // The record-list file when it is there and could not be read: the page is its error.
+  std::string recfileUnread;
   std::string dtname;
   std::string glTgOption;
 
@@ -94,7 +96,7 @@ struct LantrelRun {
   // Page buffer, item text buffer and the checks' collected messages.
   std::string OutBuf;
   std::string glItemText;
-  std::string MsgText;
+  std::string MsgText;  // the checks' collected messages: never collected, so empty
   // The values' bytes in the item text and in the page buffer, in order, for the last look.
   std::vector<foundation::ValueSpan> itemSpans;
   std::vector<foundation::ValueSpan> pageSpans;
@@ -102,7 +104,6 @@ struct LantrelRun {
   // content or a text area, a name, a meta tag's value, an address whose scheme is still open):
   // only then is the last look needed.
   bool pageValuesOpen = false;
-  bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
 
   // Item table and table sizes (index 1..15 for tables).
   TArForm arForm;

@@ -6,6 +6,8 @@
 // value is escaped.
 #include "output_engine/MemoImage.h"
 
+#include <cerrno>
+
 #include "foundation/Format.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
@@ -102,7 +104,7 @@ bool WriteImage(LantrelRun& run, int index) {
     return true;
   }
   std::string source = value;
-  if (attr == "256"sv) GetAliasFile(run, index, source);
+  if (IsAttr(attr, attr::RelatedAliasFile) && !GetAliasFile(run, index, source)) return false;
   if (value.empty()) {
     int k = 0;
     if (!IsIntegerText(related, k)) k = index;
@@ -111,7 +113,7 @@ bool WriteImage(LantrelRun& run, int index) {
     source = Format("/%s/%s/%s/%s", "Usr", run.siteUser.c_str(), "Images", source.c_str());
   }
   std::string shown = source, link, target;
-  const bool linked = attr == "202"sv || attr == "250"sv;
+  const bool linked = IsAttr(attr, attr::Link) || IsAttr(attr, attr::LinkToo);
   if (linked) {
     std::string anchorText = source;
     GetLinkLine(run, index, source, "", "", anchorText, link, target);
@@ -126,7 +128,7 @@ bool WriteImage(LantrelRun& run, int index) {
       AddItemText(run, "&nbsp;");
       return false;
     }
-  } else if (attr == "252"sv) {
+  } else if (IsAttr(attr, attr::Variable)) {
     std::string extension = LowerExtension(value);
     if (Holds(related, "."))
       extension = related;
@@ -143,7 +145,7 @@ bool WriteImage(LantrelRun& run, int index) {
                      AttrText("width", item[FM_LEN]) + AttrText("height", item[ColSize2]) +
                      AttrText("alt", item[FM_OPTION]) + " Border=0>";
   const std::string linkWritten = platform::FoldAsciiText(item[FM_LINK]);
-  if (attr == "202"sv && (linkWritten == "http://"sv || linkWritten == "mailto:"sv)) {
+  if (IsAttr(attr, attr::Link) && (linkWritten == "http://"sv || linkWritten == "mailto:"sv)) {
     AddItemText(run, "&nbsp;");
     return false;
   }
@@ -170,14 +172,19 @@ bool WriteImage(LantrelRun& run, int index) {
   return true;
 }
 
-void GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
+bool GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
   const std::string value = GetItemValue(run, run.arForm, index);
   const std::string& list = run.arForm[index][ColRelated];
   const std::string path = run.dataDir + "/" + list + ".dat";
   platform::TextFile file;
-  if (!platform::IsPlainName(list) || !file.Open(path, platform::OpenMode::Read)) {
+  int openError = 0;
+  if (!platform::IsPlainName(list) || !file.Open(path, platform::OpenMode::Read, &openError)) {
+    if (platform::IsPlainName(list) && openError != ENOENT && openError != ENOTDIR) {
+      OutReadError(run, path, true);
+      return false;
+    }
     run.log.LogOut("データファイルが見つかりません" + path);
-    return;
+    return true;
   }
   fileName.clear();
   const std::string foldedValue = platform::FoldAsciiText(value);
@@ -190,11 +197,13 @@ void GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
       break;
     }
   }
-  if (file.ReadFailed()) {
-    fileName.clear();
-    run.log.LogOut("Cannot Read : " + path);
-  }
+  const bool read = !file.ReadFailed();
   file.Close();
+  if (!read) {
+    fileName.clear();
+    OutReadError(run, path, true);
+  }
+  return read;
 }
 
 }  // namespace output_engine

@@ -138,7 +138,8 @@ bool FileHolds(const std::string& resolvedPath, const std::string& bytes);
 // treats the second as absence would build its output from nothing.
 bool NoSuchFile(int errorNumber);
 
-// Waiting for a file that another process holds: the same attempts and pause as a text-file slot.
+// Waiting for a file that another process holds: the one wait of the suite's text-file slots,
+// whole-file rewrites and settings reads, 30 attempts 500 ms apart.
 constexpr int kHoldAttempts = 30;
 constexpr unsigned kHoldPauseMs = 500;
 // The rounds of a rewrite that puts a new file in place while others make and remove files of
@@ -171,8 +172,8 @@ class FileRewrite {
   // The held file's whole content (no line conventions applied), read without first clearing
   // the memory it goes to.
   bool ReadAll(std::unique_ptr<char[]>& bytes, size_t& size);
-  // The held file's whole content mapped into memory for as long as the hold lasts (nobody
-  // changes a held file); falls back to ReadAll where it cannot be mapped.
+  // The held file's whole content, read once and kept for as long as the hold lasts (nobody
+  // changes a held file).
   bool View(const char*& data, size_t& size);
 
   // Buffered output to the temporary file; large pieces go out as they are. False once a write
@@ -208,9 +209,9 @@ class FileRewrite {
   long existingUid_ = -1, existingGid_ = -1;
   std::string path_, dir_, name_, tempName_;
   std::string out_;  // grows with what is written, up to kOutBuffer, then goes to the file
-  void* map_ = nullptr;
+  void* map_ = nullptr;  // memory of View's content
   size_t mapSize_ = 0;
-  std::unique_ptr<char[]> read_;  // the content when it could not be mapped
+  std::unique_ptr<char[]> read_;  // View's content where that memory could not be had
 };
 
 // What a whole-file rewrite does with the permission of a file that is there: keep it, or

@@ -17,8 +17,9 @@
 # the page and the element or attribute. The pages of the first round are also loaded in headless
 # Chromium (hostile_probe.py): no script may run and no request leave the page.
 # Usage: page_values.py BUILD SOURCE SCRATCH [CHROMIUM]
-# Environment: PAGE_VALUES_SEED (the seed; a new one each run otherwise, printed), and
-# PAGE_VALUES_ROUNDS (random rounds a run, default 3).
+# Environment: PAGE_VALUES_SEED (the seed, printed; 1 by default so that every run of the suite
+# draws the same values, "random" for a new one), and PAGE_VALUES_ROUNDS (random rounds a run,
+# default 3).
 import functools
 import html
 import json
@@ -32,7 +33,8 @@ import time
 
 build, src, scratch = sys.argv[1:4]
 chromium = sys.argv[4] if len(sys.argv) > 4 else ""
-seed = int(os.environ.get("PAGE_VALUES_SEED") or time.time_ns() % 1000000007)
+seed_text = os.environ.get("PAGE_VALUES_SEED") or "1"
+seed = time.time_ns() % 1000000007 if seed_text == "random" else int(seed_text)
 rounds = int(os.environ.get("PAGE_VALUES_ROUNDS") or 3)
 rng = random.Random(seed)
 print(f"seed {seed} (PAGE_VALUES_SEED={seed} repeats this run), {rounds} rounds", flush=True)
@@ -444,8 +446,11 @@ def compare(what, plain_tree, tree, values, round_number):
                 if marker not in values.where:
                     continue
                 if where in ("@style", "text of style"):
+                    # The settings that reach CSS are register fields, which keep a control
+                    # character as a blank.
+                    stored = CONTROL_OR_TAB.sub(" ", decode(cp932(values.where[marker][1])))
                     if (marker, where) in reported or (IN_URL.search(text[:found.start()]) and
-                                                       IMAGE_NAME.fullmatch(decode(cp932(values.where[marker][1])))):
+                                                       IMAGE_NAME.fullmatch(stored)):
                         continue
                     reported.add((marker, where))
                     failures.append(f"round {round_number}, {what}: {marker} ({values.where[marker][0]}) is "
@@ -476,6 +481,7 @@ def compare(what, plain_tree, tree, values, round_number):
 IMAGE_NAME = re.compile(r"[^\"'()\[\]<>\\\x00-\x1f\x7f]+")
 IN_URL = re.compile(r"url\([^()]*$", re.I)
 CONTROL = re.compile(r"[\x00-\x08\x0b\x0e-\x1f\x7f-\x9f]")
+CONTROL_OR_TAB = re.compile(r"[\x00-\x1f\x7f]")
 
 
 def reads_as(typed, got):

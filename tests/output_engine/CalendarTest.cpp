@@ -2,11 +2,13 @@
 // items written from it for a fixed clock and a small tree of day files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "RecordKit.h"
 #include "output_engine/CalendarItems.h"
 #include "output_engine/KvCalendar.h"
+#include "platform/FaultSeam.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,9 +49,13 @@ TEST(KvCalendar, MonthLayoutByFirstWeekday) {
     EXPECT_EQ(c.lastRow, Row(cal, 6)) << c.year << "/" << c.month << " start " << c.startOfWeek;
   }
   KvCalendar cal;
+  EXPECT_EQ(0, cal.StartOfWeek());
   EXPECT_EQ("日,月,火,水,木,金,土", Row(cal, 0));
   cal.SetStartOfWeek(1);
+  EXPECT_EQ(1, cal.StartOfWeek());
   EXPECT_EQ("月,火,水,木,金,土,日", Row(cal, 0));
+  cal.SetStartOfWeek(7);  // no weekday: the setting stays
+  EXPECT_EQ(1, cal.StartOfWeek());
 }
 
 TEST(KvCalendar, LeapYearsAndDayClamping) {
@@ -178,6 +184,57 @@ TEST_F(CalendarItems, SelectionOffersTheDaysThatHaveASelectionFile) {
   recordkit::SetItems(run, {"Select\t\tSel\t\t21\t340\t1\t1\t\t\t"});
   EXPECT_FALSE(output_engine::SelectCalendar(run, 1));
   EXPECT_NE(run.OutBuf.find("不正な FieldNo "), std::string::npos);
+}
+
+TEST_F(CalendarItems, AListOrDayFileThatCannotBeReadShowsItsErrorAndNoList) {
+  testsupport::WriteFile(dir / ".dat", "0007\t2024/03/05\t春の\t集い\t駅前\r\n");
+  testsupport::WriteFile(dir / "Sel20240305.dat", "a\tb\r\n");
+  const std::string error = "<font color=red><b>Cannot Read : ";
+  for (const char* fault : {"read", "fifo"}) {
+    SCOPED_TRACE(fault);
+    for (const std::string& file : {std::string(".dat"), std::string("Sel20240305.dat")}) {
+      SCOPED_TRACE(file);
+      run.OutBuf.clear();
+      run.glItemText = "before";
+      std::unique_ptr<testsupport::NonRegularAt> at;
+      if (std::string(fault) == "fifo") at = std::make_unique<testsupport::NonRegularAt>(dir / file, "fifo");
+      else platform::FailNth(platform::FaultStep::Read, 1);
+      if (file == ".dat") {
+        // The month list: no table, the error in the item's place.
+        EXPECT_EQ("", Calendar({"Label\t\tNSGyoujiV\t10\t200\t340\t1\t1\t#LIST\t\t"}, 1));
+        EXPECT_EQ("before" + error + (dir / file) + "</b></font>", run.glItemText);
+      } else {
+        // A day of the selection: no options, the error before the control.
+        recordkit::SetItems(run, {"Select\t\tSel\t\t2\t340\t1\t1\t\t\t"});
+        EXPECT_FALSE(output_engine::SelectCalendar(run, 1));
+        EXPECT_EQ("before", run.glItemText);
+        EXPECT_EQ(error + (dir / file) + "</b></font>\r", run.OutBuf);
+      }
+      platform::FailNth(platform::FaultStep::Read, 0);
+    }
+  }
+}
+
+TEST(KvCalendar, UseCurrentDateFollowsToday) {
+  recordkit::FixedClock clock;  // 2024/03/05
+  KvCalendar cal;
+  EXPECT_TRUE(cal.UseCurrentDate());
+  // Writing a date element ends it; switching it on again goes back to today.
+  ASSERT_TRUE(cal.SetDateElement(1, 2020));
+  EXPECT_FALSE(cal.UseCurrentDate());
+  EXPECT_EQ(2020, cal.Year());
+  cal.SetUseCurrentDate(true);
+  EXPECT_TRUE(cal.UseCurrentDate());
+  EXPECT_EQ(2024, cal.Year());
+  EXPECT_EQ(3, cal.Month());
+  EXPECT_EQ(5, cal.Day());
+  // Switching it off keeps the date.
+  cal.SetUseCurrentDate(false);
+  EXPECT_FALSE(cal.UseCurrentDate());
+  EXPECT_EQ(2024, cal.Year());
+  EXPECT_FALSE(cal.ReadOnly());
+  cal.SetReadOnly(true);
+  EXPECT_TRUE(cal.ReadOnly());
 }
 
 }  // namespace
