@@ -59,8 +59,6 @@ bool ReadShortDate(const std::string& text, int& year, int& month, int& day) {
 
 }  // namespace
 
-void AppendString(std::string& text, const std::string& piece) { text += piece; }
-
 bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html) {
   FilledText text;
   if (!CalendarText(run, index, name, text)) return false;

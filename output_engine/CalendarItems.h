@@ -30,6 +30,5 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
                       std::string dayText, const std::string& fieldName, const std::string& colour,
                       std::string link, std::string target, foundation::FilledText& cell);
 void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& url);
-void AppendString(std::string& text, const std::string& piece);
 
 }  // namespace output_engine
