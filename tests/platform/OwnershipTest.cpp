@@ -40,7 +40,7 @@ class Ownership : public ::testing::Test {
       {"Home/vk/wcount", {40004, 40014}}};
 
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    SKIP_UNLESS_ROOT("giving files to another owner");
     for (const auto& k : kept) {
       testsupport::MakeDirs(root + "/" + k.first);
       ASSERT_EQ(0, chown((root + "/" + k.first).c_str(), k.second.uid, k.second.gid)) << k.first;
