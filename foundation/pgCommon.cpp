@@ -10,7 +10,7 @@
 namespace foundation {
 
 bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileName,
-                                  std::string& message) {
+                                  std::string& message, unsigned createMode) {
   if (slot < 0 || slot >= SlotCount) {
     message = std::string(kBusyMessage) + fileName;
     return false;
@@ -22,7 +22,7 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
   for (int attempt = 0; attempt < SlotAttempts; ++attempt) {
-    if (!fileName.empty() && arFile[slot].Open(fileName, how)) return true;
+    if (!fileName.empty() && arFile[slot].Open(fileName, how, nullptr, createMode)) return true;
     platform::SleepMs(RetryWait);
   }
   message = std::string(kBusyMessage) + fileName;

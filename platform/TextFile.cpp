@@ -130,7 +130,7 @@ bool StampOf(const std::string& resolvedPath, FileStamp& stamp) {
   return true;
 }
 
-bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
+bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, unsigned createMode) {
   Close();
   std::string real;
   int fd;
@@ -140,7 +140,7 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
     real = ResolvePath(path);
     const bool making = RunsAsRoot() && ::access(real.c_str(), F_OK) != 0;
     // Never O_TRUNC: the lock comes first.
-    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, createMode);
     if (fd >= 0 && making) OwnAsInstallation(fd, real);
     if (fd >= 0) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   }
