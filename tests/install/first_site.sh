@@ -2,7 +2,9 @@
 # The first site of a new installation reads as a finished page: installed into a scratch root,
 # the site made by `Tallowbrook --save --site` without a name, served by a real Apache on the
 # configuration Tallowbrook wrote and looked at in headless Chromium, as created and then in
-# every colour pattern (Ombrane CM_50 with the pattern, then CM_GEN). On each screenshot every
+# every colour pattern (Ombrane CM_50 with the pattern, then CM_GEN); the patterns follow the
+# README's post of one item and its placing of the feed links, run as the README gives them, so
+# that their pages also carry the links to the feed. On each screenshot every
 # piece of text that shows has at least the WCAG AA contrast against the colour around it
 # (4.5, large text 3), measured from the pixels; the page has a title and no placeholder marker;
 # and every address it links or loads answers 200. The links to the front ends (`/vk/<PGM>`)
@@ -40,15 +42,24 @@ awk '/^```apache$/ { on = 1; next } on && /^```$/ { exit } on' "$src/README.md" 
 server_conf "$scratch" "$port" "$scratch/suite.conf" mpm_event authz_core alias dir mime cgid
 start_server "$scratch" "$port" || { echo "FAIL: the web server answers on port $port"; tail "$scratch/error.log"; exit 1; }
 
-# The page as created, then in each colour pattern: Ombrane, as a front end starts it, applies
-# the pattern (CM_50) and makes the pages again (CM_GEN), before the browser looks at page n.
-patterns=(created 1 2 3 4 5 6 7 8 9 0)
+# The page as created; after the README's post of one item and its placing of the feed links;
+# then in each colour pattern: Ombrane, as a front end starts it, applies the pattern (CM_50) and
+# makes the pages again (CM_GEN), before the browser looks at page n.
+sed -n '/^Posting one item/,/stops the feed/p' "$src/README.md" | awk '/^    / { print substr($0, 5) }' \
+  | sed "s|^root=/srv/suite |root=$root |" > "$scratch/post.sh"
+grep -q "dm Whats" "$scratch/post.sh" || { echo "FAIL: the README's post of one item is not found"; exit 1; }
+patterns=(created posted 1 2 3 4 5 6 7 8 9 0)
 cat > "$scratch/pattern.sh" <<'SCRIPT'
 #!/usr/bin/env bash
 set -euo pipefail
 read -r -a patterns <<< "$PATTERNS"
 pattern=${patterns[$1 - 1]}
 [ "$pattern" != created ] || exit 0
+if [ "$pattern" = posted ]; then
+  bash -e "$SCRATCH/post.sh" > "$SCRATCH/post.out" 2>&1 || { cat "$SCRATCH/post.out"; exit 1; }
+  grep -q '^OK(PGM)' "$SCRATCH/post.out" || { echo "the README's post: no OK(PGM)"; cat "$SCRATCH/post.out"; exit 1; }
+  exit 0
+fi
 for run in "CM_50 $SITE $pattern" "CM_GEN $SITE 127.0.0.1"; do
   printf '01\tx\r\n' > "$ROOT/tmp/Parm.sys"
   # shellcheck disable=SC2086
@@ -60,7 +71,7 @@ chmod +x "$scratch/pattern.sh"
 mkdir -p "$scratch/shots"
 urls=()
 for _ in "${patterns[@]}"; do urls+=("$base/Usr/$site/"); done
-PATTERNS="${patterns[*]}" SITE=$site ROOT=$root timeout 200 python3 "$src/tests/install/page_look.py" "$chromium" "$scratch/chromium" "$scratch/chromium.pgid" 180 \
+PATTERNS="${patterns[*]}" SITE=$site ROOT=$root SCRATCH=$scratch timeout 200 python3 "$src/tests/install/page_look.py" "$chromium" "$scratch/chromium" "$scratch/chromium.pgid" 180 \
   "$scratch/shots" --before "$scratch/pattern.sh" "${urls[@]}" > "$scratch/look.out" 2> "$scratch/look.err" \
   || { fail "Chromium looked at every page"; cat "$scratch/look.err"; }
 
@@ -84,6 +95,12 @@ for n in $(seq ${#patterns[@]}); do
   done < <(grep '^text ' "$look")
   [ "$shown" -ge 5 ] || fail "pattern $pattern: only $shown pieces of text show"
   grep -q "^text .* $site\$" "$look" || fail "pattern $pattern: the site's name does not show"
+  feed="$base/Usr/$site/HTML/Rss.xml"
+  if [ "$pattern" = created ]; then
+    ! grep -qx "link $feed" "$look" || fail "the new site links its feed before it has one"
+  else
+    grep -qx "link $feed" "$look" || fail "pattern $pattern: the page does not link the feed"
+  fi
   while read -r _ address; do
     case "$address" in
       "$base/vk/$pgm?"* | "$base/vk/Count.exe?"*) outside=$((outside + 1)); continue ;;
