@@ -9,6 +9,7 @@
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
+#include "platform/ProgramStart.h"
 #include "platform/TextFile.h"
 
 namespace login_log {
@@ -76,6 +77,7 @@ int QuenloMain(const std::vector<std::string>& args) {
   const std::string parmPath = args.size() > 1 ? args[1] : std::string();
   const std::string siteUser = args.size() > 2 ? args[2] : std::string();
   run.root = platform::RootFromResultFile(resultPath);
+  if (!platform::EnterInstallation("Quenlo", run.root)) return 1;
   run.log.LogOpen(1, run.root + "/Log/Quenlo.log");
   for (size_t i = 0; i < args.size(); ++i) {
     run.log.LogOut(foundation::Format("Param[%d]:%s", static_cast<int>(i + 1), args[i].c_str()));

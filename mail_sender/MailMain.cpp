@@ -12,6 +12,7 @@
 #include "platform/Ascii.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"
+#include "platform/ProgramStart.h"
 #include "platform/TextFile.h"
 
 namespace mail_sender {
@@ -348,6 +349,7 @@ int RunBatch(int argc, char** argv) {
   TressikRun run;
   SetArguments(run, argc, argv);
   BlankPasswordArgument(argc, argv);
+  if (!platform::EnterInstallation("Tressik", RootOfFolder(run.programFolder))) return 1;
   MainShori(run);
   // Relay and transfer runs end as soon as their job is done; the window's half-second exit
   // timer has nothing to wait for here.
@@ -374,6 +376,8 @@ int WindowUnavailable(int argc, char** argv, const std::string& line) {
 }  // namespace
 
 int RunWindowMode(int argc, char** argv) {
+  if (!platform::EnterInstallation("Tressik", RootOfFolder(ProgramFolderFor(argc > 0 ? argv[0] : nullptr))))
+    return 1;
   if (!platform::DisplayAvailable())
     return WindowUnavailable(argc, argv,
                              "no display: the window of Tressik cannot open (DISPLAY is not set)");

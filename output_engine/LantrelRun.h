@@ -54,6 +54,7 @@ struct LantrelRun {
 
   // Settings (SetupX.dat) and the paths built from them.
   std::string ROOT;
+  bool refused = false;   // started as root, it could not take the installation owner's powers
   std::string USERDIR;
   std::string SMTP_FROM;
   std::string entryDir;   // <USERDIR>/<site user>/Entry

@@ -185,7 +185,7 @@ bool GetCommandParams(LantrelRun& run, std::string& siteUser, std::string& expan
 }
 
 bool RunOutput(LantrelRun& run, std::string& message) {
-  ReadSystemSetup(run, 1, "Lantrel.log", message);
+  if (!ReadSystemSetup(run, 1, "Lantrel.log", message, true) && run.refused) return false;
   Log(run, "******* Lantrel **************************************");
   run.pgm_entry = run.Arg(1);
   run.glCGI = run.Arg(1);
@@ -324,6 +324,7 @@ int LantrelMain(int argc, char** argv) {
     if (run.args.empty()) run.args.emplace_back();
     if (run.args.size() < kArgCount + 1) run.args.resize(kArgCount + 1);
     RunMainBlock(run);
+    if (run.refused) return 1;
   } catch (...) {
   }
   return 0;

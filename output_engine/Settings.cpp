@@ -3,6 +3,7 @@
 
 #include "foundation/SetupFile.h"
 #include "foundation/jString.h"
+#include "platform/ProgramStart.h"
 
 namespace output_engine {
 
@@ -14,13 +15,19 @@ bool HasSeparator(const std::string& path) {
 }  // namespace
 
 bool ReadSystemSetup(LantrelRun& run, int mode, const std::string& logName,
-                     std::string& message) {
+                     std::string& message, bool enterInstallation) {
   foundation::SetupValues setup;
-  if (!setup.Read(kSetupFileName, foundation::SetupParse::RestOfLine)) {
+  const bool read = setup.Read(kSetupFileName, foundation::SetupParse::RestOfLine);
+  if (read) run.ROOT = setup.Get("ROOT");
+  if (enterInstallation && !platform::EnterInstallation("Lantrel", run.ROOT)) {
+    run.refused = true;
+    message.clear();
+    return false;
+  }
+  if (!read) {
     message = std::string("システム設定ファイルが見つかりません..　") + kSetupFileName;
     return false;
   }
-  run.ROOT = setup.Get("ROOT");
   run.USERDIR = setup.Get("USERDIR");
   run.SMTP_FROM = setup.Get("SMTP_FROM");
   if (!logName.empty()) run.log.LogOpen(mode, run.ROOT + "/LOG/" + logName);

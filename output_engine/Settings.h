@@ -11,9 +11,11 @@ namespace output_engine {
 constexpr const char* kSetupFileName = "SetupX.dat";
 
 // Reads SetupX.dat from the current folder, then opens the log <ROOT>/LOG/<log name> (when a
-// name is given). False, with the message, when the settings file cannot be opened.
+// name is given). False, with the message, when the settings file cannot be opened. The
+// program's own run enters the installation once ROOT is known, before the log opens: refused
+// there, run.refused is set and nothing else happens.
 bool ReadSystemSetup(LantrelRun& run, int mode, const std::string& logName,
-                     std::string& message);
+                     std::string& message, bool enterInstallation = false);
 // The entry and data folders of a site user (USERDIR defaults to <ROOT>/User).
 void SetUpEntryDir(LantrelRun& run, const std::string& siteUser, std::string& entryDir,
                    std::string& dataDir);

@@ -18,7 +18,6 @@
 
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
-#include "platform/Ownership.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -66,7 +65,6 @@ bool LockFile::TryAcquire(const std::string& lockPathIn, bool* exists) {
     if (fd < 0) return false;
     tempName = name.data();
   }
-  OwnAsInstallation(fd, lockPath);  // a lock left behind stays removable by the folder's owner
   if (StepFails(FaultStep::Lock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     if (!tempName.empty()) ::unlink(tempName.c_str());

@@ -1,64 +1,25 @@
 #include "platform/Ownership.h"
 
+#include <grp.h>
 #include <pwd.h>
-#include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <memory>
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
-#include "platform/Ascii.h"
 #include "platform/Paths.h"
 
 namespace platform {
 
 namespace {
 
-// The folders of the installation that the web server's user keeps.
-constexpr const char* kKeptFolders[] = {"User", "Log", "tmp", "Home/vk/wcount"};
-
-struct Installation {
-  std::mutex lock;
-  bool known = false;  // root set or derived
-  std::string root;
-};
-
-Installation& TheInstallation() {
-  static Installation i;
-  return i;
-}
-
-// The root of a program that lies in <root>/Home/vk, else "".
-std::string RootOfProgram() {
-  const std::string folder = ProgramFolder();
-  const std::string tail = "/home/vk";
-  if (folder.size() <= tail.size() || FoldAsciiText(folder.substr(folder.size() - tail.size())) != tail)
-    return std::string();
-  return folder.substr(0, folder.size() - tail.size());
-}
-
-std::string InstallationRoot() {
-  Installation& i = TheInstallation();
-  std::lock_guard<std::mutex> hold(i.lock);
-  if (!i.known) {
-    i.root = RootOfProgram();
-    i.known = true;
-  }
-  return i.root;
-}
-
-// The path with its links and "." / ".." resolved, "" when it cannot be.
-std::string Canonical(const std::string& path) {
-  std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-  return real ? std::string(real.get()) : std::string();
-}
-
-bool Below(const std::string& folder, const std::string& path) {
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-         path[folder.size()] == '/';
-}
+// The scopes of OwnerPowers open on this thread.
+thread_local int powersLent = 0;
 
 // A user's name, or the number when it has none.
 std::string NameOfUser(uid_t uid) {
@@ -68,41 +29,132 @@ std::string NameOfUser(uid_t uid) {
   return std::to_string(uid);
 }
 
+std::string Reason(int error) { return std::string(" (") + std::strerror(error) + ")"; }
+
+// The calls below change the calling thread's credentials only (the C library's wrappers of
+// setgroups would change every thread's). setfsuid and setfsgid answer the value before the
+// call; asked for an impossible id they change nothing and so tell the current one.
+long ThreadSetGroups(const std::vector<unsigned>& groups) {
+  std::vector<gid_t> list(groups.begin(), groups.end());
+  return syscall(SYS_setgroups, list.size(), list.data());
+}
+unsigned ThreadFsuid(long uid) { return static_cast<unsigned>(syscall(SYS_setfsuid, uid)); }
+unsigned ThreadFsgid(long gid) { return static_cast<unsigned>(syscall(SYS_setfsgid, gid)); }
+
+std::vector<unsigned> ThreadGroups() {
+  int n = getgroups(0, nullptr);
+  std::vector<gid_t> list(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) n = getgroups(n, list.data());
+  std::vector<unsigned> out(list.begin(), list.begin() + (n > 0 ? n : 0));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Whether the thread's groups are these (the kernel keeps them sorted).
+bool HasGroups(std::vector<unsigned> groups) {
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  return ThreadGroups() == groups;
+}
+
 }  // namespace
 
-void SetInstallationRoot(const std::string& root) {
-  Installation& i = TheInstallation();
-  std::lock_guard<std::mutex> hold(i.lock);
-  i.root = root;
-  i.known = true;
+bool InstallationOwner(const std::string& root, Account& owner, std::string& message) {
+  if (root.empty()) {
+    message = "インストール先のフォルダが分かりません";
+    return false;
+  }
+  const std::string users = ResolvePath(root + "/User");
+  struct stat st;
+  if (::lstat(users.c_str(), &st) != 0) {
+    message = users + " を調べられません" + Reason(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    message = users + " がフォルダではありません";
+    return false;
+  }
+  owner = Account();
+  owner.uid = st.st_uid;
+  std::vector<char> buf(16384);
+  struct passwd pw, *found = nullptr;
+  if (getpwuid_r(st.st_uid, &pw, buf.data(), buf.size(), &found) != 0 || !found) {
+    owner.name = std::to_string(st.st_uid);
+    owner.gid = st.st_gid;
+    owner.groups = {owner.gid};
+    return true;
+  }
+  owner.name = found->pw_name;
+  owner.gid = found->pw_gid;
+  int n = 32;
+  std::vector<gid_t> groups(static_cast<size_t>(n));
+  while (getgrouplist(found->pw_name, found->pw_gid, groups.data(), &n) < 0) groups.resize(static_cast<size_t>(n));
+  owner.groups.assign(groups.begin(), groups.begin() + n);
+  return true;
 }
 
-bool RunsAsRoot() {
-  static const bool root = geteuid() == 0;
-  return root;
+bool TakeInstallationOwner(const std::string& root, std::string& message) {
+  if (geteuid() != 0) return true;
+  Account owner;
+  if (!InstallationOwner(root, owner, message)) return false;
+  if (owner.uid == 0) return true;
+  std::vector<gid_t> groups(owner.groups.begin(), owner.groups.end());
+  if (setgroups(groups.size(), groups.data()) != 0 || setgid(owner.gid) != 0 || setuid(owner.uid) != 0) {
+    message = owner.name + " の権限に切り替えられません" + Reason(errno);
+    return false;
+  }
+  uid_t ru, eu, su;
+  gid_t rg, eg, sg;
+  const bool taken = getresuid(&ru, &eu, &su) == 0 && ru == owner.uid && eu == owner.uid && su == owner.uid &&
+                     getresgid(&rg, &eg, &sg) == 0 && rg == owner.gid && eg == owner.gid && sg == owner.gid &&
+                     ThreadFsuid(-1) == owner.uid && ThreadFsgid(-1) == owner.gid && HasGroups(owner.groups);
+  // No way back: root's user and group stay out of reach.
+  if (!taken || setuid(0) == 0 || setgid(0) == 0) {
+    message = owner.name + " の権限に切り替わりませんでした";
+    return false;
+  }
+  // A change of user makes a process dumpable again on some systems.
+  (void)prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  return true;
 }
 
-void OwnAsInstallation(int fd, const std::string& path) {
-  if (!RunsAsRoot()) return;
-  const std::string root = InstallationRoot();
-  if (root.empty()) return;
-  // The new entry's place with its folder's links resolved (the entry itself may be a file
-  // that is not linked yet when fd is given).
-  const std::string dir = Canonical(DirName(path).empty() ? std::string(".") : DirName(path));
-  if (dir.empty()) return;
-  const std::string placed = dir + "/" + BaseName(path);
-  for (const char* kept : kKeptFolders) {
-    const std::string folder = Canonical(ResolvePath(root + "/" + kept));
-    struct stat st;
-    if (folder.empty() || !Below(folder, placed) || ::stat(folder.c_str(), &st) != 0) continue;
-    if (fd >= 0) {
-      (void)::fchown(fd, st.st_uid, st.st_gid);
-    } else {
-      (void)::lchown(placed.c_str(), st.st_uid, st.st_gid);
-    }
+OwnerPowers::OwnerPowers(const std::string& root) {
+  if (geteuid() != 0 || powersLent > 0) {
+    taken_ = true;
     return;
   }
+  if (!InstallationOwner(root, owner_, message_)) return;
+  if (owner_.uid == 0) {
+    taken_ = true;
+    return;
+  }
+  savedGroups_ = ThreadGroups();
+  savedFsgid_ = ThreadFsgid(-1);
+  if (ThreadSetGroups(owner_.groups) != 0) {
+    message_ = owner_.name + " の権限に切り替えられません" + Reason(errno);
+    return;
+  }
+  ThreadFsgid(owner_.gid);
+  ThreadFsuid(owner_.uid);
+  switched_ = true;
+  ++powersLent;
+  if (ThreadFsuid(-1) != owner_.uid || ThreadFsgid(-1) != owner_.gid || !HasGroups(owner_.groups)) {
+    message_ = owner_.name + " の権限に切り替わりませんでした";
+    return;
+  }
+  taken_ = true;
 }
+
+OwnerPowers::~OwnerPowers() {
+  if (!switched_) return;
+  // Root's file-system user first: it brings back the powers that the groups' change needs.
+  ThreadFsuid(0);
+  ThreadFsgid(savedFsgid_);
+  (void)ThreadSetGroups(savedGroups_);
+  --powersLent;
+}
+
+bool RunsAsRoot() { return geteuid() == 0; }
 
 std::string CurrentUserName() { return NameOfUser(geteuid()); }
 

@@ -2,7 +2,6 @@
 #include "platform/FaultSeam.h"
 
 #include "platform/Ascii.h"
-#include "platform/Ownership.h"
 
 #include "platform/FolderListing.h"
 
@@ -371,7 +370,6 @@ namespace {
 bool MakeResolvedDir(const std::string& p) {
   if (StepFails(FaultStep::MakeDir)) return false;
   if (mkdir(p.c_str(), 0755) == 0) {
-    OwnAsInstallation(-1, p);
     NoteAdded(FolderOf(p), BaseName(p), EntryType::Folder);
     NoteMadeFolder(p);
     return true;

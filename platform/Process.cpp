@@ -47,6 +47,87 @@ int StatusCode(int status) {
   return -1;
 }
 
+// posix_spawn with the options; answers 0 or the error number.
+int Spawn(const std::string& program, char* const argv[], char* const envp[], const ProcessOptions& options,
+          pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
+  if (options.stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
+  if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+  // Open files (and the flock locks on them) stay with this process.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+// fork and exec for a child that takes the account's groups, group and user first: only calls
+// that are sound in a child of a process with threads run between the two. Answers the child,
+// or -1 with errno; a failure in the child before its program starts comes back through a pipe.
+pid_t StartAs(const std::string& program, char* const argv[], char* const envp[], const ProcessOptions& options) {
+  std::vector<gid_t> groups(options.account->groups.begin(), options.account->groups.end());
+  const long uid = options.account->uid, gid = options.account->gid;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int error = 0;
+    if (setpgid(0, 0) != 0 || (options.stdoutFd >= 0 && dup2(options.stdoutFd, 1) < 0) ||
+        (options.stderrFd >= 0 && dup2(options.stderrFd, 2) < 0) ||
+        syscall(SYS_setgroups, groups.size(), groups.data()) != 0 || syscall(SYS_setgid, gid) != 0 ||
+        syscall(SYS_setuid, uid) != 0 || (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0)) {
+      error = errno;
+    } else if (syscall(SYS_setuid, 0) == 0) {
+      error = EPERM;  // the user did not take for good
+    } else {
+      // Open files (and the flock locks on them) stay with this process.
+      if (report[1] > 3) syscall(SYS_close_range, 3, report[1] - 1, 0);
+      syscall(SYS_close_range, report[1] + 1, ~0U, 0);
+      execve(program.c_str(), argv, envp);
+      error = errno;
+    }
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  const int forkError = errno;
+  close(report[1]);
+  int error = 0;
+  ssize_t n = -1;
+  if (pid > 0) {
+    do {
+      n = read(report[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+  }
+  close(report[0]);
+  if (pid < 0) {
+    errno = forkError;
+    return -1;
+  }
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    waitpid(pid, nullptr, 0);
+    errno = error;
+    return -1;
+  }
+  return pid;
+}
+
 int PollMs(long long left) { return left > INT_MAX ? INT_MAX : static_cast<int>(left); }
 
 }  // namespace
@@ -85,29 +166,14 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<std::string> envStore = Environment(options.environment);
   std::vector<char*> argv = Pointers(argStore), envp = Pointers(envStore);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (options.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
-  if (options.stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
-  if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
-  // Open files (and the flock locks on them) stay with this process.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  int rc = 0;
+  if (options.account) {
+    pid = StartAs(program, argv.data(), envp.data(), options);
+    if (pid < 0) rc = errno;
+  } else {
+    rc = Spawn(program, argv.data(), envp.data(), options, pid);
+  }
   if (rc != 0) {
     message = "Cannot Start : " + program + " (" + std::strerror(rc) + ")";
     return false;

@@ -1,11 +1,13 @@
-// Process: starting another program with an argument vector (posix_spawn, never a shell), waiting
-// for it with a time limit, and ending it. Used by the settings tool to start the site generator,
+// Process: starting another program with an argument vector (posix_spawn, never a shell; fork and
+// exec for a child that takes another user first), waiting for it with a time limit, and ending it. Used by the settings tool to start the site generator,
 // by the web-server lookup to ask the server binary for its compiled-in configuration, and by the
 // tests to run the built programs. A child that a Process still owns when it goes is killed and
 // reaped, so no path leaves a child behind; Detach hands a child over to live on its own.
 #pragma once
 #include <string>
 #include <vector>
+
+#include "platform/Ownership.h"
 
 namespace platform {
 
@@ -14,6 +16,9 @@ struct ProcessOptions {
   std::vector<std::string> environment;  // "NAME=value", added to or replacing inherited entries
   int stdoutFd = -1;                     // where the child's standard output goes (-1: inherited)
   int stderrFd = -1;                     // the same for its standard error
+  // The groups, group and user the child takes, for good, before the program starts (a root
+  // process starting a program as the installation's owner); null: this process's own.
+  const Account* account = nullptr;
 };
 
 class Process {

@@ -19,7 +19,6 @@
 #include "platform/Clock.h"
 #include "platform/FaultSeam.h"
 #include "platform/FolderListing.h"
-#include "platform/Ownership.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -138,10 +137,8 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, un
     fd = OpenResolved(path, O_RDONLY | O_CLOEXEC, real);
   } else {
     real = ResolvePath(path);
-    const bool making = RunsAsRoot() && ::access(real.c_str(), F_OK) != 0;
     // Never O_TRUNC: the lock comes first.
     fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, createMode);
-    if (fd >= 0 && making) OwnAsInstallation(fd, real);
     if (fd >= 0) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   }
   if (fd < 0) {
@@ -781,8 +778,6 @@ bool FileRewrite::CommitRound(unsigned mode, bool sync, int round) {
     const bool given = ::fchown(tempFd_, uid, gid) == 0 ||
                        ::fchown(tempFd_, static_cast<uid_t>(-1), gid) == 0;
     (void)given;
-  } else if (ok) {
-    OwnAsInstallation(tempFd_, path_);  // a new file
   }
   if (ok && tempMode_ != static_cast<int>(interim)) {
     ok = ::fchmod(tempFd_, interim) == 0;

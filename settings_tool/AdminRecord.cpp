@@ -7,6 +7,7 @@
 #include "foundation/NumText.h"
 #include "foundation/pgCommon.h"
 #include "foundation/pgTextDB.h"
+#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -132,7 +133,8 @@ bool SaveAddressList(ToolContext& ctx, std::string& message) {
 
 void LoadAddressList(ToolContext& ctx) {
   std::string bytes;
-  if (platform::ReadWholeFile(ctx.DmData() + "/KanriBK.dat", bytes))
+  platform::OwnerPowers owner(ctx.Root());
+  if (owner.Taken() && platform::ReadWholeFile(ctx.DmData() + "/KanriBK.dat", bytes))
     ctx.form.memoKanri = JoinCrlf(MemoLines(bytes));
 }
 

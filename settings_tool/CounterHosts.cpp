@@ -1,6 +1,7 @@
 #include "settings_tool/CounterHosts.h"
 
 #include "foundation/pgTextDB.h"
+#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -54,6 +55,12 @@ bool ReadCountConfigInto(ToolContext& ctx, bool& hasList, std::string& message) 
 }  // namespace
 
 bool ReadCountConfig(ToolContext& ctx, std::string& message) {
+  // The counter's folder is the web server's user's.
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken()) {
+    message = "Cannot Read : " + CountConfigPath(ctx) + " " + owner.Message();
+    return false;
+  }
   bool hasList = false;
   return ReadCountConfigInto(ctx, hasList, message);
 }
@@ -92,6 +99,11 @@ bool WriteCountConfHeld(ToolContext& ctx, std::string& message) {
 
 bool WriteCountConf(ToolContext& ctx, std::string& message) {
   ctx.Trace(".WriteCountConf " + CountConfigPath(ctx));
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken()) {
+    message = "Cannot Write : " + CountConfigPath(ctx) + " " + owner.Message();
+    return false;
+  }
   // The same lock file as Ombrane's change of the list: neither loses the other's hosts.
   foundation::RegisterHold hold(CountConfigPath(ctx));
   if (platform::FileExists(CountConfigPath(ctx)) && !hold.Take(message)) return false;

@@ -173,10 +173,28 @@ bool SaveValuesOnSave(platform::SettingsStore& store, const Sealer& sealer, cons
       !WriteSealed(store, sealer, "ShinkiPass", f.shinkiPass, why) ||
       !WriteSealed(store, sealer, "GroupPass", f.groupPass, why) || !store.Save(why)) {
     message = "設定保存失敗:" + store.Location() + " (" + why + ")";
+    if (why.rfind("Cannot", 0) == 0) {
+      // Mostly a user whose home folder is not its own (the web server's user's is root's).
+      const std::string user = platform::CurrentUserName();
+      message += "。" + user + " は自分の設定を保存できません（保存先のフォルダに書けません）。" + user +
+                 " が書けるフォルダを HOME か XDG_CONFIG_HOME にして実行してください";
+    }
     return false;
   }
   return true;
 }
+
+namespace {
+
+// Why the settings file could not be saved, and what to do, when this user may not write it.
+std::string SetupRefusal(const std::string& path) {
+  std::string owner;
+  if (platform::RunsAsRoot() || platform::OwnsPath(path, owner) || owner.empty()) return "設定保存失敗:" + path;
+  return "設定保存失敗:" + path + "。" + path + " は " + owner + " のファイルで、" + platform::CurrentUserName() +
+         " には書けません。設定ファイルの保存は root で実行してください";
+}
+
+}  // namespace
 
 bool WriteSetupFile(ToolContext& ctx, std::string& message) {
   std::string path = ctx.SetupPath();
@@ -208,7 +226,7 @@ bool WriteSetupFile(ToolContext& ctx, std::string& message) {
     if (!done.count(kv.first)) out += RegisterRecord({kv.first, kv.second}) + "\r\n";
   std::string error;
   if (!foundation::WriteWholeFile(path, out, error)) {
-    message = "設定保存失敗:" + path;
+    message = SetupRefusal(path);
     return false;
   }
   return true;
@@ -217,15 +235,28 @@ bool WriteSetupFile(ToolContext& ctx, std::string& message) {
 bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer& sealer,
                  std::string& message) {
   ctx.Trace(".SetteiHozon");
-  platform::SetInstallationRoot(ctx.Root());
   message = UnopenedMessage(ctx.form);
   if (!message.empty()) {
     ctx.Trace(message);
     return false;
   }
   if (!CheckSiteHozon(ctx, message)) return false;
-  if (!SaveValuesOnSave(store, sealer, ctx.form, message)) return false;
-  if (!WriteSetupFile(ctx, message)) return false;
+  // What this user keeps: its own store and the settings file (root's). Both are tried, so a
+  // user who may save neither learns of both.
+  std::string storeMessage, setupMessage;
+  const bool stored = SaveValuesOnSave(store, sealer, ctx.form, storeMessage);
+  const bool written = WriteSetupFile(ctx, setupMessage);
+  if (!stored || !written) {
+    message = !stored && !written ? storeMessage + "\r\n" + setupMessage : stored ? setupMessage : storeMessage;
+    ctx.Trace(message);
+    return false;
+  }
+  // The administration site's registers and the counter's list: the owner's files.
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken()) {
+    message = "設定保存失敗:" + owner.Message();
+    return false;
+  }
   if (!AddKanrishaID(ctx, message)) return false;
   ctx.Trace(message);
   if (!HanneiCountConfig(ctx, message)) return false;

@@ -1,6 +1,7 @@
 #include "settings_tool/SiteCreate.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
@@ -148,7 +149,14 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
     ctx.Trace(message);
     return false;
   }
-  platform::SetInstallationRoot(ctx.Root());
+  // Everything below the root is done with the powers of the owner of its User folder, and
+  // Ombrane starts as that owner.
+  std::optional<platform::OwnerPowers> owner(std::in_place, ctx.Root());
+  if (!owner->Taken()) {
+    message = "サイト作成中止: " + owner->Message();
+    ctx.Trace(message);
+    return false;
+  }
   const std::string site = ctx.form.site;
   std::string dirSite = ctx.Root() + "/User/" + site;
   ctx.Trace("dirSite: " + dirSite);
@@ -166,23 +174,32 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
   std::string why;
   std::string program = ctx.programFolder + "/Ombrane";
   ctx.Trace("exec: " + program + " CM_GEN " + site);
-  if (!child.Start(program, {result, tmp + "/FOut.sys", "dm", "CM_GEN", site, "127.0.0.1"}, {}, why)) {
+  platform::ProcessOptions options;
+  options.account = owner->Lent();
+  if (!child.Start(program, {result, tmp + "/FOut.sys", "dm", "CM_GEN", site, "127.0.0.1"}, options, why)) {
     ctx.Trace("サイト作成実行失敗... " + why);
     message = "サイト作成失敗";
     return false;
   }
   ctx.Trace("result: " + result);
-  std::string status = "実行中。";
+  // The window's events run between the checks with this process's own powers; each look at
+  // the answer takes the owner's again.
+  owner.reset();
   bool ok = false, known = false;
+  auto answer = [&] {
+    platform::OwnerPowers reading(ctx.Root());
+    return reading.Taken() && ResultSays(result, known);
+  };
+  std::string status = "実行中。";
   for (int i = 0; i < run.attempts && !known; ++i) {
     status += "。";
     if (run.pump) run.pump(status);
     bool ended = !child.Running() || child.Wait(0);
-    ok = ResultSays(result, known);
+    ok = answer();
     if (known || ended) break;
     platform::SleepOrWaitMs(run.pauseMs, [&](unsigned ms) { child.Wait(ms); });
   }
-  if (!known && child.Wait(0)) ok = ResultSays(result, known);
+  if (!known && child.Wait(0)) ok = answer();
   // An Ombrane still at work when the wait ends finishes on its own.
   if (child.Running()) child.Detach();
   ctx.Trace(ok ? "Found : OK(PGM)" : "NG or no answer");
@@ -203,6 +220,11 @@ std::vector<std::string> ListSites(ToolContext& ctx) {
   std::string userDir = ctx.Root() + "/User";
   ctx.Trace(".SearchFolder : " + userDir);
   std::vector<std::string> out;
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken()) {
+    ctx.Trace(owner.Message());
+    return out;
+  }
   for (const auto& e : platform::FindEntries(userDir + "/*")) {
     if (!e.isDir || e.name.empty() || e.name[0] == '.') continue;
     std::vector<std::string> f;
@@ -218,7 +240,8 @@ bool ReadSiteEntry(ToolContext& ctx, const std::string& listEntry, SiteEntry& en
   std::string site = listEntry.substr(0, listEntry.find(' '));
   path = ctx.Root() + "/User/" + site + "/Data/MkSite.dat";
   std::vector<std::string> f;
-  if (!platform::IsPlainName(site) || !ReadSiteRecord(path, f)) return false;
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken() || !platform::IsPlainName(site) || !ReadSiteRecord(path, f)) return false;
   entry.site = f[54];
   entry.admin = f[10];
   entry.name = f[8];
@@ -243,6 +266,11 @@ bool AddMkSite(ToolContext& ctx, const SiteEntry& e, std::string& message) {
   f[10] = e.admin;
   f[27] = MemoToComma(e.comment);
   std::string line = RegisterRecord(f) + "\t";
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken()) {
+    message = "Cannot Append : " + path + " " + owner.Message();
+    return false;
+  }
   foundation::TextSlots slots;
   foundation::TextDB db(slots);
   db.SetTextDBCount(8);

@@ -109,7 +109,7 @@ std::vector<std::string> AliasBlock(const std::string& root) {
           "",
           "Alias /Usr/ " + Quoted(r + "/User/"),
           "<Directory  " + DirectoryPath(r + "/User") + ">",
-          "    Options FollowSymLinks",
+          "    Options None",
           "    AllowOverride None",
           "    Require all granted",
           "</Directory>",

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/ProgramStart.h"
 #include "platform/TextFile.h"
 #include "site_generator/BBSSetup.h"
 #include "site_generator/EntryCommands.h"
@@ -193,6 +194,7 @@ int OmbraneMain(int argc, char** argv) {
   OmbraneRun r;
   for (int i = 1; i <= 7; ++i) r.arg[i] = i < argc ? argv[i] : "";
   r.arPath[0] = platform::RootFromResultFile(r.arg[1]);
+  if (!platform::EnterInstallation("Ombrane", r.Root())) return 1;
   r.log.LogOpen(1, r.Root() + "/Log/Ombrane.log");
   for (int i = 1; i < argc; ++i) {
     if (i == 7 && r.arg[4] == "CM_20") continue;  // the group password

@@ -10,6 +10,9 @@
 #include <QTabWidget>
 
 #include "platform/Encoding.h"
+#include <memory>
+
+#include "platform/Ownership.h"
 #include "platform/TextFile.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -64,7 +67,9 @@ void FormMemo::SaveLog() {
   for (char c : bytes) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   if (!out.empty()) out += "\r\n";
   std::string error;
-  bool ok = !logFile_.empty() && platform::WriteFileAtomic(logFile_, out, error);
+  std::unique_ptr<platform::OwnerPowers> owner;
+  if (!root_.empty()) owner = std::make_unique<platform::OwnerPowers>(root_);
+  bool ok = !logFile_.empty() && (!owner || owner->Taken()) && platform::WriteFileAtomic(logFile_, out, error);
   statusBar()->showMessage(QString::fromStdString((ok ? "OK " : "ERR ") + platform::Cp932ToUtf8(logFile_)));
 }
 

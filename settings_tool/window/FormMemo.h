@@ -17,8 +17,12 @@ class FormMemo : public QMainWindow {
   ~FormMemo() override;
   // Appends "mm/dd hh:nn:ss " and text, unless recording is suppressed. text is CP932.
   void WriteLog(const std::string& text);
-  // Where "ログ保存(&S)" saves (its folder is not created).
-  void SetLogFile(const std::string& path) { logFile_ = path; }
+  // Where "ログ保存(&S)" saves (its folder is not created); below an installation's root (the
+  // Log folder) the file is written with the powers of the installation's owner.
+  void SetLogFile(const std::string& path, const std::string& root = std::string()) {
+    logFile_ = path;
+    root_ = root;
+  }
   QPlainTextEdit* memoLog() const { return memoLog_; }
   QAction* suppressItem() const { return yokushi_; }
 
@@ -32,7 +36,7 @@ class FormMemo : public QMainWindow {
  private:
   QPlainTextEdit* memoLog_ = nullptr;
   QAction* yokushi_ = nullptr;
-  std::string logFile_;
+  std::string logFile_, root_;
 };
 
 }  // namespace settings_tool

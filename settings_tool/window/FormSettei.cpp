@@ -539,7 +539,7 @@ void FormSettei::Initial() {
   }
   ReadCountConfig(ctx_, message);
   ctx_.Trace(message);
-  memo_->SetLogFile(ctx_.Root() + "/Log/Logfile.log");
+  memo_->SetLogFile(ctx_.Root() + "/Log/Logfile.log", ctx_.Root());
   // The server tab shows the configuration file that the rewrite would change.
   std::string config;
   if (ctx_.form.webConfig.empty() && FindConfig(ctx_, config)) ctx_.form.webConfig = config;

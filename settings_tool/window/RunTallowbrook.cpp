@@ -12,6 +12,7 @@
 #include "foundation/PasswordFiles.h"
 #include "foundation/jString.h"
 #include "platform/Encoding.h"
+#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/settings/ProtectedValue.h"
 #include "platform/settings/SettingsStore.h"
@@ -62,10 +63,12 @@ std::string FileText(const std::string& path) {
   return ReadLines(path, lines) ? JoinCrlf(lines) : std::string("(none)\r\n");
 }
 
-// A register as printed: every password field of every line masked (the other members' too).
-std::string RegisterText(const std::string& path) {
+// A register of the installation as printed, read with the powers of its owner: every password
+// field of every line masked (the other members' too).
+std::string RegisterText(const ToolContext& ctx, const std::string& path) {
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) return "(none)\r\n";
+  platform::OwnerPowers owner(ctx.Root());
+  if (!owner.Taken() || !ReadLines(path, lines)) return "(none)\r\n";
   const foundation::PasswordFile kind = foundation::PasswordFileOf(path);
   for (std::string& line : lines) line = foundation::MaskPasswordFields(kind, line);
   return JoinCrlf(lines);
@@ -98,8 +101,8 @@ int ConsoleSave(int argc, char** argv) {
   Print(f, store->Location() + " (sealed values shown as ********)",
         "KanriID\t" + f.kanriID + "\r\nKanriPass\t" + f.kanriPass + "\r\nGroupPass\t" + f.groupPass +
             "\r\nShinkiPass\t" + f.shinkiPass + "\r\n");
-  Print(f, ctx.AdminData() + "/Members.dat", RegisterText(ctx.AdminData() + "/Members.dat"));
-  Print(f, ctx.AdminData() + "/NSDATA.dat", RegisterText(ctx.AdminData() + "/NSDATA.dat"));
+  Print(f, ctx.AdminData() + "/Members.dat", RegisterText(ctx, ctx.AdminData() + "/Members.dat"));
+  Print(f, ctx.AdminData() + "/NSDATA.dat", RegisterText(ctx, ctx.AdminData() + "/NSDATA.dat"));
   if (!httpd.empty()) {
     ctx.form.server = 1;
     ctx.form.webConfig = httpd;
@@ -116,7 +119,10 @@ int ConsoleSave(int argc, char** argv) {
     MakeSite(ctx, run, message);
     std::vector<std::string> lines;
     std::string record;
-    ReadLines(ctx.DmData() + "/MkSite.dat", lines);
+    {
+      platform::OwnerPowers owner(ctx.Root());
+      if (owner.Taken()) ReadLines(ctx.DmData() + "/MkSite.dat", lines);
+    }
     for (const auto& l : lines)
       if (l.rfind(site + "\t", 0) == 0)
         record = foundation::CutBytes(

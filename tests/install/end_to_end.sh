@@ -181,6 +181,26 @@ for path in "/Usr/$site/LOG/Count.log" "/Usr/$site/DB/Shohin.dat" "/vk/TressikWi
   IFS=$'\t' read -r status _ < <(fetch "$path" "$scratch/body")
   [ "$status" = 403 ] || fail "$path answered $status, not 403"
 done
+# A link that the web server's user plants below /Usr/ is not followed, to a register of the
+# site nor to the settings file, from a public folder nor as a folder of its own; the bytes
+# of a regular page beside them still come back.
+mkdir -p "$root/User/$site/HTML"
+printf 'public\r\n' > "$root/User/$site/HTML/public.htm"
+ln -s ../Data/Members.dat "$root/User/$site/HTML/members.htm"
+ln -s "$vk/SetupX.dat" "$root/User/$site/HTML/setup.htm"
+ln -s ../Data "$root/User/$site/HTML/data"
+ln -s "$root/User/$site/Data/Members.dat" "$root/User/$site/members.htm"
+IFS=$'\t' read -r status _ < <(fetch "/Usr/$site/HTML/public.htm" "$scratch/body")
+check "a page beside the links is served ($status)" test "$status" = 200
+for path in "/Usr/$site/HTML/members.htm" "/Usr/$site/HTML/setup.htm" "/Usr/$site/HTML/data/Members.dat" \
+            "/Usr/$site/members.htm"; do
+  IFS=$'\t' read -r status _ < <(fetch "$path" "$scratch/body")
+  case "$status" in 403 | 404) ;; *) fail "$path, a link, answered $status, not 403 or 404" ;; esac
+  for target in "$root/User/$site/Data/Members.dat" "$vk/SetupX.dat"; do
+    ! cmp -s "$scratch/body" "$target" || fail "$path gave the bytes of $target"
+  done
+done
+check "the links are refused for the options of /Usr/" grep -qF "Symbolic link not allowed" "$scratch/error.log"
 # Refused by the configuration, not only by a file mode that an operator may change.
 for file in Data/Members.dat LOG/Count.log DB/Shohin.dat; do
   check "$file is refused by the configuration" \

@@ -63,10 +63,19 @@ check "Ombrane answered OK(PGM)" test "$(head -1 "$root/tmp/Dummy.sys")" = $'OK(
 check "the login log is for its owner and group only" test "$(stat -c %a "$root/User/dm/Data/LoginR.dat")" = 640
 check "Ombrane wrote the new site's public page" test -s "$root/User/ns0012/index.htm"
 
-# Lantrel reads SetupX.dat from its current folder: started elsewhere it finds no entry.
+# Lantrel reads SetupX.dat from its current folder: started elsewhere it finds no entry. Started
+# so as root it knows no installation, so no owner whose powers to take: it refuses at once.
+status=0
 ( cd "$scratch" && SUITE_TIME_SCALE=0 "$root/Home/vk/Lantrel" "/cgi/front" "dm" "" "Kokuchi" \
-    "$scratch/elsewhere.htm" "Kokuchi.dat" "Kokuchi" "" "" "" "" "0" "" "-0" "-0" "" "" "" )
-check "Lantrel started elsewhere answers that no entry is given" grep -qF "$missing" "$scratch/elsewhere.htm"
+    "$scratch/elsewhere.htm" "Kokuchi.dat" "Kokuchi" "" "" "" "" "0" "" "-0" "-0" "" "" "" ) \
+  2> "$scratch/elsewhere.err" || status=$?
+if [ "$(id -u)" -eq 0 ]; then
+  check "Lantrel started elsewhere as root refuses" test "$status" = 1
+  check "Lantrel says why" grep -qx "Lantrel: root では実行できません: インストール先のフォルダが分かりません" "$scratch/elsewhere.err"
+  check "Lantrel started elsewhere as root writes nothing" test ! -e "$scratch/elsewhere.htm"
+else
+  check "Lantrel started elsewhere answers that no entry is given" grep -qF "$missing" "$scratch/elsewhere.htm"
+fi
 
 # A second install keeps the settings, the model site and the data; the programs are renewed.
 printf 'SMTP_PORT\t2525\r\n' >> "$setup"

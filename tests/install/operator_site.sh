@@ -3,8 +3,9 @@
 # install step into a scratch root; with the published default passwords in SetupX.dat,
 # `Tallowbrook --save --site` refuses the site and writes nothing of it. Then the README's chown
 # gives tmp, User, Log and Home/vk/wcount to www-data; run by a user who is neither root nor the
-# owner of User, Tallowbrook refuses the site and says why; run as root, it creates the site,
-# and everything it and its Ombrane made belongs to www-data, with the registers' modes kept.
+# owner of User, Tallowbrook refuses the site and says why; run as www-data, it creates a site
+# and says why it cannot save the settings; run as root, it creates the site, and everything it
+# and its Ombrane made belongs to www-data, with the registers' modes kept.
 # As www-data then: Ombrane regenerates the site (CM_GEN), Quenlo logs a member in and a post
 # (What's new, reposted into a linked site's thread) goes through; each answers OK and writes
 # its records. No register holds a published password, and no log or result file a password.
@@ -80,7 +81,24 @@ check "a user who may not is refused, and told why" grep -qxF \
   <<< "$out"
 nothing_of ns0502 "refused for its user"
 
-# 4. Root creates the site: all of it is the web server's user's, the modes as they were made.
+# 3b. The owner of User, with its own home (root's, or none): it creates the site, and says plainly
+# that neither its per-user store nor the settings file can be saved by it, why, and what to do.
+webhome=$(getent passwd "$web" | cut -d: -f6)
+cp -p "$setup" "$scratch/SetupX.before-owner"
+SUITE_TIME_SCALE=1 timeout 60 runuser -u "$web" -- env -u XDG_CONFIG_HOME HOME="$webhome" "$vk/Tallowbrook" --save --site ns0503 \
+  > "$scratch/tallowbrook-owner.out" 2>&1 || fail "Tallowbrook as $web ran through"
+out=$(cat "$scratch/tallowbrook-owner.out")
+check "the owner created the site" grep -qx "== サイト作成完了 ns0503" <<< "$out"
+check "the owner is told why its store cannot be saved, and what to do" grep -qE \
+  "^設定保存失敗:$webhome/.+ \(Cannot Create : .+\)。$web は自分の設定を保存できません（保存先のフォルダに書けません）。$web が書けるフォルダを HOME か XDG_CONFIG_HOME にして実行してください\$" <<< "$out"
+check "the owner is told why the settings file cannot be saved, and what to do" grep -qxF \
+  "設定保存失敗:$setup。$setup は root のファイルで、$web には書けません。設定ファイルの保存は root で実行してください" <<< "$out"
+check "the settings file is as it was" cmp -s "$setup" "$scratch/SetupX.before-owner"
+foreign=$(find "$root/User" "$root/Log" "$root/tmp" ! -user "$web" -printf '%u %p\n' | head -5)
+check "what the owner made is its own: $foreign" test -z "$foreign"
+
+# 4. Root creates the site: all of it is the web server's user's, the modes as they were made,
+# without a chown, as root works there only with that user's powers.
 out=$(tallowbrook root "$site")
 check "root created the site" grep -qx "== サイト作成完了 $site" <<< "$out"
 check "Ombrane answered OK(PGM)" test "$(head -1 "$root/tmp/Dummy.sys" 2>/dev/null)" = $'OK(PGM)\r'

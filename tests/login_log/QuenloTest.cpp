@@ -1,4 +1,6 @@
 // Quenlo as a front end starts it: a parameter file in, one login record out.
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 
@@ -120,7 +122,8 @@ TEST(Quenlo, ResultFileThatCannotBeCreatedEndsTheRun) {
   Site site;
   WriteFile(site.parm, "1\tn\r\n");
   RunResult r = RunProgram(ProgramPath("Quenlo"), {site.root + "/nofolder/tmp/r.sys", site.parm, "dm"});
-  EXPECT_EQ(r.exitCode, 0);
+  // Started as root it finds no owner below that root whose powers to take, and refuses.
+  EXPECT_EQ(r.exitCode, geteuid() == 0 ? 1 : 0) << r.out;
   EXPECT_FALSE(Exists(site.loginLog));
 }
 
@@ -131,7 +134,12 @@ TEST(Quenlo, RelativePathsStayBelowTheCurrentFolder) {
   RunProgram(ProgramPath("Quenlo"), {"../Result.sys", "Parm.sys", "dm"}, exchange);
   EXPECT_FALSE(Exists(site.root + "/Result.sys"));
   RunProgram(ProgramPath("Quenlo"), {"Result.sys", "../tmp/Parm.sys", "dm"}, exchange);
-  EXPECT_BYTES_EQ("ReadParmError:Cannot Read :../tmp/Parm.sys\r\n", ReadFile(site.result));
+  if (geteuid() == 0) {
+    // A relative result file names no installation: root finds no owner and writes nothing.
+    EXPECT_FALSE(Exists(site.result));
+  } else {
+    EXPECT_BYTES_EQ("ReadParmError:Cannot Read :../tmp/Parm.sys\r\n", ReadFile(site.result));
+  }
   EXPECT_FALSE(Exists(site.loginLog));
 }
 

@@ -1,6 +1,8 @@
 // Lantrel run as the front end runs it: in <root>/Home/vk with 18 arguments, on a scratch copy
 // of the sample installation. Each outcome of a run is compared byte for byte with its
 // expected output file (CP932; "@ROOT@" stands for the scratch root).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,10 +32,10 @@ std::vector<std::string> SampleArgs() {
 struct Installation {
   testsupport::ScratchDir dir{"lantrel"};
   std::string root = testsupport::MakeInstallation(dir);
-  std::string Run(const std::vector<std::string>& args) {
+  std::string Run(const std::vector<std::string>& args, int exitCode = 0) {
     auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args,
                                           root + "/Home/vk");
-    EXPECT_EQ(0, result.exitCode) << result.out;
+    EXPECT_EQ(exitCode, result.exitCode) << result.out;
     return result.out;
   }
   std::string Log() const { return ReadFile(root + "/Log/Lantrel.log"); }
@@ -183,7 +185,11 @@ TEST(LantrelRun, WithoutSettingsARelativeOutputFileIsNotWritten) {
   std::string name = "tmp/" + platform::BaseName(in.dir.path()) + ".htm";
   std::vector<std::string> args = SampleArgs();
   args[4] = name;
-  in.Run(args);
+  // Started as root it knows no installation, so no owner whose powers to take: it refuses.
+  const std::string out = in.Run(args, geteuid() == 0 ? 1 : 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(u8"Lantrel: root では実行できません: インストール先のフォルダが分かりません\n", out);
+  }
   EXPECT_FALSE(testsupport::Exists("/" + name));
   EXPECT_FALSE(testsupport::Exists(in.root + "/" + name));
 }

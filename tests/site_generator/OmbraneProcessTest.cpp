@@ -417,7 +417,13 @@ TEST_F(OmbraneProcess, MissingTmpFolderGetsNoAnswer) {
       testsupport::ProgramPath("Ombrane"),
       {root + "/gone/tmp/Dummy.sys", root + "/gone/tmp/FOut.sys", "dm", "CM_GEN", "ns0012",
        "127.0.0.1"});
-  EXPECT_EQ(r.exitCode, 0);
+  if (geteuid() == 0) {
+    // Started as root, it cannot find whose powers to take below that root, and says so.
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(0u, r.out.find(u8"Ombrane: root では実行できません: " + root + u8"/gone/User を調べられません")) << r.out;
+  } else {
+    EXPECT_EQ(r.exitCode, 0);
+  }
   EXPECT_FALSE(testsupport::Exists(root + "/gone"));
   std::system(("rm -rf '" + root + "/tmp'").c_str());
   EXPECT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
@@ -440,9 +446,15 @@ TEST_F(OmbraneProcess, RootComesFromTheResultFile) {
   r = testsupport::RunProgram(testsupport::ProgramPath("Ombrane"),
                               {"answer.sys", "", "dm", "CM_GEN", "ns0012", "127.0.0.1"},
                               dir.path());
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nCannot Read: answer.sys/User/dm/Data/MkSite.dat\r\n",
-                  ReadFile(dir / "answer.sys"));
+  if (geteuid() == 0) {
+    // As root: no owner of answer.sys/User whose powers to take, so no answer at all.
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(testsupport::Exists(dir / "answer.sys"));
+  } else {
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nCannot Read: answer.sys/User/dm/Data/MkSite.dat\r\n",
+                    ReadFile(dir / "answer.sys"));
+  }
 }
 
 }  // namespace
