@@ -24,7 +24,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium_pipe import Browser  # noqa: E402
 
-SCALE = 2
+# Screen pixels a CSS pixel: the backgrounds are measured, so one is enough.
+SCALE = 1
 
 PROBE = r"""(() => {
   const out = {title: document.title, texts: [], links: [],
