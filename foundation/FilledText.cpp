@@ -36,23 +36,76 @@ bool FilledText::Holds(std::string_view name) const {
   return false;
 }
 
-void FilledText::Add(std::string bytes, bool value) {
+void FilledText::Add(std::string bytes, bool value) { Add(Segment{std::move(bytes), value}); }
+
+void FilledText::Add(Segment segment) {
   // An empty value still stands between the template text before and after it.
-  if (bytes.empty() && !value) return;
-  if (!value && !segments_.empty() && !segments_.back().value) {
-    segments_.back().bytes += bytes;
+  if (segment.bytes.empty() && !segment.value) return;
+  if (!segment.value && !segments_.empty() && !segments_.back().value) {
+    segments_.back().bytes += segment.bytes;
     return;
   }
-  segments_.push_back(Segment{std::move(bytes), value});
+  segments_.push_back(std::move(segment));
 }
 
 void FilledText::AppendTemplate(std::string text) { Add(std::move(text), false); }
 void FilledText::AppendValue(std::string value) { Add(std::move(value), true); }
+void FilledText::AppendValue(const PageValue& value) {
+  Add(Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css});
+}
 void FilledText::Append(const FilledText& other) {
-  for (const Segment& s : other.segments_) Add(s.bytes, s.value);
+  for (const Segment& s : other.segments_) Add(s);
 }
 
 bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all) {
+  return Put(name, Segment{std::string(with), asValue}, all);
+}
+
+bool FilledText::Put(std::string_view name, const PageValue& value, bool all) {
+  return Put(name,
+             Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css},
+             all);
+}
+
+bool FilledText::Replace(std::string_view name, const FilledText& fragment) {
+  std::vector<Segment> with;
+  for (Segment s : fragment.segments_) {
+    s.value = true;  // the fragment's own text is built: never searched again
+    with.push_back(std::move(s));
+  }
+  if (with.empty()) with.push_back(Segment{std::string(), true});
+  return Put(name, with, true);
+}
+
+void FilledText::Prepend(const FilledText& other) {
+  FilledText whole = other;
+  whole.Append(*this);
+  *this = std::move(whole);
+}
+
+FilledText operator+(FilledText text, std::string_view built) {
+  text.AppendTemplate(std::string(built));
+  return text;
+}
+FilledText operator+(FilledText text, const PageValue& value) {
+  text.AppendValue(value);
+  return text;
+}
+FilledText operator+(FilledText text, const FilledText& more) {
+  text.Append(more);
+  return text;
+}
+FilledText operator+(std::string_view built, const PageValue& value) {
+  return FilledText(std::string(built)) + value;
+}
+FilledText operator+(std::string_view built, const FilledText& text) {
+  return FilledText(std::string(built)) + text;
+}
+FilledText operator+(const PageValue& value, std::string_view built) {
+  return FilledText() + value + built;
+}
+
+bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bool all) {
   if (!Holds(name)) return false;  // most calls: the line has no such placeholder
   std::vector<Segment> out;
   bool any = false;
@@ -67,7 +120,7 @@ bool FilledText::Put(std::string_view name, std::string_view with, bool asValue,
          at = all ? FindAtCharStart(text, name, done) : std::string_view::npos) {
       any = true;
       if (at > done) out.push_back(Segment{std::string(text.substr(done, at - done)), false});
-      out.push_back(Segment{std::string(with), asValue});
+      out.insert(out.end(), with.begin(), with.end());
       done = at + name.size();
     }
     if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});
@@ -75,7 +128,7 @@ bool FilledText::Put(std::string_view name, std::string_view with, bool asValue,
   if (!any) return false;
   // Neighbouring template pieces join again, so that a rewrite's text can be found as a whole.
   segments_.clear();
-  for (Segment& s : out) Add(std::move(s.bytes), s.value);
+  for (Segment& s : out) Add(std::move(s));
   return true;
 }
 

@@ -15,10 +15,13 @@ bool TraceLog::LogOpen(int mode, const std::string& path) {
       (mode == 1 || mode == 3) ? platform::OpenMode::Rewrite : platform::OpenMode::Append;
   // Logs hold member data: a new one is for its owner and group only.
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (file_.Open(path, how, nullptr, 0640)) {
+    int error = 0;
+    if (file_.Open(path, how, &error, 0640)) {
       enabled_ = true;
       return true;
     }
+    // A pipe, device or socket in the log's place: no trace, at once.
+    if (error == platform::kNotRegularFile) break;
     platform::SleepMs(100);
   }
   return false;

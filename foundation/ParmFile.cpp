@@ -34,7 +34,10 @@ bool ReadNumberedParms(const std::string& path, std::vector<std::string>& values
     values[n] = value;
     if (trace) trace(static_cast<int>(number), value);
   }
-  file.Close();
+  if (file.ReadFailed()) {
+    message = "Cannot Read :" + path;
+    return false;
+  }
   return true;
 }
 

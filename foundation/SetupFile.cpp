@@ -33,6 +33,12 @@ bool SetupValues::Read(const std::string& path, SetupParse rule) {
   std::string line, key, value;
   while (file.ReadLine(line))
     if (ParseLine(line, rule, key, value)) values_[key] = value;
+  if (file.ReadFailed()) {
+    // Not the end of the file: what it says is unknown, not empty.
+    values_.clear();
+    unreadable_ = true;
+    return false;
+  }
   return true;
 }
 

@@ -274,15 +274,7 @@ size_t SkipComment(const std::string& text, size_t start) {
 
 std::string TagDelete(const std::string& text) {
   std::string out;
-  // A lead byte copied alone (no second byte followed it) must not take the first byte of what
-  // is written after it, once a tag or a control byte between them is dropped or an entity
-  // decoded ("&copy;" is "@", a second byte): it stands for no character and gives way.
-  bool loneLead = false;
-  auto put = [&](std::string_view bytes) {
-    if (loneLead && IsTrailByte(static_cast<unsigned char>(bytes[0]))) out.pop_back();
-    out.append(bytes);
-    loneLead = false;
-  };
+  auto put = [&](std::string_view bytes) { out.append(bytes); };
   bool inTag = false;
   bool inTitleOrScript = false;
   const size_t n = text.size();
@@ -294,7 +286,7 @@ std::string TagDelete(const std::string& text) {
   size_t i = 0;
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20) {
+    if (c < 0x20 || c == 0x7f) {  // control bytes and DEL: no text
       ++i;
       continue;
     }
@@ -365,8 +357,14 @@ std::string TagDelete(const std::string& text) {
     // looked for above.
     const size_t step = CharSize(text, i);
     if (!inTag && !inTitleOrScript) {
-      put(std::string_view(text).substr(i, step));
-      loneLead = step == 1 && IsLeadByte(c);
+      // A lead byte without its second byte is no character: it is written as 0xFD, a byte
+      // that is no character either (read as the replacement character U+FFFD) and that never
+      // takes the first byte of what is written after it, once a tag or a control byte between
+      // them is dropped or an entity decoded ("&copy;" is "@", a second byte).
+      if (step == 1 && IsLeadByte(c))
+        put("\xFD");
+      else
+        put(std::string_view(text).substr(i, step));
     }
     i += step;
   }

@@ -47,7 +47,8 @@ std::string FilterFieldsByLevel(int allowedLevel, const std::string& line);
 // Judges one tag text (what follows "<"); out is "<" or "&LT;" followed by the tag text.
 bool CheckTagLevel(int allowedLevel, const std::string& tagText, std::string& out);
 // Plain text of HTML: tags, comments, title and script elements dropped, seven entities decoded,
-// a bare break tag turned into CR LF.
+// a bare break tag turned into CR LF, control bytes and DEL dropped. A lead byte without its
+// second byte becomes 0xFD (no character, read as U+FFFD), which joins no byte after it.
 std::string TagDelete(const std::string& text);
 // Whether the "<" at byte offset i starts a name of TagLevels (a word beginning with one counts).
 bool IsValidTag(size_t i, const std::string& text);

@@ -22,7 +22,10 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
   for (int attempt = 0; attempt < SlotAttempts; ++attempt) {
-    if (!fileName.empty() && arFile[slot].Open(fileName, how, nullptr, createMode)) return true;
+    int error = 0;
+    if (!fileName.empty() && arFile[slot].Open(fileName, how, &error, createMode)) return true;
+    // A pipe, device or socket in the file's place stays one: no attempt would open it.
+    if (error == platform::kNotRegularFile) break;
     platform::SleepMs(RetryWait);
   }
   message = std::string(kBusyMessage) + fileName;

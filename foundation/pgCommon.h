@@ -25,8 +25,9 @@ struct TextSlots {
 
   // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
   // 3 writes at its end (2 when the file is missing). Up to 30 attempts 500 ms apart; after the
-  // last, message := busy message + file name. On success the message is not touched. A file
-  // that the open creates gets createMode.
+  // last, message := busy message + file name. A pipe, device or socket in the file's place
+  // ends the attempts at once with the same message. On success the message is not touched. A
+  // file that the open creates gets createMode.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message,
                          unsigned createMode = 0644);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }

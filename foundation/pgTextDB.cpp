@@ -603,49 +603,65 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
       break;
     }
   }
+  // A read that failed before the record was found leaves it unknown, not missing.
+  if (slots_[0].ReadFailed()) {
+    readFailed_ = true;
+    foundLine = false;
+    line.clear();
+  }
   slots_[0].Close();
   return foundLine;
+}
+
+bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
+                         RegisterNumbers& numbers) {
+  numbers = RegisterNumbers();
+  if (!platform::FileExists(path)) return true;
+  std::string message;
+  if (!slots.OpenTextFileRetry(0, 1, path, message)) return false;
+  std::string current;
+  long long highest = 0;
+  int first = -1, second = -1;
+  size_t index = 0;
+  while (slots[0].ReadLine(current)) {
+    std::string rest = current;
+    int n = StrToIntDef(NextField(rest), -1);
+    if (index == 0) {
+      first = n;
+      numbers.firstText = rest;
+    } else if (index == 1) {
+      second = n;
+    }
+    numbers.lastText = std::move(rest);
+    ++index;
+    if (n < 0) continue;
+    highest = std::max<long long>(highest, n);
+    if (wanted > 0 && n == wanted) numbers.found = true;
+  }
+  const bool failed = slots[0].ReadFailed();
+  slots[0].Close();
+  if (failed) {
+    numbers = RegisterNumbers();
+    return false;
+  }
+  numbers.any = index > 0;
+  numbers.newestFirst = first >= 0 && second >= 0 && first > second;
+  // The highest number plus 1 in both orders: with numbers sorted by value, this is the first
+  // line's number plus 1 in a register kept newest first.
+  numbers.next = static_cast<int>(std::min<long long>(highest + 1, 0x7FFFFFFF));
+  return true;
 }
 
 bool TextDB::GetNextTextDB(int db, int, const std::string&, int& number, std::string& line) {
   readFailed_ = false;
   if (!Bound(db)) return false;
-  const std::string& path = arTextFile[db];
-  if (!platform::FileExists(path)) {
-    number = 1;
-    return true;
-  }
-  std::string message;
-  if (!slots_.OpenTextFileRetry(0, 1, path, message)) {
+  RegisterNumbers numbers;
+  if (!ReadRegisterNumbers(slots_, arTextFile[db], 0, numbers)) {
     readFailed_ = true;
     return false;
   }
-  std::string current, firstText, lastText;
-  long long highest = 0;
-  int first = -1, second = -1;
-  size_t index = 0;
-  while (slots_[0].ReadLine(current)) {
-    std::string rest = current;
-    int n = StrToIntDef(NextField(rest), -1);
-    if (index == 0) {
-      first = n;
-      firstText = rest;
-    } else if (index == 1) {
-      second = n;
-    }
-    lastText = rest;
-    ++index;
-    if (n >= 0) highest = std::max<long long>(highest, n);
-  }
-  bool any = index > 0;
-  slots_[0].Close();
-  // Newest first when the first two lines both carry numbers and the first is the greater.
-  bool newestFirst = first >= 0 && second >= 0 && first > second;
-  // The highest number plus 1 in both orders: with numbers sorted by value, this is the first
-  // line's number plus 1 in a register kept newest first.
-  int next = static_cast<int>(highest) + 1;
-  number = std::max(number, next);
-  if (any) line = newestFirst ? firstText : lastText;
+  number = std::max(number, numbers.next);
+  if (numbers.any) line = numbers.newestFirst ? numbers.firstText : numbers.lastText;
   return true;
 }
 

@@ -33,7 +33,7 @@ class TextDB {
   bool GetNextTextDB(int db, int group, const std::string& reverse, int& number,
                      std::string& line);
   // True when the last FindTextDB or GetNextTextDB found the register there but could not read
-  // it in its attempts (held by a writer all along, or an error of the device): its False then
+  // it to its end (held by a writer all along, refused, or a read failed): its False then
   // means "unknown", not "no such record", and the caller must not go on as if the record were
   // missing.
   bool ReadFailed() const { return readFailed_; }
@@ -62,6 +62,23 @@ class TextDB {
   bool lockHeld_ = false;    // an update runs inside AddNumberedTextDB's lock
   bool readFailed_ = false;
 };
+
+// What one walk of a numbered register (a number as first field) tells: the number after the
+// largest (1 for a register without numbers; never past the largest int, where a register that
+// holds it draws that number again and its add fails as a duplicate rather than wrapping round),
+// whether the number asked for is there, and the first and last lines without their numbers.
+struct RegisterNumbers {
+  int next = 1;
+  bool found = false;
+  bool any = false;          // the register has a line
+  bool newestFirst = false;  // its first two lines carry numbers, the first the greater
+  std::string firstText, lastText;
+};
+// Walks the register at path through slot 0. A missing register has no numbers. False when the
+// register is there and cannot be read to its end (held through the slot's attempts, refused,
+// or a read failed): then nothing is known of its numbers.
+bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
+                         RegisterNumbers& numbers);
 
 // Holds the lock file of a file that several programs read, change and write back as a whole
 // (a list such as the counter's host list): the same lock file, attempts and pause as a

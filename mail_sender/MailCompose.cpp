@@ -102,6 +102,7 @@ bool GetReplaceShinki(TressikRun& run, std::string& text, std::string& message) 
     file.Close();
     return true;
   }
+  if (file.ReadFailed()) message = "Cannot Read : " + path;
   file.Close();
   return false;
 }

@@ -76,6 +76,12 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message, in
       default: break;
     }
   }
+  if (file.ReadFailed()) {
+    // Not the end of the file: what was read of it is not the whole job.
+    if (errorNumber) *errorNumber = file.ReadError();
+    message = "Cannot Read : " + path;
+    return false;
+  }
   file.Close();
   for (int i = 1; i <= 18; ++i)
     run.Log(Format("arSMTP[%d]:%s", i, (i == 9 ? SizeOnly(run.arSMTP[i]) : run.arSMTP[i]).c_str()));
@@ -91,8 +97,7 @@ bool ReadBodyFile(const std::string& path, std::string& body) {
   body.clear();
   std::string line;
   while (file.ReadLine(line)) body += line + kCrLf;
-  file.Close();
-  return true;
+  return !file.ReadFailed();
 }
 
 }  // namespace
@@ -154,6 +159,10 @@ bool MemberInit(TressikRun& run, const std::string& site, std::string& message) 
     row[0] = first;
     for (int slot = 1; slot <= 10 && !rest.empty(); ++slot) row[slot] = foundation::NextField(rest);
     run.Log(Format(" ID:%s", row[1].c_str()));
+  }
+  if (file.ReadFailed()) {
+    message = "Cannot Read : " + path;
+    return false;
   }
   file.Close();
   message = Format("読込完了: ct:%d   glMemCt:%d", lines, run.glMemCt);
@@ -316,6 +325,10 @@ bool ReadMbSettei(TressikRun& run, const std::string& site, std::string& message
     return false;
   }
   file.ReadLine(line);
+  if (file.ReadFailed()) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
   file.Close();
   for (auto& f : run.arData) f.clear();
   for (int i = 1; i <= kMbSiteFields && !line.empty(); ++i) {

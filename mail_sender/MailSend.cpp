@@ -357,6 +357,7 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
   run.Log(" toList:" + listPath);
 
   bool success;
+  std::string listFailure;  // a list that could not be read to its end
   if (listPath.empty()) {
     run.Log("  Direct " + s[8]);
     if (s[8].empty()) {
@@ -430,13 +431,21 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
       }
     }
     run.log.Gather(false);
+    if (run.files[2].ReadFailed()) {
+      // The list could not be read to its end: the run answers so, after the send logs have
+      // taken what went out.
+      listFailure = "Cannot Read : " + listPath;
+      run.Log(listFailure);
+    }
     run.files[2].Close();
     run.adminLine = false;
-    if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
-    if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
-    if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
-    if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-      SendCounted(run, run.senderOwnAddress, "", s[14], "");
+    if (listFailure.empty()) {
+      if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
+      if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
+      if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
+      if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
+        SendCounted(run, run.senderOwnAddress, "", s[14], "");
+    }
     success = run.okCount > 0;
   }
   if (run.okCount + run.ngCount > 0) {
@@ -449,6 +458,10 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
       message = logMessage;
       return false;
     }
+  }
+  if (!listFailure.empty()) {
+    message = listFailure;
+    return false;
   }
   message = Format("# 送信完了 OK:%d 件  NG:%d 件", run.okCount, run.ngCount);
   StatusOut(run, message);

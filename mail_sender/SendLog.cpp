@@ -47,23 +47,11 @@ std::string GetCommand(TressikRun& run, const std::string& command) {
 
 bool GetNextNumber(TressikRun& run, const std::string& path, int wanted, int& number,
                    bool& found) {
-  found = false;
-  number = 1;
-  if (!platform::FileExists(path)) return true;
-  std::string message;
-  if (!run.files.OpenTextFileRetry(0, 1, path, message)) return false;
-  long long highest = 0;
-  std::string line;
-  while (run.files[0].ReadLine(line)) {
-    std::string rest = line;
-    int n = foundation::StrToIntDef(foundation::NextField(rest), -1);
-    if (n < 0) continue;
-    highest = std::max<long long>(highest, n);
-    if (wanted > 0 && n == wanted) found = true;
-  }
-  run.files[0].Close();
-  number = static_cast<int>(std::min<long long>(highest + 1, 0x7FFFFFFF));
-  return true;
+  foundation::RegisterNumbers numbers;
+  const bool read = foundation::ReadRegisterNumbers(run.files, path, wanted, numbers);
+  number = numbers.next;
+  found = numbers.found;
+  return read;
 }
 
 bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::string& message,
@@ -108,38 +96,37 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
   bool ok = true;
   std::string failure;  // the message of the first add that failed
   int dayNumber = 0;
-  bool found = false;
-  if (dayBound) {
-    if (!GetNextNumber(run, dayPath, 0, dayNumber, found)) {
+  // One log's add: its next number (at least atLeast), then the record under it. A register that
+  // is there and cannot be read to its end has no known next number: its add stops with that
+  // failure, as a number drawn from the part that was read could be a record's.
+  auto addTo = [&](int which, const std::string& path, int atLeast, int& number) {
+    bool found = false;
+    std::string addMessage;
+    bool added = false;
+    if (!GetNextNumber(run, path, 0, number, found)) {
       run.Log("  *** ERROR *** Cannot GetNextNumber");
-      dayNumber = 1;
+      addMessage = "Cannot Read : " + path;
+    } else {
+      number = std::max(number, atLeast);
+      std::string line = record(number);
+      run.Log("line:" + line);
+      added = db.UpdateTextDB(which, foundation::kDbAdd, 0, Format("%4.4d", number), line,
+                              addMessage);
     }
-    std::string line = record(dayNumber);
-    run.Log("line:" + line);
-    if (!db.UpdateTextDB(kDayDb, foundation::kDbAdd, 0, Format("%4.4d", dayNumber), line,
-                         message)) {
-      // Kept: the history's add that follows must not hide it.
-      failure = message;
+    if (!added) {
+      // The first failure is the answer; a later one is traced, never hiding it.
+      if (failure.empty())
+        failure = addMessage;
+      else
+        run.Log(addMessage);
       ok = false;
     }
-  }
+    message = addMessage;
+  };
+  if (dayBound) addTo(kDayDb, dayPath, 0, dayNumber);
   if (historyBound) {
     int number = 0;
-    if (!GetNextNumber(run, historyPath, 0, number, found)) {
-      run.Log("  *** ERROR *** Cannot GetNextNumber");
-      number = 1;
-    }
-    number = std::max(number, dayNumber);
-    std::string line = record(number);
-    run.Log("line:" + line);
-    if (!db.UpdateTextDB(kHistoryDb, foundation::kDbAdd, 0, Format("%4.4d", number), line,
-                         message)) {
-      if (failure.empty())
-        failure = message;
-      else
-        run.Log(message);  // the caller traces the first failure
-      ok = false;
-    }
+    addTo(kHistoryDb, historyPath, dayNumber, number);
   }
   lock.Release();
   if (!ok) message = failure;

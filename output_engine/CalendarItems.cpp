@@ -109,7 +109,10 @@ bool GetMonthList(LantrelRun& run, int kind, int year, int month, int,
     list[static_cast<size_t>(d)] = f[1] + "\t" + f[3] + " " + f[4] + "\t" + f[5];
     TraceF(run, "[%d]:%s", d, list[static_cast<size_t>(d)].c_str());
   }
-  file.Close();
+  if (file.ReadFailed()) {
+    run.log.LogOut("Cannot Read : " + path);
+    return false;
+  }
   return true;
 }
 

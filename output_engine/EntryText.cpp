@@ -126,6 +126,12 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
     run.slots[3].Close();
     return false;
   }
+  if (run.slots[3].ReadFailed()) {
+    message = " ERROR ReadEntryText Cannot Read : " + run.slots[3].Path();
+    OutLineBR(run, foundation::EscapeHtml(message));
+    run.slots[3].Close();
+    return false;
+  }
   TraceF(run, "...ValCnt:%d", run.ValCnt);
   if (!callFlag) run.etKeyNumber = 0;
   TraceF(run, "  etKeyNumber:%d", run.etKeyNumber);
@@ -230,8 +236,15 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
       found = true;
     }
   }
+  const bool unread = run.slots[4].ReadFailed();
   run.slots[4].Close();
   OutLine(run, "</TBODY></TABLE>");
+  if (unread) {
+    message = "Cannot Read : " + path;
+    OutLineBR(run, " <p><font color=Red><b>" + foundation::EscapeHtml(message) + "</b></font>");
+    run.log.LogOut(message);
+    return false;
+  }
   if (!found) {
     // The key comes from the command line: shown escaped, as every failure line is.
     OutLineBR(run, " <p><font color=Red><b>データが見つかりません : </b></font> " +

@@ -50,8 +50,8 @@ int CountEntryLines(const std::string& path) {
   int count = 0;
   std::string line;
   while (file.ReadLine(line) && !BeginsWithGNUM(line)) ++count;
-  file.Close();
-  return count;
+  // A definition that cannot be read to its end counts as one that cannot be read.
+  return file.ReadFailed() ? 800 : count;
 }
 
 bool ExtractFormData(TArForm& table, int index, const std::string& line) {
@@ -180,6 +180,11 @@ bool ReadFormEntry(LantrelRun& run, int& count, TArForm& table, const std::strin
   for (int t = 1; t <= run.KsTBLNumber; ++t)
     if (run.glGyou[t] > 0 && run.glRetsu[t] > 0) anyTable = true;
   if (!anyTable) run.TableLayoutValid = false;
+  if (file.ReadFailed()) {
+    message = "ERROR ReadFormEntry Cannot Read : " + file.Path();
+    file.Close();
+    return false;
+  }
   file.Close();
   return true;
 }

@@ -2,9 +2,9 @@
 // its value in the form its attribute asks for (dates, an IP mask, an amount, a calendar), then
 // a menu anchor, a link or an entry link, a call-up link, the font wrapper, the tag list, the
 // auto-linking of bare addresses, the caller's key in its links and the item references.
-// Record values reach a label already through the record engine's tag filter; where they land in
-// an attribute (names from record keys, addresses, the values of the final item references) they
-// are escaped for it.
+// Record values reach a label already through the record engine's tag filter. The line keeps the
+// values apart from its template text through every step, so none is searched again for
+// placeholders, and the page writer escapes each once for the place it lands in.
 #include "output_engine/LabelItems.h"
 
 #include "foundation/Tag.h"
@@ -22,6 +22,7 @@
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/InputItems.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
 #include "platform/Ascii.h"
 
@@ -109,17 +110,18 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
     if (!related.empty() && !relatedIsNumber && related[0] != '&')
       target = Format(" target=\"%s\"", AttrValue(related).c_str());
   }
-  link += parameters;
+  // The parameters keep the record's values apart, so none is searched again.
+  link = Joined(run, {link, parameters});
   std::string address;
   if (!link.empty() && link[0] == '/')
     address = link;
   else if (!link.empty())
-    address = Format("%s?Parm=%s!%s", run.glCGI.c_str(), menuSite.c_str(), link.c_str());
+    address = Joined(run, {Format("%s?Parm=%s!", run.glCGI.c_str(), menuSite.c_str()), link});
   int number = -1;
   if (!IsIntegerText(related, number) && !IsIntegerText(access, number)) number = -1;
   if (address.empty()) return;
   std::string anchor;
-  MenuDisplay(run, number, EncodeHrefQuotes(address), text, anchor, target);
+  MenuDisplay(run, number, EachPiece(run, address, EncodeHrefQuotes), text, anchor, target);
   text = anchor;
 }
 
@@ -134,7 +136,7 @@ bool WriteLabel(LantrelRun& run, int index, const std::string& colour) {
   if (run.pgm_entry == run.gwPGM && (attr == "381"sv || attr == "204"sv)) return false;
   std::string line;
   LabelItemLine(run, index, colour, line);
-  AddItemText(run, line);
+  AddLandedText(run, line);
   return true;
 }
 
@@ -158,7 +160,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
   if (attr == "340"sv) {
     if (!WriteCalendar(run, index, item[FM_VALUE], line))
-      line = "Cannot Write Calendar " + item[FM_VALUE];
+      line = Joined(run, {"Cannot Write Calendar ", AsData(run, item[FM_VALUE])});
     return;
   }
   std::string& value = item[FM_VALUE];
@@ -192,7 +194,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     MenuLink(run, item, targetText, text);
   } else if (attr == "202"sv) {
     if (item[FM_LINK] == "#TOP"sv) {
-      line = Format("<a href=\"%s\">%s</a>", item[FM_LINK].c_str(), text.c_str());
+      line = Joined(run, {"<a href=\"" + item[FM_LINK] + "\">", text, "</a>"});
       return;
     }
     int partner = 0;
@@ -224,7 +226,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     text = AddCommas(item[FM_VALUE]);
   } else if (attr != "300"sv && attr != "510"sv && attr != "901"sv && attr != "902"sv) {
     std::string converted;
-    SystemHensuu(run, text, related, converted, true);
+    SystemHensuu(run, text, related, converted);
     text = converted;
   }
 
@@ -235,21 +237,22 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     std::string plain = item[FM_VALUE];
     foundation::ReplaceAll("&quot;", "\"", plain);
     foundation::ReplaceAll("&#39;", "'", plain);
-    const std::string shown = text, query = QueryValue(plain);
+    // The query is the value's, never searched again for placeholders.
+    const std::string shown = text, query = AsData(run, QueryValue(plain));
     std::string entry = run.entryName;
     for (char& c : entry) c = platform::UpperAscii(c);
     if (entry == "NSKIJI"sv) {
-      const std::string parameters =
-          Format("&Val=DATA!%s&SYSKEY=%s", run.dtname.c_str(), query.c_str());
       const std::string address =
-          Format("%s?Parm=%s!%s&Init=%s%s%s", run.glCGI.c_str(), run.siteUser.c_str(),
-                 run.entryName.c_str(), "CALL", parameters.c_str(), "");
-      text = Wrapped(run, Format("<a href=\"%s\">", EncodeHrefQuotes(address).c_str()), shown, "</a>");
+          Joined(run, {Format("%s?Parm=%s!%s&Init=%s&Val=DATA!%s&SYSKEY=", run.glCGI.c_str(),
+                              run.siteUser.c_str(), run.entryName.c_str(), "CALL", run.dtname.c_str()),
+                       query});
+      text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
     } else {
-      const std::string address = Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=%s%s", run.glCGI.c_str(),
-                                         run.siteUser.c_str(), run.entryName.c_str(), "CALL", "Item",
-                                         run.etKeyNumber, "Value", query.c_str(), "");
-      text = Wrapped(run, Format("<a href=\"%s\">", EncodeHrefQuotes(address).c_str()), shown, "</a>");
+      const std::string address = Joined(
+          run, {Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=", run.glCGI.c_str(), run.siteUser.c_str(),
+                       run.entryName.c_str(), "CALL", "Item", run.etKeyNumber, "Value"),
+                query});
+      text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
     }
   }
   if (text.empty()) text = "&nbsp;";
@@ -260,7 +263,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   if (attr == "205"sv) ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {
-    ParmHenkan(run, run.arForm, text, line, true);
+    ParmHenkan(run, run.arForm, text, line);
     return;
   }
   line = text;
@@ -273,9 +276,9 @@ void WriteLabelRadio(LantrelRun& run, int index, std::string& line) {
   std::string name;
   GetNameField(group, run.curKey, "Radio", name);
   const bool checked = GetItemValue(run, run.arForm, group) == item[FM_HAICHI];
-  line = Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>%s", AttrValue(name).c_str(),
-                AttrValue(item[FM_HAICHI]).c_str(), checked ? "Checked" : "",
-                item[FM_VALUE].c_str());
+  line = Joined(run, {Format("<Input type=Radio Name=\"%s\" Value=\"%s\" %s>", AttrValue(name).c_str(),
+                             AttrValue(item[FM_HAICHI]).c_str(), checked ? "Checked" : ""),
+                      item[FM_VALUE]});
 }
 
 void ChangeIPMask(const std::string& mode, std::string& address) {

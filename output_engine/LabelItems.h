@@ -11,7 +11,8 @@ namespace output_engine {
 
 // colour, when not empty, wins over the item's own font colour. True when the line was added.
 bool WriteLabel(LantrelRun& run, int index, const std::string& colour);
-// The HTML of the label; empty when a label that needs a link has none.
+// The HTML of the label, its values still apart from its template text (WriteLabel escapes each
+// for its place); empty when a label that needs a link has none.
 void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::string& line);
 // The free-position radio button a label of attribute 259 stands for.
 void WriteLabelRadio(LantrelRun& run, int index, std::string& line);

@@ -12,6 +12,7 @@
 
 #include "foundation/FilledText.h"
 #include "foundation/LogCommon.h"
+#include "foundation/PageContext.h"
 #include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/KvCalendar.h"
@@ -94,6 +95,9 @@ struct LantrelRun {
   std::string OutBuf;
   std::string glItemText;
   std::string MsgText;
+  // The values' bytes in the item text and in the page buffer, in order, for the last look.
+  std::vector<foundation::ValueSpan> itemSpans;
+  std::vector<foundation::ValueSpan> pageSpans;
   bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
 
   // Item table and table sizes (index 1..15 for tables).

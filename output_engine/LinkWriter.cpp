@@ -50,12 +50,26 @@ std::string TargetAttr(const std::string& name) {
   return Format(" Target=\"%s\"", AttrValue(name).c_str());
 }
 
-// Cuts link before its first blank; what follows becomes the Target attribute text.
-void SplitTarget(std::string& link, std::string& target) {
-  size_t blank = link.find(' ');
+// Cuts link before its first blank; what follows becomes the Target attribute text. Both parts
+// keep the values that substitutions put into the link apart from the rest.
+void SplitTarget(LantrelRun& run, std::string& link, std::string& target) {
+  // Only a blank of the template text splits: a value's blank is part of the address.
+  size_t blank = std::string::npos, pos = 0;
+  const foundation::FilledText filled = FilledTextOf(run, link);
+  for (const auto& segment : filled.Segments()) {
+    const size_t at = segment.value ? std::string::npos : segment.bytes.find(' ');
+    if (at != std::string::npos) {
+      blank = pos + at;
+      break;
+    }
+    pos += segment.bytes.size();
+  }
   if (blank == std::string::npos) return;
-  target = TargetAttr(link.substr(blank + 1));
-  link.erase(blank);
+  const std::string name = Slice(run, link, blank + 1, link.size());
+  target = FilledTextOf(run, name).Segments().size() == 1 && !FilledTextOf(run, name).Segments()[0].value
+               ? TargetAttr(name)
+               : Joined(run, {" Target=\"", name, "\""});
+  link = Slice(run, link, 0, blank);
 }
 
 // The related item of index: the first number of column 11 when it names an item, else itself.
@@ -98,18 +112,20 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   if (IsIntegerText(text, number) && number != 0 && item[FM_LINK].size() < 5)
     return Format("<a href=\"#%s%s\">%s</a>", text.c_str(), "", text.c_str());
   if (!text.empty() && text[0] == '#')
-    return Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(text).c_str(), "", text.c_str());
+    return Joined(run, {"<a href=\"", EachPiece(run, text, EncodeHrefQuotes), "\">", text, "</a>"});
 
   const int k = RelatedItem(run, index);
   const TArFormRow& related = run.arForm[k];
   if (item[ColValueTpl] == "%URL") {
     // The address is the related item's value: of another scheme, the text stands without it.
+    // Both are values: never searched again for placeholders, escaped where they land.
+    const std::string shown = AsData(run, item[FM_REQ]);
     if (!foundation::IsSafeAddress(related[FM_REQ])) {
-      anchorText = item[FM_REQ];
+      anchorText = shown;
       return anchorText;
     }
-    anchorText = Format("<a href=\"%s%s\">%s</a>", EncodeHrefQuotes(related[FM_REQ]).c_str(), "",
-                        item[FM_REQ].c_str());
+    anchorText = Joined(run, {"<a href=\"", AsData(run, EncodeHrefQuotes(related[FM_REQ])), "\">",
+                              shown, "</a>"});
     return anchorText;
   }
 
@@ -141,23 +157,24 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   if (link.empty()) {
     html = anchorText;  // nothing to link to
   } else if (!IsAbsoluteLink(link) && (Holds(link, "@") || BeginsWith(link, "mailto:"))) {
-    if (!BeginsWith(link, "mailto:")) link = "mailto:" + link;
-    link = EncodeHrefQuotes(link);
-    html = Wrapped(run, Format("<a href=\"%s%s\">", link.c_str(), ""), anchorText, "</a>");
+    if (!BeginsWith(link, "mailto:")) link = Joined(run, {"mailto:", link});
+    link = EachPiece(run, link, EncodeHrefQuotes);
+    html = Joined(run, {"<a href=\"", link, "\">", anchorText, "</a>"});
   } else if (IsAbsoluteLink(link)) {
     if (EqualsFolded(link, "http://") || EqualsFolded(link, "https://")) {
       link.clear();
       html = anchorText;
     } else {
-      if (run.glTgOption.empty() && target.empty()) SplitTarget(link, target);
+      if (run.glTgOption.empty() && target.empty()) SplitTarget(run, link, target);
       std::string conv;
       ParmhenkanAll(run, run.arForm, link, conv);
-      link = EncodeHrefQuotes(foundation::UrlEncodeHigh(conv));
+      link = EachPiece(run, conv, [](const std::string& piece) {
+        return EncodeHrefQuotes(foundation::UrlEncodeHigh(piece));
+      });
       if (Holds(link, "Target="))
-        html = Wrapped(run, Format("<a href=\"%s%s\">", link.c_str(), ""), anchorText, "</a>");
+        html = Joined(run, {"<a href=\"", link, "\">", anchorText, "</a>"});
       else
-        html = Wrapped(run, Format("<a href=\"%s%s\" %s>", link.c_str(), "", target.c_str()),
-                       anchorText, "</a>");
+        html = Joined(run, {"<a href=\"", link, "\" ", target, ">", anchorText, "</a>"});
     }
   } else {
     // A link into another entry, answered by the program that produced the page.
@@ -169,22 +186,20 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
     }
     const std::string extra =
         (!item[ColRelated].empty() && item[ColRelated][0] == '&') ? related[ColRelated] : "";
-    if (!Holds(link, "Target=")) SplitTarget(link, target);
+    if (!Holds(link, "Target=")) SplitTarget(run, link, target);
     if (item[ColAttr] == "202" && (related[FM_REQ].empty() || related[FM_REQ] == "on")) {
       link.clear();
       html = anchorText;
     } else {
-      link = EncodeHrefQuotes(Format("%s?Parm=%s!%s%s%s", "", site.c_str(), link.c_str(),
-                                     extra.c_str(), dd.c_str()));
-      html = Wrapped(run, Format("<a href=\"%s\" %s>", link.c_str(), target.c_str()), anchorText,
-                     "</a>");
+      link = EachPiece(run, Joined(run, {"?Parm=" + site + "!", link, extra, dd}), EncodeHrefQuotes);
+      html = Joined(run, {"<a href=\"", link, "\" ", target, ">", anchorText, "</a>"});
     }
   }
   if (link.empty()) target.clear();
   SetLinkParm(run, true, link);
   if (run.log.LogEnabled()) run.log.LogOut(" link:" + link);
   std::string result;
-  ParmhenkanAll(run, run.arForm, html, result, true);
+  ParmhenkanAll(run, run.arForm, html, result);
   return result;
 }
 
@@ -195,13 +210,87 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   return GetLinkLine(run, index, text, color, size, anchorText, link, target);
 }
 
+namespace {
+
+// The end of the address that starts text: the first "<BR>" or "&nbsp;"; npos when neither comes.
+size_t AddressEnd(const std::string& text, const char*& delimiter) {
+  size_t nbsp = foundation::jFind("&nbsp;", text);
+  size_t br = foundation::jFind("<BR>", text);
+  delimiter = (br != std::string::npos && (nbsp == std::string::npos || br < nbsp)) ? "<BR>"
+                                                                                   : "&nbsp;";
+  return (delimiter[0] == '<') ? br : nbsp;
+}
+
+// The bare addresses of one value turned into anchors: the address and its shown text stay the
+// value's (the page writer escapes them for their places), the anchor around them is the page's.
+void AutoLinkValue(const std::string& scheme, const std::string& targetText,
+                   const foundation::FilledText::Segment& value, foundation::FilledText& out) {
+  std::string text = value.bytes;
+  for (size_t at; (at = foundation::jFind(scheme, text)) != std::string::npos;) {
+    AppendLike(out, value, text.substr(0, at));
+    text.erase(0, at + scheme.size());
+    const char* delimiter = "";
+    const size_t end = AddressEnd(text, delimiter);
+    const std::string address = text.substr(0, end);
+    text.erase(0, end == std::string::npos ? std::string::npos
+                                           : end + std::char_traits<char>::length(delimiter));
+    out.AppendTemplate("<a href=\"");
+    AppendLike(out, value, scheme + address);
+    out.AppendTemplate("\"" + targetText + ">");
+    if (address.size() > 70) {
+      const std::string head = foundation::CutBytes(address, 70);
+      AppendLike(out, value, scheme + head);
+      out.AppendTemplate("<BR>");
+      AppendLike(out, value, address.substr(head.size()));
+    } else {
+      AppendLike(out, value, scheme + address);
+    }
+    out.AppendTemplate(std::string("</a>") + delimiter);
+  }
+  AppendLike(out, value, text);
+}
+
+}  // namespace
+
 void ReplaceAutoLink(LantrelRun& run, int index, std::string& text) {
   std::string targetText;
   if (index >= 1 && index < static_cast<int>(run.arForm.size()) &&
       !run.arForm[index][FM_HAICHI].empty())
     targetText = " target=" + run.arForm[index][FM_HAICHI];
-  for (const char* scheme : {"http://", "ftp://", "https://"})
-    ReplaceAutoLinkProto(scheme, targetText, text);
+  foundation::FilledText filled = FilledTextOf(run, text);
+  bool values = false;
+  for (const auto& segment : filled.Segments()) values = values || segment.value;
+  if (!values) {
+    for (const char* scheme : {"http://", "ftp://", "https://"})
+      ReplaceAutoLinkProto(scheme, targetText, text);
+    return;
+  }
+  // The values' addresses become anchors piece by piece, so that what a value holds stays its
+  // own and is never searched again for placeholders.
+  foundation::FilledText broken;
+  for (const auto& segment : filled.Segments()) {
+    std::string bytes = segment.bytes;
+    foundation::ReplaceAll("<br />", "<BR>", bytes);
+    AppendLike(broken, segment, bytes);
+  }
+  filled = broken;
+  for (const char* scheme : {"http://", "ftp://", "https://"}) {
+    const std::string whole = filled.Join();
+    if (foundation::jFind(scheme, whole) == std::string::npos) continue;
+    if (Holds(whole, "src=") || Holds(whole, "href=")) continue;  // already linked
+    foundation::FilledText out;
+    for (const auto& segment : filled.Segments()) {
+      std::string bytes = segment.bytes;
+      if (segment.value) {
+        AutoLinkValue(scheme, targetText, segment, out);
+      } else {
+        ReplaceAutoLinkProto(scheme, targetText, bytes);
+        out.AppendTemplate(bytes);
+      }
+    }
+    filled = out;
+  }
+  text = KeepFilled(run, filled);
 }
 
 void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetText,
@@ -213,12 +302,8 @@ void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetTe
   for (size_t at; (at = foundation::jFind(scheme, text)) != std::string::npos;) {
     out.append(text, 0, at);
     text.erase(0, at + scheme.size());
-    size_t nbsp = foundation::jFind("&nbsp;", text);
-    size_t br = foundation::jFind("<BR>", text);
-    const char* delimiter = (br != std::string::npos && (nbsp == std::string::npos || br < nbsp))
-                                ? "<BR>"
-                                : "&nbsp;";
-    size_t end = (delimiter[0] == '<') ? br : nbsp;
+    const char* delimiter = "";
+    const size_t end = AddressEnd(text, delimiter);
     std::string address = text.substr(0, end);
     text.erase(0, end == std::string::npos ? std::string::npos
                                            : end + std::char_traits<char>::length(delimiter));

@@ -16,6 +16,7 @@
 #include "output_engine/FmForm.h"
 #include "output_engine/EntryText.h"
 #include "output_engine/PageBuffer.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/RecCommon.h"
 #include "output_engine/RecList.h"
 #include "output_engine/SysVars.h"
@@ -304,6 +305,7 @@ void RunMainBlock(LantrelRun& run) {
     if (!RunOutput(run, message)) return;
     // The page goes to the output file as it is, line end added in place: a copy of a large
     // page would take as much fresh memory again.
+    LastLook(run);
     run.OutBuf += "\r\n";
     run.slots[1].Write(std::move(run.OutBuf));
     run.log.LogLine("  Normal End");

@@ -190,6 +190,10 @@ void GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
       break;
     }
   }
+  if (file.ReadFailed()) {
+    fileName.clear();
+    run.log.LogOut("Cannot Read : " + path);
+  }
   file.Close();
 }
 

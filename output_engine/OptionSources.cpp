@@ -162,6 +162,7 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
       count = 0;
     }
   }
+  if (file.ReadFailed()) run.log.LogOut("  Cannot Read : " + path);
   file.Close();
   if (!radio)
     AddItemText(run, "</SELECT>");
@@ -195,6 +196,7 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
     if (kind == "Option")
       AddItemText(run, Format("<Option%s>%s%s", selected ? " SELECTED" : "", choice.c_str(), kCrLf));
   }
+  if (file.ReadFailed()) run.log.LogOut("  Cannot Read : " + path);
   file.Close();
   AddItemText(run, "</SELECT>");
   return true;

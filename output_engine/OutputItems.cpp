@@ -21,6 +21,7 @@
 #include "output_engine/RecTrace.h"
 #include "output_engine/Settings.h"
 #include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Ascii.h"
 #include "platform/Paths.h"
 
@@ -163,16 +164,16 @@ bool WriteOutput(LantrelRun& run, int index) {
   if (run.pgm_entry != run.gwPGM) {
     if (!fromEnvironment) {
       std::string result;
-      SystemHensuu(run, value, item[ColRelated], result, true);
+      SystemHensuu(run, value, item[ColRelated], result);
       value = result;
     }
   } else if (!attr.empty() && attr != "200"sv && attr != "306"sv && value.empty()) {
     value = item[FM_REQ];
   }
   // The value lands in HTML: an environment value as text; the values that the record engine
-  // and the substitutions put into the template with their quotes as entities. The hidden copy
-  // below carries the record engine's text unescaped and escapes it once.
-  value = fromEnvironment ? foundation::EscapeAttr(value) : ValueQuotesAsEntities(run, value);
+  // and the substitutions put into the template apart from it, each escaped once where it lands.
+  // The hidden copy below carries the record engine's text and escapes it once.
+  if (fromEnvironment) value = AsValue(run, value);
   int y = 0, m = 0, d = 0;
   if (attr == "306"sv && ReadDateTime(value, y, m, d))
     value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);
@@ -182,18 +183,24 @@ bool WriteOutput(LantrelRun& run, int index) {
   const std::string size =
       item[FM_LEN].empty() ? "" : Format(" size=\"%s\"", AttrValue(item[FM_LEN]).c_str());
   if (!colour.empty() || !size.empty())
-    value = Format("<font%s%s>%s</font>", colour.c_str(), size.c_str(), value.c_str());
+    value = Wrapped(run, Format("<font%s%s>", colour.c_str(), size.c_str()), value, "</font>");
   std::string open, close;
-  if (!item[ColSize2].empty() && ApplyTagList(item[ColSize2], open, close)) value = open + value + close;
+  if (!item[ColSize2].empty() && ApplyTagList(item[ColSize2], open, close))
+    value = Wrapped(run, open, value, close);
   if (attr == "205"sv) ReplaceAutoLink(run, index, value);
-  foundation::ReplaceAll(kLineBreakMark, "<BR>", value);
-  AddItemText(run, value);
+  AddLandedText(run, ReplacedInPieces(run, value, kLineBreakMark, "<BR>"));
   if (item[FM_HAICHI] == "HIDDEN"sv) {
     std::string name;
     GetNameField(index, run.curKey, "Output", name);
-    AddItemText(run, Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">",
-                            AttrValue(name).c_str(),
-                            AttrValue(item[FM_REQ]).c_str()));
+    // The record engine's text, whole, as the control's value.
+    foundation::FilledText hidden(Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"",
+                                         AttrValue(name).c_str()));
+    if (IsPlainValue(run, item[FM_REQ]))
+      hidden.AppendValue(foundation::PageValue::Text(item[FM_REQ]));
+    else
+      hidden.AppendValue(RecordValue(run, item[FM_REQ]));
+    hidden.AppendTemplate("\">");
+    AddLandedText(run, KeepFilled(run, hidden));
     run.log.LogOut(" HIDDEN出力 : " + name);
   }
   return true;
@@ -266,6 +273,8 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   int count = 0;
   std::string line;
   while (run.slots[0].ReadLine(line)) ++count;
+  // Unreadable to its end: counted as a file that cannot be opened.
+  if (run.slots[0].ReadFailed()) count = 0;
   run.slots[0].Close();
   return count;
 }
@@ -280,8 +289,8 @@ bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::s
     value = foundation::NextField(line, "\t");
     if (firstLineOnly) break;
   }
-  file.Close();
-  return true;
+  if (file.ReadFailed()) value.clear();
+  return !file.ReadFailed();
 }
 
 void FormatFileDate(std::string& text) {
@@ -312,17 +321,19 @@ void MenuDisplay(LantrelRun& run, int number, const std::string& address, const 
                           text.c_str()));
     run.log.LogOut("端末 :0");
   }
-  // The text may hold values that substitutions put in: they stay apart from the anchor.
-  const std::string open = Format("<A HREF=\"%s%s\"%s>", address.c_str(), "", target.c_str());
-  result = Joined(run, {number < 0 ? std::string() : Format("%d ", number), open, text, "</a>"});
+  // The address and the text may hold values that substitutions put in: they stay apart from
+  // the anchor.
+  result = Joined(run, {number < 0 ? std::string() : Format("%d ", number), "<A HREF=\"", address,
+                        "\"", target, ">", text, "</a>"});
 }
 
 void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
   if (run.uxKey.empty() || !Holds(text, "Parm=")) return;
   (void)needParameter;  // without "Parm=" there is nothing to add either way
   if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
-  // The caller's key goes into addresses: its quote and tag characters percent-encoded.
-  const std::string sp = Format("&%s=%s", "SP", EncodeHrefQuotes(run.uxKey).c_str());
+  // The caller's key goes into addresses: its quote and tag characters percent-encoded, a value
+  // from outside that no substitution searches.
+  const std::string sp = Joined(run, {"&SP=", AsValue(run, EncodeHrefQuotes(run.uxKey))});
   // Where the parameter goes: at the end of each address after "Parm=", before its closing
   // quote (or at the end of the text). The text keeps the values put into it apart.
   std::vector<size_t> at;

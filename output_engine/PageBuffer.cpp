@@ -24,6 +24,22 @@ void OutCell(LantrelRun& run, int kind, std::string& text) {
 
 void AddItemText(LantrelRun& run, const std::string& text) { run.glItemText += text; }
 
+void MoveItemText(LantrelRun& run) {
+  const size_t at = run.OutBuf.size();
+  for (foundation::ValueSpan span : run.itemSpans) {
+    span.begin += at;
+    span.end += at;
+    run.pageSpans.push_back(span);
+  }
+  OutLine(run, run.glItemText);
+  ClearItemText(run);
+}
+
+void ClearItemText(LantrelRun& run) {
+  run.glItemText.clear();
+  run.itemSpans.clear();
+}
+
 void FontSizeText(int size, std::string& result) { result = std::to_string(size); }
 
 void SizeAttr(double size, std::string& result) {

@@ -1,6 +1,7 @@
 // PageBuffer: the fragment is collected in memory and written to the output file in one piece
 // at the end of the run. Lines in the buffer end in a lone CR; no writer adds an LF.
-// glItemText holds the HTML of the item or row being built until the layout moves it over.
+// glItemText holds the HTML of the item or row being built until the layout moves it over; the
+// spans of the values in it go along into the page buffer's spans.
 #pragma once
 #include <string>
 
@@ -14,6 +15,10 @@ void OutLineBR(LantrelRun& run, const std::string& text);  // text + "<br>" + CR
 // becomes one full-width blank; the text is emptied.
 void OutCell(LantrelRun& run, int kind, std::string& text);
 void AddItemText(LantrelRun& run, const std::string& text);
+// The item text as one line of the page buffer, the spans of its values with it; the item text
+// is emptied.
+void MoveItemText(LantrelRun& run);
+void ClearItemText(LantrelRun& run);
 void FontSizeText(int size, std::string& result);
 // ' size="N" ' with the size rounded to a whole number (halves away from zero).
 void SizeAttr(double size, std::string& result);

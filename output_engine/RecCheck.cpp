@@ -9,6 +9,7 @@
 #include "output_engine/RecCommon.h"
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Clock.h"
 
 namespace output_engine {
@@ -39,18 +40,20 @@ bool IsCalculated(const std::string& type, const std::string& attr) {
 }
 
 // The value of an output item for its check. The tag filter judges the text as the output
-// writer puts it into the page, with the quotes of the values put into its template as entities:
-// when that text passes unchanged (and has no blanks to trim), the value is the text as it is,
-// which the writer still knows apart from its values (it escapes their quotes, the hidden copy
-// escapes the whole once); otherwise the item's value as the filter leaves it. So a record value
-// inside a quoted attribute of the template, whose raw quotes would seem to give the template's
-// tag a handler, stays inside the attribute instead of the tag becoming text.
+// writer puts it into the page, each value put into its template escaped for its place: when
+// that text passes unchanged (and has no blanks to trim), the value is the text as it is, which
+// the writer still knows apart from its values (the hidden copy escapes the whole once);
+// otherwise the item's value as the filter leaves it, its values still apart from its template
+// text (never searched again for placeholders). So a record value inside a quoted
+// attribute of the template, whose raw quotes would seem to give the template's tag a handler,
+// stays inside the attribute instead of the tag becoming text.
 std::string OutputValue(LantrelRun& run, TArForm& table, int index) {
   const TArFormRow& item = table[index];
   const std::string& text = item[FM_REQ].empty() ? item[FM_VALUE] : item[FM_REQ];
-  const std::string html = ValueQuotesAsEntities(run, text);
+  std::vector<foundation::ValueSpan> spans;
+  const std::string html = LandedLine(run, FilledTextOf(run, text), spans);
   if (foundation::jTrim(text) == text && FilteredText(run, html) == html) return text;
-  return GetItemValue(run, table, index);
+  return FilteredPieces(run, text);
 }
 
 }  // namespace
@@ -225,7 +228,12 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
     }
     ReceiveOutValue(run, count, table, index, item[FM_VALUE], value);
   }
-  value = foundation::jTrim(value);
+  // The ends trimmed, the values in it still apart from the rest.
+  const std::string trimmed = foundation::jTrim(value);
+  if (trimmed != value) {
+    const size_t begin = trimmed.empty() ? 0 : value.find(trimmed);
+    value = Slice(run, value, begin, begin + trimmed.size());
+  }
   if (value.empty() && !item[ColRequired].empty())
     MsgError(run, index, "入力必須 : " + item[FM_VALUE]);
   bool ok = CheckOutputZokusei(run, table, index, code, value, message);

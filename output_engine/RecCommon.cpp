@@ -4,6 +4,7 @@
 
 #include "foundation/jString.h"
 #include "foundation/Format.h"
+#include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
@@ -64,6 +65,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   std::string slotMessage;
   if (!run.slots.OpenTextFileRetry(2, 1, path, slotMessage)) {
     message = " ReadDataFile: " + slotMessage;
+    // A data file that is there and cannot be read is no empty list: the page says so.
+    OutLineBR(run, foundation::EscapeHtml(message));
     return false;
   }
   platform::TextFile& file = run.slots[2];
@@ -135,6 +138,14 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
       }
       break;
     }
+  }
+  if (file.ReadFailed()) {
+    // The records after the failed read are unknown: no page of a part of them.
+    file.Close();
+    message = " ReadDataFile: Cannot Read : " + path;
+    log.LogOut(message);
+    OutLineBR(run, foundation::EscapeHtml(message));
+    return false;
   }
   file.Close();
   TraceF(run, " PageBreak:%d  ct:%d  ", run.PageBreak, lineNumber + 1);
@@ -241,12 +252,9 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
         (run.glRecord == "SYSSUB"sv && type != "Option"sv) ? item[ColRelated] : item[ColValueTpl];
     // A "%" that a value brought along (an argument's) names no variable.
     if (FilledTextOf(run, source).Holds("%")) {
-      // A label's template is HTML: the record's values go into it as text of HTML. The title
-      // label (220) is never written: its value is the title text, escaped where "$TITLE" lands.
-      const bool html = type == "Label"sv && item[ColAttr] != "220"sv;
-      if (ConvPercentVar(run, source, item[FM_REQ], html)) {
+      if (ConvPercentVar(run, source, item[FM_REQ])) {
         if (type != "Label"sv && type != "Image"sv) item[FM_LINK].clear();
-      } else if (GetNarabijun(run, source, item[FM_REQ], html)) {
+      } else if (GetNarabijun(run, source, item[FM_REQ])) {
         if (tracing) TraceF(run, "  △△ arForm[%d][FM_REQ]:%s", i,
                                     IsSecretItem(run, i) ? "***" : item[FM_REQ].c_str());
       } else {
@@ -275,7 +283,7 @@ void MoveDataToOutput(LantrelRun& run, const std::string& line) {
     if (CheckZokuseiValueClear(run, i)) run.arForm[i][FM_REQ].clear();
 }
 
-bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
+bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result) {
   run.log.LogOut(".GetNarabijun : " + text);
   // The first "%" of the template text; a value put in before is passed over.
   const foundation::FilledText filled = FilledTextOf(run, text);
@@ -301,11 +309,11 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result,
   foundation::FilledText out;
   for (size_t j = 0; j < segments.size(); ++j) {
     if (j != k) {
-      AppendPart(out, segments[j].value, segments[j].bytes);
+      AppendLike(out, segments[j], segments[j].bytes);
       continue;
     }
     out.AppendTemplate(piece.substr(0, percent));
-    out.AppendValue(inHtml ? foundation::QuotesAsEntities(run.arData[n]) : run.arData[n]);
+    out.AppendValue(RecordValue(run, run.arData[n]));
     out.AppendTemplate(rest.substr(used));
   }
   result = KeepFilled(run, out);
@@ -369,16 +377,13 @@ void NonTableItem(LantrelRun& run, const std::string& rowText) {
   if (run.log.LogEnabled())
     run.log.LogOut("................NonTableItem................. " + rowText);
   if (rowText.empty()) return;
-  run.glItemText.clear();
+  ClearItemText(run);
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (item[ColRow] == rowText && !IsAttr380or381(item[ColAttr])) WriteWebItem(run, i);
   }
-  if (!run.glItemText.empty()) {
-    OutLine(run, run.glItemText);
-    run.glItemText.clear();
-  }
+  if (!run.glItemText.empty()) MoveItemText(run);
 }
 
 bool WriteWebItem(LantrelRun& run, int index) {

@@ -15,9 +15,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
 void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey,
              const std::string& line, bool& tableOpen);
 void MoveDataToOutput(LantrelRun& run, const std::string& line);
-// The field-number reference "%n"; inHtml as for ConvPercentVar.
-bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result,
-                  bool inHtml = false);
+// The field-number reference "%n".
+bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result);
 bool CheckZokuseiValueClear(LantrelRun& run, int index);
 void EnzanShori(LantrelRun& run);
 bool CheckRecordValid(LantrelRun& run, std::string& message);

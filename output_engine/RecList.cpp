@@ -46,6 +46,10 @@ bool ReadRecordFile(LantrelRun& run, const std::string& fileName, std::string& m
   std::vector<std::string> lines;
   std::string line;
   while (file.ReadLine(line)) lines.push_back(line);
+  if (file.ReadFailed()) {
+    message = "Cannot Read " + fileName;  // kept for a run that can read it whole
+    return false;
+  }
   file.Close();
   run.RecCount = static_cast<int>(lines.size());
   run.arRecItem.assign(run.RecCount + 1, 0);

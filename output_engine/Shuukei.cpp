@@ -121,11 +121,31 @@ void FillTableFooter(LantrelRun& run) {
   // The row is built on its own and put in place of the one written before the records.
   std::string page;
   page.swap(run.OutBuf);
+  std::vector<foundation::ValueSpan> pageSpans;
+  pageSpans.swap(run.pageSpans);
   WriteSumRow(run, FooterDefinition(run));
   std::string row;
   row.swap(run.OutBuf);
   run.OutBuf.swap(page);
   run.OutBuf.replace(run.sumRowAt, run.sumRowEnd - run.sumRowAt, row);
+  // The values' spans: the old row's dropped, the new row's in its place, the later ones moved.
+  std::vector<foundation::ValueSpan> rowSpans;
+  rowSpans.swap(run.pageSpans);
+  for (const foundation::ValueSpan& span : pageSpans) {
+    if (span.begin >= run.sumRowAt) break;
+    run.pageSpans.push_back(span);
+  }
+  for (foundation::ValueSpan span : rowSpans) {
+    span.begin += run.sumRowAt;
+    span.end += run.sumRowAt;
+    run.pageSpans.push_back(span);
+  }
+  for (foundation::ValueSpan span : pageSpans) {
+    if (span.begin < run.sumRowEnd) continue;
+    span.begin = span.begin - run.sumRowEnd + run.sumRowAt + row.size();
+    span.end = span.end - run.sumRowEnd + run.sumRowAt + row.size();
+    run.pageSpans.push_back(span);
+  }
   run.log.LogOut("End ShowTableFooter (page totals)");
 }
 

@@ -2,6 +2,7 @@
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/Tag.h"
@@ -107,27 +108,29 @@ ItemTemplates::ItemTemplates(LantrelRun& run, int i) : run_(run), saved_(run.tem
 
 ItemTemplates::~ItemTemplates() { run_.templateItem = saved_; }
 
-void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes) {
-  if (value)
-    text.AppendValue(bytes);
-  else
-    text.AppendTemplate(bytes);
+void AppendLike(foundation::FilledText& text, const foundation::FilledText::Segment& kind,
+                std::string bytes) {
+  foundation::FilledText::Segment piece = kind;
+  piece.bytes = std::move(bytes);
+  text.AppendSegment(std::move(piece));
 }
+
+foundation::PageValue RecordValue(const LantrelRun& run, std::string value) {
+  return foundation::PageValue::Html(std::move(value), run.KinshiTagLevel);
+}
+
 
 namespace {
 
+// The system variables whose values come from the caller's arguments, the environment or the
+// settings: text, never markup. The title comes from a record, which the tag filter has seen;
+// the dates, the times and the product banner are the program's own.
 constexpr int kTitleVariable = 18;  // "$TITLE": the one system value that comes from a record
 
-// A system variable's value as it lands in HTML. The title comes from a record, which the tag
-// filter has seen: only its quotes become entities, so it cannot end an attribute of the
-// template. Values from the caller's arguments, the environment and the settings are text, every
-// special character escaped. The dates, the times and the product banner are the program's own.
-std::string ValueInHtml(int number, const std::string& value) {
+bool IsTextVariable(int number) {
   switch (number) {
-    case kTitleVariable: return foundation::QuotesAsEntities(value);
-    case 9: case 10: case 11: case 13: case 14: case 28: case 36: case 38:
-      return foundation::EscapeAttr(value);
-    default: return value;
+    case 9: case 10: case 11: case 13: case 14: case 28: case 36: case 38: return true;
+    default: return false;
   }
 }
 
@@ -152,7 +155,8 @@ FilledText Filled(const LantrelRun& run, const std::string& text) {
 FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
   std::vector<FilledText::Segment> pieces;
   for (const FilledText::Segment& segment : filled.Segments())
-    pieces.push_back({foundation::FilterTagsByLevel(run.KinshiTagLevel, segment.bytes), segment.value});
+    pieces.push_back({foundation::FilterTagsByLevel(run.KinshiTagLevel, segment.bytes), segment.value,
+                      segment.kind, segment.level, segment.css});
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   for (size_t k = 0; k < pieces.size(); ++k) {
     std::string& bytes = pieces[k].bytes;
@@ -167,18 +171,21 @@ FilledText AsItemValue(const LantrelRun& run, const FilledText& filled) {
     if (!bytes.empty()) break;
   }
   FilledText out;
-  for (const FilledText::Segment& piece : pieces) AppendPart(out, piece.value, piece.bytes);
+  for (const FilledText::Segment& piece : pieces) AppendLike(out, piece, piece.bytes);
   return out;
 }
 
 // The bytes of a filled text into result; kept for the later substitutions of the record (and of
-// the whole run, forRun) when a value holds a character that starts a placeholder, or a quote,
-// which the writer that puts the text into HTML turns into an entity in the values alone.
+// the whole run, forRun) when a value holds anything but letters and digits: a character that
+// starts a placeholder, or one that the page writer escapes for the value's place.
 void Remember(LantrelRun& run, const FilledText& filled, std::string& result,
               bool forRun = false) {
+  static constexpr const char* kPlain =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   result = filled.Join();
   for (const FilledText::Segment& segment : filled.Segments()) {
-    if (segment.value && segment.bytes.find_first_of("$%\"'") != std::string::npos) {
+    if (segment.value && (segment.kind == foundation::ValueKind::kText ||
+                          segment.bytes.find_first_not_of(kPlain) != std::string::npos)) {
       // The text may come back as an item's value, filtered and trimmed: kept in that form too.
       FilledText shown = AsItemValue(run, filled);
       std::string shownText = shown.Join();
@@ -198,23 +205,29 @@ bool HasValues(const FilledText& filled) {
   return false;
 }
 
-void HenkanLineFill(LantrelRun& run, FilledText& line, bool inHtml) {
+void HenkanLineFill(LantrelRun& run, FilledText& line) {
   if (!line.Holds("$")) return;
   for (int n = 1; n <= static_cast<int>(std::size(tblSystemVars)); ++n) {
     const std::string name = tblSystemVars[n - 1];
     if (!line.Holds(name)) continue;
     std::string value;
     GetPublicValue(run, n, value);
-    if (inHtml) value = ValueInHtml(n, value);
-    line.ReplaceFirst(name, value);
+    if (IsTextVariable(n))
+      line.ReplaceFirst(name, foundation::PageValue::Text(value));
+    else if (n == kTitleVariable && IsPlainValue(run, value))
+      line.ReplaceFirst(name, foundation::PageValue::Text(value));  // a title from an argument
+    else if (n == kTitleVariable)
+      line.ReplaceFirst(name, RecordValue(run, value));
+    else
+      line.ReplaceFirst(name, value);
     if (run.log.LogEnabled()) run.log.LogOut(" => " + Shown(run, line.Join()));
   }
 }
 
 // The first "$n" of the template text, after the system variables, becomes item n's value.
-void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, bool inHtml) {
+void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text) {
   if (!text.Holds("$")) return;
-  HenkanLineFill(run, text, inHtml);
+  HenkanLineFill(run, text);
   FilledText out;
   bool done = false;
   const auto& segments = text.Segments();
@@ -223,7 +236,7 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
     size_t dollar = (done || segment.value) ? std::string::npos
                                             : foundation::FindAtCharStart(segment.bytes, "$");
     if (dollar == std::string::npos) {
-      AppendPart(out, segment.value, segment.bytes);
+      AppendLike(out, segment, segment.bytes);
       continue;
     }
     done = true;
@@ -238,12 +251,15 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
     if (n < 0) return;
     TraceF(run, "  num:%d", n);
     std::string v = GetItemValue(run, table, n);
-    if (inHtml) v = foundation::QuotesAsEntities(v);
     // A reference to a password item brings its value along: trace neither.
     MaskedTrace mask(run, IsSecretItem(run, n));
     run.log.LogOut("str:" + Shown(run, v));
     out.AppendTemplate(segment.bytes.substr(0, dollar));
-    out.AppendValue(v);
+    // An item whose value is an argument or another text from outside keeps it as text.
+    if (IsPlainValue(run, v))
+      out.AppendValue(foundation::PageValue::Text(v));
+    else
+      out.AppendValue(RecordValue(run, v));
     out.AppendTemplate(remainder);
   }
   if (!done) return;
@@ -252,12 +268,12 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text, boo
 }
 
 // Every record variable, in list order, once: the values put in are not searched by the next.
-bool ConvOneVarFill(LantrelRun& run, FilledText& text, bool inHtml = false) {
+bool ConvOneVarFill(LantrelRun& run, FilledText& text) {
   bool any = false;
   for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
     const std::string& name = run.arValue[k];
     if (name.empty() || !text.Holds(name)) continue;
-    text.ReplaceFirst(name, inHtml ? foundation::QuotesAsEntities(run.arData[k]) : run.arData[k]);
+    text.ReplaceFirst(name, RecordValue(run, run.arData[k]));
     any = true;
   }
   return any;
@@ -273,18 +289,9 @@ std::string KeepFilled(LantrelRun& run, const FilledText& filled) {
   return result;
 }
 
-std::string ValueQuotesAsEntities(LantrelRun& run, const std::string& text) {
-  const FilledText filled = Filled(run, text);
-  FilledText out;
-  for (const FilledText::Segment& segment : filled.Segments())
-    AppendPart(out, segment.value,
-               segment.value ? foundation::QuotesAsEntities(segment.bytes) : segment.bytes);
-  return KeepFilled(run, out);
-}
-
 std::string AsValue(LantrelRun& run, const std::string& value, bool forRun) {
   FilledText filled;
-  filled.AppendValue(value);
+  filled.AppendValue(foundation::PageValue::Text(value));
   std::string result;
   Remember(run, filled, result, forRun);
   return result;
@@ -303,35 +310,95 @@ std::string Wrapped(LantrelRun& run, const std::string& open, const std::string&
   return Joined(run, {open, text, close});
 }
 
+std::string AsData(LantrelRun& run, const std::string& text) {
+  FilledText out;
+  const FilledText filled = Filled(run, text);
+  for (const FilledText::Segment& segment : filled.Segments())
+    if (segment.value)
+      AppendLike(out, segment, segment.bytes);
+    else
+      out.AppendValue(RecordValue(run, segment.bytes));
+  if (text.empty()) out.AppendValue(RecordValue(run, ""));
+  return KeepFilled(run, out);
+}
+
+std::string EachPiece(LantrelRun& run, const std::string& text,
+                      std::string (*change)(const std::string&)) {
+  FilledText out;
+  const FilledText filled = Filled(run, text);
+  for (const FilledText::Segment& segment : filled.Segments())
+    AppendLike(out, segment, change(segment.bytes));
+  return KeepFilled(run, out);
+}
+
+std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std::string& from,
+                             const std::string& insert) {
+  if (text.find(from) == std::string::npos) return text;
+  FilledText out;
+  const FilledText filled = Filled(run, text);
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    size_t start = 0;
+    for (size_t at = segment.bytes.find(from); at != std::string::npos;
+         start = at + from.size(), at = segment.bytes.find(from, start)) {
+      AppendLike(out, segment, segment.bytes.substr(start, at - start));
+      out.AppendTemplate(insert);
+    }
+    AppendLike(out, segment, segment.bytes.substr(start));
+  }
+  return KeepFilled(run, out);
+}
+
+std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t end) {
+  const FilledText filled = Filled(run, text);
+  FilledText out;
+  size_t pos = 0;
+  for (const FilledText::Segment& segment : filled.Segments()) {
+    const size_t from = std::max(begin, pos), to = std::min(end, pos + segment.bytes.size());
+    if (from < to) AppendLike(out, segment, segment.bytes.substr(from - pos, to - from));
+    pos += segment.bytes.size();
+  }
+  return KeepFilled(run, out);
+}
+
+std::string FilteredPieces(LantrelRun& run, const std::string& text) {
+  return KeepFilled(run, AsItemValue(run, Filled(run, text)));
+}
+
+bool IsPlainValue(const LantrelRun& run, const std::string& text) {
+  const FilledText filled = Filled(run, text);
+  const auto& parts = filled.Segments();
+  return parts.size() == 1 && parts[0].value && parts[0].kind == foundation::ValueKind::kText;
+}
+
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
                        const std::string& insert) {
-  const FilledText filled = Filled(run, text);
+  const FilledText filled = Filled(run, text), inserted = Filled(run, insert);
   FilledText out;
   size_t pos = 0, k = 0;
   for (const FilledText::Segment& segment : filled.Segments()) {
-    auto add = [&](const std::string& bytes) { AppendPart(out, segment.value, bytes); };
+    auto add = [&](const std::string& bytes) { AppendLike(out, segment, bytes); };
     size_t start = 0;
     for (; k < offsets.size() && offsets[k] < pos + segment.bytes.size(); ++k) {
       add(segment.bytes.substr(start, offsets[k] - pos - start));
-      out.AppendTemplate(insert);
+      out.Append(inserted);
       start = offsets[k] - pos;
     }
     add(segment.bytes.substr(start));
     pos += segment.bytes.size();
   }
-  for (; k < offsets.size(); ++k) out.AppendTemplate(insert);
+  for (; k < offsets.size(); ++k) out.Append(inserted);
   std::string result;
   Remember(run, out, result);
   return result;
 }
 
-void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml) {
+void HenkanLine(LantrelRun& run, const std::string& line, std::string& result) {
   if (run.log.LogEnabled()) run.log.LogOut("  .HenkanLine:" + Shown(run, jCopy(line, 1, 20)));
   if (line.find('$') == std::string::npos) {
     result = line;
   } else {
     FilledText text = Filled(run, line);
-    HenkanLineFill(run, text, inHtml);
+    HenkanLineFill(run, text);
     Remember(run, text, result);
   }
   if (run.log.LogEnabled())
@@ -339,7 +406,7 @@ void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, b
 }
 
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                      std::string& result, bool inHtml) {
+                      std::string& result) {
   result = text;
   if (Contains(text, "%\"")) {
     run.log.LogOut(" 変換対象外(ConvSystemHensuu):" + Shown(run, text));
@@ -352,31 +419,31 @@ void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::strin
     foundation::SplitAt("%", rest, head);
     run.log.LogOut("  SysHidden " + rest);
   } else {
-    HenkanLine(run, text, result, inHtml);
+    HenkanLine(run, text, result);
   }
 }
 
 void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
-                   std::string& result, bool inHtml) {
+                   std::string& result) {
   size_t dollar = jFind("$", text);
   if (dollar == std::string::npos || jFind("<", text) == std::string::npos) {
-    ConvSystemHensuu(run, text, related, result, inHtml);
+    ConvSystemHensuu(run, text, related, result);
     return;
   }
   std::string head = text.substr(0, dollar);
   size_t lt = jFind("<", text, dollar + 1);
   std::string conv;
   if (lt == std::string::npos) {
-    ConvSystemHensuu(run, text.substr(dollar), related, conv, inHtml);
+    ConvSystemHensuu(run, text.substr(dollar), related, conv);
     result = head + conv;
   } else {
-    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv, inHtml);
+    ConvSystemHensuu(run, text.substr(dollar, lt - dollar), related, conv);
     result = head + conv + "<" + text.substr(lt + 1);
   }
 }
 
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                  std::string& result, bool inHtml) {
+                  std::string& result) {
   if (run.log.LogEnabled()) run.log.LogOut("  .SystemHensuu :" + Shown(run, jCopy(text, 1, 30)));
   const FilledText filled = Filled(run, text);
   if (HasValues(filled)) {
@@ -388,10 +455,10 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
     auto endWord = [&] {
       FilledText conv = word;
       if (HasValues(word)) {
-        HenkanLineFill(run, conv, inHtml);
+        HenkanLineFill(run, conv);
       } else {
         std::string converted;
-        ConvSystemTag(run, word.Join(), related, converted, inHtml);
+        ConvSystemTag(run, word.Join(), related, converted);
         conv = Filled(run, converted);
       }
       if (empty) {
@@ -405,7 +472,7 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
     };
     for (const FilledText::Segment& segment : filled.Segments()) {
       if (segment.value) {
-        word.AppendValue(segment.bytes);
+        AppendLike(word, segment, segment.bytes);
         continue;
       }
       size_t start = 0;
@@ -424,7 +491,7 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
   if (run.filledTexts.empty()) {
     for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
       std::string conv;
-      ConvSystemTag(run, word, related, conv, inHtml);
+      ConvSystemTag(run, word, related, conv);
       if (result.empty())
         result = conv;
       else
@@ -436,7 +503,7 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
   bool empty = result.empty();
   for (const std::string& word : foundation::SplitFieldsOnce(text, ' ')) {
     std::string conv;
-    ConvSystemTag(run, word, related, conv, inHtml);
+    ConvSystemTag(run, word, related, conv);
     if (empty) {
       out = Filled(run, conv);
       empty = conv.empty();
@@ -457,19 +524,19 @@ bool SplitLeadingDigits(const std::string& text, std::string& digits, std::strin
 }
 
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
-                std::string& result, bool inHtml) {
+                std::string& result) {
   if (run.log.LogEnabled()) run.log.LogOut("  .ParmHenkan " + Shown(run, jCopy(text, 1, 30)));
   if (!Contains(text, "$")) {
     result = text;
     return;
   }
   FilledText filled = Filled(run, text);
-  ParmHenkanFill(run, table, filled, inHtml);
+  ParmHenkanFill(run, table, filled);
   Remember(run, filled, result);
 }
 
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
-                   std::string& result, bool inHtml) {
+                   std::string& result) {
   run.log.LogOut(".ParmhenkanAll:" + Shown(run, text));
   size_t dollar = jFind("$", text);
   if (dollar == std::string::npos) {
@@ -487,7 +554,7 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
   std::vector<FilledText> pieces(1);
   for (const FilledText::Segment& segment : filled.Segments()) {
     if (segment.value) {
-      pieces.back().AppendValue(segment.bytes);
+      AppendLike(pieces.back(), segment, segment.bytes);
       continue;
     }
     size_t start = 0;
@@ -502,13 +569,13 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
   if (pieces.size() > 1 && pieces.back().Join() == "$") pieces.pop_back();
   FilledText out = pieces[0];
   for (size_t k = 1; k < pieces.size(); ++k) {
-    ParmHenkanFill(run, table, pieces[k], inHtml);
+    ParmHenkanFill(run, table, pieces[k]);
     out.Append(pieces[k]);
   }
   Remember(run, out, result);
 }
 
-bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
+bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result) {
   const std::string source = text;  // the result may be the text itself
   result.clear();
   if (source.empty()) return false;
@@ -528,8 +595,7 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   }
   result = source;
   if (best == 0 || run.arData[best].empty()) return false;
-  filled.ReplaceFirst(run.arValue[best],
-                      inHtml ? foundation::QuotesAsEntities(run.arData[best]) : run.arData[best]);
+  filled.ReplaceFirst(run.arValue[best], RecordValue(run, run.arData[best]));
   Remember(run, filled, result);
   return true;
 }
@@ -542,13 +608,13 @@ bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
 }
 
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result, bool inHtml) {
+                        std::string& result) {
   FilledText filled = Filled(run, text);
   if (!filled.Holds(mark)) {
     result = text;
     return;
   }
-  if (ConvOneVarFill(run, filled, inHtml)) {
+  if (ConvOneVarFill(run, filled)) {
     result = filled.Join();
     TraceF(run, " str:%s  value:%s", Shown(run, result).c_str(), Shown(run, result).c_str());
   } else {
@@ -560,7 +626,7 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
       segments[0].bytes[0] == '%') {
     FilledText rest(segments[0].bytes.substr(1));
     for (size_t k = 1; k < segments.size(); ++k) {
-      AppendPart(rest, segments[k].value, segments[k].bytes);
+      AppendLike(rest, segments[k], segments[k].bytes);
     }
     filled = rest;
   }
@@ -568,10 +634,10 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   run.log.LogOut("  => " + Shown(run, result));
 }
 
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result, bool inHtml) {
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result) {
   std::string t;
-  ReplacePercentVars(run, "%", text, t, inHtml);
-  ReplacePercentVars(run, "$", t, result, inHtml);
+  ReplacePercentVars(run, "%", text, t);
+  ReplacePercentVars(run, "$", t, result);
   foundation::ReplaceAll("/vk//vk/", "/vk/", result);
 }
 
@@ -636,20 +702,45 @@ int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {
 void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& result) {
   run.log.LogOut(".ConvSpaceToNBSP");
   // Piece by piece, so the values that substitutions put in stay apart from the template text.
+  // A blank of a plain value becomes a blank of the page's own: the value is text, and its
+  // writer escapes it once.
   const FilledText filled = Filled(run, text);
   FilledText out;
   bool inTag = false;
   for (const FilledText::Segment& segment : filled.Segments()) {
+    if (segment.kind == foundation::ValueKind::kText) {
+      // Text makes no tags; its blanks outside a tag of the template are the page's own.
+      if (inTag) {
+        AppendLike(out, segment, segment.bytes);
+        continue;
+      }
+      size_t start = 0;
+      for (size_t blank = segment.bytes.find(' '); blank != std::string::npos;
+           start = blank + 1, blank = segment.bytes.find(' ', start)) {
+        AppendLike(out, segment, segment.bytes.substr(start, blank - start));
+        out.AppendTemplate("&nbsp;");
+      }
+      AppendLike(out, segment, segment.bytes.substr(start));
+      continue;
+    }
+    // A value inside a tag of the template stays as it is; one in element content has the
+    // blanks outside its own tags turned, and its tags end with it.
+    if (segment.value && inTag) {
+      AppendLike(out, segment, segment.bytes);
+      continue;
+    }
+    bool tag = !segment.value && inTag;
     std::string piece;
     for (char c : segment.bytes) {
-      if (c == '<') inTag = true;
-      if (c == '>') inTag = false;
-      if (c == ' ' && !inTag)
+      if (c == '<') tag = true;
+      if (c == '>') tag = false;
+      if (c == ' ' && !tag)
         piece += "&nbsp;";
       else
         piece += c;
     }
-    AppendPart(out, segment.value, piece);
+    if (!segment.value) inTag = tag;
+    AppendLike(out, segment, piece);
   }
   Remember(run, out, result);
 }

@@ -17,36 +17,30 @@
 namespace output_engine {
 
 void GetPublicValue(LantrelRun& run, int number, std::string& value);
-// Where the text lands decides how the values put in place are written (inHtml). A text that
-// lands in HTML (a label, an output item, a memo) gets each value escaped there: a record's value
-// (an item reference, "$TITLE") with its quotes as "&quot;" and "&#39;", so it cannot end an
-// attribute of the template around it; a value from the caller, the environment or the settings
-// ("$DIR", "$USER", "$SYSMAIL", ...) with every special character as an entity. Any other text
-// (a control's value, an address, a file name) carries the values as they are, and its writer
-// escapes them once, where they land.
-void HenkanLine(LantrelRun& run, const std::string& line, std::string& result, bool inHtml = false);
+// The values put in place are the values as they are, each kept apart as a value of its kind:
+// a record's value (an item reference, a record variable, "$TITLE") is HTML that the tag filter
+// has seen; a value from the caller, the environment or the settings ("$DIR", "$USER",
+// "$SYSMAIL", ...) is plain text. The writer that puts the text into a page escapes each value
+// once for the place it lands in (ValueLanding); any other text (a control's value, an address, a
+// file name) carries the values as they are, and its writer escapes them once, where they land.
+void HenkanLine(LantrelRun& run, const std::string& line, std::string& result);
 void ConvSystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                      std::string& result, bool inHtml = false);
+                      std::string& result);
 void ConvSystemTag(LantrelRun& run, const std::string& text, const std::string& related,
-                   std::string& result, bool inHtml = false);
+                   std::string& result);
 // The caller passes an empty result; a non-empty one is continued.
 void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& related,
-                  std::string& result, bool inHtml = false);
+                  std::string& result);
 void ParmHenkan(LantrelRun& run, const TArForm& table, const std::string& text,
-                std::string& result, bool inHtml = false);
+                std::string& result);
 void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& text,
-                   std::string& result, bool inHtml = false);
+                   std::string& result);
 bool SplitLeadingDigits(const std::string& text, std::string& digits, std::string& rest);
-// inHtml: the text is HTML of the form definition (a label's template); the record's value goes
-// in with its quotes as entities, so it cannot end an attribute of the template.
-bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result,
-                    bool inHtml = false);
+bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result);
 bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result);
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
-                        std::string& result, bool inHtml = false);
-// inHtml as for ConvPercentVar: the record's values go into HTML with their quotes as entities.
-void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result,
-                bool inHtml = false);
+                        std::string& result);
+void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result);
 void SplitPercentVar(const std::string& text, std::string& result);
 bool GetPercentKanren(LantrelRun& run, const TArForm& table, int count,
                       const std::string& reference, int& number, std::string& value);
@@ -70,30 +64,46 @@ class ItemTemplates {
   const TArFormRow* saved_;
 };
 
-// Appends bytes to a filled text as a value or as template text.
-void AppendPart(foundation::FilledText& text, bool value, const std::string& bytes);
 // The text as the substitutions made it, its values apart (a template text as it is), and the
 // bytes of a filled text, kept for the later substitutions of the record.
 foundation::FilledText FilledTextOf(const LantrelRun& run, const std::string& text);
 std::string KeepFilled(LantrelRun& run, const foundation::FilledText& filled);
-// A value from outside (an environment value, an argument) as a text that no later substitution
-// searches: while the record is written, or for the whole run (forRun).
+// A value from outside (an environment value, an argument) as plain text that no later
+// substitution searches and no page takes as markup: while the record is written, or for the
+// whole run (forRun).
 std::string AsValue(LantrelRun& run, const std::string& value, bool forRun = false);
 // The texts one after the other, the values that substitutions put into each still apart from
 // the rest; Wrapped: open + text + close.
 std::string Joined(LantrelRun& run, std::initializer_list<std::string> parts);
 std::string Wrapped(LantrelRun& run, const std::string& open, const std::string& text,
                     const std::string& close);
+// Appends bytes to a filled text as a piece of the kind of segment kind: template text, or a
+// value of the same kind.
+void AppendLike(foundation::FilledText& text, const foundation::FilledText::Segment& kind,
+                std::string bytes);
+// A record's value (HTML that the tag filter judges at the run's level) and a value of plain text.
+foundation::PageValue RecordValue(const LantrelRun& run, std::string value);
+// The whole text as data that no substitution searches: its template text becomes a record's
+// value (HTML the tag filter has seen), the values keep their kinds.
+std::string AsData(LantrelRun& run, const std::string& text);
+// The text with change applied to each of its pieces, the values still apart from the rest.
+std::string EachPiece(LantrelRun& run, const std::string& text,
+                      std::string (*change)(const std::string&));
+// The text with every from replaced by insert, which is the page's own text also where from
+// stood in a value.
+std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std::string& from,
+                             const std::string& insert);
+// The bytes [begin, end) of the text, the values in them still apart from the rest.
+std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t end);
+// The text as an item's value shows it (the tag filter, the blanks off its ends), filtered piece
+// by piece so that its values stay apart from its template text.
+std::string FilteredPieces(LantrelRun& run, const std::string& text);
+// Whether the text is a value of plain text alone (an argument, an environment value).
+bool IsPlainValue(const LantrelRun& run, const std::string& text);
 // The text with insert put at each of the byte offsets (in ascending order), the values that
-// substitutions put into it still apart.
+// substitutions put into either still apart.
 std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vector<size_t>& offsets,
                        const std::string& insert);
-
-// The text as a writer puts it into HTML: the quotes of the values that substitutions put into
-// it as "&quot;" and "&#39;", so that none can end an attribute of the template around it; the
-// template text as it is. The text itself, with its values unescaped, stays what a control or a
-// hidden copy carries and escapes once.
-std::string ValueQuotesAsEntities(LantrelRun& run, const std::string& text);
 
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);

@@ -34,8 +34,7 @@ std::string FixedText(const char* field, size_t size) {
 
 void FlushItemText(LantrelRun& run) {
   if (run.glItemText.empty()) return;
-  OutLine(run, run.glItemText);
-  run.glItemText.clear();
+  MoveItemText(run);
 }
 
 }  // namespace

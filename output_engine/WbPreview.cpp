@@ -30,12 +30,6 @@ namespace {
 
 bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
-// Whether the writer of the type puts the item's value into the page as HTML (element content)
-// rather than into a control's attribute, which its writer escapes.
-bool ValueIsHtml(const std::string& type) {
-  return type == "Label"sv || type == "Output"sv || type == "Memo"sv;
-}
-
 // The choice of a selection item: its current value, else the option chosen by default.
 void ChooseSelection(LantrelRun& run, int i) {
   TArFormRow& item = run.arForm[i];
@@ -84,13 +78,13 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
     try {
       std::string conv;
       if (Has(item[FM_VALUE], '$')) {
-        ParmHenkan(run, run.arForm, item[FM_VALUE], conv, ValueIsHtml(item[FM_TYPE]));
+        ParmHenkan(run, run.arForm, item[FM_VALUE], conv);
         item[FM_VALUE] = conv;
         log.LogOut("  ParmHenkan " + (secret ? std::string("***") : jCopy(conv, 1, 30)));
       }
       for (int column : {FM_VALUE, FM_LINK, ColSize2}) {
         if (!Has(item[column], '%')) continue;
-        ConvVkPath(run, item[column], conv, column == FM_VALUE && ValueIsHtml(item[FM_TYPE]));
+        ConvVkPath(run, item[column], conv);
         item[column] = conv;
       }
       if (Has(item[ColSize2], '$')) {

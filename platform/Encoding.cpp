@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/Ascii.h"
 
@@ -86,6 +88,123 @@ std::string Utf8ToCp932(const std::string& text) {
 bool Utf8ToCp932Exact(const std::string& text, std::string& out) {
   size_t lost = 0;
   return ConvertEncoding(text, "UTF-8", "CP932", out, &lost) && lost == 0;
+}
+
+namespace {
+
+constexpr size_t kPointers = 188 * 60;  // 60 lead bytes, 188 second bytes each
+
+size_t Pointer(unsigned char lead, unsigned char trail) {
+  return (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188u + trail - (trail < 0x7F ? 0x40 : 0x41);
+}
+
+// The code point of a pair (0 where the pair is no character), from iconv's CP932 table. Each
+// pair is looked up once, when a text first holds it: a page holds few of the 11,280.
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+
+char32_t PairCodePoint(unsigned char lead, unsigned char trail) {
+  static std::vector<std::atomic<uint32_t>> table(kPointers);
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    for (std::atomic<uint32_t>& entry : table) entry.store(kUnknown, std::memory_order_relaxed);
+  });
+  std::atomic<uint32_t>& entry = table[Pointer(lead, trail)];
+  uint32_t cp = entry.load(std::memory_order_relaxed);
+  if (cp != kUnknown) return cp;
+  cp = 0;
+  static std::mutex lock;
+  static const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    std::lock_guard<std::mutex> guard(lock);
+    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out[8] = {};
+    char* src = in;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t left = 2, room = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1) && left == 0 && room == 4)
+      cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24;
+  }
+  entry.store(cp, std::memory_order_relaxed);
+  return cp;
+}
+
+// Calls emit(codePoint, sourceOffset) for each character the decoder reads.
+template <typename Emit>
+void DecodeShiftJis(const std::string& bytes, Emit emit) {
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b <= 0x80) {
+      emit(b, i);
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      emit(0xFF61 - 0xA1 + b, i);
+    } else if (!IsCp932Lead(b)) {
+      emit(0xFFFD, i);
+    } else if (i + 1 >= n) {
+      emit(0xFFFD, i);
+    } else {
+      const unsigned char t = static_cast<unsigned char>(bytes[i + 1]);
+      if (IsCp932Trail(t)) {
+        const size_t pointer = Pointer(b, t);
+        char32_t cp = 0;
+        if (pointer >= 8836 && pointer <= 10715)  // the user-defined area
+          cp = static_cast<char32_t>(0xE000 - 8836 + pointer);
+        else
+          cp = PairCodePoint(b, t);
+        if (cp != 0) {
+          emit(cp, i);
+          ++i;
+          continue;
+        }
+      }
+      emit(0xFFFD, i);
+      if (t >= 0x80) ++i;  // a byte of 0x80 or above goes with the lead byte; ASCII is read again
+    }
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourceOf) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  if (sourceOf) {
+    sourceOf->clear();
+    sourceOf->reserve(text.size() + text.size() / 2 + 1);
+  }
+  DecodeShiftJis(text, [&](char32_t cp, size_t at) {
+    const size_t before = out.size();
+    AppendUtf8(out, cp);
+    if (sourceOf)
+      for (size_t k = before; k < out.size(); ++k) sourceOf->push_back(static_cast<uint32_t>(at));
+  });
+  if (sourceOf) sourceOf->push_back(static_cast<uint32_t>(text.size()));
+  return out;
+}
+
+std::u32string ShiftJisToCodePoints(const std::string& text) {
+  std::u32string out;
+  DecodeShiftJis(text, [&](char32_t cp, size_t) { out += cp; });
+  return out;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/FaultSeam.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,9 @@
 namespace platform {
 namespace {
 
-const char* const kNames[] = {"write", "sync", "rename", "lock", "mkdir", "create"};
-constexpr int kKinds = 6;
+const char* const kNames[] = {"write", "sync", "rename", "lock", "mkdir",
+                              "create", "open", "read", "stat"};
+constexpr int kKinds = 9;
 
 struct Armed {
   int left[kKinds] = {};
@@ -36,6 +38,19 @@ Armed& State() {
 }
 
 }  // namespace
+
+int FaultErrno(FaultStep step) {
+  switch (step) {
+    case FaultStep::Write:
+      return ENOSPC;
+    case FaultStep::Lock:
+      return EWOULDBLOCK;
+    case FaultStep::Create:
+      return EEXIST;
+    default:
+      return EIO;
+  }
+}
 
 void FailNth(FaultStep step, int n) {
   int k = static_cast<int>(step);

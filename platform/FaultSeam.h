@@ -1,16 +1,20 @@
 // FaultSeam: makes the nth step of a kind fail, so tests can prove that a failed update leaves
 // every file as it was. Steps: a write() of file content, an fsync, a rename (or the link that
-// puts a new file in place), a file lock, the creation of a folder, and the link of a new file
-// under its name (which then fails as if somebody else had made the file). In process a test
-// arms a step with FailNth; from outside, the environment variable SUITE_FAIL_AT=<kind>:<n> (kind
-// one of write, sync, rename, lock, mkdir, create) arms it for the whole run of a program, which
+// puts a new file in place), a file lock, the creation of a folder, the link of a new file under
+// its name (which then fails as if somebody else had made the file), the open of a file, a read()
+// of its content and the look at an open file (fstat). In process a test arms a step with
+// FailNth; from outside, the environment variable SUITE_FAIL_AT=<kind>:<n> (kind one of write,
+// sync, rename, lock, mkdir, create, open, read, stat) arms it for the whole run of a program, which
 // then notes "fault injected: <kind> <n>" on its standard error when the step is reached. A
 // negative n makes every step of the kind fail from then on.
 #pragma once
 
 namespace platform {
 
-enum class FaultStep { Write, Sync, Rename, Lock, MakeDir, Create };
+enum class FaultStep { Write, Sync, Rename, Lock, MakeDir, Create, Open, Read, Stat };
+
+// The errno each step fails with: what a disk that fails answers (a lock: held by another).
+int FaultErrno(FaultStep step);
 
 // Arms the nth step of a kind from now on (1 = the next one); 0 disarms; a negative n arms every
 // step of the kind.

@@ -113,7 +113,8 @@ void SetLockSeam(LockSeam point, std::function<void()> seam) { Seam(point) = std
 
 bool RemoveStaleLock(const std::string& lockPathIn) {
   std::string lockPath = ResolvePath(lockPathIn);
-  int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe in the lock's place must not hold the check.
+  int fd = ::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   RunSeam(LockSeam::StaleCheck);
   bool removed = false;

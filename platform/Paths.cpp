@@ -269,7 +269,10 @@ int OpenResolved(const std::string& path, int flags, std::string& real) {
 
 bool PathExists(const std::string& path) { return KindResolved(path) != Kind::Missing; }
 
-bool FileExists(const std::string& path) { return KindResolved(path) == Kind::File; }
+bool FileExists(const std::string& path) {
+  const Kind kind = KindResolved(path);
+  return kind == Kind::File || kind == Kind::Other;
+}
 
 bool DirExists(const std::string& path) { return KindResolved(path) == Kind::Dir; }
 

@@ -26,7 +26,9 @@ std::string ResolvePath(const std::string& path, bool& missing);
 int OpenResolved(const std::string& path, int flags, std::string& real);
 
 bool PathExists(const std::string& path);   // file or folder
-bool FileExists(const std::string& path);   // a regular file
+// A file: a regular file, or a pipe, device or socket in a file's place, which is there (not
+// missing) and which every open of the file layer refuses, so that its reader answers its error.
+bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 bool IsAbsolutePath(const std::string& path);  // a leading "/" (or "\")
 

@@ -67,6 +67,74 @@ bool LockFd(int fd, int op) {
   }
   return ::flock(fd, op) == 0;
 }
+
+// A step of the fault seam that fails sets errno as the failing system call would.
+bool Planted(FaultStep step) {
+  if (!StepFails(step)) return false;
+  errno = FaultErrno(step);
+  return true;
+}
+
+// A read that a signal interrupts is made again; any other failure is answered (-1, errno).
+ssize_t ReadFd(int fd, char* data, size_t size) {
+  if (Planted(FaultStep::Read)) return -1;
+  ssize_t n;
+  do {
+    n = ::read(fd, data, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// The look at a file just opened: a regular file, or a failure with errno (EISDIR for a folder,
+// kNotRegularFile for a pipe, device or socket). Opened without blocking (a pipe without a
+// writer would hold the open for ever), the file reads and writes as usual from here on.
+bool CheckRegular(int fd, struct stat& st) {
+  if (Planted(FaultStep::Stat) || ::fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ((flags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+}
+
+// An open file descriptor that is no regular file is closed (fd -1, errno kept from the look).
+void KeepRegular(int& fd, struct stat& st) {
+  if (fd < 0 || CheckRegular(fd, st)) return;
+  const int error = errno;
+  ::close(fd);
+  fd = -1;
+  errno = error;
+}
+
+// A whole-file rewrite never changes the file it replaces: besides its exclusive lock it marks
+// the file with a read lock of one byte far beyond any content (an open-file-description lock,
+// which is apart from flock's), so that a reader who finds the exclusive lock can tell the
+// rewrite's hold from a writer in place and read the old file, which stays whole.
+constexpr off_t kReplacingMark = static_cast<off_t>(1) << 62;
+
+struct flock ReplacingMark(short type) {
+  struct flock mark {};
+  mark.l_type = type;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kReplacingMark;
+  mark.l_len = 1;
+  return mark;
+}
+
+void MarkReplacing(int fd) {
+  struct flock mark = ReplacingMark(F_RDLCK);
+  ::fcntl(fd, F_OFD_SETLK, &mark);  // without it readers wait for the rewrite, as before
+}
+
+// The errno of a failed open: a socket, or a pipe that nobody reads, answers ENXIO, which is
+// as much no file as a pipe that opens.
+int OpenError() { return errno == ENXIO ? kNotRegularFile : errno; }
+
+bool HeldForReplacing(int fd) {
+  struct flock probe = ReplacingMark(F_WRLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
 }  // namespace
 
 TextFile::~TextFile() { Close(); }
@@ -85,6 +153,8 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
     inLen_ = o.inLen_;
     inPos_ = o.inPos_;
     sizeHint_ = o.sizeHint_;
+    readFailed_ = o.readFailed_;
+    readError_ = o.readError_;
     readSoFar_ = o.readSoFar_;
     stamp_ = o.stamp_;
     consumed_ = o.consumed_;
@@ -132,29 +202,31 @@ bool StampOf(const std::string& resolvedPath, FileStamp& stamp) {
 bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, unsigned createMode) {
   Close();
   std::string real;
-  int fd;
-  if (mode == OpenMode::Read) {
-    fd = OpenResolved(path, O_RDONLY | O_CLOEXEC, real);
+  int fd = -1;
+  struct stat st {};
+  // Without blocking, and a regular file only: a pipe, device or socket in a file's place is
+  // refused at once (a folder, which opens for reading on Linux, is no text file either).
+  if (Planted(FaultStep::Open)) {
+    real = ResolvePath(path);
+  } else if (mode == OpenMode::Read) {
+    fd = OpenResolved(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, real);
   } else {
     real = ResolvePath(path);
     // Never O_TRUNC: the lock comes first.
-    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, createMode);
-    if (fd >= 0) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
+    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, createMode);
   }
+  KeepRegular(fd, st);
+  if (fd >= 0 && mode != OpenMode::Read) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   if (fd < 0) {
-    if (errorNumber) *errorNumber = errno;
+    if (errorNumber) *errorNumber = OpenError();
     return false;
   }
-  struct stat st {};
   sizeHint_ = 0;
-  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    // A folder opens for reading on Linux; as a text file it is no file at all.
-    if (errorNumber) *errorNumber = EISDIR;
-    ::close(fd);
-    return false;
-  }
   int lockOp = (mode == OpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  if (!LockFd(fd, lockOp)) {
+  // A reader that finds the file held by a whole-file rewrite reads it as it is: the rewrite
+  // puts a new file in its place and never changes this one.
+  if (!LockFd(fd, lockOp) &&
+      !(mode == OpenMode::Read && errno == EWOULDBLOCK && HeldForReplacing(fd))) {
     if (errorNumber) *errorNumber = errno;
     ::close(fd);
     return false;
@@ -187,6 +259,8 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, un
   fd_ = fd;
   writing_ = mode != OpenMode::Read;
   eof_ = false;
+  readFailed_ = false;
+  readError_ = 0;
   path_ = real;
   inLen_ = 0;
   inPos_ = 0;
@@ -260,10 +334,12 @@ bool TextFile::FillBuffer(bool wholeBlock) {
     inCap_ = cap;
   }
   const size_t want = inCap_ - inLen_;
-  ssize_t n;
-  do {
-    n = ::read(fd_, in_.get() + inLen_, want);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = ReadFd(fd_, in_.get() + inLen_, want);
+  if (n < 0) {
+    // A failure, never the end: the reader hears of it through ReadFailed.
+    readFailed_ = true;
+    readError_ = errno;
+  }
   if (n <= 0) {
     eof_ = true;
     return false;
@@ -295,6 +371,10 @@ bool TextFile::ReadLine(std::string& line) {
     size_t end = mark ? static_cast<size_t>(mark - base) : limit;
     if (end == inLen_) {
       if (FillBuffer()) continue;  // need more bytes for this line
+      if (readFailed_) {
+        line.clear();  // not the last line: the file could not be read to its end
+        return false;
+      }
       // The end of the file: the last line has no end of its own. FillBuffer has moved the
       // unread bytes to the front of the block, so the line is what is left there.
       base = in_.get();
@@ -346,6 +426,7 @@ long long TextFile::SkipLines(long long count) {
     consumed_ += static_cast<long long>(pos);
     if (skipped == count) break;
     if (mark || !FillBuffer(true)) {
+      if (readFailed_) break;
       // The end of the file: what is left before it is a last line without its end.
       size_t rest = mark ? scan - pos : inLen_ - inPos_;
       if (rest > 0) {
@@ -440,11 +521,15 @@ bool TextFile::ReadRest(std::string& bytes) {
   while (!eof_) {
     if (bytes.size() == have) bytes.resize(bytes.size() + kReadBlock);
     const size_t want = bytes.size() - have;
-    ssize_t n;
-    do {
-      n = ::read(fd_, &bytes[have], want);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
+    const ssize_t n = ReadFd(fd_, &bytes[have], want);
+    if (n < 0) {
+      readFailed_ = true;
+      readError_ = errno;
+      eof_ = true;
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) {
       eof_ = true;
       break;
     }
@@ -460,14 +545,16 @@ bool TextFile::ReadRest(std::string& bytes) {
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber) {
   TextFile f;
   if (!f.OpenWaiting(path, OpenMode::Read, errorNumber)) return false;
-  return f.ReadRest(bytes);
+  if (f.ReadRest(bytes)) return true;
+  if (errorNumber) *errorNumber = f.ReadError();
+  return false;
 }
 
 bool FileHolds(const std::string& resolvedPath, const std::string& bytes) {
-  int fd = ::open(resolvedPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = Planted(FaultStep::Open) ? -1 : ::open(resolvedPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  bool same = CheckRegular(fd, st) &&
               static_cast<unsigned long long>(st.st_size) == bytes.size();
   if (same) {
     // One byte more than the file's size is asked for: a read that gives the size and no more
@@ -476,8 +563,8 @@ bool FileHolds(const std::string& resolvedPath, const std::string& bytes) {
     std::unique_ptr<char[]> buf(new char[bytes.size() + 1]);
     size_t have = 0;
     for (;;) {
-      const ssize_t n = ::read(fd, buf.get() + have, bytes.size() + 1 - have);
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n = ReadFd(fd, buf.get() + have, bytes.size() + 1 - have);
+      if (n < 0) have = bytes.size() + 1;  // unreadable: not known to hold them
       if (n <= 0) break;
       have += static_cast<size_t>(n);
       if (have >= bytes.size()) break;
@@ -569,16 +656,23 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
   holding_ = true;
   int replaced = 0;  // the file was replaced while this hold waited: look again at once
   for (int attempt = 0; attempt < attempts;) {
-    int fd = ::openat(dirFd_, name_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, and a regular file only, as TextFile::Open.
+    int fd = Planted(FaultStep::Open)
+                 ? -1
+                 : ::openat(dirFd_, name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat held, now;
+    KeepRegular(fd, held);
     if (fd < 0) {
       if (errno == ENOENT) return true;  // created by Commit
+      const int error = OpenError();
       Release();
+      errno = error;
       return false;
     }
     if (LockFd(fd, LOCK_EX | LOCK_NB)) {
-      struct stat held, now;
-      if (::fstat(fd, &held) == 0 && ::fstatat(dirFd_, name_.c_str(), &now, 0) == 0 &&
+      if (::fstatat(dirFd_, name_.c_str(), &now, 0) == 0 &&
           held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
+        MarkReplacing(fd);
         heldFd_ = fd;
         existingMode_ = held.st_mode & 07777;
         existingUid_ = static_cast<long>(held.st_uid);
@@ -606,6 +700,7 @@ bool FileRewrite::ReadAll(std::unique_ptr<char[]>& bytes, size_t& size) {
   size_t capacity = static_cast<size_t>(st.st_size) + 1;
   bytes.reset(new char[capacity]);
   ::lseek(heldFd_, 0, SEEK_SET);
+  // A read that fails is a failure of the whole (a signal's interruption is read again).
   for (;;) {
     if (size == capacity) {  // the file grew since fstat
       std::unique_ptr<char[]> bigger(new char[capacity * 2]);
@@ -614,9 +709,11 @@ bool FileRewrite::ReadAll(std::unique_ptr<char[]>& bytes, size_t& size) {
       capacity *= 2;
     }
     const size_t want = capacity - size;
-    ssize_t n = ::read(heldFd_, bytes.get() + size, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    const ssize_t n = ReadFd(heldFd_, bytes.get() + size, want);
+    if (n < 0) {
+      size = 0;
+      return false;
+    }
     if (n == 0) return true;
     size += static_cast<size_t>(n);
     // Less than asked, with the whole size in: the end (a regular file, which a hold is).
@@ -631,6 +728,8 @@ bool FileRewrite::View(const char*& data, size_t& size) {
   if (heldFd_ < 0) return false;
   struct stat st;
   if (::fstat(heldFd_, &st) != 0) return false;
+  // The mapping stands for the reads of the content: the seam's read step fails it too.
+  if (Planted(FaultStep::Read)) return false;
   if (st.st_size > 0 && S_ISREG(st.st_mode)) {
     // Mapped with every page at once: no copy and no fault per page.
     void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE,
@@ -918,12 +1017,18 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
                             int mode) {
   std::string src;
   // Not blocking: a named pipe in the source's place is no file to copy, and must not hang.
-  int in = OpenResolved(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC, src);
-  if (in < 0) return CopyOutcome::NoSource;
+  int in = Planted(FaultStep::Open) ? -1 : OpenResolved(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC, src);
+  if (in < 0) {
+    const int error = OpenError();
+    return NoSuchFile(error) || error == kNotRegularFile ? CopyOutcome::NoSource
+                                                          : CopyOutcome::Failed;
+  }
   struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!CheckRegular(in, st)) {
+    const int error = errno;
     close(in);
-    return CopyOutcome::NoSource;
+    return error == kNotRegularFile || NoSuchFile(error) ? CopyOutcome::NoSource
+                                                         : CopyOutcome::Failed;
   }
   // A copy over a file is a rewrite: it waits for the file's holder and never leaves half a
   // file or a lasting temporary behind.
@@ -940,8 +1045,7 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
   std::unique_ptr<char[]> buf(new char[65536]);
   long long copied = 0;
   while (ok) {
-    ssize_t n = read(in, buf.get(), 65536);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ReadFd(in, buf.get(), 65536);
     if (n < 0) ok = false;
     if (n <= 0) break;
     ok = rewrite.Write(buf.get(), static_cast<size_t>(n));

@@ -2,11 +2,16 @@
 // Sharing: reading takes flock LOCK_SH|LOCK_NB, writing LOCK_EX|LOCK_NB; a conflict makes Open
 // fail at once (the callers' retry loops wait it out). A rewrite opens without O_TRUNC, takes its
 // lock and only then truncates, so a writer that cannot get the lock never empties the file.
-// Reading: a line ends at LF or CR LF, a CR not followed by LF is dropped, 0x1A ends the file.
+// Every file is opened without blocking and must be a regular file: a pipe, device or socket in
+// its place is refused at once. A whole-file rewrite holds the old file without changing it, so
+// a reader that finds such a hold reads the old file rather than waiting or failing.
+// Reading: a line ends at LF or CR LF, a CR not followed by LF is dropped, 0x1A ends the file. A
+// read that fails is no end of the file: ReadFailed tells the two apart.
 // Writing is buffered and goes out in as few write() calls as possible (one for a short record);
 // what one Flush sends is in the file whole or not at all (a write cut short by a full disk is
 // taken back), so an appended record never leaves a fragment.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -14,6 +19,9 @@
 #include "platform/Paths.h"
 
 namespace platform {
+
+// The errno of an open that found a pipe, device or socket where a file was asked for.
+constexpr int kNotRegularFile = EINVAL;
 
 enum class OpenMode {
   Read,     // the file must exist
@@ -63,13 +71,19 @@ class TextFile {
   // The stamp of a file open for reading, taken when it was opened.
   const FileStamp& Stamp() const { return stamp_; }
 
-  // Reads the next line without its end; false at the end of the file (or at 0x1A).
+  // Reads the next line without its end; false at the end of the file (or at 0x1A), and when a
+  // read fails (ReadFailed then tells so; the line cut off by the failure is not given).
   bool ReadLine(std::string& line);
   // Passes over up to count lines without copying them (the line ends of ReadLine); answers how
   // many there were, fewer when the file ends first.
   long long SkipLines(long long count);
-  // The unread rest of the file as raw bytes (no line conventions applied).
+  // The unread rest of the file as raw bytes (no line conventions applied); false, with no
+  // bytes, when a read fails.
   bool ReadRest(std::string& bytes);
+  // Whether a read of the file failed since it was opened: what looked like its end was not,
+  // and the reader must answer its error. ReadError holds the read's errno.
+  bool ReadFailed() const { return readFailed_; }
+  int ReadError() const { return readError_; }
   // True when no further line can be read.
   bool AtEnd();
   // Byte offset of the next unread byte (for handing a reading position on).
@@ -92,6 +106,8 @@ class TextFile {
   int fd_ = -1;
   bool writing_ = false;
   bool eof_ = false;
+  bool readFailed_ = false;
+  int readError_ = 0;
   std::string path_;
   // Read buffer: bytes [inPos_, inLen_) are read and not yet taken. A raw block, so that a read
   // goes straight into it without first clearing the memory.
@@ -108,8 +124,8 @@ class TextFile {
 };
 
 // Reads a whole file as bytes under a shared lock, waiting while a writer holds it (as
-// TextFile::OpenWaiting). False when it cannot be opened; errorNumber then holds errno, as for
-// TextFile::Open.
+// TextFile::OpenWaiting). False when it cannot be opened or read to its end; errorNumber then
+// holds errno, as for TextFile::Open (a failed read's errno for a file that could not be read).
 bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber = nullptr);
 
 // Whether the regular file that resolvedPath names (as ResolvePath spells it) holds exactly bytes:

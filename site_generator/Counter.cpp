@@ -5,6 +5,7 @@
 #include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "site_generator/MenuBuffer.h"
 
 namespace site_generator {
 namespace {
@@ -27,8 +28,8 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag
   if (r.blMobile) return;
   std::string path = CounterDir(r) + "/Data/" + counterName + ".dat";
   r.Log(path);
-  tag = "<img src=\"/vk/Count.exe?df=" + foundation::EscapeAttr(counterName) + ".dat" +
-        (r.curUser == "ns0040" ? "&md=7" : "") + "\">";
+  tag = Fragment(r, "<img src=\"/vk/Count.exe?df=" + foundation::PageValue::Text(counterName) + ".dat" +
+                       (r.curUser == "ns0040" ? "&md=7" : "") + "\">");
   if (platform::FileExists(path)) {
     r.Log("Already Exists");
     return;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/FilledText.h"
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -17,6 +18,7 @@ namespace site_generator {
 namespace {
 
 using foundation::FilledText;
+using foundation::PageValue;
 
 // Whether the line is a Label item (its second TAB field): Lantrel writes a label's value into
 // the page as markup, so a setting put into it must stand there as text. The other items take
@@ -27,14 +29,23 @@ bool IsLabelLine(const std::string& line) {
 }
 
 // A setting or title as text in markup. A title may hold "&nbsp;" for a blank that does not
-// break (the title item ends the title there): that entity stays, the rest is escaped.
-std::string AsText(const std::string& value) {
+// break (the title item ends the title there): that entity stays, the rest are text values.
+FilledText TextFragment(const std::string& value) {
   static const std::string kBlank = "&nbsp;";
-  std::string text;
+  FilledText text;
   size_t from = 0;
-  for (size_t at; (at = value.find(kBlank, from)) != std::string::npos; from = at + kBlank.size())
-    text += foundation::EscapeHtml(value.substr(from, at - from)) + kBlank;
-  return text + foundation::EscapeHtml(value.substr(from));
+  for (size_t at; (at = value.find(kBlank, from)) != std::string::npos; from = at + kBlank.size()) {
+    text.AppendValue(PageValue::Text(value.substr(from, at - from)));
+    text.AppendTemplate(kBlank);
+  }
+  text.AppendValue(PageValue::Text(value.substr(from)));
+  return text;
+}
+
+// The same escaped for element content, for a record field that a page shows as HTML.
+std::string AsText(const std::string& value) {
+  std::vector<std::string> notes;
+  return foundation::RenderPage(FilledText("<p>") + TextFragment(value), notes).substr(3);
 }
 
 // The line being copied: the model's text and the settings put into it. Markers are looked
@@ -44,13 +55,16 @@ class CopyLine {
  public:
   explicit CopyLine(const std::string& line) : text_(line), joined_(line) {}
   // The bytes of the line (kept between changes: the item tests read them again and again).
+  // A Label line's settings are escaped where its markup puts them (notes says why a value was
+  // left out or written as plain text).
   const std::string& Joined() const {
     if (stale_) {
-      joined_ = text_.Join();
+      joined_ = typed_ ? foundation::RenderPage(text_, notes_) : text_.Join();
       stale_ = false;
     }
     return joined_;
   }
+  const std::vector<std::string>& Notes() const { return notes_; }
   bool Holds(const char* mark) const { return text_.Holds(mark); }
   void Remove(const std::string& what) { Changed(text_.Rewrite(what, "")); }
   void Rewrite(const std::string& from, const std::string& to) { Changed(text_.Rewrite(from, to)); }
@@ -59,13 +73,19 @@ class CopyLine {
   }
   // A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
   void ReplaceText(const std::string& from, const std::string& value) {
-    if (text_.Holds(from))
-      Changed(text_.Replace(from, IsLabelLine(Joined()) ? AsText(value) : value));
+    if (!text_.Holds(from)) return;
+    if (IsLabelLine(Joined())) {
+      typed_ = true;
+      Changed(text_.Replace(from, TextFragment(value)));
+    } else {
+      Changed(text_.Replace(from, value));
+    }
   }
   // The line becomes its item number followed by a record built from settings.
   void Become(const std::string& number, const std::string& record) {
     text_ = FilledText(number);
     text_.AppendValue(record);
+    typed_ = false;
     Changed(true);
   }
   // The line rewritten as a whole by a routine of its own (the thread number, the vote flag).
@@ -74,14 +94,17 @@ class CopyLine {
     std::string line = Joined();
     change(line);
     text_ = FilledText(line);
+    typed_ = false;
     Changed(true);
   }
 
  private:
   void Changed(bool changed) { stale_ = stale_ || changed; }
   FilledText text_;
+  bool typed_ = false;  // it holds settings as text values
   mutable std::string joined_;
   mutable bool stale_ = false;
+  mutable std::vector<std::string> notes_;
 };
 
 // The first TAB field of a line: its item number as written.
@@ -436,6 +459,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
     else InputLine(c, line, out);
     out += line.Joined();
     out += "\r\n";
+    for (const std::string& note : line.Notes()) r.Log(" (entry) " + note);
   }
   // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the
   // pages, a definition is made again from its model, so it skips the flush to disk.

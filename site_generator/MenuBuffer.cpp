@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -11,6 +12,9 @@
 
 namespace site_generator {
 namespace {
+
+using foundation::FilledText;
+using foundation::PageValue;
 
 // The file extension as the file-name routine takes it: from the last full stop, unless a path
 // or drive separator follows it; lowercased (ASCII letters that are characters of their own).
@@ -31,25 +35,6 @@ std::string LowerExtension(const std::string& name) {
 }
 
 bool StartsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
-
-constexpr std::string_view kEndsUnquoted = "\"'=<>`&";
-
-// A value after "=" of an attribute that the menu writes without quotes: as it stands when
-// nothing in it can end the value or begin another attribute, else quoted and escaped. The
-// characters are taken as a browser reads them: a lead byte before a blank or a quote stands
-// alone, and the blank or the quote after it counts.
-std::string UnquotedValue(const std::string& value) {
-  bool plain = !value.empty();
-  for (size_t i = 0, n; plain && i < value.size(); i += n) {
-    n = foundation::CharSize(value, i);
-    if (n == 1) {
-      unsigned char c = static_cast<unsigned char>(value[i]);
-      plain = c > 0x20 && c != 0x7f &&
-              kEndsUnquoted.find(static_cast<char>(c)) == std::string_view::npos;
-    }
-  }
-  return plain ? value : "\"" + foundation::EscapeAttr(value) + "\"";
-}
 
 // What printf's "%N.Nd" writes for n, appended: its decimal digits, at least N of them (zeros in
 // front), after a "-" when n is negative. The sort key of every menu line takes two of them.
@@ -125,63 +110,75 @@ std::string LayoutParm(const OmbraneRun& r) {
   return r.curLayout == 0 ? std::string() : foundation::Format("&ly=%d", r.curLayout);
 }
 
-std::string PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry) {
-  return foundation::EscapeAttr(r.pgmExec) + "?Parm=" + foundation::EscapeAttr(site) + "!" +
-         foundation::EscapeAttr(entry);
+std::string Fragment(OmbraneRun& r, const FilledText& text) {
+  std::vector<std::string> trace;
+  std::string bytes = foundation::RenderPage(text, trace);
+  for (const std::string& note : trace) r.Log(" (menu) " + note);
+  return bytes;
 }
 
-std::string PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
-                     const std::string& extra) {
+void AddMenuLine(OmbraneRun& r, const FilledText& line) { AddMenuLine(r, Fragment(r, line)); }
+void AddMenuCell(OmbraneRun& r, const FilledText& text) { AddMenuCell(r, Fragment(r, text)); }
+
+FilledText PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry) {
+  return PageValue::Address(r.pgmExec) + "?Parm=" + PageValue::Text(site) + "!" + PageValue::Text(entry);
+}
+
+FilledText PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                    const FilledText& extra) {
   return "<a href=\"" + PageAddress(r, site, entry) + extra + "\">";
 }
 
-std::string FeedAddress(const OmbraneRun& r, const char* file) {
-  return "http://" + foundation::EscapeAttr(r.host) + "/Usr/" + foundation::EscapeAttr(r.curUser) +
-         "/HTML/" + file;
+FilledText PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                    const std::string& extra) {
+  return PageHref(r, site, entry, FilledText(extra));
 }
 
-std::string HrefAddress(const std::string& address) {
-  return foundation::EscapeAttr(foundation::SafeAddress(address));
+FilledText FeedAddress(const OmbraneRun& r, const char* file) {
+  return "http://" + PageValue::Text(r.host) + "/Usr/" + PageValue::Text(r.curUser) + "/HTML/" + file;
 }
 
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
-                    const std::string& prefix, std::string& html, std::string& link,
+                    const std::string& prefix, FilledText& html, std::string& link,
                     const std::string& layout, const std::string& font, const std::string& target,
                     const std::string& suffix) {
   r.Log(".ConvKobetsuURL :" + address + " :" + title + " :" + target + " ");
-  using foundation::EscapeAttr;
-  std::string targetAttr = target.empty() ? std::string() : " Target=" + UnquotedValue(target);
-  const std::string caption = font + foundation::EscapeHtml(title) + "</Font></a>";
-  // link is the address as the browser gets it; href the same written for the attribute.
-  std::string href;
+  // The target is written without quotes while nothing in it can end the value.
+  FilledText targetAttr;
+  if (!target.empty())
+    targetAttr = foundation::IsUnquotedValue(target) ? " Target=" + PageValue::Text(target)
+                                                     : " Target=\"" + PageValue::Text(target) + "\"";
+  const FilledText caption = font + PageValue::Text(title) + "</Font></a>";
+  // link is the address as the browser gets it; href the same as the attribute's values.
+  FilledText href;
   if (StartsWith(address, "//")) {
     link = foundation::SafeAddress("http:" + address);
-    href = EscapeAttr(link);
+    href.AppendValue(PageValue::Address(link));
   } else if (StartsWith(address, "http") || StartsWith(address, "/")) {
     link = foundation::SafeAddress(address);
-    href = EscapeAttr(link);
+    href.AppendValue(PageValue::Address(link));
   } else if (address.find('.') != std::string::npos) {
     std::string ext = LowerExtension(address);
     if (ext == ".htm" || ext == ".html") {
       link = r.pgmExec + "?Parm=" + r.curUser + "!kumi&KM=" + address;
-      href = PageAddress(r, r.curUser, "kumi") + "&KM=" + EscapeAttr(address);
+      href = PageAddress(r, r.curUser, "kumi") + "&KM=" + PageValue::Text(address);
     } else {
       link = "/Usr/" + r.curUser + "/Images/" + address;
-      href = "/Usr/" + EscapeAttr(r.curUser) + "/Images/" + EscapeAttr(address);
-      targetAttr = " target=\"IMAGE\"";
+      href = "/Usr/" + PageValue::Text(r.curUser) + "/Images/" + PageValue::Text(address);
+      targetAttr = FilledText(" target=\"IMAGE\"");
     }
   } else if (foundation::jFind("@", address) != std::string::npos) {  // "@" the character, not a second byte
     link = "mailto:" + address;
-    href = EscapeAttr(link);
+    href.AppendValue(PageValue::Address(link));
   } else {
     link = r.pgmExec + "?Parm=" + r.curUser + "!" + address + layout;
-    html = prefix + "<a href=\"" + PageAddress(r, r.curUser, address) + layout + "\"" +
-           targetAttr + ">" + caption + suffix;
-    r.Log("Result:" + html);
+    html = prefix + ("<a href=\"" + PageAddress(r, r.curUser, address) + layout + "\"" + targetAttr + ">" +
+                     caption + suffix);
+    r.Log("Result:" + html.Join());
     return;
   }
-  html = prefix + "<a href=\"" + href + "\"" + targetAttr + ">" + caption + "&nbsp;" + suffix;
-  r.Log(" -> " + html);
+  html = prefix + ("<a href=\"" + href + "\"" + targetAttr + ">" + caption + "&nbsp;" + suffix);
+  r.Log(" -> " + html.Join());
 }
 
 bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::string& file,

@@ -3,12 +3,13 @@
 // number and kind, to the sorted list mnlist, from which a menu's text is read out in key order;
 // script lines go to the script text that the page head receives. Also the link of one menu item
 // from its address field, and the loader of a content list sorted by its second field onward.
-// Values from the site's settings, list rows and records are text: every writer escapes them for
-// where they land (text without & < > " ' keeps its bytes), and only addresses of a safe scheme
-// become links.
+// Values from the site's settings, list rows and records are put into the menu's markup as values
+// of their kind, escaped where the markup puts them (text without & < > " ' keeps its bytes), and
+// only addresses of a safe scheme become links.
 #pragma once
 #include <string>
 
+#include "foundation/FilledText.h"
 #include "site_generator/OmbraneRun.h"
 
 namespace site_generator {
@@ -26,22 +27,26 @@ std::string MenuReadOut(OmbraneRun& r);
 // The layout parameter of the links: "&ly=<n>", empty for layout 0.
 std::string LayoutParm(const OmbraneRun& r);
 
-// A page of the front end for a double-quoted attribute: "<program>?Parm=<site>!<entry>", the
-// three escaped for the attribute.
-std::string PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry);
-// "<a href="<page address><extra>">"; extra is the caller's own text (layout, further keys),
-// already fit for the attribute.
-std::string PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
-                     const std::string& extra);
-// The address of one of the site's feeds for a double-quoted attribute:
-// "http://<host>/Usr/<site user>/HTML/<file>".
-std::string FeedAddress(const OmbraneRun& r, const char* file);
-// An address from outside for a double-quoted href or src: empty unless its scheme is safe,
-// then escaped for the attribute.
-std::string HrefAddress(const std::string& address);
+// A fragment of built markup and outside values, each value escaped once where the markup puts
+// it and the whole looked at once more as a browser reads it (traced where a value was written
+// as plain text); the answer is built markup.
+std::string Fragment(OmbraneRun& r, const foundation::FilledText& text);
+void AddMenuLine(OmbraneRun& r, const foundation::FilledText& line);
+void AddMenuCell(OmbraneRun& r, const foundation::FilledText& text);
 
+// A page of the front end: "<program>?Parm=<site>!<entry>", the three as values of the address.
+foundation::FilledText PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry);
+// "<a href="<page address><extra>">"; extra is the caller's (layout, further keys).
+foundation::FilledText PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                                const foundation::FilledText& extra);
+foundation::FilledText PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                                const std::string& extra);
+// The address of one of the site's feeds: "http://<host>/Usr/<site user>/HTML/<file>".
+foundation::FilledText FeedAddress(const OmbraneRun& r, const char* file);
+
+// The link of one menu item from its address field and title.
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
-                    const std::string& prefix, std::string& html, std::string& link,
+                    const std::string& prefix, foundation::FilledText& html, std::string& link,
                     const std::string& layout, const std::string& font, const std::string& target,
                     const std::string& suffix);
 

@@ -270,10 +270,13 @@ int OmbraneMain(int argc, char** argv) {
     }
     if (r.Faulted()) {
       // A file step failed on the way: whatever the handler made of it, the command did not do
-      // its whole job. A handler that failed on a write of its own keeps its message; a file
-      // the run could not read, or a failure before the command began, is the answer itself
-      // (later steps were only refused because of it).
-      if (result || r.message.empty() || r.faultIsRead || faultedBefore) r.message = r.fault;
+      // its whole job. A handler that failed on the very step that failed keeps its message (it
+      // names that file); a file the run could not read, a failure before the command began, or
+      // a handler whose message names another file (a step only refused because of the fault)
+      // gets the fault itself as the answer.
+      const bool namesFault = r.message.find(r.faultFile) != std::string::npos;
+      if (result || r.message.empty() || r.faultIsRead || faultedBefore || !namesFault)
+        r.message = r.fault;
       result = false;
     }
     r.Log(r.message);

@@ -53,9 +53,11 @@ bool OmbraneRun::WroteFile(const std::string& path) const {
   return written.count(platform::ResolvePath(path)) != 0;
 }
 
-void OmbraneRun::NoteFault(const std::string& text) {
+void OmbraneRun::NoteFault(const std::string& text, const std::string& file) {
   Log(text);
-  if (fault.empty()) fault = text;
+  if (!fault.empty()) return;
+  fault = text;
+  faultFile = file;
 }
 
 std::string FieldOf(const std::vector<std::string>& fields, size_t n) {
@@ -66,7 +68,7 @@ namespace {
 
 // A write step: refused once the run is faulted; its failure becomes the fault.
 bool WriteStep(OmbraneRun& r, const std::string& path, bool done) {
-  if (!done) r.NoteFault("Cannot Write : " + foundation::EscapeHtml(path));
+  if (!done) r.NoteFault("Cannot Write : " + foundation::EscapeHtml(path), foundation::EscapeHtml(path));
   return done;
 }
 
@@ -125,7 +127,7 @@ bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& t
 bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
   if (r.Faulted()) return false;
   if (platform::MakeDir(dir)) return true;
-  r.NoteFault("Cannot Create : " + foundation::EscapeHtml(dir));
+  r.NoteFault("Cannot Create : " + foundation::EscapeHtml(dir), foundation::EscapeHtml(dir));
   return false;
 }
 
@@ -134,7 +136,7 @@ bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& li
   platform::TextFile file;
   bool done = file.OpenWaiting(path, platform::OpenMode::Append) && file.WriteLine(line);
   done = file.Close() && done;
-  if (!done) r.NoteFault("Cannot Append : " + foundation::EscapeHtml(path));
+  if (!done) r.NoteFault("Cannot Append : " + foundation::EscapeHtml(path), foundation::EscapeHtml(path));
   return done;
 }
 
@@ -149,7 +151,8 @@ void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
 
 void NoteUnreadable(OmbraneRun& r, const std::string& path) {
   if (!r.Faulted()) r.faultIsRead = true;
-  r.NoteFault("Cannot Read : " + foundation::EscapeHtml(platform::ResolvePath(path)));
+  const std::string shown = foundation::EscapeHtml(platform::ResolvePath(path));
+  r.NoteFault("Cannot Read : " + shown, shown);
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {
@@ -173,6 +176,11 @@ bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::stri
   const size_t first = lines.size();
   std::string line;
   while (file.ReadLine(line)) lines.push_back(line);
+  if (file.ReadFailed()) {
+    lines.resize(first);
+    NoteUnreadable(r, path);
+    return false;
+  }
   const platform::FileStamp& stamp = file.Stamp();
   if (stamp.Steady() && stamp.size >= 0 && stamp.size <= kReadCacheFileBytes) {
     OmbraneRun::CachedLines& entry = r.readCache[path];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/FieldSplit.h"
+#include "foundation/FilledText.h"
 #include "foundation/Format.h"
 #include "foundation/LogCommon.h"
 #include "foundation/pgCommon.h"
@@ -75,6 +76,7 @@ struct OmbraneRun {
   // and the run answers NG with this message whatever its handler reports.
   std::string fault;
   bool faultIsRead = false;  // the fault is a file that could not be read
+  std::string faultFile;     // the file or folder of the fault, as its message shows it
   // The files this run has written as generated files (resolved paths).
   std::set<std::string> written;
   std::set<std::string> writtenFolded;  // the same paths as asked for, letters folded
@@ -124,7 +126,7 @@ struct OmbraneRun {
   int sErrorHTML = 1;
 
   // Settings confirmation table.
-  std::string glListPage;
+  foundation::FilledText glListPage;  // the settings table, rendered when it is answered
 
   // Page generation.
   std::int16_t curLayout = 0, curLevel = 9;
@@ -143,7 +145,9 @@ struct OmbraneRun {
   std::string arMenuKey[22];
   std::int16_t glMenuSection = 0, glMenuKind = 0, glMenuLineNo = 0;
   int sslEntryCount = 0;  // lines of the site's SSLEntry.dat, when its SSL mode was applied
-  std::string SozaiFile;  // text of the page being written; goes to disk as a whole
+  // The page being written, its outside values escaped where they land when it goes to disk as
+  // a whole.
+  foundation::FilledText SozaiFile;
 
   // Helpers.
   void Log(const std::string& text) { log.LogOut(text); }
@@ -156,8 +160,9 @@ struct OmbraneRun {
   std::string DataPath(const std::string& site, const std::string& name) const;  // .../Data/name
   bool ResultWriteLine(const std::string& line);
   bool Faulted() const { return !fault.empty(); }
-  // Logs the failed step; the first one becomes the run's fault.
-  void NoteFault(const std::string& text);
+  // Logs the failed step (text, which shows file as it is named there); the first one becomes
+  // the run's fault.
+  void NoteFault(const std::string& text, const std::string& file);
   bool WroteFile(const std::string& path) const;
 };
 

@@ -1,5 +1,6 @@
 #include "site_generator/PopupMenu.h"
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "site_generator/MenuBuffer.h"
@@ -41,6 +42,17 @@ std::string PopupAddress(const std::string& address) {
       foundation::EscapeJsString(foundation::SafeAddress(address))));
 }
 
+// A colour setting as the text of a style element: a colour, or nothing (traced).
+std::string StyleColour(OmbraneRun& r, const std::string& setting) {
+  foundation::InsertionPoint style;
+  style.context = foundation::Context::kStyle;
+  std::vector<std::string> trace;
+  std::string colour =
+      foundation::EscapeFor(style, foundation::PageValue::Css(setting, foundation::CssKind::kColour), trace);
+  for (const std::string& note : trace) r.Log(note);
+  return colour;
+}
+
 }  // namespace
 
 void JavaHeaderWrite(OmbraneRun& r, const std::string& linkBackground,
@@ -48,10 +60,11 @@ void JavaHeaderWrite(OmbraneRun& r, const std::string& linkBackground,
   r.Log(".JavaHeaderWrite");
   if (r.blJavaHeader) return;
   r.blJavaHeader = true;
-  // The colours come from the site's settings and stand inside the style element.
-  const std::string linkColour = foundation::EscapeHtml(linkBackground);
-  const std::string subColourText = foundation::EscapeHtml(subColour);
-  const std::string subColourBack = foundation::EscapeHtml(subBackground);
+  // The colours come from the site's settings and stand inside the style element: only a colour
+  // passes there.
+  const std::string linkColour = StyleColour(r, linkBackground);
+  const std::string subColourText = StyleColour(r, subColour);
+  const std::string subColourBack = StyleColour(r, subBackground);
   AddMenuLines(r, {"<style type=\"text/css\">", "<!--"});
   StyleClass(r, "LinkTop01", {"\tpadding:3px 0px 2px 5px;", "\ttext-align:center;"});
   StyleClass(r, "LinkMenu01",
@@ -176,11 +189,12 @@ void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& tit
   r.Log(".JavaHontai:" + title);
   const char* tag = sideMode ? "div" : "span";
   const char* cls = sideMode ? "LinkMenu01" : "LinkTop01";
-  html = foundation::Format(
-      "<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);rollOver(this,'LinkMenu02');\" "
-      "onmouseout=\"displayMode('none');rollOver(this,'%s');\">%s<b>%s</b></font></%s>",
-      tag, cls, caseNo, OffsetOrDefault(left), OffsetOrDefault(top), cls, font.c_str(),
-      foundation::EscapeHtml(title).c_str(), tag);
+  html = Fragment(r, foundation::Format("<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);"
+                                        "rollOver(this,'LinkMenu02');\" onmouseout=\"displayMode("
+                                        "'none');rollOver(this,'%s');\">%s<b>",
+                                        tag, cls, caseNo, OffsetOrDefault(left), OffsetOrDefault(top),
+                                        cls, font.c_str()) +
+                        foundation::PageValue::Text(title) + "</b></font></" + tag + ">");
   r.Log(foundation::jCopy(html, 1, 40));
 }
 

@@ -59,17 +59,22 @@ const KindRow* FindKind(int kind) {
 }
 
 // Text for XML: the reserved characters as entities (the quote too, for attribute values) and
-// control characters dropped, so that no record can break the document.
+// control characters dropped, so that no record can break the document. A lead byte without its
+// second byte becomes 0xFD, which the feed's UTF-8 has as U+FFFD, so that it never joins the
+// byte after a dropped one.
 std::string XmlText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '&') out += "&amp;";
+  for (size_t i = 0, step; (step = foundation::CharSize(text, i)) != 0; i += step) {
+    const char c = text[i];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (step == 2) out.append(text, i, 2);
+    else if (c == '&') out += "&amp;";
     else if (c == '<') out += "&lt;";
     else if (c == '>') out += "&gt;";
     else if (c == '"') out += "&quot;";
     else if (u < 0x20 || u == 0x7F) continue;
+    else if (foundation::IsLeadByte(u)) out += '\xFD';
     else out += c;
   }
   return out;

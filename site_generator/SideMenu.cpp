@@ -12,8 +12,9 @@
 namespace site_generator {
 namespace {
 
-using foundation::EscapeAttr;
-using foundation::EscapeHtml;
+using foundation::CssKind;
+using foundation::FilledText;
+using foundation::PageValue;
 
 // The board of kind k: its placement, display level and name fields, and its entry.
 struct BoardLink {
@@ -32,13 +33,14 @@ struct SideStyle {
   std::string sideFont, titleStyle, itemFont;
 };
 
-SideStyle StyleOf(const OmbraneRun& r) {
+SideStyle StyleOf(OmbraneRun& r) {
   const auto& A = r.ArSite;
   SideStyle s;
   s.sideFont = FontTag(A[site_field::SideFontColour], "black");
+  // The title background lands in a style: only a colour passes there.
   if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty())
-    s.titleStyle =
-        " style=\"BACKGROUND-COLOR: " + EscapeAttr(A[site_field::SideTitleBackground]) + "\"";
+    s.titleStyle = Fragment(r, " style=\"BACKGROUND-COLOR: " +
+                                   PageValue::Css(A[site_field::SideTitleBackground], CssKind::kColour) + "\"");
   s.itemFont = FontTag(A[site_field::MenuTextColour], "white");
   return s;
 }
@@ -51,20 +53,20 @@ std::string SectionLinks(OmbraneRun& r, int index, const std::string& site,
   const auto& A = r.ArSite;
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
-  const std::string title = EscapeHtml(A[s.caption]);
-  std::string label = index == kSchedule ? title : title + s.suffix;
+  const PageValue title = PageValue::Text(A[s.caption]);
+  FilledText label = index == kSchedule ? FilledText() + title : title + s.suffix;
   bool events = index == kEvents;
-  std::string first, second;
+  FilledText first, second;
   firstShown = A[s.position1] == "左側" && LevelPasses(r, A[s.level1]);
   if (firstShown) {
-    label = s.suffix;
+    label = FilledText(s.suffix);
     first = events ? "&nbsp;" + PageHref(r, site, s.entry1, layout) + font + title + "</font></a>"
                    : PageHref(r, site, s.entry1, layout) + font + title + "</font></a>&nbsp;";
   }
   if (A[s.position2] == "左側" && LevelPasses(r, A[s.level2]))
     second = (events ? "&nbsp;" : "") + PageHref(r, site, s.entry2Side, layout) + font + label +
              (events ? "</Font></a>" : "</font></a>");
-  return first + second;
+  return Fragment(r, first + second);
 }
 
 // A content list loaded into a sorted list and written by the list writer.
@@ -102,12 +104,12 @@ bool SideRows(OmbraneRun& r, bool scriptPass, const SideStyle& st, const std::st
     std::string itemFont = f[14].empty() ? st.itemFont : FontTag(f[14], "");
     if (!IsLayoutTarget(r, f[13]) || f[9] != "on" || !LevelPasses(r, f[6])) continue;
     const std::string& kind = f[10];
-    std::string line;
+    FilledText line;
     if (kind == "リンクタイトル") {
       if (scriptPass) continue;
-      line = r.blMobile ? EscapeHtml(f[1]) + "<br>"
+      line = r.blMobile ? PageValue::Text(f[1]) + "<br>"
                         : "<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont + "&nbsp;" +
-                              EscapeHtml(f[1]) + "</H3>";
+                              PageValue::Text(f[1]) + "</H3>";
     } else if (kind == "メニュー") {
       if (!menuMet && scriptPass) JavaFirstMenu(r);
       menuMet = true;
@@ -115,7 +117,7 @@ bool SideRows(OmbraneRun& r, bool scriptPass, const SideStyle& st, const std::st
       std::string cell;
       JavaHontai(r, true, r.glPopupNo, f[1], cell, f[11], f[12], st.sideFont);
       ++r.glPopupNo;
-      line = "<br>" + cell;
+      line = FilledText("<br>" + cell);
     } else if (kind == "通常") {
       std::string link;
       ConvKobetsuURL(r, f[2], f[1], "<H5 class=stitle2>", line, link, layout, itemFont, f[3],
@@ -197,7 +199,7 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
       heading.clear();
     }
     AddMenuLine(r, "<H5 class=stitle2>" + PageHref(r, site, b.entry, layout) + st.itemFont +
-                       EscapeHtml(foundation::jCopy(A[b.label], 1, 10)) + "</Font></a></H5>");
+                       PageValue::Text(foundation::jCopy(A[b.label], 1, 10)) + "</Font></a></H5>");
   }
 }
 
@@ -265,7 +267,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuSection = 9;
   if (A[site_field::AdminMenuPosition] == "左側" && LevelPasses(r, A[site_field::AdminMenuLevel]))
     AddMenuLine(r, "<H4 class=stitle3>" +
-                       PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site) + layout) +
+                       PageHref(r, "dm", r.glKanriMenu, "&dd=" + PageValue::Text(site) + layout) +
                        "<Font color=\"Cyan\">管理メニュー</Font></a></H4><BR>");
 
   r.glMenuKind = 13;

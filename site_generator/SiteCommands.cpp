@@ -1,19 +1,39 @@
 #include "site_generator/SiteCommands.h"
 #include "site_generator/SiteFields.h"
 
+#include <cctype>
+#include <set>
 
 #include "foundation/FieldSplit.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
+#include "platform/Ascii.h"
+#include "platform/Encoding.h"
+#include "platform/HtmlParser.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "site_generator/MenuBuffer.h"
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteTables.h"
 #include "site_generator/StartPage.h"
 
 namespace site_generator {
 namespace {
+
+// An address that a base tag may give: http, https or relative, its scheme read as a browser
+// reads it.
+bool IsHttpOrRelative(const std::string& address) {
+  if (address.empty() || !foundation::IsSafeAddress(address)) return false;
+  std::string scheme;
+  for (char c : address) {
+    if (static_cast<unsigned char>(c) <= 0x20) continue;
+    if (c == '/' || c == '?' || c == '#') return true;
+    if (c == ':') return scheme == "http" || scheme == "https";
+    scheme += platform::FoldAscii(c);
+  }
+  return true;
+}
 
 // Parameter n of the caller's form, empty when the file had no such line.
 std::string Parm(const OmbraneRun& r, size_t n) {
@@ -32,13 +52,45 @@ void ApplyTitleDefaults(OmbraneRun& r) {
     if (r.ArSite[d.field].empty()) r.ArSite[d.field] = d.title;
 }
 
-// The base tag of the settings is markup that the template takes as it stands; only one BASE
-// tag is taken, so that the setting brings no other element into the site's pages.
-bool IsOneBaseTag(const std::string& tag) {
-  if (tag.size() < 6 || foundation::PosNoCase("<base", tag) != 1) return false;
-  const char after = tag[5];
-  if (after != ' ' && after != '\t' && after != '>' && after != '/') return false;
-  return tag.find('<', 1) == std::string::npos && tag.find('>') == tag.size() - 1;
+// The base tag of the settings, read as a browser reads it: one BASE tag and nothing else, whose
+// attributes are an href of http, https or a relative address and a target that is a plain name
+// ("_top"). Anything else would bring more than a base address into the site's pages.
+bool IsSafeBaseTag(const std::string& tag) {
+  const std::string utf8 = platform::ShiftJisToUtf8(tag);
+  const std::vector<platform::HtmlPiece> pieces = platform::ParseHtml(utf8, "");
+  int tags = 0;
+  std::string attribute;
+  std::set<std::string> seen;
+  for (const platform::HtmlPiece& p : pieces) {
+    switch (p.kind) {
+      case platform::HtmlPiece::kTagName:
+        if (p.element != "base" || p.tagBegin != 0 || p.tagEnd != utf8.size()) return false;
+        ++tags;
+        break;
+      case platform::HtmlPiece::kAttrName:
+        if ((p.attribute != "href" && p.attribute != "target") || !seen.insert(p.attribute).second)
+          return false;
+        break;
+      case platform::HtmlPiece::kAttrValue:
+        if (p.attribute == "target") {
+          for (char c : p.value)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+        } else if (!IsHttpOrRelative(p.value)) {
+          return false;
+        }
+        break;
+      default: return false;  // text, a comment or an end tag besides the tag
+    }
+  }
+  return tags == 1 && !seen.empty();
+}
+
+// Whether a template line holds a base tag, in any case of its letters.
+bool HoldsBaseTag(const std::string& line) { return foundation::PosNoCase("<base", line) != 0; }
+// Whether the line is a base tag alone, as a setting writes it.
+bool IsBaseTagLine(const std::string& line) {
+  const std::string tag = foundation::jTrim(line);
+  return foundation::PosNoCase("<base", tag) == 1 && tag.find('<', 1) == std::string::npos;
 }
 
 // A setting written into the site's own template: the template is read again for every page,
@@ -200,8 +252,8 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   r.Log(".CopyMove : " + keywords);
   if (!baseTag.empty() && baseTag.find('<') == std::string::npos) baseTag = "<" + baseTag + ">";
   r.Log("basetag:" + baseTag);
-  if (!baseTag.empty() && !IsOneBaseTag(baseTag)) {
-    r.Log("basetag refused");
+  if (!baseTag.empty() && !IsSafeBaseTag(baseTag)) {
+    r.Log("basetag refused (one <base> of an http, https or relative href and a target only)");
     baseTag.clear();
   }
   baseTag = AsTemplateText(baseTag);
@@ -224,14 +276,19 @@ bool CopyMove(OmbraneRun& r, const std::string& siteUser, std::string keywords,
   for (std::string& line : lines) {
     std::string old = line;
     if (!keywords.empty() && Holds(line, "name=keywords")) {
-      line = "<META content=\"" + AsTemplateText(foundation::EscapeAttr(keywords)) + "\" name=keywords>";
+      line = AsTemplateText(Fragment(r, "<META content=\"" + foundation::PageValue::Text(keywords) + "\" name=keywords>"));
       keywords.clear();
     } else if (!description.empty() && Holds(line, "name=description")) {
-      line = "<META content=\"" + AsTemplateText(foundation::EscapeAttr(description)) + "\" name=description>";
+      line = AsTemplateText(
+          Fragment(r, "<META content=\"" + foundation::PageValue::Text(description) + "\" name=description>"));
       description.clear();
-    } else if (!baseTag.empty() && (Holds(line, "<Base") || Holds(line, "<BODY"))) {
-      line = Holds(line, "<Base") ? baseTag : line + "\r\n" + baseTag;
+    } else if (!baseTag.empty() && (HoldsBaseTag(line) || Holds(line, "<BODY"))) {
+      line = HoldsBaseTag(line) ? baseTag : line + "\r\n" + baseTag;
       baseTag.clear();
+    } else if (IsBaseTagLine(line) && !IsSafeBaseTag(foundation::jTrim(line))) {
+      // A base tag line that an earlier setting left and that would not be taken now goes.
+      r.Log(" basetag dropped: " + old);
+      line.clear();
     } else {
       continue;
     }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "foundation/FilledText.h"
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -15,26 +16,23 @@ namespace {
 
 constexpr const char* kMask = "********";
 
-using foundation::EscapeHtml;
 using foundation::FilledText;
+using foundation::PageValue;
 
 // A line of the table around one value: the table's own text before and after it, the value
 // (a link with the site key, a record's setting) between them.
-FilledText Around(const std::string& before, const std::string& value, const std::string& after) {
-  FilledText line(before);
-  line.AppendValue(value);
-  line.AppendTemplate(after);
-  return line;
+FilledText Around(const std::string& before, const FilledText& value, const std::string& after) {
+  return before + value + after;
 }
 
-std::string Link(const OmbraneRun& r, int page, const std::string& siteKey) {
+FilledText Link(const OmbraneRun& r, int page, const std::string& siteKey) {
   return PageHref(r, "dm", foundation::Format("MkSite%d", page),
-                  "&Val=SiteNo!" + foundation::EscapeAttr(siteKey));
+                  "&Val=SiteNo!" + PageValue::Text(siteKey));
 }
 
 // A value cell; the record's values are shown as the text they are.
 FilledText Cell(const std::string& value) {
-  return Around("<td bgcolor=\"white\" colspan=2>", EscapeHtml(value), "</td></tr>");
+  return Around("<td bgcolor=\"white\" colspan=2>", FilledText() + PageValue::Text(value), "</td></tr>");
 }
 
 void AddRows(OmbraneRun& r, const std::string& siteKey) {
@@ -62,7 +60,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   AddPgmEntryLine(r, "<tr><td>パスワード</td>");
   AddPgmEntryLine(r, Cell(kMask));
   AddPgmEntryLine(r, "<tr><td>メールアドレス</td>");
-  AddPgmEntryLine(r, Around("<td bgcolor=\"white\"  colspan=2>", EscapeHtml(A[13]), "</td></tr>"));
+  AddPgmEntryLine(r, Around("<td bgcolor=\"white\"  colspan=2>", FilledText() + PageValue::Text(A[13]), "</td></tr>"));
   AddPgmEntryLine(r, "<tr><td>ホームページ</td>");
   AddPgmEntryLine(r, Cell(""));
   AddPgmEntryLine(r, "<tr><td>プロファイル</td>");
@@ -100,7 +98,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   FilledText text;
   for (const std::string& line : keys) {
     text.AppendTemplate("<Font color=red>");
-    text.AppendValue(EscapeHtml(SplitFields(line)[0]));
+    text.AppendValue(PageValue::Text(SplitFields(line)[0]));
     text.AppendTemplate(std::string("</Font>&nbsp;&nbsp;") + kMask + "<BR>");
   }
   AddPgmEntryLine(r, text);
@@ -111,7 +109,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
 
 void AddPgmEntryLine(OmbraneRun& r, FilledText text) {
   text.Replace("$PGMENTRY", r.arPath[3]);
-  r.glListPage += text.Join();
+  r.glListPage.Append(text);
 }
 
 void AddPgmEntryLine(OmbraneRun& r, const std::string& text) { AddPgmEntryLine(r, FilledText(text)); }
@@ -125,7 +123,11 @@ bool DisplayList(OmbraneRun& r, const std::string& siteKey, std::string& message
     r.Log("error");
   }
   AddPgmEntryLine(r, "</table>");
-  r.ResultWriteLine(r.glListPage);
+  // The record's values escaped where the table puts them, and the table looked at once more.
+  std::vector<std::string> trace;
+  const std::string table = foundation::RenderPage(r.glListPage, trace);
+  for (const std::string& note : trace) r.Log(" (table) " + note);
+  r.ResultWriteLine(table);
   r.Log("End(TABLE)");
   return true;
 }

@@ -196,7 +196,7 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
   foundation::TextDB db(r.slots);
   db.SetTextDBCount(1);
   if (!db.InitialTextDB(0, 1, 1, path, message) || !db.LockTextDB(0, message)) {
-    r.NoteFault(foundation::EscapeHtml(message));
+    r.NoteFault(foundation::EscapeHtml(message), foundation::EscapeHtml(path));
     return false;
   }
   bool listed = false;

@@ -2,7 +2,9 @@
 #include "site_generator/SiteFields.h"
 
 #include "foundation/FieldSplit.h"
+#include "foundation/FilledText.h"
 #include "foundation/PasswordFiles.h"
+#include "foundation/PageContext.h"
 #include "foundation/ParmFile.h"
 
 #include "foundation/SetupFile.h"
@@ -112,7 +114,8 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   }
   platform::TextFile& file = r.slots[0];
   bool list = loadCommand == "LIST";
-  if (list) r.ResultWriteLine("<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">");
+  // The table of the record's fields, its values escaped where it puts them when it is answered.
+  foundation::FilledText table("<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">\r\n");
   r.blKeyFound = false;
   std::string line;
   while (file.ReadLine(line)) {
@@ -126,15 +129,30 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
       if (r.Logging() && !f[i].empty() && !IsPasswordField(n))
         r.LogF("[%2.2d]:%s", n, FixedField(f[i], 20).c_str());
       if (list) {
-        std::string shown =
-            IsPasswordField(n) ? std::string("********") : foundation::EscapeHtml(f[i]);
-        r.ResultWriteLine(foundation::Format("<tr><td>%2.2d</td><td>%s</td></tr>", n, shown.c_str()));
+        table.AppendTemplate(foundation::Format("<tr><td>%2.2d</td><td>", n));
+        if (IsPasswordField(n)) table.AppendTemplate("********");
+        else table.AppendValue(foundation::PageValue::Text(f[i]));
+        table.AppendTemplate("</td></tr>\r\n");
       }
     }
     break;
   }
+  if (file.ReadFailed()) {
+    // Not the end of the register: the site's record may stand after the failed read.
+    file.Close();
+    NoteUnreadable(r, path);
+    message = "Cannot Read: " + foundation::EscapeHtml(path);
+    r.Log(message);
+    return false;
+  }
   file.Close();
-  if (list) r.ResultWriteLine("</table>");
+  if (list) {
+    table.AppendTemplate("</table>");
+    std::vector<std::string> trace;
+    const std::string bytes = foundation::RenderPage(table, trace);
+    for (const std::string& note : trace) r.Log(" (table) " + note);
+    r.ResultWriteLine(bytes);
+  }
   r.Log(" readend");
   r.user_ns = r.ArSite[site_field::UserPrefix].empty() ? "ns" : r.ArSite[site_field::UserPrefix];
   r.Log("user_ns:" + r.user_ns);

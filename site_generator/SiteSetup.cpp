@@ -8,6 +8,7 @@
 #include "foundation/pgCommon.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "site_generator/MenuBuffer.h"
 #include "site_generator/SiteRegisters.h"
 
 namespace site_generator {
@@ -41,7 +42,8 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
   } else {
     bool existed = false;
     there = platform::MakeDir(userDir, &existed);
-    if (!there) r.NoteFault("Cannot Create : " + foundation::EscapeHtml(userDir));
+    if (!there)
+      r.NoteFault("Cannot Create : " + foundation::EscapeHtml(userDir), foundation::EscapeHtml(userDir));
   }
   if (!there) {
     message = "Cannot Create : " + foundation::EscapeHtml(userDir);
@@ -163,15 +165,17 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
     r.Log("Cannot Read: " + path);
     return;
   }
-  std::string joined;
+  foundation::FilledText joined;
   for (const std::string& model : lines) {
-    // The texts are HTML; the site's name and user are text in them, never searched again.
+    // The texts are HTML; the site's name and user are text in them, never searched again, and
+    // escaped where the text puts them.
     foundation::FilledText line(model);
-    line.Replace("$SITENAME", foundation::EscapeHtml(r.ArSite[site_field::SiteName]));
-    line.Replace("$SITEID", foundation::EscapeHtml(r.curUser));
-    joined += line.Join() + "<br>";
+    line.Replace("$SITENAME", foundation::PageValue::Text(r.ArSite[site_field::SiteName]));
+    line.Replace("$SITEID", foundation::PageValue::Text(r.curUser));
+    joined.Append(line);
+    joined.AppendTemplate("<br>");
   }
-  text = joined;
+  text = Fragment(r, joined);
 }
 
 bool SaveAbout(OmbraneRun& r, std::string& message) {
@@ -185,10 +189,12 @@ bool SaveAbout(OmbraneRun& r, std::string& message) {
   GetSetupData(r, "Shoutai.txt", invitation);
   // The texts are HTML that the about page shows; the description, the password and the name
   // stand in them as text.
+  using foundation::PageValue;
   std::vector<std::string> lines = {
-      RegisterRecord({"0001", foundation::EscapeHtml(r.ArSite[site_field::Description])}),
-      RegisterRecord({"0002", "メンバー用のパスワードは  <br><br><b>" + foundation::EscapeHtml(r.memberPassword) + "</b><br><br>です"}),
-      RegisterRecord({"0003", "ようこそ！ 　" + foundation::EscapeHtml(r.ArSite[site_field::SiteName]) + " へ"}),
+      RegisterRecord({"0001", Fragment(r, PageValue::Text(r.ArSite[site_field::Description]) + "")}),
+      RegisterRecord({"0002", Fragment(r, "メンバー用のパスワードは  <br><br><b>" + PageValue::Text(r.memberPassword) +
+                                              "</b><br><br>です")}),
+      RegisterRecord({"0003", Fragment(r, "ようこそ！ 　" + PageValue::Text(r.ArSite[site_field::SiteName]) + " へ")}),
       RegisterRecord({"0004", "お疲れさまでした"}),
       RegisterRecord({"0005", invitation}),
   };

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "foundation/FilledText.h"
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/UrlEncode.h"
 #include "foundation/jString.h"
@@ -23,9 +24,9 @@
 namespace site_generator {
 namespace {
 
-using foundation::EscapeAttr;
-using foundation::EscapeHtml;
+using foundation::CssKind;
 using foundation::FilledText;
+using foundation::PageValue;
 
 // The level of the tag filter for the start page's body text, which holds HTML: no script.
 constexpr int kBodyTagLevel = 3;
@@ -115,19 +116,17 @@ void WriteHeadText(OmbraneRun& r, PageState& s) {
 
 // The heading line of a page: the site title linked to its start page, the subtitle and, when
 // the site counts its visits, the counter.
-std::string Midashi(OmbraneRun& r) {
+FilledText Midashi(OmbraneRun& r) {
   const auto& A = r.ArSite;
-  if (A[site_field::TitleStyle] == "0") return std::string();
-  std::string heading = foundation::Format(
-      "<a href=\"%s\" target=_top><Font color=\"%s\">%s</font></a>",
-      HrefAddress(A[site_field::StartUrl]).c_str(),
-      EscapeAttr(A[site_field::HeadingColour]).c_str(), EscapeHtml(A[site_field::Heading]).c_str());
-  std::string text = foundation::Format("%s　<small>%s</small>", heading.c_str(),
-                                        EscapeHtml(A[site_field::SubHeading]).c_str());
+  if (A[site_field::TitleStyle] == "0") return FilledText();
+  FilledText text = "<a href=\"" + PageValue::Address(A[site_field::StartUrl]) +
+                    "\" target=_top><Font color=\"" + PageValue::Text(A[site_field::HeadingColour]) +
+                    "\">" + PageValue::Text(A[site_field::Heading]) + "</font></a>　<small>" +
+                    PageValue::Text(A[site_field::SubHeading]) + "</small>";
   if (A[site_field::HeadingCounter] == "1") {
     std::string tag;
     MakeCounter(r, r.curUser, tag);
-    text += tag;
+    text.AppendTemplate(tag);
   }
   return text;
 }
@@ -136,7 +135,7 @@ std::string Midashi(OmbraneRun& r) {
 // writes it into url(...) without quotes, where a blank, a quote, a bracket or a backslash
 // would end the address or begin more of the style: those are percent-encoded (the server
 // reads the same file name), character by character, so a double-byte character stays whole.
-// The rest is escaped for the attribute.
+// The page escapes it for the attribute.
 std::string ImageAddress(const OmbraneRun& r, const std::string& image) {
   const std::string path = "/Usr/" + r.curUser + "/Images/" + image;
   std::string address;
@@ -151,12 +150,21 @@ std::string ImageAddress(const OmbraneRun& r, const std::string& image) {
     }
     i += n;
   }
-  return EscapeAttr(address);
+  return address;
 }
 
 // An image of the site's Images folder as a style's background; the empty text without one.
-std::string ImageStyle(const OmbraneRun& r, const std::string& image) {
-  return IsSet(image) ? "BACKGROUND-IMAGE:url(" + ImageAddress(r, image) + ")" : std::string();
+// The setting must be a file name: a blank in it is written percent-encoded, but one with a
+// quote, a bracket, a backslash or a control byte is given as it is, for the page to leave out,
+// never encoded into a name.
+FilledText ImageStyle(const OmbraneRun& r, const std::string& image) {
+  if (!IsSet(image)) return FilledText();
+  bool name = true;
+  for (size_t i = 0, n; (n = foundation::CharSize(image, i)) != 0; i += n) {
+    const unsigned char c = static_cast<unsigned char>(image[i]);
+    if (n == 1 && (c < 0x20 || c == 0x7f || std::strchr("\"'()\\", c) != nullptr)) name = false;
+  }
+  return "BACKGROUND-IMAGE:url(" + PageValue::Css(name ? ImageAddress(r, image) : image, CssKind::kImage) + ")";
 }
 
 // One template line as the rules look at it. Which bytes follow a "$" in its template text,
@@ -218,7 +226,7 @@ void CutBefore(FilledText& line, std::string_view mark) {
   for (const FilledText::Segment& part : line.Segments()) {
     const size_t at = part.value ? std::string::npos : foundation::FindAtCharStart(part.bytes, mark);
     if (at == std::string::npos) {
-      part.value ? cut.AppendValue(part.bytes) : cut.AppendTemplate(part.bytes);
+      cut.AppendSegment(part);
       continue;
     }
     cut.AppendTemplate(part.bytes.substr(0, at));
@@ -234,18 +242,26 @@ void PrependValue(FilledText& line, std::string value) {
   line = std::move(whole);
 }
 
+// A fragment before the line, never searched again.
+void PrependFragment(FilledText& line, const FilledText& fragment) {
+  FilledText whole("$");
+  whole.Replace("$", fragment);
+  whole.Append(line);
+  line = std::move(whole);
+}
+
 // The top-menu tag of a line ("class=com") takes the top menu's colour and image as its style,
 // when the site sets either: whatever followed the tag's ">" is dropped.
 bool DesignTopMenuTag(OmbraneRun& r, FilledText& line) {
   const auto& A = r.ArSite;
   if (!IsSet(A[272]) && !IsSet(A[279])) return false;
-  std::string colour =
-      IsSet(A[272]) ? foundation::Format(" BACKGROUND-COLOR:%s;", EscapeAttr(A[272]).c_str()) : "";
-  std::string image = IsSet(A[279]) ? " " + ImageStyle(r, A[279]) : "";
+  FilledText style;
+  if (IsSet(A[272])) style = " BACKGROUND-COLOR:" + PageValue::Css(A[272], CssKind::kColour) + ";";
+  if (IsSet(A[279])) style = style + " " + ImageStyle(r, A[279]);
   CutBefore(line, ">");
-  line.AppendTemplate(" style=\"");
-  line.AppendValue(colour + image);
-  line.AppendTemplate("\">");
+  FilledText tag(" style=\"$\">");
+  tag.Replace("$", style);
+  line.Append(tag);
   return true;
 }
 
@@ -270,7 +286,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
     L.Changed();
   }
   // Placeholders stand where the template puts them, in text or in attribute values.
-  L.Replace("$USER", [&] { return EscapeAttr(s.site); });
+  L.Replace("$USER", [&] { return PageValue::Text(s.site); });
   L.Replace("$TITLE", [&] {
     std::string piece = s.title;
     size_t nb = foundation::jFind("&nbsp;", s.title);
@@ -278,7 +294,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
       piece = s.title.substr(0, nb);
       s.title = s.title.substr(nb + 6);
     }
-    return EscapeAttr(piece);
+    return PageValue::Text(piece);
   });
   L.Replace("$MIDASHI", [&] { return Midashi(r); });
   if (L.Has("$LOGIN") && A[167] == "0") return false;
@@ -306,38 +322,43 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
     // Both stand in a tag after its name ("<BODY$BACKGROUND>"): each attribute brings the blank
     // that parts it from the name, and its value is quoted and escaped, so a blank or a quote
     // in a setting cannot open an attribute of its own.
-    if (r.blMobile) return foundation::Format(" bgcolor=\"%s\"", EscapeAttr(A[30]).c_str());
-    if (IsSet(A[278])) return " BackGround=\"" + ImageAddress(r, A[278]) + "\"";
-    return std::string();
+    if (r.blMobile) return " bgcolor=\"" + PageValue::Css(A[30], CssKind::kColour) + "\"";
+    if (IsSet(A[278])) return " BackGround=\"" + PageValue::Address(ImageAddress(r, A[278])) + "\"";
+    return FilledText();
   });
   L.Replace("$HAIKEI-TITLE", [&] { return ImageStyle(r, A[278]); });
   L.Replace("$HAIKEI-SIDE", [&] { return ImageStyle(r, A[280]); });
   L.Replace("$HAIKEI-HONTAI", [&] { return ImageStyle(r, A[281]); });
   if (L.Has("class=com") && DesignTopMenuTag(r, line)) L.Changed();
   if (L.Has("$LOGIN") && A[274] == "1") return false;
-  L.Replace("$BGCOLOR-TITLE", [&] { return IsSet(A[278]) ? std::string() : EscapeAttr(A[30]); });
-  L.Replace("$BGCOLOR-MENU", [&] { return IsSet(A[279]) ? std::string() : EscapeAttr(A[33]); });
-  L.Replace("$BGCOLOR-HONBUN", [&] { return IsSet(A[281]) ? std::string() : EscapeAttr(A[34]); });
+  // The colour settings land in style attributes: only a colour passes there.
+  auto colour = [&](int field, int image) {
+    return IsSet(A[image]) ? PageValue::Css(std::string(), CssKind::kColour)
+                           : PageValue::Css(A[field], CssKind::kColour);
+  };
+  L.Replace("$BGCOLOR-TITLE", [&] { return colour(30, 278); });
+  L.Replace("$BGCOLOR-MENU", [&] { return colour(33, 279); });
+  L.Replace("$BGCOLOR-HONBUN", [&] { return colour(34, 281); });
   if (L.Has("$FONT-TITLE")) {
-    line.Replace("$FONT-TITLE", EscapeAttr(A[32]));
+    line.Replace("$FONT-TITLE", PageValue::Text(A[32]));
     if (IsSet(A[31]) && A[271] != "0") {
-      std::string size = IsSet(A[276]) ? foundation::Format("width=\"%s\" height=\"%s\"",
-                                                            EscapeAttr(A[276]).c_str(),
-                                                            EscapeAttr(A[277]).c_str())
-                                       : "";
-      PrependValue(line, foundation::Format(
-          "<a href=\"%s\" target=_top><img src=\"%s\" border=0 %s></a>",
-          HrefAddress(A[14]).c_str(), HrefAddress(A[31]).c_str(), size.c_str()));
+      FilledText size;
+      if (IsSet(A[276]))
+        size = "width=\"" + PageValue::Text(A[276]) + "\" height=\"" + PageValue::Text(A[277]) + "\"";
+      PrependFragment(line, "<a href=\"" + PageValue::Address(A[14]) + "\" target=_top><img src=\"" +
+                                PageValue::Address(A[31]) + "\" border=0 " + size + "></a>");
       if (line.Holds("<br>")) TableForm(line);
     }
     L.Changed();
   }
-  L.Replace("$FONT-MENU", [&] { return EscapeAttr(A[35]); });
-  L.Replace("$FONT-HONBUN", [&] { return EscapeAttr(A[36]); });
-  L.Replace("$FTSIZE", [&] { return Holds(A[77], "%") ? EscapeAttr(A[77]) : "90%"; });
+  L.Replace("$FONT-MENU", [&] { return PageValue::Text(A[35]); });
+  L.Replace("$FONT-HONBUN", [&] { return PageValue::Text(A[36]); });
+  L.Replace("$FTSIZE", [&] {
+    return Holds(A[77], "%") ? PageValue::Css(A[77], CssKind::kLength) : PageValue{foundation::ValueKind::kBuilt, "90%"};
+  });
   if (L.Has("$HONBUN")) {
-    // The body text is the site's HTML: it passes the tag filter.
-    L.Replace("$HONBUN", [&] { return foundation::FilterTagsByLevel(kBodyTagLevel, A[10]); });
+    // The body text is the site's HTML: it passes the tag filter where the page puts it.
+    L.Replace("$HONBUN", [&] { return PageValue::Html(A[10], kBodyTagLevel); });
     body = true;
   }
   L.Replace("$DATE", [&] { return TodayText(); });
@@ -357,7 +378,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
       if (!menu.empty()) WriteSozaiLine(r, menu);
     } catch (const std::exception&) {
       r.Log("ERROR(WriteTopMenu)**********************************");
-      WriteSozaiLine(r, line.Join());
+      WriteSozaiLine(r, line);
     }
     return false;
   }
@@ -402,8 +423,20 @@ void WriteSozaiLine(OmbraneRun& r, std::string text) {
     ReplaceAll("|", "<br>", text);
     if (!HasNoBlockTag(text)) return;
   }
-  r.SozaiFile += text;
-  r.SozaiFile += "\r\n";
+  // Built text (a menu, the head's scripts): its values were escaped where it was made.
+  r.SozaiFile.AppendValue(std::move(text));
+  r.SozaiFile.AppendTemplate("\r\n");
+}
+
+void WriteSozaiLine(OmbraneRun& r, FilledText line) {
+  if (r.blMobile) {
+    // The mobile copy's reduced markup, in the template's text only.
+    line.Rewrite("</DIV>", "<br>");
+    line.Rewrite("|", "<br>");
+    if (!HasNoBlockTag(line.Join())) return;
+  }
+  r.SozaiFile.Append(line);
+  r.SozaiFile.AppendTemplate("\r\n");
 }
 
 bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text,
@@ -493,17 +526,17 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
     return false;
   }
   r.Log("READ BEGIN");
-  r.SozaiFile.clear();
+  r.SozaiFile = FilledText();
   try {
     for (const std::string& text : lines) {
       bool body = false;
       RuleLine line(text);
       if (!ApplyLineRules(r, s, line, body)) continue;
       if (s.topPage && !body) {
-        WriteSozaiLine(r, line.line().Join());
+        WriteSozaiLine(r, line.line());
       } else if (page == r.html_start) {
         r.Log("WRITESozai:" + page);
-        WriteSozaiLine(r, line.line().Join());
+        WriteSozaiLine(r, line.line());
       } else {
         r.Log(" (FukuseiSozai)not write: " + r.html_start + " " + page);
       }
@@ -511,11 +544,16 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
   } catch (const std::exception&) {
     r.Log("ERROR(Fukuseisozai)&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&");
     msg = "ERROR(Fukuseisozai) : " + foundation::EscapeHtml(pagePath);
-    r.SozaiFile.clear();
+    r.SozaiFile = FilledText();
     return false;
   }
-  bool written = WriteGenerated(r, pagePath, r.SozaiFile);
-  r.SozaiFile.clear();
+  // Each setting escaped for where the page puts it, and the page read once more as a browser
+  // reads it before it replaces the old one.
+  std::vector<std::string> trace;
+  const std::string bytes = foundation::RenderPage(r.SozaiFile, trace);
+  for (const std::string& note : trace) r.Log(" (page) " + note);
+  bool written = WriteGenerated(r, pagePath, bytes);
+  r.SozaiFile = FilledText();
   if (!written) {
     msg = "Cannot Write: " + foundation::EscapeHtml(pagePath);
     r.Log(msg);

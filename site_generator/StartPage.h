@@ -17,7 +17,9 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
                   const std::string& title, const std::string& folder, const std::string& page,
                   std::string& msg);
 bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg);
+// Built text (a menu) or a template line with its values, as the next line of the page.
 void WriteSozaiLine(OmbraneRun& r, std::string text);
+void WriteSozaiLine(OmbraneRun& r, foundation::FilledText line);
 bool HasNoBlockTag(const std::string& text);
 void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line);
 bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text,

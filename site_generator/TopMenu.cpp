@@ -1,5 +1,6 @@
 #include "site_generator/TopMenu.h"
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Paths.h"
@@ -39,8 +40,8 @@ constexpr MemberFunction kMemberFunctions[9] = {
     {"MemUPD", "メンバー情報更新"},        {"MemUPDX", "情報更新(管理用)"},
     {"MemberPass", "パスワード再送信"}};
 
-using foundation::EscapeAttr;
-using foundation::EscapeHtml;
+using foundation::FilledText;
+using foundation::PageValue;
 
 // At most n bytes of text for the log, never cutting a double-byte character.
 std::string LogHead(const std::string& text, int n) { return FixedField(text, n + 1); }
@@ -68,11 +69,11 @@ bool ReadListFile(OmbraneRun& r, const std::string& path, const char* missing,
 std::string Before(const std::string& text, char c) { return text.substr(0, text.find(c)); }
 
 // One line of a short content list: the record's date and title linked to the record.
-std::string ListLine(const OmbraneRun& r, const std::string& site, const std::string& entry,
-                     const std::string& layout, const std::string& key, const std::string& itemFont,
-                     const std::string& date, const std::string& title) {
-  return "&nbsp;" + PageHref(r, site, entry, layout + "&Init=CALL&SYSKEY=" + EscapeAttr(key)) +
-         itemFont + EscapeHtml(date) + " " + EscapeHtml(title) + "</font></a><br>";
+FilledText ListLine(const OmbraneRun& r, const std::string& site, const std::string& entry,
+                    const std::string& layout, const std::string& key, const std::string& itemFont,
+                    const std::string& date, const std::string& title) {
+  return "&nbsp;" + PageHref(r, site, entry, layout + "&Init=CALL&SYSKEY=" + PageValue::Text(key)) +
+         itemFont + PageValue::Text(date) + " " + PageValue::Text(title) + "</font></a><br>";
 }
 
 // The two links of a content section in the top menu, as one cell.
@@ -81,17 +82,17 @@ void TopSection(OmbraneRun& r, const MenuSection& s, const std::string& site,
   const auto& A = r.ArSite;
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
-  const std::string caption = EscapeHtml(A[s.caption]);
-  std::string caption2 = caption + s.suffix;
-  std::string first, second;
+  const PageValue caption = PageValue::Text(A[s.caption]);
+  FilledText caption2 = caption + s.suffix;
+  FilledText first, second;
   if (A[s.position1] == "上部" && LevelPasses(r, A[s.level1])) {
     first = PageHref(r, site, s.entry1, "") + font + caption + "</font></a>&nbsp;";
-    caption2 = s.suffix;
+    caption2 = FilledText(s.suffix);
   }
   if (A[s.position2] == "上部" && LevelPasses(r, A[s.level2]))
     second = PageHref(r, site, s.entry2Top, "") + font + caption2 + "</font></a>&nbsp;|&nbsp;";
-  if (!first.empty() && second.empty()) first += "|&nbsp;";
-  if (!(first + second).empty()) AddMenuCell(r, first + second);
+  if (!first.Empty() && second.Empty()) first.AppendTemplate("|&nbsp;");
+  if (!first.Empty() || !second.Empty()) AddMenuCell(r, first + second);
 }
 
 // The rows of the top-menu list shown in the top menu; in the script pass the popup cases of its
@@ -121,7 +122,8 @@ bool TopRows(OmbraneRun& r, bool scriptPass, const std::string& font, const std:
         AddMenuCell(r, cell + "&nbsp;" + "|&nbsp;");
       }
     } else if (kind != "サブメニュー" && !scriptPass) {
-      std::string html, link;
+      FilledText html;
+      std::string link;
       ConvKobetsuURL(r, f[2], f[1], "", html, link, layout, font, f[3], "|&nbsp;");
       AddMenuCell(r, html);
     }
@@ -137,7 +139,9 @@ bool LevelPasses(OmbraneRun& r, const std::string& levelField) {
 }
 
 std::string FontTag(const std::string& colour, const char* fallback) {
-  return "<Font color=\"" + (colour.empty() ? std::string(fallback) : EscapeAttr(colour)) + "\">";
+  if (colour.empty()) return std::string("<Font color=\"") + fallback + "\">";
+  std::vector<std::string> trace;
+  return foundation::RenderPage("<Font color=\"" + PageValue::Text(colour) + "\">", trace);
 }
 
 bool IsLayoutTarget(const OmbraneRun& r, const std::string& layouts) {
@@ -185,7 +189,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     if (!(n >= r.curLevel || (k >= 4 && n == 0))) continue;
     r.curbbsno = static_cast<std::int16_t>(k);
     AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + font +
-                       EscapeHtml(foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20)) +
+                       PageValue::Text(foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20)) +
                        "</Font></a>&nbsp;|&nbsp;");
   }
 
@@ -198,7 +202,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     int n = ChangeUserLevel(r, A[site_field::AdminMenuLevel]);
     r.LogF("kanrimenu管理メニュー　レベル:%d curLevel:%d", n, r.curLevel);
     if (n >= r.curLevel && r.curLevel != 0)
-      AddMenuCell(r, "|&nbsp;" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + EscapeAttr(site)) +
+      AddMenuCell(r, "|&nbsp;" + PageHref(r, "dm", r.glKanriMenu, "&dd=" + PageValue::Text(site)) +
                          "<Font color=\"Cyan\">管理メニュー</Font></a>&nbsp;|");
   }
 
@@ -230,21 +234,21 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
   int flags = sideMode ? site_field::FirstSideMemberFlag : site_field::FirstTopMemberFlag;
   std::string loginFont = sideMode ? loginFontIn : "<Font color=\"yellow\">";
   auto secureHref = [&](const std::string& entry) {
-    return "<a href=\"https://" + EscapeAttr(A[site_field::LoginLinkScheme]) +
+    return "<a href=\"https://" + PageValue::Text(A[site_field::LoginLinkScheme]) +
            PageAddress(r, site, entry) + layout + "\">";
   };
 
-  std::string block;
+  FilledText block;
   if ((LevelPasses(r, A[site_field::FirstMemberEntryLevel]) && A[flags] == "1") || r.command == "CM_GEN") {
     std::string caption = sideMode ? "メンバー（ログイン）" : kMemberFunctions[0].caption;
-    std::string href = r.blSSLAll ? secureHref("NSLogin") : PageHref(r, site, "NSLogin", layout);
-    std::string link = href + loginFont + caption + "</font></a>";
-    if (sideMode) AddMenuTitle(r, titleStyle, "", link);
+    FilledText href = r.blSSLAll ? secureHref("NSLogin") : PageHref(r, site, "NSLogin", layout);
+    FilledText link = href + loginFont + caption + "</font></a>";
+    if (sideMode) AddMenuTitle(r, titleStyle, "", Fragment(r, link));
     else AddMenuCell(r, link + headingClose);
   } else if (sideMode) {
-    block = r.blMobile ? "メンバーシステム<br>"
-                       : "<H3 class=stitle1" + titleStyle + ">" + loginFont +
-                             "メンバーシステム</Font></H3>";
+    block = FilledText(r.blMobile ? "メンバーシステム<br>"
+                                  : "<H3 class=stitle1" + titleStyle + ">" + loginFont +
+                                        "メンバーシステム</Font></H3>");
   }
 
   bool any = false;
@@ -262,8 +266,8 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
       secure = r.sslEntryCount > 0 || r.blSSLAll;
     }
     std::string font = n == 7 ? "<Font color=\"cyan\">" : itemFont;
-    block += itemOpen + (secure ? secureHref(entry) : PageHref(r, site, entry, layout)) + font +
-             kMemberFunctions[n].caption + "</font></a>" + itemClose;
+    block = block + itemOpen + (secure ? secureHref(entry) : PageHref(r, site, entry, layout)) + font +
+            kMemberFunctions[n].caption + "</font></a>" + itemClose;
     any = true;
   }
   if (any) AddMenuCell(r, block);
@@ -327,11 +331,11 @@ bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string
   for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i) {
     std::vector<std::string> f = SplitFields(lines[i]);
     // A trackback comes from another site: its address links only with a safe scheme.
-    std::string link = "&nbsp;<a href=\"" + HrefAddress(FieldOf(f, 4)) + "\" target=\"INFO\">" +
-                       itemFont + EscapeHtml(FieldOf(f, 6)) + "</font></a>";
-    AddMenuLine(r, link + "&nbsp;<small>(" + EscapeHtml(Before(FieldOf(f, 8), ' ')) +
+    FilledText link = "&nbsp;<a href=\"" + PageValue::Address(FieldOf(f, 4)) + "\" target=\"INFO\">" +
+                      itemFont + PageValue::Text(FieldOf(f, 6)) + "</font></a>";
+    AddMenuLine(r, link + "&nbsp;<small>(" + PageValue::Text(Before(FieldOf(f, 8), ' ')) +
                        ")</small><br>" + "<Font color=\"white\">発信:</font>" +
-                       EscapeHtml(FieldOf(f, 5)) + "<p>");
+                       PageValue::Text(FieldOf(f, 5)) + "<p>");
   }
   return true;
 }

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/Encoding.h"
 #include "platform/Paths.h"
@@ -17,15 +20,26 @@ namespace {
 QString FromSjis(const std::string& text) { return QString::fromStdString(Cp932ToUtf8(text)); }
 std::string ToSjis(const QString& text) { return Utf8ToCp932(text.toStdString()); }
 
+// Whether the settings file is a regular file or not there yet: a pipe, device or socket in its
+// place is no settings file (its reading would block, or never end), and is neither read nor
+// written.
+bool SettingsFileUsable(const std::string& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
 class IniStore : public SettingsStore {
  public:
-  explicit IniStore(const std::string& file)
-      : file_(file), settings_(QString::fromStdString(file), QSettings::IniFormat) {}
+  explicit IniStore(const std::string& file) : file_(file) {
+    if (SettingsFileUsable(file))
+      settings_ = std::make_unique<QSettings>(QString::fromStdString(file), QSettings::IniFormat);
+  }
 
   bool Read(const std::string& section, const std::string& key, std::string& value) const override {
     QString name = Name(section, key);
-    if (!settings_.contains(name)) return false;
-    QVariant v = settings_.value(name);
+    if (!settings_ || !settings_->contains(name)) return false;
+    QVariant v = settings_->value(name);
     // A hand-written value with unquoted commas reads as a list.
     if (v.typeId() == QMetaType::QStringList) {
       value = ToSjis(v.toStringList().join(QStringLiteral(",")));
@@ -36,16 +50,18 @@ class IniStore : public SettingsStore {
   }
 
   void Write(const std::string& section, const std::string& key, const std::string& value) override {
-    settings_.setValue(Name(section, key), FromSjis(value));
+    if (settings_) settings_->setValue(Name(section, key), FromSjis(value));
   }
 
   void Remove(const std::string& section, const std::string& key) override {
-    settings_.remove(Name(section, key));
+    if (settings_) settings_->remove(Name(section, key));
   }
 
   bool Save(std::string& message) override {
-    settings_.sync();
-    if (settings_.status() == QSettings::NoError) return true;
+    if (settings_) {
+      settings_->sync();
+      if (settings_->status() == QSettings::NoError) return true;
+    }
     message = "Cannot Write : " + file_;
     return false;
   }
@@ -57,7 +73,7 @@ class IniStore : public SettingsStore {
     return FromSjis(section) + QLatin1Char('/') + FromSjis(key);
   }
   std::string file_;
-  mutable QSettings settings_;
+  std::unique_ptr<QSettings> settings_;  // none for a file that is no regular file
 };
 
 bool ParseInteger(const std::string& text, int& out) {

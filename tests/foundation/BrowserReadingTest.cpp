@@ -1,12 +1,10 @@
-// Every escaping routine against a browser's reading of Shift-JIS. The reference decoder below
-// follows the Shift_JIS decoder of the WHATWG Encoding standard; its index (which pairs of bytes
-// are characters) comes from the system's iconv for CP932. Random byte strings of lead bytes,
+// Every escaping routine against a browser's reading of Shift-JIS, through the platform's decoder
+// that follows the Shift_JIS decoder of the WHATWG Encoding standard. Random byte strings of lead bytes,
 // second bytes, zero bytes and ASCII specials go through each routine; the escaped text, read as
 // the browser reads it where it lands and then unescaped for that context, must be the input as
 // the browser reads it, and must hold no live quote, bracket, ampersand or backslash. The tag
 // filter's output, read the same way, opens no tag above its level and no event handler.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <random>
 #include <string>
@@ -14,86 +12,14 @@
 
 #include "foundation/Tag.h"
 #include "foundation/UrlEncode.h"
+#include "platform/Encoding.h"
 
 using namespace foundation;
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr size_t kPointers = 188 * 60;  // 60 lead bytes, 188 second bytes each
-
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-size_t Pointer(unsigned char lead, unsigned char trail) {
-  return (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188u + trail - (trail < 0x7F ? 0x40 : 0x41);
-}
-
-// Pointer to code point (0 where the pair is no character), from iconv's CP932 table.
-const std::vector<char32_t>& Index() {
-  static const std::vector<char32_t> index = [] {
-    std::vector<char32_t> table(kPointers, 0);
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsLead(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!IsTrail(static_cast<unsigned char>(trail))) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        unsigned char out[8] = {};
-        char* src = in;
-        char* dst = reinterpret_cast<char*>(out);
-        size_t left = 2, room = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1) || left != 0 ||
-            room != 4)
-          continue;
-        table[Pointer(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-            out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-      }
-    }
-    iconv_close(cd);
-    return table;
-  }();
-  return index;
-}
-
 // The bytes as a browser decoding Shift_JIS reads them.
-std::u32string BrowserReads(const std::string& bytes) {
-  std::u32string out;
-  unsigned char lead = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (lead != 0) {
-      const unsigned char l = lead;
-      lead = 0;
-      if (IsTrail(b)) {
-        const size_t pointer = Pointer(l, b);
-        if (pointer >= 8836 && pointer <= 10715) {  // the user-defined area
-          out += static_cast<char32_t>(0xE000 - 8836 + pointer);
-          continue;
-        }
-        if (Index()[pointer] != 0) {
-          out += Index()[pointer];
-          continue;
-        }
-      }
-      out += kReplacement;
-      if (b < 0x80) --i;  // an ASCII byte is read again as itself
-      continue;
-    }
-    if (b <= 0x80)
-      out += b;
-    else if (b >= 0xA1 && b <= 0xDF)
-      out += static_cast<char32_t>(0xFF61 - 0xA1 + b);
-    else if (IsLead(b))
-      lead = b;
-    else
-      out += kReplacement;
-  }
-  if (lead != 0) out += kReplacement;
-  return out;
-}
+std::u32string BrowserReads(const std::string& bytes) { return platform::ShiftJisToCodePoints(bytes); }
 
 // The escaped text where it lands: the bytes around it, as the browser reads the whole, and what
 // comes back of the escaped text itself. False when the text took a byte of its surroundings.

@@ -112,3 +112,23 @@ TEST(FilledText, FirstRewriteHoldsAndAppend) {
   whole.Replace("$1", "one");
   EXPECT_EQ(whole.Join(), "[<a>$1one</a>");
 }
+
+// Fragments of built text and outside values keep what each value is, and a fragment put in for
+// a placeholder is never searched again.
+TEST(FilledText, FragmentsKeepTheKindsOfTheirValues) {
+  FilledText link = "<a href=\"" + PageValue::Address("/p?x") + "\">" + PageValue::Text("$T") + "</a>";
+  ASSERT_EQ(link.Segments().size(), 5u);
+  EXPECT_EQ(link.Segments()[1].kind, ValueKind::kAddress);
+  EXPECT_EQ(link.Segments()[3].kind, ValueKind::kText);
+  FilledText line("<p>$L $T</p>");
+  EXPECT_TRUE(line.Replace("$L", link));
+  EXPECT_TRUE(line.Replace("$T", PageValue::Css("red", CssKind::kColour)));
+  EXPECT_EQ(line.Join(), "<p><a href=\"/p?x\">$T</a> red</p>");
+  size_t kinds = 0;
+  for (const FilledText::Segment& s : line.Segments())
+    if (s.value && s.kind != ValueKind::kBuilt) ++kinds;
+  EXPECT_EQ(kinds, 3u);  // the address, the title and the colour
+  FilledText cut;
+  for (const FilledText::Segment& s : line.Segments()) cut.AppendSegment(s);
+  EXPECT_EQ(cut.Segments().size(), line.Segments().size());
+}

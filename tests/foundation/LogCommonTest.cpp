@@ -134,12 +134,15 @@ TEST(TraceLog, ConcealedSecretsAreStarredInEveryLineUntilTheNextCall) {
   log.ConcealForNow({"pw-1", "", "合言葉"});
   log.LogOut("value:pw-1 again pw-1;合言葉");
   log.LogLine("12/14 pw-1");
-  log.ConcealForNow({"other"});
+  log.ConcealForNow({"other", "longpassword"});
   log.LogOut("pw-1 other");
+  // The search goes on right after each mask, which is shorter than the secret it stands for.
+  log.LogOut("pass:longpassword conf:longpassword");
   log.LogClose();
   EXPECT_BYTES_EQ(std::string("12/14 09:05:03 value:*** again ***;***\r\n"
                               "12/14 09:05:03 12/14 ***\r\n"
                               "12/14 09:05:03 pw-1 ***\r\n"
+                              "12/14 09:05:03 pass:*** conf:***\r\n"
                               "12/14 09:05:03 ログ終了\r\n"),
                   ReadFile(path));
 }

@@ -298,12 +298,14 @@ TEST(TagDelete, PlainText) {
       {"x<qwerty>y", "x<qwerty>y"},
       {"x<unknown>y", "xy"},  // begins with the name U
       {"\x83\x5c<b>\x83\x5c</b>", "\x83\x5c\x83\x5c"},
-      // A lead byte alone never takes the first byte of what follows what is dropped.
-      {"x\x81<b>y</b>", "xy"},
-      {"x\x81\r\nA", "xA"},
-      {"\x81&copy;", "@"},
-      {"\x81<b>\x31", "\x81" "1"},  // before a byte that cannot follow it, it stays
-      {"a\x81", "a\x81"},
+      // A lead byte alone is no character: it becomes 0xFD (read as U+FFFD), which never takes
+      // the first byte of what follows what is dropped. DEL is dropped with the controls.
+      {"x\x81<b>y</b>", "x\xFDy"},
+      {"x\x81\r\nA", "x\xFD" "A"},
+      {"x\x81\x7f" "A", "x\xFD" "A"},
+      {"\x81&copy;", "\xFD@"},
+      {"\x81<b>\x31", "\xFD" "1"},
+      {"a\x81", "a\xFD"},
       {"\x82\xF0<b>A</b>", "\x82\xF0" "A"},  // the second byte of を is in the lead range
   };
   for (const DeleteCase& c : cases) EXPECT_EQ(c.expected, TagDelete(c.text)) << c.text;

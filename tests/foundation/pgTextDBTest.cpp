@@ -4,16 +4,20 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 
 #include "foundation/Format.h"
+#include "foundation/ParmFile.h"
 #include "foundation/SetupFile.h"
 #include "foundation/pgTextDB.h"
 #include "platform/Encoding.h"
+#include "platform/FaultSeam.h"
 #include "platform/LockFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -211,8 +215,8 @@ TEST(TextDB, ARegisterThatCannotBeReadIsNoMissingRecord) {
   EXPECT_FALSE(r.db.FindTextDB(1, "0009", "", line));
   EXPECT_FALSE(r.db.ReadFailed());  // read, and the key is not there
   {
-    platform::FileRewrite writer;  // held through every attempt of the slot
-    ASSERT_TRUE(writer.Hold(path));
+    platform::TextFile writer;  // written in place, held through every attempt of the slot
+    ASSERT_TRUE(writer.Open(path, platform::OpenMode::Append));
     EXPECT_FALSE(r.db.FindTextDB(1, "0001", "", line));
     EXPECT_TRUE(r.db.ReadFailed());
     EXPECT_FALSE(r.db.GetNextTextDB(1, 0, "", number, line));
@@ -227,8 +231,8 @@ TEST(TextDB, ARegisterThatCannotBeReadIsNoMissingRecord) {
   EXPECT_FALSE(setup.Read(dir / "none.dat", SetupParse::SecondField));
   EXPECT_FALSE(setup.Unreadable());
   {
-    platform::FileRewrite writer;
-    ASSERT_TRUE(writer.Hold(dir / "SetupX.dat"));
+    platform::TextFile writer;
+    ASSERT_TRUE(writer.Open(dir / "SetupX.dat", platform::OpenMode::Append));
     EXPECT_FALSE(setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
     EXPECT_TRUE(setup.Unreadable());
   }
@@ -544,4 +548,90 @@ TEST(LockFile, NeverTwoHoldersWhileOthersRemoveStaleLocks) {
     }));
   }
   for (auto& t : takers) EXPECT_EQ(t->Wait(20), 0) << "two holders of one lock at once";
+}
+
+TEST(TextDB, AReadThatFailsInTheMiddleOfARegisterIsNoEnd) {
+  testsupport::FastClock clock;
+  ScratchDir dir;
+  const std::string path = dir / "Members.dat";
+  std::string text;
+  for (int i = 1; i <= 2000; ++i)
+    text += Format("%4.4d", i) + "\t" + std::string(100, 'm') + "\r\n";
+  WriteFile(path, text);
+  WriteFile(dir / "SetupX.dat", text);
+  Db r(path);
+  std::string line, message;
+  int number = 0;
+  std::vector<std::string> values;
+  struct Reader {
+    const char* name;
+    std::vector<int> reads;  // the reads that fail in turn: the first, and one in the middle
+    std::function<bool()> fails;  // true when the reader answers its error
+  } readers[] = {
+      {"find", {1, 2}, [&] { return !r.db.FindTextDB(1, "2000", "", line) && r.db.ReadFailed(); }},
+      {"next number", {1, 2},
+       [&] { return !r.db.GetNextTextDB(1, 0, "", number, line) && r.db.ReadFailed(); }},
+      // A change reads the held register in one step.
+      {"add", {1}, [&] { return !r.Update(kDbAdd, "2001", "2001\tnew", message); }},
+      {"change", {1}, [&] { return !r.Update(kDbChange, "0001", "0001\tchanged", message); }},
+      {"numbered add", {1, 2},
+       [&] {
+         return !r.db.AddNumberedTextDB(
+             1, 0, [](int n) { return Format("%4.4d\tdrawn", n); }, number, message);
+       }},
+      {"parameters", {1, 2}, [&] { return !ReadNumberedParms(path, values, nullptr, message); }},
+      {"settings", {1, 2},
+       [&] {
+         SetupValues setup;
+         return !setup.Read(dir / "SetupX.dat", SetupParse::SecondField) && setup.Unreadable();
+       }},
+  };
+  for (const Reader& reader : readers) {
+    for (int nth : reader.reads) {
+      SCOPED_TRACE(std::string(reader.name) + " " + std::to_string(nth));
+      platform::FailNth(platform::FaultStep::Read, nth);
+      EXPECT_TRUE(reader.fails());
+      platform::FailNth(platform::FaultStep::Read, 0);
+      EXPECT_TRUE(text == ReadFile(path));  // the register as it was
+    }
+  }
+  // Without the failure the same readers read to the end.
+  EXPECT_TRUE(r.db.FindTextDB(1, "2000", "", line));
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(2001, number);
+}
+
+TEST(TextDB, TheNextNumberAfterTheLargestIntIsNoWrap) {
+  ScratchDir dir;
+  const std::string path = dir / "Log.dat";
+  WriteFile(path, "2147483646\ta\r\n2147483647\tb\r\n");
+  Db r(path);
+  std::string line, message;
+  int number = 0;
+  ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
+  EXPECT_EQ(2147483647, number);
+  RegisterNumbers numbers;
+  TextSlots slots;
+  ASSERT_TRUE(ReadRegisterNumbers(slots, path, 2147483647, numbers));
+  EXPECT_EQ(2147483647, numbers.next);
+  EXPECT_TRUE(numbers.found);
+  // The number drawn again is a duplicate: the add fails and the register stays.
+  EXPECT_FALSE(r.db.AddNumberedTextDB(
+      1, 0, [](int n) { return std::to_string(n) + "\tc"; }, number, message));
+  EXPECT_EQ("2147483646\ta\r\n2147483647\tb\r\n", ReadFile(path));
+}
+
+TEST(TextSlots, APipeOrDeviceIsRefusedWithoutTheAttempts) {
+  testsupport::FastClock clock;
+  ScratchDir dir;
+  ASSERT_EQ(0, mkfifo((dir / "fifo.dat").c_str(), 0644));
+  ASSERT_EQ(0, symlink("/dev/zero", (dir / "zero.dat").c_str()));
+  TextSlots slots;
+  for (const char* name : {"fifo.dat", "zero.dat"})
+    for (int mode : {1, 2, 3}) {
+      std::string message;
+      EXPECT_FALSE(slots.OpenTextFileRetry(0, mode, dir / name, message)) << name << mode;
+      EXPECT_EQ(std::string(kBusyMessage) + (dir / name), message);
+    }
+  EXPECT_EQ(0u, clock.sleeps());
 }

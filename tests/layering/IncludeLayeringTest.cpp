@@ -174,7 +174,8 @@ struct LinkRule {
 };
 
 LinkRule RuleFor(const std::string& target) {
-  if (target == "platform") return {{}, {}};
+  // The HTML5 parser is the platform's own: every page writer reads its pages through it.
+  if (target == "platform") return {{}, {"PkgConfig::GUMBO"}};
   if (target == "platform_smtp") return {{"platform"}, {"CURL::"}};
   if (target == "platform_settings") return {{"platform"}, {"Qt6::Core", "PkgConfig::SODIUM"}};
   if (target == "foundation") return {{"platform"}, {}};

@@ -4,11 +4,11 @@
 // - each send log holds its old bytes, or its old bytes followed by this run's one complete
 //   record line, and that record claims exactly the messages the server got;
 // - a run that got a message out has its record in both logs of its kind, unless the trace names
-//   the log that could not be written ("Cannot Write " and its path);
+//   the log that could not be written or read ("Cannot Write " or "Cannot Read : " and its path);
 // - the answer agrees with the server: "OK(PGM)" only when the relay went out and both its logs
 //   took its record, the error answer only when nothing did, the send log's failure ("Cannot
-//   Write " and its path) when a log could not take the record, no answer only with a trace line
-//   that says why;
+//   Write " or "Cannot Read : " and its path) when a log could not take the record, no answer
+//   only with a trace line that says why;
 // - nothing else of the installation changes.
 // The walk is long under the sanitizers (a run per trace line), so its write steps are split
 // into shards that run as tests of their own.
@@ -28,6 +28,29 @@ namespace {
 
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// How the relay says that a send log could not take its record: the log's write failed, or the
+// log is there and could not be read to its end (its next number, or its content for the add).
+const char* const kLogFailures[] = {"Cannot Write ", "Cannot Read : ", "(UpdateTextDB) Cannot Read : "};
+
+// The send log (its name in the Data folder) that an answer says could not take the record, or
+// "" when the answer says no such thing.
+std::string FailedLog(const std::string& answer, const std::string& data) {
+  for (const char* failure : kLogFailures) {
+    const std::string head = std::string(failure) + data;
+    if (answer.size() > head.size() + 2 && answer.compare(0, head.size(), head) == 0 &&
+        answer.compare(answer.size() - 2, 2, "\r\n") == 0)
+      return answer.substr(head.size(), answer.size() - 2 - head.size());
+  }
+  return std::string();
+}
+
+// Whether the trace says that the log at path could not take the record.
+bool TracedAsFailed(const std::string& trace, const std::string& path) {
+  for (const char* failure : kLogFailures)
+    if (Holds(trace, std::string(failure) + path + "\r\n")) return true;
+  return false;
 }
 
 std::vector<std::string> Split(const std::string& text, const std::string& by) {
@@ -141,7 +164,7 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
       // could not be written.
       for (int k = 0; k < 2; ++k) {
         const std::string path = data + (k == 0 ? day : std::string("S_Rireki.dat"));
-        const bool refused = Holds(trace, "Cannot Write " + path + "\r\n");
+        const bool refused = TracedAsFailed(trace, path);
         EXPECT_TRUE(recorded[k] || refused) << at << ": sent, not in " << path << ", and no word of it";
         // A log said to be unwritten holds no record of the run.
         EXPECT_FALSE(recorded[k] && refused) << at << ": " << path << " written but said not to be";
@@ -152,19 +175,19 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
       EXPECT_TRUE(recorded[0] && recorded[1]) << at << ": OK without the record in both logs";
     } else if (answer == "ERROR（メール送信）\r\n" ||
                answer == "Cannot Read : " + data + "Members.dat\r\n" ||
-               answer == "Cannot Open : " + parm + "\r\n") {
+               answer == "Cannot Open : " + parm + "\r\n" ||
+               answer == "Cannot Read : " + parm + "\r\n") {
       // The error answer: a settings file whose read lock fails counts as missing (the run has
-      // no SMTP settings and no trace), and a member register or parameter file whose read
-      // lock fails is answered as unreadable; nothing went out either way.
+      // no SMTP settings and no trace), and a member register or parameter file whose open,
+      // lock or read fails is answered as unreadable; nothing went out either way.
       EXPECT_EQ(0u, got) << at;
-    } else if (answer.compare(0, 13, "Cannot Write ") == 0 && answer.size() > 15 &&
-               answer.compare(13, data.size(), data) == 0) {
+    } else if (!FailedLog(answer, data).empty()) {
       // A record that a send log could not take is answered with that failure, never as on
       // success: the trace names the same log, and it holds no record of the run.
-      const std::string log = answer.substr(13 + data.size(), answer.size() - 15 - data.size());
+      const std::string log = FailedLog(answer, data);
       EXPECT_TRUE(log == day || log == "S_Rireki.dat" || log == errorDay || log == "E_SendError.dat")
           << at << ": " << answer;
-      EXPECT_TRUE(Holds(trace, "Cannot Write " + data + log + "\r\n")) << at << ": " << answer;
+      EXPECT_TRUE(TracedAsFailed(trace, data + log)) << at << ": " << answer;
       if (log == day || log == "S_Rireki.dat") {
         EXPECT_FALSE(recorded[log == day ? 0 : 1]) << at << ": " << answer;
       }
@@ -178,7 +201,8 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
   };
   const Shard& s = GetParam();
   const int steps = s.kind ? testsupport::WalkFaultShard(step, s.kind, s.first, s.stride)
-                           : testsupport::WalkFaults(step, {"sync", "rename", "lock", "mkdir"});
+                           : testsupport::WalkFaults(step, {"sync", "rename", "lock", "mkdir", "open",
+                                                            "read", "stat"});
   EXPECT_GT(steps, 5);
   std::printf("fault walk: %d failing steps of a relay (%s), %.1f s\n", steps, s.name,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

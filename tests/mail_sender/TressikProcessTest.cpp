@@ -106,15 +106,15 @@ TEST_F(TressikProcess, InvitationAndReminder) {
 }
 
 TEST_F(TressikProcess, ParameterFileHeldByItsWriterSendsNothing) {
-  // The front end is still rewriting the parameter file (it holds it as a rewrite does): the
+  // The front end is still writing the parameter file in place (it holds it exclusively): the
   // relay does not go out without its subject and body, it answers with the file it could not
   // open. A missing parameter file is logged and the job goes on, as before.
   const std::string result = install->Tmp("result.sys"), parmFile = install->Tmp("parm.sys");
   testsupport::WriteFile(parmFile, "7\t件名\r\n8\t本文\r\n");
-  platform::FileRewrite writer;
-  ASSERT_TRUE(writer.Hold(parmFile));
+  platform::TextFile writer;
+  ASSERT_TRUE(writer.Open(parmFile, platform::OpenMode::Append));
   auto r = testsupport::RunProgram(install->Program(), {result, parmFile, "dm", "TRANS", "yamada", "pw1", "suzuki"});
-  writer.Release();
+  writer.Close();
   EXPECT_EQ(0, r.exitCode) << r.out;
   EXPECT_BYTES_EQ("Cannot Open : " + parmFile + "\r\n", testsupport::ReadFile(result));
   EXPECT_TRUE(Fresh().empty());
@@ -341,8 +341,8 @@ TEST_F(TressikProcess, AbsoluteTransferBaseNameDeletesNothing) {
 
 // A transfer run in <root>/tmp whose names lead out of their folder: the exchange folder outside
 // the installation (its body file would be deleted), and the parameter file's body file and mail
-// list by relative names that climb out of the current folder. Each is refused in the log, and
-// nothing is sent or deleted; the same files inside the installation go through.
+// lists (To, CC, BCC) by relative names that climb out of the current folder. Each is refused in
+// the log, and nothing is sent or deleted; the same files inside the installation go through.
 TEST_F(TressikProcess, TransferNamesThatLeaveTheirFolder) {
   const std::string tmp = install->root + "/tmp", outside = install->dir / "outside";
   testsupport::MakeDirs(outside);
@@ -368,6 +368,10 @@ TEST_F(TressikProcess, TransferNamesThatLeaveTheirFolder) {
       {"mail list climbing out", tmp, "8\t../../outside/list.txt\r\n",
        "Invalid mail list : ../../outside/list.txt", "", ""},
       {"mail list below", tmp, "8\tSub/list.txt\r\n", "", "list@example.jp", "引数の本文"},
+      {"CC list climbing out", tmp, "7\t../../outside/list.txt\r\n8\tone@example.jp\r\n",
+       "Invalid mail list : ../../outside/list.txt", "", ""},
+      {"BCC list climbing out", tmp, "2\t../../outside/list.txt\r\n8\tone@example.jp\r\n",
+       "Invalid mail list : ../../outside/list.txt", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

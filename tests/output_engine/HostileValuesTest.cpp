@@ -13,7 +13,14 @@
 #include "output_engine/LabelItems.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/ListTable.h"
+#include "foundation/Tag.h"
+#include "foundation/pgCommon.h"
+#include "output_engine/RecCommon.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
+#include "platform/Encoding.h"
+#include "platform/HtmlParser.h"
 #include "support/TestSupport.h"
 
 using namespace output_engine;
@@ -103,6 +110,11 @@ TEST(HostileValues, ValuesStayInsideTheirAttributes) {
        {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
         {{FM_TYPE, "Text"}, {FM_REQ, hostile}}},
        "<a href=\"/x.htm?a=%22 onmouseover=%22alert(1)\" >go</a>"},
+      // Further in the address a value's colon names no scheme.
+      {"item reference with a colon inside an address",
+       {{{FM_TYPE, "Label"}, {FM_VALUE, "go"}, {ColAttr, "202"}, {FM_LINK, "/x.htm?a=$2"}},
+        {{FM_TYPE, "Text"}, {FM_REQ, "javascript:10:30"}}},
+       "<a href=\"/x.htm?a=javascript:10:30\" >go</a>"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +210,272 @@ TEST(HostileValues, RecordListRunAtLevelsThreeAndFour) {
     } else {
       EXPECT_NE(std::string::npos, page.find("</TextArea><a title=\">\" onclick=alert(4)>x</a>"));
     }
+  }
+}
+
+// ---- values as the browser reads the item text --------------------------------------------
+
+// What the browser makes of an item text: the names of its elements and attributes, and the
+// values of its attributes, by name.
+struct Parsed {
+  std::vector<std::string> elements;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string text;  // the element content, decoded
+  bool HasHandler() const {
+    for (const auto& [name, value] : attributes)
+      if (name.size() > 2 && name.compare(0, 2, "on") == 0) return true;
+    return false;
+  }
+  bool HasElement(const std::string& name) const {
+    for (const std::string& e : elements)
+      if (e == name) return true;
+    return false;
+  }
+};
+
+Parsed Parse(const std::string& cp932) {
+  Parsed parsed;
+  const std::string utf8 = platform::ShiftJisToUtf8(cp932);
+  for (const platform::HtmlPiece& piece : platform::ParseHtml(utf8, "body")) {
+    if (piece.kind == platform::HtmlPiece::kTagName) parsed.elements.push_back(piece.element);
+    if (piece.kind == platform::HtmlPiece::kAttrName)
+      parsed.attributes.push_back({piece.attribute, ""});
+    if (piece.kind == platform::HtmlPiece::kAttrValue && !parsed.attributes.empty())
+      parsed.attributes.back().second = piece.value;
+    if (piece.kind == platform::HtmlPiece::kText) parsed.text += utf8.substr(piece.begin, piece.end - piece.begin);
+  }
+  return parsed;
+}
+
+// Text as it reads: its references decoded, a no-break blank read as a blank.
+std::string Read(std::string text) {
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{"&nbsp;", " "}, {"\xC2\xA0", " "},
+                                 {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"},
+                                 {"&amp;", "&"}})
+    foundation::ReplaceAll(from, to, text);
+  return text;
+}
+
+// A record whose field 2 is the value, through the record engine, its checks and the writer of
+// item 1, at the tag level given; the item text as written.
+std::string RecordWritten(const std::vector<Item>& items, const std::string& value, int level,
+                          std::function<void(LantrelRun&)> prepare = nullptr) {
+  LantrelRun run;
+  Prepare(run);
+  run.ROOT = "/inst";
+  run.KinshiTagLevel = level;
+  recordkit::SetItemColumns(run, items);
+  recordkit::SetVariables(run, {"%KEY", "%BODY"});
+  if (prepare) prepare(run);
+  MoveDataToOutput(run, foundation::FilterFieldsByLevel(level, "0001\t" + value));
+  run.titleText = foundation::FilterTagsByLevel(level, value);
+  EnzanShori(run);
+  std::string message;
+  CheckRecordValid(run, message);
+  WriteItemData(run, 1, "");
+  return run.glItemText;
+}
+
+Item Shown(const char* type, const char* attr, const char* tpl) {
+  return {{FM_TYPE, type}, {ColAttr, attr}, {FM_VALUE, tpl}, {ColValueTpl, tpl}};
+}
+
+// The carriers of a record value: labels, output items and the title, with the value in element
+// content or in the text of a link.
+std::vector<std::pair<const char*, std::vector<Item>>> Carriers() {
+  Item hidden = Shown("Output", "", "%BODY");
+  hidden[FM_HAICHI] = "HIDDEN";
+  return {
+      {"label", {Shown("Label", "", "%BODY")}},
+      {"label in bold", {Shown("Label", "", "<b>$2</b>"), Shown("Text", "", "%BODY")}},
+      {"label in brackets", {Shown("Label", "", "[%BODY]様")}},
+      {"label of title", {Shown("Label", "", "<b>$TITLE</b>")}},
+      {"label auto-linked", {Shown("Label", "205", "%BODY")}},
+      {"label with a link", {Shown("Label", "202", "%BODY")}},
+      {"label radio", {Shown("Label", "259", "%BODY")}},
+      {"label entry link", {Shown("Label", "903", "%BODY")}},
+      {"output", {Shown("Output", "", "%BODY")}},
+      {"output 200", {Shown("Output", "200", "%BODY")}},
+      {"output auto-linked", {Shown("Output", "205", "%BODY")}},
+      {"output and its hidden copy", {hidden}},
+  };
+}
+
+// Allowed markup keeps its quotes: a handler inside a quoted value stays inside it, at every
+// level, with either quote and with a form feed in the quotes.
+TEST(HostileValues, MarkupOfARecordKeepsItsQuotes) {
+  const std::string values[] = {
+      "<font title=\"x onmouseover=alert(1)//\">t</font>",
+      "<font title='x onmouseover=alert(1)//'>t</font>",
+      "<font title=\"x\x0conmouseover=alert(1)//\">t</font>",
+      "<p title='x onmouseover=alert(1)//'>t</p>",
+      "<span title='x\x0c onmouseover=alert(1)//'>t</span>",
+      "<font title=\"http://h/ onmouseover=alert(1)//\">t</font>",
+  };
+  for (const auto& [name, items] : Carriers())
+    for (const std::string& value : values)
+      for (int level : {1, 2, 3}) {
+        const std::string html = RecordWritten(items, value, level);
+        SCOPED_TRACE(std::string(name) + " level " + std::to_string(level) + ": " + html);
+        const Parsed parsed = Parse(html);
+        EXPECT_FALSE(parsed.HasHandler());
+        for (const auto& [attribute, text] : parsed.attributes)
+          if (attribute == "title") {
+            EXPECT_NE(std::string::npos, text.find("onmouseover=alert(1)//")) << text;
+          }
+      }
+}
+
+// An argument is text wherever it lands: an item whose value is "&n" shows it as typed.
+TEST(HostileValues, ArgumentsAreText) {
+  const std::string argument = "<img src=x onerror=alert(1)>\"'&";
+  const std::vector<std::pair<const char*, std::vector<Item>>> carriers = {
+      {"label", {{{FM_TYPE, "Label"}, {FM_VALUE, "&14"}}}},
+      {"label in a title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<a title=\"$2\">x</a>"}},
+                            {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
+      {"label in bold", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$2</b>"}},
+                         {{FM_TYPE, "Text"}, {FM_VALUE, "&14"}}}},
+      {"label linked to the top", {{{FM_TYPE, "Label"}, {FM_VALUE, "&14"}, {ColAttr, "202"},
+                                    {FM_LINK, "#TOP"}}}},
+      {"output", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}}}},
+      {"output and its hidden copy", {{{FM_TYPE, "Output"}, {FM_VALUE, "&14"}, {FM_HAICHI, "HIDDEN"}}}},
+      {"title", {{{FM_TYPE, "Label"}, {FM_VALUE, "<b>$TITLE</b>"}},
+                 {{FM_TYPE, "Label"}, {ColAttr, "220"}, {FM_VALUE, "&14"}}}},
+  };
+  for (const auto& [name, items] : carriers) {
+    LantrelRun run;
+    Prepare(run);
+    run.args.assign(19, "");
+    run.args[14] = argument;
+    recordkit::SetItemColumns(run, items);
+    for (int i = 1; i <= run.glCount; ++i) SetParmVariable(run, i);
+    std::string message;
+    CheckRecordValid(run, message);
+    WriteItemData(run, 1, "");
+    SCOPED_TRACE(std::string(name) + ": " + run.glItemText);
+    const Parsed parsed = Parse(run.glItemText);
+    EXPECT_FALSE(parsed.HasElement("img"));
+    EXPECT_FALSE(parsed.HasHandler());
+    bool shown = Read(parsed.text).find(argument) != std::string::npos;
+    for (const auto& [attribute, text] : parsed.attributes) shown = shown || Read(text) == argument;
+    EXPECT_TRUE(shown);
+  }
+}
+
+// An argument holding placeholder names shows them as typed, whatever else it holds.
+TEST(HostileValues, PlaceholdersOfAnArgumentStayAsTyped) {
+  setenv("HTTP_REFERER", "http://h/zzz/c.htm", 1);
+  for (const char* argument : {"KEY=Q{\\($DIR{\xFC:\x9F/(\x7F", "$DIR \x81", "a$DIR\x01"})
+    for (const char* type : {"Label", "Output"}) {
+      LantrelRun run;
+      Prepare(run);
+      run.args.assign(19, "");
+      run.args[16] = argument;
+      recordkit::SetItemColumns(run, {{{FM_TYPE, type}, {FM_VALUE, "&16"}, {ColValueTpl, "&16"}}});
+      SetParmVariable(run, 1);
+      MoveDataToOutput(run, "0001\tx");
+      std::string message;
+      CheckRecordValid(run, message);
+      WriteItemData(run, 1, "");
+      EXPECT_EQ(std::string::npos, run.glItemText.find("zzz")) << type << ": " << run.glItemText;
+    }
+  unsetenv("HTTP_REFERER");
+}
+
+// A record holding placeholder names shows them as typed wherever a label's text or link is
+// built again: no installation path, no password.
+TEST(HostileValues, PlaceholdersOfARecordStayAsTyped) {
+  auto password = [](LantrelRun& run) {
+    run.arForm.resize(12);
+    run.glCount = 11;
+    run.arForm[11][FM_TYPE] = "Password";
+    run.arForm[11][FM_VALUE] = run.arForm[11][FM_REQ] = "pwSecret77";
+  };
+  std::vector<std::pair<const char*, std::vector<Item>>> carriers = Carriers();
+  carriers.push_back({"output with the value in a title", {Shown("Output", "", "<a title=\"%BODY\">e</a>")}});
+  carriers.back().second[0][FM_HAICHI] = "HIDDEN";
+  carriers.push_back({"key as a link address", {Shown("Label", "202", "go"), Shown("Text", "", "%BODY")}});
+  carriers.back().second[0][ColRelated] = "2";
+  carriers.back().second[1][ColAttr] = "202";
+  carriers.back().second[1][FM_LINK] = "%BODY";
+  carriers.push_back({"text input", {Shown("Text", "", "%BODY")}});
+  carriers.push_back({"text input of the title", {Shown("Text", "", "$TITLE")}});
+  carriers.push_back({"menu link", {Shown("Label", "201", "%BODY")}});
+  carriers.back().second[0][ColItemNo] = "menu";
+  carriers.push_back({"menu link with parameters", {Shown("Label", "201", "%BODY")}});
+  carriers.back().second[0][ColItemNo] = "menu";
+  carriers.back().second[0][ColRelated] = "&p=%BODY";
+  carriers.push_back({"address label", {Shown("Label", "202", "%URL"), Shown("Text", "", "%BODY")}});
+  carriers.back().second[0][ColRelated] = "2";
+  carriers.back().second[0][FM_REQ] = "click";
+  carriers.push_back({"link to a related item", {Shown("Label", "202", "[%BODY]"), Shown("Text", "", "%BODY")}});
+  carriers.back().second[0][ColRelated] = "2";
+  const std::string values[] = {"$SETUP $11 http://h/$SETUP$11/y", "q\x0b$SETUP\x9f\"",
+                                "x onmouseover=alert(1) $11", "$USER%KEY$PGMENTRY/$SETUP"};
+  for (const auto& [name, items] : carriers)
+    for (const std::string& value : values)
+      for (int level : {1, 2, 3}) {
+    const std::string html = RecordWritten(items, value, level, [&](LantrelRun& run) {
+      password(run);
+      run.uxKey = "K\" $SETUP";
+    });
+    SCOPED_TRACE(std::string(name) + " level " + std::to_string(level) + ": " + html);
+    EXPECT_FALSE(Parse(html).HasHandler());
+    EXPECT_EQ(std::string::npos, html.find("/inst")) << "installation path";
+    EXPECT_EQ(std::string::npos, html.find("pwSecret77")) << "password";
+    if (value[0] == '$') {
+      EXPECT_EQ(std::string::npos, html.find("/vk/Ulvard.exe/")) << "program";
+      EXPECT_EQ(std::string::npos, html.find("0001$PGMENTRY")) << "record key";
+    }
+      }
+}
+
+// A value that ends in a lone lead byte keeps the template's next byte: the lead byte is written
+// as the replacement character.
+TEST(HostileValues, LoneLeadByteAtAValuesEnd) {
+  for (const char* lead : {"\x81", "\x9F", "\xE0", "\xFC"}) {
+    const std::string value = std::string("x") + lead;
+    for (const auto& [tpl, expected] : {std::pair<const char*, std::string>{"[%BODY]", "[x&#xFFFD;]"},
+                                        {"%BODY様です", "x&#xFFFD;様です"}}) {
+      const std::string html = RecordWritten({Shown("Label", "", tpl)}, value, 3);
+      EXPECT_EQ(expected, html) << tpl;
+    }
+  }
+}
+
+// A value from the referring page in a label's attribute stays inside it.
+TEST(HostileValues, ReferringPageInALabelsAttribute) {
+  setenv("HTTP_REFERER", "http://h/\" onmouseover=\"alert(1)/c.htm", 1);
+  const std::string html = Written({{{FM_TYPE, "Label"}, {FM_VALUE, "<a title=\"$DIR\">x</a>"}}});
+  unsetenv("HTTP_REFERER");
+  const Parsed parsed = Parse(html);
+  ASSERT_EQ(1u, parsed.attributes.size()) << html;
+  EXPECT_EQ("title", parsed.attributes[0].first);
+  EXPECT_EQ("http://h/\" onmouseover=\"alert(1)", parsed.attributes[0].second);
+}
+
+// The last look: a value whose bytes would make an element or a handler is written as text.
+TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
+  struct Case {
+    std::string value;
+    bool markup;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"<img src=x onerror=alert(1)>", false, "&lt;img src=x onerror=alert(1)&gt;"},
+      {"<b>fine</b>", true, "<b>fine</b>"},
+      // A "</" before no letter opens a comment that would swallow the template after it.
+      {"a</\x81&", true, "a&lt;/\x81&amp;"},
+  };
+  for (const Case& c : cases) {
+    LantrelRun run;
+    Prepare(run);
+    run.OutBuf = "<td>";
+    run.pageSpans.push_back(
+        foundation::ValueSpan{run.OutBuf.size(), run.OutBuf.size() + c.value.size(), c.markup, 3});
+    run.OutBuf += c.value + "</td><td><b>ok</b></td>";
+    LastLook(run);
+    EXPECT_EQ("<td>" + c.written + "</td><td><b>ok</b></td>", run.OutBuf) << c.value;
   }
 }
 

@@ -91,6 +91,12 @@ const std::vector<LabelCase>& LabelCases() {
       {"call-up value with a quote and an ampersand", {{{FM_VALUE, "a\"&b"}, {ColRelated, "%CALL"}}},
        "", "<a href=\"/vk/Ulvard.exe?Parm=abc!Order&Init=CALL&Item=1&Value=a%22%26b\">a\"&b</a>",
        true, [](LantrelRun& run) { run.etKeyNumber = 1; }},
+      // The label's HTML may carry the value's quotes as references: the query carries the
+      // quotes themselves, as the page shows them.
+      {"call-up value with quotes as references",
+       {{{FM_VALUE, "a&#39;b&quot;c"}, {ColRelated, "%CALL"}}}, "",
+       "<a href=\"/vk/Ulvard.exe?Parm=abc!Order&Init=CALL&Item=1&Value=a%27b%22c\">a&#39;b&quot;c</a>",
+       true, [](LantrelRun& run) { run.etKeyNumber = 1; }},
       {"menu with its number",
        {{{FM_VALUE, "Top"}, {FM_LINK, "menu 3 x"}, {ColRelated, "2"}, {ColAttr, "201"}}}, "",
        "2 <A HREF=\"/vk/Ulvard.exe?Parm=abc!menu&Val=3;x;\">Top</a>"},

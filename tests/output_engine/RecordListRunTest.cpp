@@ -56,6 +56,35 @@ TEST(RecordListRun, PagesOfTheSampleList) {
   RunPages(testsupport::MakeInstallation(dir), "Shohin", pages);
 }
 
+TEST(RecordListRun, APipeOrDeviceAsTheDataFileIsRefusedAtOnce) {
+  testsupport::ScratchDir dir("records");
+  const std::string root = testsupport::MakeInstallation(dir);
+  const std::string out = root + "/tmp/Shohin.htm";
+  const auto timed = [&](long long& ms) {
+    std::remove(out.c_str());
+    return testsupport::TimedRun(testsupport::ProgramPath("Lantrel"), ListArgs(), ms,
+                                 root + "/Home/vk");
+  };
+  long long usual = 0;
+  ASSERT_EQ(0, timed(usual).exitCode);
+  const std::string page = ReadFile(out);
+  for (const char* kind : testsupport::kNonRegularKinds) {
+    SCOPED_TRACE(kind);
+    long long ms = 0;
+    testsupport::RunResult run;
+    {
+      testsupport::NonRegularAt place(root + "/User/dm/Data/Shohin.dat", kind);
+      ASSERT_TRUE(place.ok());
+      run = timed(ms);
+    }
+    EXPECT_EQ(0, run.exitCode) << run.out;
+    EXPECT_LT(ms, usual + 1000) << "the run waited";
+    const std::string now = ReadFile(out);
+    EXPECT_NE(page, now);
+    EXPECT_NE(std::string::npos, now.find("Shohin.dat")) << "the page names the data file:\n" << now.substr(now.size() > 600 ? now.size() - 600 : 0);
+  }
+}
+
 TEST(RecordListRun, PagesOfASalesListWithHeaderAndSums) {
   const Page pages[] = {
       // Three records: the page is full, so the next-page control and page footer follow.

@@ -6,6 +6,7 @@
 
 #include "RecordKit.h"
 #include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 
 namespace {
 
@@ -104,9 +105,11 @@ TEST_F(SysVarsTest, RefererAndProxyFromOutsideAreChecked) {
   // The referring folder is carried as it came; a text that lands in HTML escapes it there.
   setenv("HTTP_REFERER", "/a/b\"><script>/c.htm", 1);
   EXPECT_EQ("a/b\"><script>", Henkan("$DIR"));
-  std::string html;
-  HenkanLine(run, "<font title=\"$DIR\">", html, true);
-  EXPECT_EQ("<font title=\"a/b&quot;&gt;&lt;script&gt;\">", html);
+  std::string line;
+  HenkanLine(run, "<font title=\"$DIR\">", line);
+  std::vector<foundation::ValueSpan> spans;
+  EXPECT_EQ("<font title=\"a/b&quot;&gt;&lt;script&gt;\">",
+            LandedLine(run, FilledTextOf(run, line), spans));
   setenv("HTTP_X_FORWARDED_FOR", "10.0.0.1\"><b>", 1);
   EXPECT_EQ("", Henkan("$PROXY"));
   setenv("HTTP_X_FORWARDED_FOR", "proxy.example", 1);

@@ -78,7 +78,7 @@ std::u32string BrowserRead(const std::string& bytes) {
 std::u32string DecodeReferences(const std::u32string& text) {
   static const std::pair<std::u32string, char32_t> kNamed[] = {
       {U"&quot;", U'"'}, {U"&#39;", U'\''}, {U"&amp;", U'&'}, {U"&lt;", U'<'},
-      {U"&gt;", U'>'},   {U"&LT;", U'<'},   {U"&GT;", U'>'},
+      {U"&gt;", U'>'},   {U"&LT;", U'<'},   {U"&GT;", U'>'},   {U"&#xFFFD;", U'\xFFFD'},
   };
   std::u32string out;
   for (size_t i = 0; i < text.size();) {
@@ -589,7 +589,8 @@ TEST(TextLandsOnce, RunOfAnOutputItemWithAQuotedTemplate) {
            "<a title=\"x&quot; onmouseover=&quot;alert(1)\">x</a>\r\n<Input Type=\"Hidden\" "
            "Name=\"REC:1-x&quot; onmouseover=&quot;alert(1)\" "
            "Value=\"&lt;a title=&quot;x&quot; onmouseover=&quot;alert(1)&quot;&gt;x&lt;/a&gt;\">",
-           "&LT;b onmouseover=alert(1)&GT;y</b>",
+           // A value where the template puts an attribute name is taken only as a plain token.
+           "<b >y</b>",
        })
     EXPECT_NE(std::string::npos, page.find(expected)) << page;
   EXPECT_EQ(std::string::npos, page.find("<b onmouseover")) << page;

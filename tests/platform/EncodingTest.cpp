@@ -1,6 +1,8 @@
 // CP932 text into UTF-8 as a browser decoding Shift-JIS reads it, and back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/Encoding.h"
 
 using namespace platform;
@@ -18,10 +20,31 @@ TEST(Encoding, Cp932ReadsAsABrowserReadsIt) {
       {"\xFC\x5c", "\xEF\xBF\xBD\\"},
       {"\x80\xA0\xFD", "\xC2\x80\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.cp932;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.cp932;
+    EXPECT_EQ(ShiftJisToUtf8(c.cp932), c.utf8) << c.cp932;
+  }
   std::string out;
   EXPECT_TRUE(Utf8ToCp932Exact("\xE3\x82\xBD", out));
   EXPECT_EQ(out, "\x83\x5c");
   EXPECT_FALSE(Utf8ToCp932Exact("\xF0\x9F\x98\x80", out));  // an emoji has no CP932 form
   EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80"), "a????");
+}
+
+// Each byte of the decoded text leads back to the source byte its character starts at.
+TEST(Encoding, TheDecoderMapsBackToTheSource) {
+  struct Case {
+    std::string cp932;
+    std::vector<uint32_t> sourceOf;
+  } cases[] = {
+      {"a\x83\x5c" "b", {0, 1, 1, 1, 3, 4}},
+      {"\x81<", {0, 0, 0, 1, 2}},         // a lone lead byte, the "<" read again
+      {"\xB1\x85\x40", {0, 0, 0, 1, 1, 1, 2, 3}},
+      {"", {0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> sourceOf;
+    ShiftJisToUtf8(c.cp932, &sourceOf);
+    EXPECT_EQ(sourceOf, c.sourceOf) << c.cp932;
+  }
 }

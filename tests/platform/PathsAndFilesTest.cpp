@@ -161,6 +161,12 @@ TEST(Paths, AStepAnswersFromItsOwnReadAndItsOwnChanges) {
       EXPECT_FALSE(FileExists(dir / ("Site/REG" + n + ".LCK")));
       ASSERT_TRUE(RemoveFile(dir / ("Site/MINE" + n + ".dat")));
       EXPECT_FALSE(FileExists(dir / ("Site/mine" + n + ".dat")));
+      // A file written under a temporary name and renamed is found under its new name only.
+      ASSERT_TRUE(WriteFileAtomic(dir / ("Site/tmp" + n + ".tmp"), "x", error));
+      ASSERT_TRUE(RenameFile(dir / ("Site/TMP" + n + ".tmp"), dir / ("Site/new" + n + ".dat")));
+      EXPECT_TRUE(FileExists(dir / ("Site/new" + n + ".dat")));
+      EXPECT_TRUE(FileExists(dir / ("Site/NEW" + n + ".DAT")));
+      EXPECT_FALSE(FileExists(dir / ("Site/tmp" + n + ".tmp")));
       // A name that the step's read showed and another maker took away is looked at again.
       EXPECT_TRUE(FileExists(dir / "Site/TopMenu.dat"));
       ASSERT_EQ(0, ::unlink((dir / "Site/TOPMENU.DAT").c_str()));
@@ -296,8 +302,8 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
   const std::string path = dir / "held.dat";
   WriteFile(path, "content\r\n");
   testsupport::MakeDirs(dir / "folder");
-  FileRewrite writer;  // a rewrite in progress holds the file exclusively
-  ASSERT_TRUE(writer.Hold(path));
+  TextFile writer;  // a writer in place holds the file exclusively
+  ASSERT_TRUE(writer.Open(path, OpenMode::Append));
   struct Case {
     std::string path;
     bool absent;
@@ -321,7 +327,7 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
     EXPECT_FALSE(file.Open(c.path, OpenMode::Read, &error)) << c.path;
     EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
   }
-  writer.Release();
+  writer.Close();
   // A lock that fails on request is a file that cannot be had for that attempt: the next
   // attempt reads it.
   FailNth(FaultStep::Lock, 1);
@@ -343,6 +349,32 @@ TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
   EXPECT_TRUE(WriteFileAtomic(path, "new", error));
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(ListDir(dir.path(), "*").size(), 1u);
+}
+
+// A flush whose write fails (a full disk) takes back its own bytes only: what earlier flushes of
+// the same opening wrote stays, after the bytes the file had when it was opened.
+TEST(TextFile, FailedFlushKeepsWhatEarlierFlushesWrote) {
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    const char* after;
+  } cases[] = {
+      {"append", OpenMode::Append, "old\r\nfirst\r\n"},
+      {"rewrite", OpenMode::Rewrite, "first\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string path = dir / "Log.txt";
+    WriteFile(path, "old\r\n");
+    TextFile file;
+    ASSERT_TRUE(file.Open(path, c.mode));
+    ASSERT_TRUE(file.WriteLine("first") && file.Flush());
+    FailNthWrite(1);
+    EXPECT_FALSE(file.WriteLine("a second record, longer than the first") && file.Flush());
+    FailNthWrite(0);
+    file.Close();
+    EXPECT_BYTES_EQ(c.after, ReadFile(path)) << c.name;
+  }
 }
 
 // The folder sync after the new file is in place is the last step of a rewrite: when it fails,

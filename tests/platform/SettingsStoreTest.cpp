@@ -2,6 +2,9 @@
 // byte for byte, numbers and switches, and a store that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/Encoding.h"
@@ -103,4 +106,26 @@ TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenSaysSo) {
   std::string message;
   EXPECT_FALSE(store->Save(message));
   EXPECT_EQ(message, "Cannot Write : " + config / "blocked/SoftWare/ZEK/Common.ini");
+}
+
+TEST_F(SettingsStoreTest, APipeOrDeviceIsNoSettingsFile) {
+  // Ended rather than hung should the store block on it.
+  alarm(20);
+  testsupport::MakeDirs(config / "SoftWare/ZEK");
+  const std::string file = config / "SoftWare/ZEK/Common.ini";
+  for (bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "/dev/zero");
+    unlink(file.c_str());
+    ASSERT_EQ(0, pipe ? mkfifo(file.c_str(), 0600) : symlink("/dev/zero", file.c_str()));
+    auto store = Open();
+    std::string value, message;
+    EXPECT_FALSE(store->Read("Window", "Top", value));
+    store->Write("Window", "Top", "10");
+    EXPECT_FALSE(store->Save(message));
+    EXPECT_EQ("Cannot Write : " + file, message);
+    struct stat st;
+    ASSERT_EQ(0, lstat(file.c_str(), &st));
+    EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+  }
+  alarm(0);
 }

@@ -194,4 +194,38 @@ TEST_F(ConsoleSave, OmbraneReadsWaitOutTheRewritesOfTheSettingsFile) {
   EXPECT_GT(runs, 4);
 }
 
+TEST_F(ConsoleSave, APipeOrDeviceAtItsFilesIsRefusedAtOnce) {
+  // The settings file and a register that a save rewrites, each a named pipe or a link to
+  // /dev/zero in turn: the save ends within a second of its usual time, and what is there stays.
+  const auto timed = [&](long long& ms) {
+    const long long start = platform::MonotonicMs();
+    testsupport::RunResult r = Save({}, {"SUITE_TIME_SCALE=1"});
+    ms = platform::MonotonicMs() - start;
+    return r;
+  };
+  long long usual = 0;
+  ASSERT_EQ(0, timed(usual).exitCode);
+  for (const std::string& file : {vk + "/SetupX.dat", data + "/Members.dat"}) {
+    for (const char* kind : testsupport::kNonRegularKinds) {
+      SCOPED_TRACE(file + " " + kind);
+      const testsupport::Snapshot before = testsupport::TakeSnapshot(root + "/User");
+      long long ms = 0;
+      testsupport::RunResult run;
+      {
+        testsupport::NonRegularAt place(file, kind);
+        ASSERT_TRUE(place.ok());
+        run = timed(ms);
+        struct stat st {};
+        ASSERT_EQ(0, lstat(file.c_str(), &st));
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "replaced by a file";
+      }
+      EXPECT_EQ(0, run.exitCode) << run.out;
+      EXPECT_LT(ms, usual + 1000) << "the save waited";
+      if (file == vk + "/SetupX.dat") {
+        EXPECT_TRUE(before == testsupport::TakeSnapshot(root + "/User")) << "a register was written";
+      }
+    }
+  }
+}
+
 }  // namespace

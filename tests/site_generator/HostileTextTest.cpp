@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "platform/Encoding.h"
 #include "site_generator/Counter.h"
@@ -273,7 +274,8 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
          site_generator::JavaHeaderWrite(r, "red;}</style><script>alert(21)</script>", "#eef2ff", "navy");
          return r.glMenuText;
        },
-       {"\tbackground-color:red;}&lt;/style&gt;&lt;script&gt;alert(21)&lt;/script&gt;;\r\n",
+       // A setting that is no colour is not written into the style element.
+       {"\tbackground-color:;\r\n",
         "\tbackground-color:#eef2ff;\r\n", "\tcolor:navy;\r\n"}},
       {"counter of a site user with a quote",
        [](HostileText&, OmbraneRun& r) {
@@ -327,6 +329,12 @@ TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
          return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>$HEADER</font>\t"});
        },
        {"<font color=red&quot;&gt;&lt;script&gt;alert(6)&lt;/script&gt;>$HEADER</font>"}},
+      {"the title in a single-quoted attribute of a label's markup",
+       [](HostileText& t, OmbraneRun& r) {
+         r.curTitle = "x' onmouseover='alert(9)";
+         return t.Copied(r, false, {"001\tLabel\t\t<a title='$HEADER'>$HEADER</a>\t"});
+       },
+       {"001\tLabel\t\t<a title='x&#39; onmouseover=&#39;alert(9)'>x&#39; onmouseover=&#39;alert(9)</a>\t"}},
       {"ordinary text keeps its bytes; a System item keeps the sender's name as written",
        [](HostileText& t, OmbraneRun& r) {
          r.curTitle = "掲示板&nbsp;一覧";
@@ -490,7 +498,7 @@ std::u32string PageReads(const std::string& bytes) {
 
 // The five entities the writers use, and the characters they stand for.
 constexpr std::pair<const char*, char32_t> kEntities[] = {
-    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}};
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&#xFFFD;", 0xFFFD}, {"&amp;", '&'}};
 
 // HTML text with those entities read back.
 std::u32string Unentity(std::u32string text) {
@@ -630,10 +638,9 @@ TEST_F(HostileText, StartPageSettingsAreEscaped) {
            "&lt;svg onload=alert(1)&gt;</font></a>　<small>&lt;img src=x onerror=alert(2)&gt;</small></p>\r\n",
            "<a href=\"\" target=_top><img src=\"\" border=0 width=\"1&quot; onload=&quot;alert(6)\" "
            "height=\"2\"></a><H1><Font color=\"#fff&quot;&gt;&lt;script&gt;alert(4)&lt;/script&gt;\">T</Font></H1>\r\n",
-           "<div style=\"color:red&quot;&gt;&lt;script&gt;alert(8)&lt;/script&gt;; "
-           "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/x%22%20onload=%22alert%287%29); "
-           "font-size:90%&quot;&gt;&lt;script&gt;alert(10)&lt;/script&gt;\">\r\n",
-           "<DIV class=com style=\" BACKGROUND-COLOR:red;&quot;&gt;&lt;script&gt;alert(9)&lt;/script&gt;;\">\r\n",
+           // A colour or size setting in a style passes only as a value of its grammar.
+           "<div style=\"color:; BACKGROUND-IMAGE:url(); font-size:\">\r\n",
+           "<DIV class=com style=\" BACKGROUND-COLOR:;\">\r\n",
            "<p>本文</p>",
            "<p>ns0003</p>\r\n"})
     EXPECT_TRUE(Holds(page, p)) << p << "\n--- page:\n" << page;
@@ -715,7 +722,8 @@ TEST_F(HostileSite, PlaceholderNamesInSettingsStayAsTyped) {
   for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
     const std::string text = Site(file);
     EXPECT_TRUE(Holds(text, keywords + description)) << file << "\n" << text;
-    EXPECT_TRUE(Holds(text, "<base target=_top class&#61;main>\r\n")) << file << "\n" << text;
+    // A base tag with any attribute besides href and target is not written.
+    EXPECT_FALSE(Holds(text, "<base target=_top")) << file << "\n" << text;
     EXPECT_TRUE(Holds(text, "</HTML>")) << file << "\n" << text;
   }
 }
@@ -803,6 +811,26 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   Patch(data + "MkSite.dat", "0001", {{286, ""}, {287, ""}, {288, "base target=_top"}});
   Run("UpSite52");
   EXPECT_TRUE(Holds(Site("HTML/StartO.htm"), "<BODY$BACKGROUND>\r\n<base target=_top>\r\n")) << Site("HTML/StartO.htm");
+  // Only one base tag of an http, https or relative href (and a target): anything else is not
+  // written, and the earlier base line stays.
+  for (const char* tag : {"<base href=\"..\" style=\"position:fixed\" onmouseover=\"alert(5950)\">",
+                          "<base href='..' onclick='alert(5960)' onmouseover=alert(5960) x>",
+                          "<base href=\"javascript:alert(1)//\">", "<base href=\"data:text/html,x\">",
+                          "<base href=\"/\"><script>alert(1)</script>", "<BASE HREF=\"ftp://h/\">"}) {
+    Patch(data + "MkSite.dat", "0001", {{288, tag}});
+    Run("UpSite52");
+    for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
+      const std::string text = Site(file);
+      EXPECT_EQ(0, foundation::PosNoCase("<base href", text)) << tag << " " << file;
+      EXPECT_FALSE(Holds(text, "alert(59")) << tag << " " << file;
+      EXPECT_TRUE(Holds(text, "<base target=_top>\r\n")) << tag << " " << file;
+    }
+    for (const char* part : {"alert(1)", "javascript", "data:", "ftp:"})
+      EXPECT_FALSE(Holds(Site("HTML/StartO.htm"), part)) << tag;
+  }
+  Patch(data + "MkSite.dat", "0001", {{288, "<BASE HREF=\"https://h/a/\" target=main>"}});
+  Run("UpSite52");
+  EXPECT_TRUE(Holds(Site("index.htm"), "<BASE HREF=\"https://h/a/\" target=main>\r\n")) << Site("index.htm");
 
   // The settings tables that the applicant and the operator read.
   Run("LIST");

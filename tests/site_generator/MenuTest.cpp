@@ -157,10 +157,11 @@ TEST_F(Menus, ItemLinksByAddress) {
        "/vk/P.exe?Parm=ns0003!E&ly=2"},
   };
   for (const Case& c : cases) {
-    std::string html, link;
+    foundation::FilledText html;
+    std::string link;
     site_generator::ConvKobetsuURL(r, c.address, "T", "<p>", html, link, "&ly=2", "<F>", c.target,
                                    "<s>");
-    EXPECT_EQ(c.html, html) << c.address;
+    EXPECT_EQ(c.html, site_generator::Fragment(r, html)) << c.address;
     EXPECT_EQ(c.link, link) << c.address;
   }
 }

@@ -159,13 +159,12 @@ TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
   }
 }
 
-// A rewrite of SetupX.dat in progress (another program holds it) is waited out: the command
-// reads the settings once the rewrite is done and answers OK.
+// A write of SetupX.dat in place in progress (another program holds it exclusively) is waited
+// out: the command reads the settings once the write is done and answers OK.
 TEST_F(OmbraneProcess, ARunWaitsOutARewriteOfTheSettingsFile) {
   testsupport::WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
-  platform::FileRewrite writer;
-  ASSERT_TRUE(writer.Hold(root + "/Home/vk/SetupX.dat"));
-  const std::string settings = ReadFile(root + "/Home/vk/SetupX.dat");
+  platform::TextFile writer;
+  ASSERT_TRUE(writer.Open(root + "/Home/vk/SetupX.dat", platform::OpenMode::Append));
   // Pauses of 50 ms: the thirty attempts outlast the 600 ms of the rewrite.
   testsupport::RunningProgram run = testsupport::StartProgram(
       testsupport::ProgramPath("Ombrane"),
@@ -173,7 +172,7 @@ TEST_F(OmbraneProcess, ARunWaitsOutARewriteOfTheSettingsFile) {
       {"SUITE_TIME_SCALE=0.1"});
   const long long until = platform::MonotonicMs() + 600;
   while (platform::MonotonicMs() < until) usleep(10000);
-  ASSERT_TRUE(writer.Write(settings) && writer.Commit(0640));
+  ASSERT_TRUE(writer.Close());
   ASSERT_EQ(0, testsupport::WaitProgram(run));
   EXPECT_EQ(0u, Result().rfind("OK(PGM)\r\n", 0)) << Result();
 }
@@ -251,8 +250,8 @@ TEST_F(OmbraneProcess, StepsTheSiteNeedsFailTheCommand) {
 }
 
 TEST_F(OmbraneProcess, AFileHeldByAWriterIsNoMissingFile) {
-  // Another process is rewriting a file the generation reads (it holds the file exclusively,
-  // as a rewrite does): the run does not take it for a missing or empty file and build from
+  // Another process is writing a file the generation reads in place (it holds the file
+  // exclusively): the run does not take it for a missing or empty file and build from
   // its defaults, it answers NG naming the file and leaves the site as it was.
   const std::string user = root + "/User/ns0012";
   for (const std::string& held :
@@ -261,10 +260,10 @@ TEST_F(OmbraneProcess, AFileHeldByAWriterIsNoMissingFile) {
     SCOPED_TRACE(held);
     std::system(("rm -rf '" + user + "'").c_str());
     testsupport::MakeDirs(user);
-    platform::FileRewrite writer;
-    ASSERT_TRUE(writer.Hold(held));
+    platform::TextFile writer;
+    ASSERT_TRUE(writer.Open(held, platform::OpenMode::Append));
     ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
-    writer.Release();
+    writer.Close();
     EXPECT_BYTES_EQ("<!----- NG(PGM) ----->\r\nCannot Read : " + held + "\r\n", Result());
     EXPECT_FALSE(testsupport::Exists(user + "/index.htm"));
     EXPECT_FALSE(testsupport::Exists(user + "/Data/MkSite.dat"));

@@ -151,6 +151,13 @@ TEST_F(RssFeed, ALoneLeadByteIsTheReplacementCharacter) {
                      "a" + fffd + "'b" + fffd + "\"c" + fffd + "&d" + fffd + ">e" + fffd});
     cases.push_back({"a" + lead + "<", "a" + fffd + "<"});
   }
+  // Before DEL, a control byte or a tag, which the feed drops: the lead byte still reads as the
+  // replacement character and does not take the byte after the dropped one (a feed holds 15).
+  for (const std::string lead : {"\x81", "\xE0"}) {
+    cases.push_back({"x" + lead + "\x7f" "A", "x" + fffd + "A"});
+    cases.push_back({"x" + lead + "\x01" "B", "x" + fffd + "B"});
+  }
+  cases.push_back({"x\x9F<b>C</b>", "x" + fffd + "C"});
   // Bytes that begin no character, and a lead byte first.
   cases.push_back({"\xA0x\xFDy\xFF", fffd + "x" + fffd + "y" + fffd});
   cases.push_back({"\x81'x", fffd + "'x"});

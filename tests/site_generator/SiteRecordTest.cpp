@@ -1,5 +1,8 @@
 // The settings, the site settings record and the small registers of the generator, in process.
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "site_generator/SiteSettei.h"
 #include "site_generator/SiteSetup.h"
 #include "site_generator/SiteTables.h"
+#include "support/ScratchMount.h"
 #include "support/TestSupport.h"
 
 using site_generator::OmbraneRun;
@@ -224,32 +228,44 @@ namespace {
 
 // A text file read again in the same run gives its bytes of that moment: kept from the first
 // read only while it is unchanged (rewritten in place with as many bytes, replaced by this run,
-// removed).
+// removed). In a scratch folder and on a file system that keeps whole seconds, where a rewrite
+// within the second of the read leaves the file's times as they were.
 TEST(ReadTextLines, AFileReadAgainIsItsNewContent) {
-  testsupport::ScratchDir dir{"readagain"};
-  OmbraneRun r;
-  const std::string path = dir / "t.dat";
-  for (int round = 0; round < 30; ++round) {
-    WriteFile(path, "one\r\ntwo\r\n");
-    std::vector<std::string> lines{"before"};
-    ASSERT_TRUE(site_generator::ReadTextLines(r, path, lines));
-    EXPECT_EQ((std::vector<std::string>{"before", "one", "two"}), lines);
-    lines.clear();
-    ASSERT_TRUE(site_generator::ReadTextLines(r, dir / "T.DAT", lines));
-    EXPECT_EQ((std::vector<std::string>{"one", "two"}), lines);
-    switch (round % 3) {
-      case 0: WriteFile(path, "ONE\r\nTWO\r\n"); break;
-      case 1: ASSERT_TRUE(site_generator::WriteRegister(r, path, "ONE\r\nTWO\r\n")); break;
-      default: ASSERT_EQ(0, std::remove(path.c_str())); break;
+  for (const bool wholeSeconds : {false, true}) {
+    SCOPED_TRACE(wholeSeconds ? "whole seconds" : "scratch folder");
+    testsupport::ScratchDir scratch{"readagain"};
+    std::unique_ptr<testsupport::ScratchMount> fs;
+    std::string dir = scratch.path();
+    if (wholeSeconds) {
+      if (::geteuid() != 0) GTEST_SKIP() << "mounting the whole-second ext4 image needs root";
+      fs = std::make_unique<testsupport::ScratchMount>(testsupport::ScratchMount::Kind::WholeSecondExt4, 8192);
+      ASSERT_TRUE(fs->ok()) << fs->error();
+      dir = fs->path();
     }
-    lines.clear();
-    const bool read = site_generator::ReadTextLines(r, path, lines);
-    if (round % 3 == 2) {
-      EXPECT_FALSE(read);
-      EXPECT_TRUE(lines.empty());
-    } else {
-      ASSERT_TRUE(read);
-      EXPECT_EQ((std::vector<std::string>{"ONE", "TWO"}), lines) << "round " << round;
+    OmbraneRun r;
+    const std::string path = dir + "/t.dat";
+    for (int round = 0; round < 30; ++round) {
+      WriteFile(path, "one\r\ntwo\r\n");
+      std::vector<std::string> lines{"before"};
+      ASSERT_TRUE(site_generator::ReadTextLines(r, path, lines));
+      EXPECT_EQ((std::vector<std::string>{"before", "one", "two"}), lines);
+      lines.clear();
+      ASSERT_TRUE(site_generator::ReadTextLines(r, dir + "/T.DAT", lines));
+      EXPECT_EQ((std::vector<std::string>{"one", "two"}), lines);
+      switch (round % 3) {
+        case 0: WriteFile(path, "ONE\r\nTWO\r\n"); break;
+        case 1: ASSERT_TRUE(site_generator::WriteRegister(r, path, "ONE\r\nTWO\r\n")); break;
+        default: ASSERT_EQ(0, std::remove(path.c_str())); break;
+      }
+      lines.clear();
+      const bool read = site_generator::ReadTextLines(r, path, lines);
+      if (round % 3 == 2) {
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(lines.empty());
+      } else {
+        ASSERT_TRUE(read);
+        EXPECT_EQ((std::vector<std::string>{"ONE", "TWO"}), lines) << "round " << round;
+      }
     }
   }
 }

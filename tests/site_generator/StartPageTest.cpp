@@ -197,7 +197,7 @@ TEST_F(StartPage, LineRules) {
          s.ArSite[35] = "m";
        },
        "index.htm",
-       {"<DIV class=com style=\" BACKGROUND-COLOR:$FONT-MENU;\">"}},
+       {"<DIV class=com style=\" BACKGROUND-COLOR:;\">"}},
       {"font size", {"$FTSIZE"}, [](OmbraneRun& s) { s.ArSite[77] = "abc"; }, "index.htm", {"90%"}},
       {"fonts",
        {"$FONT-MENU $FONT-HONBUN"},
@@ -290,9 +290,8 @@ TEST_F(StartPage, ValuesAreNeverSearchedAgain) {
        },
        "index.htm",
        {"<BODY BackGround=\"/Usr/ns0003/Images/$HAIKEI-SIDE\">",
-        "<p style=\"BACKGROUND-IMAGE:url(/Usr/ns0003/Images/$HAIKEI-SIDE);"
-        "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/$HAIKEI-HONTAI);"
-        "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/$BACKGROUND)\">"}},
+        // In a style only an image file name passes: a "$" is none of its characters.
+        "<p style=\"BACKGROUND-IMAGE:url();BACKGROUND-IMAGE:url();BACKGROUND-IMAGE:url()\">"}},
       {"markers in values neither drop the line nor end it",
        {"<p>$HONBUN</p>", "<H1 class=x>$TITLE</H1>", "<p>$USER</p>"},
        [](OmbraneRun& s) {
@@ -323,7 +322,7 @@ TEST_F(StartPage, ValuesAreNeverSearchedAgain) {
          s.ArSite[35] = "m";
        },
        "index.htm",
-       {"<DIV class=com style=\" BACKGROUND-COLOR:$LOGIN class=main;\">", "<p>m</p>"}},
+       {"<DIV class=com style=\" BACKGROUND-COLOR:;\">", "<p>m</p>"}},
   };
   RunCases(cases);
 }

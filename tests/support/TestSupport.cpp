@@ -365,7 +365,32 @@ Snapshot TakeSnapshot(const std::string& root, const std::vector<std::string>& s
   return out;
 }
 
-const char* const kFaultKinds[5] = {"write", "sync", "rename", "lock", "mkdir"};
+const char* const kFaultKinds[8] = {"write", "sync", "rename", "lock",
+                                    "mkdir", "open", "read", "stat"};
+
+const char* const kNonRegularKinds[2] = {"fifo", "zero"};
+
+NonRegularAt::NonRegularAt(const std::string& path, const std::string& kind)
+    : path_(path), kept_(path + ".kept") {
+  hadFile_ = ::rename(path.c_str(), kept_.c_str()) == 0;
+  ok_ = kind == "fifo" ? ::mkfifo(path.c_str(), 0644) == 0
+                       : ::symlink("/dev/zero", path.c_str()) == 0;
+}
+
+NonRegularAt::~NonRegularAt() {
+  ::unlink(path_.c_str());
+  if (hadFile_) ::rename(kept_.c_str(), path_.c_str());
+}
+
+RunResult TimedRun(const std::string& program, const std::vector<std::string>& args, long long& ms,
+                   const std::string& cwd) {
+  const auto started = std::chrono::steady_clock::now();
+  RunResult r = RunProgram(program, args, cwd, {"SUITE_TIME_SCALE=1"});
+  ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                             started)
+           .count();
+  return r;
+}
 
 FaultWalk::FaultWalk() { KeepAsPristine(); }
 

@@ -146,13 +146,33 @@ struct FaultWalk {
   static std::map<std::string, Entry> Entries(const std::string& top);
   std::map<std::string, Entry> pristineEntries_;
 };
+// A named pipe or a link to /dev/zero in the place of a file, for as long as the object lives;
+// the file that was there is kept aside and put back after. kind: "fifo" or "zero".
+class NonRegularAt {
+ public:
+  NonRegularAt(const std::string& path, const std::string& kind);
+  ~NonRegularAt();
+  NonRegularAt(const NonRegularAt&) = delete;
+  NonRegularAt& operator=(const NonRegularAt&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_, kept_;
+  bool hadFile_ = false, ok_ = false;
+};
+extern const char* const kNonRegularKinds[2];
+// A run of a program at real speed (its waits as long as they are in use): the result and the
+// time it took in milliseconds.
+RunResult TimedRun(const std::string& program, const std::vector<std::string>& args, long long& ms,
+                   const std::string& cwd = std::string());
+
 // The kinds of step the platform can fail on request.
-extern const char* const kFaultKinds[5];
+extern const char* const kFaultKinds[8];
 // Calls step(failAt) for <kind>:1, <kind>:2, ... for each kind until the run it makes reports
 // that no such step was reached (no "fault injected: <kind> <n>" line in its output); returns
 // how many steps failed in all. step returns the run's result.
 int WalkFaults(const std::function<RunResult(const std::string& failAt)>& step,
-               const std::vector<std::string>& kinds = {kFaultKinds, kFaultKinds + 5});
+               const std::vector<std::string>& kinds = {kFaultKinds, kFaultKinds + 8});
 // One shard of such a walk, for walks too long for one test: step(failAt) for <kind>:first,
 // <kind>:first + stride, ... until a run reports that its step was not reached; returns how many
 // steps failed. The shards first = 1..stride of a kind together walk every step of it.

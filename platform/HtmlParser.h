@@ -1,0 +1,29 @@
+// HtmlParser: a page read as a browser reads it, through the HTML5 parser of libgumbo (Debian's
+// libgumbo-dev). Chosen because it follows the HTML5 parsing algorithm, fragments included, and
+// tells for every element and attribute where its bytes lie in the source and how a value was
+// quoted; Debian has no lexbor, and libxml2's HTML parser does not follow HTML5.
+// The answer is a flat list of the pieces the parser found, in source order.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct HtmlPiece {
+  enum Kind { kText, kComment, kTagName, kEndTagName, kAttrName, kAttrValue };
+  Kind kind = kText;
+  size_t begin = 0, end = 0;     // the piece's bytes in the parsed text (an attribute value with its quotes)
+  size_t tagBegin = 0;    // for tag and attribute pieces: the start tag's "<" and the end after
+  size_t tagEnd = 0;      //   its ">" (or the end of the text)
+  std::string element;    // lower-case name: of the tag, or of the element holding the text
+  std::string attribute;  // lower-case name of the attribute (name and value pieces)
+  char quote = 0;         // the value's quote ('"' or '\''), 0 when unquoted
+  std::string value;      // an attribute's value with its references decoded
+};
+
+// Parses UTF-8 text. fragmentParent names the element the text stands in ("tbody", "tr", "ul",
+// "select", "body"...); empty parses a whole document.
+std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fragmentParent);
+
+}  // namespace platform

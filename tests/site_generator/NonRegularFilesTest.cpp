@@ -1,0 +1,86 @@
+// Ombrane and Quenlo with a named pipe or a link to /dev/zero in the place of a parameter file,
+// the settings, a register or the trace log. Each run ends within a second of its usual time:
+// a file it must read or write answers the program's error and nothing is written; the trace
+// log is best-effort, so a run whose log is no file answers as usual without a trace.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Place {
+  const char* name;
+  const char* program;
+  const char* command;  // Ombrane's command; nullptr: a Quenlo login
+  const char* file;     // below the root
+  // The answer's beginning when the file is refused ("" when the run answers as usual).
+  const char* refused;
+};
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class NonRegularFile : public ::testing::TestWithParam<Place> {};
+
+TEST_P(NonRegularFile, IsRefusedAtOnceAndNothingIsWritten) {
+  const Place& place = GetParam();
+  testsupport::FaultWalk w;  // an installation with its trace on
+  const std::string& root = w.root;
+  const std::string result = root + "/tmp/Dummy.sys", parm = root + "/tmp/FOut.sys";
+  std::vector<std::string> args;
+  if (place.command) {
+    ASSERT_TRUE(testsupport::WriteFile(parm, "01\tx\r\n"));
+    args = {result, parm, "dm", place.command, "ns0012", "4"};
+  } else {
+    ASSERT_TRUE(testsupport::WriteFile(parm, "15\tmember7\r\n1\tさくら\r\n3\t2026/12/16 10:00\r\n"));
+    args = {result, parm, "dm"};
+  }
+  const std::string program = testsupport::ProgramPath(place.program);
+  w.KeepAsPristine();
+  long long usual = 0;
+  ASSERT_EQ(0, testsupport::TimedRun(program, args, usual).exitCode);
+  const std::string answer = testsupport::ReadFile(result);
+  const testsupport::Snapshot done = testsupport::TakeSnapshot(root);
+  for (const char* kind : testsupport::kNonRegularKinds) {
+    SCOPED_TRACE(kind);
+    w.Reset();
+    testsupport::Snapshot before = testsupport::TakeSnapshot(root);
+    long long ms = 0;
+    testsupport::RunResult run;
+    {
+      testsupport::NonRegularAt at(root + "/" + place.file, kind);
+      ASSERT_TRUE(at.ok());
+      run = testsupport::TimedRun(program, args, ms);
+    }
+    EXPECT_EQ(0, run.exitCode) << run.out;
+    EXPECT_LT(ms, usual + 1000) << "the run waited";
+    const std::string now = testsupport::ReadFile(result);
+    testsupport::Snapshot after = testsupport::TakeSnapshot(root);
+    if (*place.refused == '\0') {
+      EXPECT_EQ(answer, now);
+      EXPECT_TRUE(done == after) << "not the run's usual work";
+      continue;
+    }
+    EXPECT_EQ(0u, now.rfind(place.refused, 0)) << now;
+    EXPECT_NE(answer, now);
+    for (testsupport::Snapshot* s : {&before, &after}) s->erase("/tmp/Dummy.sys");
+    EXPECT_TRUE(before == after) << "a file was written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NonRegularFile,
+    ::testing::Values(
+        Place{"RegisterChangeParameters", "Ombrane", "CM_50", "tmp/FOut.sys", "<!----- NG(PGM)"},
+        Place{"RegisterChangeSettings", "Ombrane", "CM_50", "Home/vk/SetupX.dat", "<!----- NG(PGM)"},
+        Place{"RegisterChangeRegister", "Ombrane", "CM_50", "User/dm/Data/MkSite.dat",
+              "<!----- NG(PGM)"},
+        Place{"RegisterChangeTrace", "Ombrane", "CM_50", "Log/Ombrane.log", ""},
+        Place{"LoginParameters", "Quenlo", nullptr, "tmp/FOut.sys", "ReadParmError:"},
+        Place{"LoginRegister", "Quenlo", nullptr, "User/dm/Data/LoginR.dat", "WriteLogError:"},
+        Place{"LoginTrace", "Quenlo", nullptr, "Log/Quenlo.log", ""}),
+    [](const ::testing::TestParamInfo<Place>& i) { return i.param.name; });
+
+}  // namespace
