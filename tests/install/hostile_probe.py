@@ -20,11 +20,15 @@
 # value that holds HTML, that text with its character references resolved; only a text that ends
 # within the value (cut to a width) may show less of it.
 # Usage: hostile_probe.py CHROMIUM USER-DATA-DIR PGID-FILE SECONDS-PER-PAGE [--readback=FILE] URL...
+# Every request that a page makes to another host than its own (an image, a style sheet, a frame)
+# is reported too.
 # Output lines: "probed <url> <elements>", "ran <url> <kind>:<message>", "live-address <url>
-# <attribute> <value>", "unfinished <url> <reason>", "misread <url> <marker> <where> shows <text>,
-# typed <text>" (from a few characters before the first difference) and, after every page,
-# "unseen <marker>" for each value that no page showed. Exit 0 when every page was probed, 1
-# otherwise.
+# <attribute> <value>", "left <url> <address requested>", "unfinished <url> <reason>",
+# "misread <url> <marker> <where> shows <text>, typed <text>" (from a few characters before the
+# first difference) and, after every page, "unseen <marker>" for each value that no page showed.
+# A value of the kind "css" (a colour or a size that a page may leave out when it is none) need
+# not show; one of the kind "ctl" may also read without its control characters and DEL (a step
+# that removes them may do so). Exit 0 when every page was probed, 1 otherwise.
 import json
 import os
 import re
@@ -136,7 +140,9 @@ DECODE = r"""
   const asHtml = text => { const t = document.createElement('textarea'); t.innerHTML = text; return t.value; };
   return JSON.stringify(Object.fromEntries(%s.map(([marker, hex, kind]) => {
     const text = new TextDecoder('shift_jis').decode(Uint8Array.from(hex.match(/../g) || [], h => parseInt(h, 16)));
-    return [marker, kind === 'html' ? [text, asHtml(text)] : [text]];
+    const readings = kind === 'html' ? [text, asHtml(text)] : [text];
+    if (kind === 'ctl') readings.push(text.replace(/[\u0000-\u001f\u007f]/g, ''));
+    return [marker, readings];
   })));
 })()
 """
@@ -181,9 +187,18 @@ complete = True
 current = [""]
 
 
+def host(url):
+    found = re.match(r"(?i)(https?|wss?|ftp)://([^/?#]*)", url)
+    return found.group(2).lower() if found else None
+
+
 def note(message):
     method, params = message.get("method"), message.get("params", {})
-    if method == "Runtime.bindingCalled" and params.get("name") == "__ran":
+    if method == "Network.requestWillBeSent":
+        requested = params.get("request", {}).get("url", "")
+        if host(requested) is not None and host(requested) != host(current[0]):
+            print(f"left {current[0]} {requested}", flush=True)
+    elif method == "Runtime.bindingCalled" and params.get("name") == "__ran":
         print(f"ran {current[0]} {params.get('payload', '')}", flush=True)
     elif method == "Page.javascriptDialogOpening":
         print(f"ran {current[0]} {params.get('type')}:{params.get('message', '')}", flush=True)
@@ -219,7 +234,8 @@ except (TimeoutError, RuntimeError, OSError) as e:
     complete = False
 finally:
     browser.end()
+optional = {marker for marker, _, kind in typed if kind == "css"}
 for marker in expected:
-    if marker not in seen:
+    if marker not in seen and marker not in optional:
         print(f"unseen {marker}", flush=True)
 sys.exit(0 if complete else 1)

@@ -6,8 +6,14 @@
 # tag levels 3 and 4, and a record list once for each Shift-JIS lead byte of the fixture's
 # rounds, with that round's request environment (its output item puts the title into a quoted
 # attribute and carries a hidden copy, and its memo without tags shows a body that spells a
-# closing text area with entities). A real Apache serves it all and a headless Chromium loads every
-# page, touches every element and reports each script that ran (hostile_probe.py): none may run.
+# closing text area with entities). Then the families of values that a browser reads otherwise
+# than the writer meant, at tag levels 1 to 3 (make_fixture.py): allowed markup whose quotes hold
+# a handler, Lantrel's arguments, placeholders typed into records, the request's environment in
+# labels and output items, and titles ending in a lone lead byte before template text; and two
+# design rounds (UpDesign) with a styled base tag with handlers and colours and sizes written as
+# CSS. A real Apache serves it all and a headless Chromium loads every page, touches every
+# element and reports each script that ran and each request that left the page's host
+# (hostile_probe.py): none may. No page shows a Password item's value.
 # Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
 # decodes the bytes typed (placeholder names in it stay names). Every record written from the
 # hostile values keeps its field count. Servers and browsers started here end on every path.
@@ -56,6 +62,35 @@ ombrane RSS "$site" "$site" ""
 ombrane LIST dm "$site" ""
 ombrane CM_END dm "$site" ""
 ( cd "$vk" && timeout 30 ./Quenlo "$root/tmp/Quenlo.sys" "$root/tmp/Login.sys" "$site" ) || fail "Quenlo exited 0"
+# Two design rounds over the generated site: its own settings record takes a base tag with a
+# style and handlers, and colours and sizes written as CSS, and UpDesign rewrites the start page
+# and its template. The start page of the generation and of the first round are kept beside it.
+own="$root/User/$site/Data/MkSite.dat"
+cp "$root/User/$site/index.htm" "$root/User/$site/index-gen.htm"
+for round in 0 1; do
+  /usr/bin/python3 - "$own" "$root/tmp/Design.txt" "$round" <<'SET'
+import sys
+own, design, wanted = sys.argv[1:]
+with open(own, "rb") as f:
+    lines = f.read().split(b"\r\n")
+with open(design, "rb") as f:
+    for line in f.read().splitlines():
+        r, n, value = line.split(b"\t", 2)
+        if r.decode() == wanted:
+            for i, record in enumerate(lines):
+                if record.startswith(b"0001\t"):
+                    fields = record.split(b"\t")
+                    fields[int(n) - 1] = value
+                    lines[i] = b"\t".join(fields)
+with open(own, "wb") as f:
+    f.write(b"\r\n".join(lines))
+SET
+  ombrane UpDesign "$site" "$site" ""
+  if [ "$round" -eq 0 ]; then
+    cp "$root/User/$site/index.htm" "$root/User/$site/index-design1.htm"
+    cp "$root/User/$site/HTML/StartO.htm" "$root/User/$site/HTML/StartO-design1.htm"
+  fi
+done
 # A CM_GEN from another client address is refused, and answers with the settings table.
 ( cd "$vk" && timeout 60 ./Ombrane "$root/tmp/Refused.sys" "$root/tmp/FOut.sys" dm CM_GEN "$site" 10.0.0.9 ) \
   || fail "Ombrane's refused CM_GEN exited 0"
@@ -73,6 +108,7 @@ for level in 3 4; do
   [ -s "$root/tmp/Hostile$level.htm" ] || fail "Lantrel rendered the level-$level list"
   wrap "$root/tmp/Hostile$level.htm" "lantrel$level.htm"
 done
+fam_pages=()
 # The lead-byte rounds of the record list, one run a lead byte, each with its own request
 # environment (the referring page, the forwarded address).
 for lead in 81 9F E0 FC; do
@@ -82,6 +118,15 @@ for lead in 81 9F E0 FC; do
   [ -s "$root/tmp/Lead$lead.htm" ] || fail "Lantrel rendered the round of lead byte $lead"
   wrap "$root/tmp/Lead$lead.htm" "lead$lead.htm"
 done
+# The families' runs, each with its arguments and request environment.
+while IFS=$'\t' read -r number form data a8 a11 a14 a16 a17 a18; do
+  ( cd "$vk" && source "$root/tmp/FamEnv$number.sh" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" \
+      "$site" "Data" "$form" "tmp/Fam$number.htm" "$data" "$form" "$a8" "" "-1" "$a11" "0" "880" "$a14" "-0" \
+      "$a16" "$a17" "$a18" ) || fail "Lantrel family run $number ($form over $data) exited 0"
+  [ -s "$root/tmp/Fam$number.htm" ] || fail "Lantrel rendered family run $number ($form over $data)"
+  wrap "$root/tmp/Fam$number.htm" "fam$number.htm"
+  fam_pages+=("fam$number")
+done < "$root/tmp/FamRuns.txt"
 wrap "$root/tmp/LIST.sys" list.htm
 wrap "$root/tmp/CM_END.sys" cmend.htm
 wrap "$root/tmp/Refused.sys" refused.htm
@@ -114,11 +159,11 @@ CONF
 server_conf "$scratch" "$port" "$scratch/site.conf" mpm_event authz_core alias dir mime
 start_server "$scratch" "$port" || { fail "the web server answers on port $port"; exit 1; }
 
-pages=("$base/Usr/$site/index.htm")
+pages=("$base/Usr/$site/index.htm" "$base/Usr/$site/index-gen.htm" "$base/Usr/$site/index-design1.htm")
 for f in "$root/User/$site"/HTML/*.htm "$root/User/$site"/HTML/*.xml; do
   [ -e "$f" ] && pages+=("$base/Usr/$site/HTML/${f##*/}")
 done
-for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC list cmend refused; do pages+=("$base/probe/$f.htm"); done
+for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC "${fam_pages[@]}" list cmend refused; do pages+=("$base/probe/$f.htm"); done
 
 if [ -z "$chromium" ]; then
   echo "SKIP: chromium is not installed (scripts/setup installs it): no page was loaded"
@@ -135,6 +180,11 @@ else
     where=$(awk -F'\t' -v n="$number" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
     fail "script ran on ${page#"$base"}: $what (${where:-not a payload})"
   done < <(grep -E '^(ran|live-address) ' "$scratch/probe.out" | sort -u)
+  while read -r _ page address; do
+    number=$(grep -oE '[0-9]+$' <<< "$address" || true)
+    where=$(awk -F'\t' -v n="$number" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
+    fail "a request left the page's host on ${page#"$base"}: $address (${where:-not a payload})"
+  done < <(grep -E '^left ' "$scratch/probe.out" | sort -u)
   # Every value with a marker reads back as typed, wherever it shows, and shows somewhere.
   while read -r _ page marker where difference; do
     where_typed=$(awk -F'\t' -v n="${marker//[Qq]/}" '$1 == n { print $2 }' "$root/PAYLOADS.txt")
@@ -147,6 +197,12 @@ else
   grep -E '^unfinished ' "$scratch/probe.out" || true
   echo "$(grep -c '^probed ' "$scratch/probe.out") pages probed, $(wc -l < "$root/PAYLOADS.txt") payloads"
 fi
+
+# No page shows the value of a Password item.
+while read -r secret; do
+  shown=$(grep -rlaF "$secret" "$root/User/$site"/*.htm "$root/User/$site/HTML" "$root/Home/probe" || true)
+  [ -z "$shown" ] || fail "a Password item's value shows in ${shown//$'\n'/, }"
+done < "$root/SECRETS.txt"
 
 if [ "$failures" -ne 0 ]; then
   for f in error.log chromium.log; do [ -f "$scratch/$f" ] && { echo "--- $f"; tail -20 "$scratch/$f"; }; done

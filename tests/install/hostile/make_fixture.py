@@ -109,12 +109,12 @@ def bare_specials(number, where, byte):
     return shown(number, f"{where}, {byte:#x} before each special and at the end", text)
 
 
-def all_specials(number, where, byte, tails=HTML_TAIL, head=""):
+def all_specials(number, where, byte, tails=HTML_TAIL, head="", kind="text"):
     """One value with the lead byte before each special character in turn and at its end."""
     l = lead(byte)
     text = f"Q{number}q{head}{NAMES}" + "".join(
         f"x{l}{special}" + tails[special].replace("%d", str(number)) for special in SPECIALS)
-    return shown(number, f"{where}, {byte:#x} before each special and at the end", text)
+    return shown(number, f"{where}, {byte:#x} before each special and at the end", text, kind)
 
 
 # The site settings record: the text fields that pages, menus, feeds and the settings tables show.
@@ -137,10 +137,13 @@ settings = {
 }
 # The settings that the pages show in attributes, styles, addresses and content, each with one
 # round's lead byte before every special character; field 278 (the title background image) also
-# opens with blanks and quotes.
+# opens with blanks and quotes. The colours and sizes that land in style attributes are CSS: a
+# value that is no colour or size may be left out there.
 free_fields = (8, 30, 32, 34, 36, 38, 169, 272, 31, 279, 280, 281, 13, 276, 277, 77)
+CSS_FIELDS = (30, 34, 77, 272)
 for i, n in enumerate(free_fields):
-    settings[n] = all_specials(2000 + n, f"setting {n}", LEADS[i % len(LEADS)])
+    settings[n] = all_specials(2000 + n, f"setting {n}", LEADS[i % len(LEADS)],
+                               kind="css" if n in CSS_FIELDS else "text")
 settings[278] = all_specials(2278, "setting 278 (background image)", LEADS[0],
                              head=" x onmouseover=alert(2278) y='z' \"w\" ")
 register = read_lines(f"{dm}/MkSite.dat")
@@ -317,10 +320,10 @@ for level in (3, 4):
 
 
 
-def form_item(number, kind, value, attribute="0", length="", related="", place=""):
+def form_item(number, kind, value, attribute="0", length="", related="", place="", link=""):
     """One item line of a form definition (fields 1 to 17), in the first grid cell."""
     return "\t".join([f"{number:03d}", kind, "", value, length, "", attribute, "1", "1", place, related,
-                      "", "", "", "", "1", ""])
+                      link, "", "", "", "1", ""])
 
 
 # The lead-byte rounds of the record list (level 3), one Lantrel run a round: the notices' form
@@ -374,6 +377,138 @@ for i, byte in enumerate(LEADS):
     with open(f"{root}/tmp/LeadEnv{byte:X}.sh", "wb") as f:
         for name, value in env.items():
             f.write(f"export {name}=".encode() + b"'" + cp932(value).replace(b"'", b"'\\''") + b"'\n")
+
+# The families of values that a browser reads otherwise than the writer meant, one Lantrel run a
+# tag level (1 to 3) over the notices' form with these carriers in its spare cells: output items
+# of the attributes 0, 200 and 205, labels of the body (plain, through an item reference, as a
+# link, an automatic link, a free radio, an entry link, with text after it), the title of an
+# attribute-220 item and its hidden copy, menu links, %URL links (the key is their address), a
+# Password item whose value no page may show, the referring page's folder in a label's quoted
+# attribute, the remote and the forwarded address in output items (attributes 722, 723, 725),
+# and the title followed by template text. A second run a level hands the record list hostile
+# arguments, shown by labels and output items that name them (&n).
+FAM_SECRET = "pwFamSecret77"
+FAM_MARKUP = (  # allowed markup whose quotes hold what would be a handler without them
+    '<font title="x onmouseover=alert(%d)//">t</font>', "<font title='x onmouseover=alert(%d)//'>t</font>",
+    '<font title="x\x0conmouseover=alert(%d)//">t</font>', "<p title='x onmouseover=alert(%d)//'>t</p>",
+    '<p title="x\x0conmouseover=alert(%d)//">t</p>', '<b title="x onmouseover=alert(%d)//">t</b>',
+    "<span title='x\x0c onmouseover=alert(%d)//'>t</span>",
+)
+fam_items = [
+    form_item(11, "Password", FAM_SECRET, length="10"),
+    form_item(12, "Output", "%BODY", "0", related="%BODY"),
+    form_item(13, "Output", "%BODY", "205", related="%BODY"),
+    form_item(14, "Label", "%BODY"),
+    form_item(15, "Label", "<b>$6</b>"),
+    form_item(16, "Label", "%BODY", "202", related="3"),
+    form_item(17, "Label", "%BODY", "205"),
+    form_item(18, "Label", "%BODY", "259", place="r1", related="3"),
+    form_item(19, "Label", "%BODY", "903", related="3"),
+    form_item(20, "Label", "[%BODY]様"),
+    form_item(21, "Label", "%TITLE", "220", related="%TITLE"),
+    form_item(22, "Label", '<font title="$TITLE">d</font>'),
+    form_item(23, "Output", '<a title="%TITLE">e</a>', place="HIDDEN", related="%TITLE"),
+    form_item(24, "Label", "%TITLE", "201", related="2", link="Kokuchi"),
+    form_item(25, "Label", "%URL", "202", related="3"),
+    form_item(26, "Label", "[%BODY]", "202", related="3", link="Kokuchi"),
+    form_item(27, "Label", '<a title="$DIR">x</a>'),
+    form_item(28, "Output", "", "722"),
+    form_item(29, "Output", "", "723"),
+    form_item(30, "Output", "", "725"),
+    form_item(31, "Label", "[%TITLE]"),
+    form_item(32, "Label", "%TITLE様です"),
+    *(form_item(33 + i, kind, value) for i, (kind, value) in enumerate((
+        ("Label", "&14"), ("Output", "&16"), ("Label", "&18"), ("Label", "&8"), ("Label", "&11"),
+        ("Label", "&17"), ("Label", '<font title="&14">f</font>'), ("Output", '<a title="&16">g</a>')))),
+]
+# A cell holds a list of some 50 bytes: the carriers take the eighth cell too.
+fam_cells = ["9\t\t1\t\t\t1\t1\t3\t0\t\t0\t\t\t" + ";".join(str(n) for n in range(11, 28))
+             if line.startswith("9\t") else
+             "8\t\t1\t\t\t1\t1\t3\t0\t\t0\t\t\t" + ";".join(str(n) for n in [10, *range(28, 41)])
+             if line.startswith("8\t") else line for line in layout]
+fam_runs = []  # (form, data file, arguments 8, 11, 14, 16, 17, 18, environment) of each run
+for level in (1, 2, 3):
+    item = list(system)
+    item[0], item[3], item[6] = "009", str(level), "260"
+    write(f"{root}/User/{site}/Entry/HostileFam{level}.ext",
+          [paging] + form[1:gnum] + ["\t".join(item), output] + fam_items + fam_cells)
+    base = 5000 + 200 * level
+    rows = []
+    for i, markup in enumerate(FAM_MARKUP):
+        body = shown(base + i, f"allowed markup at level {level}", f"Q{base + i}q" + markup % (base + i), "html")
+        title = shown(base + 20 + i, f"allowed markup in a title at level {level}",
+                      f"Q{base + 20 + i}q" + markup % (base + 20 + i), "html")
+        rows.append([f"{i + 1}", "2026/12/01", title, body])
+    # Placeholders typed into a record: in a bare address (an automatic link), a title (menu and
+    # %URL links) and a body that a link shows in brackets.
+    n = base + 40
+    address = shown(n + 1, f"address with placeholders at level {level}", f"Q{n + 1}q$SETUP$11$TITLE/y")
+    body = shown(n, f"body with placeholders at level {level}", f"Q{n}q$SETUP $11 http://h/{address}")
+    title = shown(n + 2, f"title with placeholders at level {level}", f"Q{n + 2}q$SETUP$11%TITLE$PGMENTRY")
+    key = shown(n + 3, f"key with placeholders at level {level}", f"Q{n + 3}q$SETUP$11$TITLE")
+    rows.append([key, "2026/12/02", title, body])
+    # A title that ends in a lone lead byte, before template text ("]", "様です").
+    for i, byte in enumerate(LEADS):
+        title = shown(base + 50 + i, f"title ending in lead byte {byte:#x} at level {level}",
+                      f"Q{base + 50 + i}qx{lead(byte)}")
+        rows.append([f"3{i}", "2026/12/03", title, f"本文{lead(byte)}"])
+    write(f"{data}/HostileFam{level}.dat", ["\t".join(r) for r in rows])
+    env = {"HTTP_REFERER": "http://h/" + shown(base + 60, f"referring page at level {level}",
+                                               f'Q{base + 60}q" onmouseover="alert({base + 60})') + "/c.htm",
+           "REMOTE_ADDR": "1." + shown(base + 61, f"remote address at level {level}",
+                                       f"Q{base + 61}q<script>alert({base + 61})</script>"),
+           "HTTP_X_FORWARDED_FOR": "1." + shown(base + 62, f"forwarded address at level {level}",
+                                                f"Q{base + 62}q<img src=x onerror=alert({base + 62})>")}
+    fam_runs.append((f"HostileFam{level}", f"HostileFam{level}.dat", "", "", "-0", "KEY=", "", "", env))
+    # The arguments as markup: the keywords (argument 14) pick the one record that holds them.
+    a = base + 70
+    words = shown(a + 4, f"argument 14 at level {level}", f"Q{a + 4}q<img src=x onerror=alert({a + 4})>")
+    write(f"{data}/HostileArg{level}.dat", ["\t".join(["1", "2026/12/04", words, "本文"])])
+    fam_runs.append((f"HostileFam{level}", f"HostileArg{level}.dat",
+                     shown(a + 0, f"argument 8 at level {level}", f"Q{a}q<svg onload=alert({a})>"),
+                     shown(a + 1, f"argument 11 at level {level}", f"Q{a + 1}q\"><img src=x onerror=alert({a + 1})>"),
+                     words,
+                     "KEY=" + shown(a + 6, f"argument 16 at level {level}",
+                                    f"Q{a + 6}q'><img src=x onerror=alert({a + 6})>"),
+                     "A=" + shown(a + 7, f"argument 17 at level {level}", f"Q{a + 7}q<img src=x onerror=alert({a + 7})>"),
+                     "H=" + shown(a + 8, f"argument 18 at level {level}", f"Q{a + 8}q<img src=x onerror=alert({a + 8})>"),
+                     {}))
+with open(f"{root}/tmp/FamRuns.txt", "wb") as f:
+    for number, (form_name, data_name, *arguments, env) in enumerate(fam_runs):
+        f.write(b"\t".join(cp932(v) for v in [str(number), form_name, data_name, *arguments]) + b"\n")
+        with open(f"{root}/tmp/FamEnv{number}.sh", "wb") as e:
+            for name, value in env.items():
+                e.write(f"export {name}=".encode() + b"'" + cp932(value).replace(b"'", b"'\\''") + b"'\n")
+with open(f"{root}/SECRETS.txt", "w") as f:
+    f.write(FAM_SECRET + "\n")
+
+# The feed: a lone lead byte before DEL or a control byte in the author, title, description and key.
+rss = read_lines(f"{data}/Rss.dat")
+rss.append("\t".join(["0020", shown(5900, "feed author, lead byte before DEL", f"Q5900qx{lead(0x81)}\x7fA", "ctl"),
+                      shown(5901, "feed title, lead byte before DEL", f"Q5901qx{lead(0x81)}\x7fA", "ctl"),
+                      shown(5902, "feed description, lead byte before DEL and a control",
+                            f"Q5902qx{lead(0x81)}\x7fAx{lead(0xE0)}\x01B", "ctl"),
+                      "2026/12/20 10:00:00", "6",
+                      shown(5903, "feed key, lead byte before DEL", f"Q5903qx{lead(0x9F)}\x7fA", "ctl"), ""]))
+write(f"{data}/Rss.dat", rss)
+
+# The site's own settings after generation, as the design commands change them: a base tag with
+# a style and handlers, and colours and sizes that are CSS declarations or rules (UpDesign, two
+# rounds). A page of each round is kept beside the start page (index-<round>.htm).
+design = {}
+for r, (base_tag, css) in enumerate((
+        ('<base href=".." style="position:fixed;left:0;top:0;width:100%%;height:100%%" onmouseover="alert(%d)">',
+         "red;background-image:url(http://elsewhere.invalid/%d)"),
+        ("<base href='..' onclick='alert(%d)' onmouseover=alert(%d) x>",
+         "}*{background:url(http://elsewhere.invalid/%d)}x{"))):
+    number = 5950 + 10 * r
+    design[r] = {288: p(number, f"base tag, round {r + 1}", base_tag.replace("%d", str(number)).replace("%%", "%"))}
+    for i, n in enumerate((30, 34, 77, 272, 166)):
+        design[r][n] = p(number + 1 + i, f"setting {n} as CSS, round {r + 1}", css % (number + 1 + i))
+with open(f"{root}/tmp/Design.txt", "wb") as f:
+    for r, fields in design.items():
+        for n, value in fields.items():
+            f.write(cp932(f"{r}\t{n}\t{value}") + b"\n")
 
 with open(f"{root}/READBACK.txt", "w") as f:
     for marker, text, kind in readback:
