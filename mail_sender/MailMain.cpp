@@ -296,7 +296,16 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     run.Log("ORG指定 MbSiteは参照しない");
   } else {
     std::string mbMessage;
-    if (!ReadMbSettei(run, run.siteUser, mbMessage)) run.Log(mbMessage);
+    if (!ReadMbSettei(run, run.siteUser, mbMessage)) {
+      run.Log(mbMessage);
+      // Options that are there and cannot be read would send with other mail settings than the
+      // site's: the relay answers the failure instead.
+      if (mbMessage.rfind("Cannot Read : ", 0) == 0) {
+        WriteMessage(run, mbMessage);
+        TerminateShori(run, mbMessage);
+        return;
+      }
+    }
   }
 
   bool raised = false;

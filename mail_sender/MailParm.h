@@ -30,6 +30,9 @@ bool CheckToritsugi(TressikRun& run, const std::string& sender, const std::strin
                     const std::string& senderValid, const std::string& receiverValid,
                     const std::string& receiverList, std::string& message);
 bool Toiawase(TressikRun& run, const std::string& address, std::string& message);
+// The site's operation options and mail settings (MbSite.dat). True when read or missing; false
+// when transfer is switched off, and with "Cannot Read : <path>" when the file is there and
+// cannot be read.
 bool ReadMbSettei(TressikRun& run, const std::string& site, std::string& message);
 
 std::string XorString(unsigned char key, const std::string& text);

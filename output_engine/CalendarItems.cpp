@@ -1,6 +1,8 @@
 // CalendarItems: calendar labels and calendar selections (see CalendarItems.h).
 #include "output_engine/CalendarItems.h"
 
+#include <cerrno>
+
 #include "foundation/Format.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
@@ -94,9 +96,14 @@ bool GetMonthList(LantrelRun& run, int kind, int year, int month, int,
   std::string path;
   GetFormMasterName(run.ROOT, run.dataDir, name, ".dat", path);
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) {
+  int openError = 0;
+  if (!file.Open(path, platform::OpenMode::Read, &openError)) {
+    if (openError != ENOENT && openError != ENOTDIR) {
+      OutReadError(run, path, true);
+      return false;
+    }
     run.log.LogOut("Cannot Read : " + path);
-    return false;
+    return true;
   }
   std::string line;
   while (file.ReadLine(line)) {
@@ -110,7 +117,8 @@ bool GetMonthList(LantrelRun& run, int kind, int year, int month, int,
     TraceF(run, "[%d]:%s", d, list[static_cast<size_t>(d)].c_str());
   }
   if (file.ReadFailed()) {
-    run.log.LogOut("Cannot Read : " + path);
+    list.fill(std::string());
+    OutReadError(run, path, true);
     return false;
   }
   return true;
@@ -185,7 +193,10 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
     AppendString(html, Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
                               background.c_str()));
     int kind = foundation::StrToIntDef(Column(run, index, FM_CONT), 1);
-    GetMonthList(run, kind, cal.Year(), cal.Month(), 31, list);
+    if (!GetMonthList(run, kind, cal.Year(), cal.Month(), 31, list)) {
+      html.clear();
+      return true;
+    }
   } else {
     AppendString(html, Format("<Table bgcolor=\"%s\" border=0 cellpadding=2><TBODY ALIGN=LEFT>",
                               background.c_str()));
@@ -258,20 +269,32 @@ bool SelectCalendar(LantrelRun& run, int index) {
   TraceF(run, ".SelectCalendar Suffix:%s FieldNo:%d", suffix.c_str(), fieldNo);
   SetupKvCalendar(run);
   run.log.LogOut("  end(setupkvcalendar)");
+  const size_t itemTextBefore = run.glItemText.size();
   const KvCalendar& cal = *run.CalendarModel;
   const bool plain = suffix.empty() || platform::IsPlainName(suffix);
   for (int day = 1; day <= 31; ++day) {
     std::string path = run.dataDir + "/" + suffix + Format("%2.2d%2.2d", cal.Year(), cal.Month()) +
                        Format("%2.2d", day) + ".dat";
     platform::TextFile file;
-    if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+    int openError = ENOENT;
+    if (!plain || !file.Open(path, platform::OpenMode::Read, &openError)) {
+      if (openError != ENOENT && openError != ENOTDIR) {
+        CutItemText(run, itemTextBefore);
+        OutReadError(run, path, false);
+        return false;
+      }
       run.DayLinkVisible[static_cast<size_t>(day)] = false;
       run.log.LogOut("  ◆Not Found:" + path);
       continue;
     }
     run.log.LogOut("  ○Found:" + path);
     std::string line;
-    file.ReadLine(line);
+    if (!file.ReadLine(line) && file.ReadFailed()) {
+      // No list without the day that is there: the caller closes the control.
+      CutItemText(run, itemTextBefore);
+      OutReadError(run, path, false);
+      return false;
+    }
     if (fieldNo > kHighestFieldNo || fieldNo < 0) {
       OutLine(run, "不正な FieldNo ");
       file.Close();

@@ -11,12 +11,16 @@
 
 namespace output_engine {
 
-// The table of the calendar label i into html; name is its FM_VALUE, the date field's name.
+// The table of the calendar label i into html; name is its FM_VALUE, the date field's name. A
+// month list that is there and cannot be read gives no table: its error stands in its place.
 bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html);
-// The options of the selection item i and "</SELECT>" into the item text buffer.
+// The options of the selection item i and "</SELECT>" into the item text buffer; false, without
+// the options, when a day file is there and cannot be read (its error goes before the control).
 bool SelectCalendar(LantrelRun& run, int index);
 void SetupKvCalendar(LantrelRun& run);
 void SetVisibleDateLink(LantrelRun& run);
+// The month list of kind into list; a list that is missing is logged and leaves list empty. False
+// when it is there and cannot be read: its error is then in the item text.
 bool GetMonthList(LantrelRun& run, int kind, int year, int month, int count,
                   std::array<std::string, 32>& list);
 void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,

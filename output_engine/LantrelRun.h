@@ -82,6 +82,8 @@ struct LantrelRun {
   std::string glPageKensuu;  // page size text of "KS="
   std::string uxKey;
   std::string recfile;
+  // The record-list file when it is there and could not be read: the page is its error.
+  std::string recfileUnread;
   std::string dtname;
   std::string glTgOption;
 

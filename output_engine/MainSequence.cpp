@@ -174,7 +174,10 @@ bool GetCommandParams(LantrelRun& run, std::string& siteUser, std::string& expan
 
   if (run.recfile != "-0" && !run.recfile.empty()) {
     std::string recMessage;
-    if (!ReadRecordFile(run, run.recfile, recMessage)) Log(run, " ERROR ReadRecordFile");
+    if (!ReadRecordFile(run, run.recfile, recMessage)) {
+      Log(run, " ERROR ReadRecordFile");
+      if (!recMessage.empty()) run.recfileUnread = run.recfile;
+    }
   }
   SetKeyword(run, a[14], run.keywordCount, run.keywords, 7);
 
@@ -228,6 +231,12 @@ bool RunOutput(LantrelRun& run, std::string& message) {
     Log(run, message);
     run.log.LogClose();
     return false;
+  }
+
+  // Without the ticks of its record list the page would show other choices than were made.
+  if (!run.recfileUnread.empty()) {
+    const std::string unread = "Cannot Read : " + run.recfileUnread;
+    return FailWithLine(run, unread, ReadErrorLine(run.recfileUnread));
   }
 
   Log(run, "エントリ読込");

@@ -6,6 +6,8 @@
 // value is escaped.
 #include "output_engine/MemoImage.h"
 
+#include <cerrno>
+
 #include "foundation/Format.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
@@ -100,7 +102,7 @@ bool WriteImage(LantrelRun& run, int index) {
     return true;
   }
   std::string source = value;
-  if (attr == "256"sv) GetAliasFile(run, index, source);
+  if (attr == "256"sv && !GetAliasFile(run, index, source)) return false;
   if (value.empty()) {
     int k = 0;
     if (!IsIntegerText(related, k)) k = index;
@@ -170,14 +172,19 @@ bool WriteImage(LantrelRun& run, int index) {
   return true;
 }
 
-void GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
+bool GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
   const std::string value = GetItemValue(run, run.arForm, index);
   const std::string& list = run.arForm[index][ColRelated];
   const std::string path = run.dataDir + "/" + list + ".dat";
   platform::TextFile file;
-  if (!platform::IsPlainName(list) || !file.Open(path, platform::OpenMode::Read)) {
+  int openError = 0;
+  if (!platform::IsPlainName(list) || !file.Open(path, platform::OpenMode::Read, &openError)) {
+    if (platform::IsPlainName(list) && openError != ENOENT && openError != ENOTDIR) {
+      OutReadError(run, path, true);
+      return false;
+    }
     run.log.LogOut("データファイルが見つかりません" + path);
-    return;
+    return true;
   }
   fileName.clear();
   const std::string foldedValue = platform::FoldAsciiText(value);
@@ -190,11 +197,13 @@ void GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
       break;
     }
   }
-  if (file.ReadFailed()) {
-    fileName.clear();
-    run.log.LogOut("Cannot Read : " + path);
-  }
+  const bool read = !file.ReadFailed();
   file.Close();
+  if (!read) {
+    fileName.clear();
+    OutReadError(run, path, true);
+  }
+  return read;
 }
 
 }  // namespace output_engine

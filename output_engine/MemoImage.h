@@ -14,8 +14,9 @@ bool WriteMemo(LantrelRun& run, int index);
 // True when a picture, a sound link or a picture link was written; false when the item is
 // hidden or only "&nbsp;" stands in its place.
 bool WriteImage(LantrelRun& run, int index);
-// The picture that the item's value names in its alias list; fileName stays as it is when the
-// list cannot be read, and becomes empty when no line names the value.
-void GetAliasFile(LantrelRun& run, int index, std::string& fileName);
+// The picture that the item's value names in its alias list; fileName stays as it is when there
+// is no list, and becomes empty when no line names the value. False when the list is there and
+// cannot be read: its error stands in the picture's place.
+bool GetAliasFile(LantrelRun& run, int index, std::string& fileName);
 
 }  // namespace output_engine

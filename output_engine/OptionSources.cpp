@@ -2,6 +2,7 @@
 // OptionSources.h).
 #include "output_engine/OptionSources.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "foundation/Tag.h"
@@ -93,10 +94,17 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
       !IsIntegerText(other, otherItem))
     path = run.ROOT + "/User/" + other + "/Data/" + name + ".dat";
   platform::TextFile file;
-  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+  int openError = 0;
+  if (!plain || !file.Open(path, platform::OpenMode::Read, &openError)) {
+    // Missing is only logged; a file that is there (a pipe or device, no permission) is an error.
+    if (plain && openError != ENOENT && openError != ENOTDIR) {
+      OutReadError(run, path, false);
+      return false;
+    }
     run.log.LogOut("  Not Found(Datafile属性 )" + path);
     return false;
   }
+  const size_t itemTextBefore = run.glItemText.size();
   const std::string& column6 = item[ColSize2];
   const bool autoField = column6 == "#AUTO", keyField = column6 == "#KEY";
   int fieldNo = 1;
@@ -162,7 +170,12 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
       count = 0;
     }
   }
-  if (file.ReadFailed()) run.log.LogOut("  Cannot Read : " + path);
+  if (file.ReadFailed()) {
+    // No choice of a list read in part: the caller closes the control.
+    CutItemText(run, itemTextBefore);
+    OutReadError(run, path, false);
+    return false;
+  }
   file.Close();
   if (!radio)
     AddItemText(run, "</SELECT>");
@@ -183,6 +196,7 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
     return false;
   }
   const std::string& current = item[FM_REQ];
+  const size_t itemTextBefore = run.glItemText.size();
   std::string line;
   while (file.ReadLine(line)) {
     std::string rest = line;
@@ -196,7 +210,11 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
     if (kind == "Option")
       AddItemText(run, Format("<Option%s>%s%s", selected ? " SELECTED" : "", choice.c_str(), kCrLf));
   }
-  if (file.ReadFailed()) run.log.LogOut("  Cannot Read : " + path);
+  if (file.ReadFailed()) {
+    CutItemText(run, itemTextBefore);
+    OutReadError(run, path, false);
+    return false;
+  }
   file.Close();
   AddItemText(run, "</SELECT>");
   return true;

@@ -128,7 +128,11 @@ void WriteFileFigure(LantrelRun& run, int index, const std::string& attr) {
     platform::LocalTime stamp;
     if (foundation::GetFileDateTime(file, stamp)) AddItemText(run, TimeText(stamp, false));
   } else {
-    AddItemText(run, Format("%d", GetFileRecordCount(run, file)));
+    const int count = GetFileRecordCount(run, file);
+    if (count < 0)
+      OutReadError(run, file, true);
+    else
+      AddItemText(run, Format("%d", count));
   }
 }
 
@@ -269,12 +273,13 @@ void ShowMatchingFile(LantrelRun& run, int index) {
 int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   run.log.LogOut(".GetFileRecordCount " + path);
   std::string message;
-  if (!run.slots.OpenTextFileRetry(0, 1, path, message)) return 0;
+  // A file that is missing counts 0; one that is there and cannot be opened or read to its end
+  // has no count.
+  if (!run.slots.OpenTextFileRetry(0, 1, path, message)) return platform::FileExists(path) ? -1 : 0;
   int count = 0;
   std::string line;
   while (run.slots[0].ReadLine(line)) ++count;
-  // Unreadable to its end: counted as a file that cannot be opened.
-  if (run.slots[0].ReadFailed()) count = 0;
+  if (run.slots[0].ReadFailed()) count = -1;
   run.slots[0].Close();
   return count;
 }

@@ -13,7 +13,8 @@ namespace output_engine {
 bool WriteOutput(LantrelRun& run, int index);
 // The table of the files matching the item's pattern, newest first.
 void ShowMatchingFile(LantrelRun& run, int index);
-// The number of lines of the file; 0 when it cannot be opened.
+// The number of lines of the file; 0 when it is missing, -1 when it is there and cannot be
+// opened or read to its end.
 int GetFileRecordCount(LantrelRun& run, const std::string& path);
 // Field n (from 1) of the file's first line, or of its last line when firstLineOnly is false.
 bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::string& value);

@@ -1,8 +1,11 @@
 // PageBuffer: line writers of the page buffer (see PageBuffer.h).
 #include "output_engine/PageBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "foundation/Tag.h"
 
 namespace output_engine {
 
@@ -24,6 +27,20 @@ void OutCell(LantrelRun& run, int kind, std::string& text) {
 
 void AddItemText(LantrelRun& run, const std::string& text) { run.glItemText += text; }
 
+std::string ReadErrorLine(const std::string& path) {
+  return "<font color=red><b>" + foundation::EscapeHtml("Cannot Read : " + path) + "</b></font>";
+}
+
+void OutReadError(LantrelRun& run, const std::string& path, bool inItem) {
+  const std::string message = "Cannot Read : " + path;
+  const std::string shown = ReadErrorLine(path);
+  if (inItem)
+    AddItemText(run, shown);
+  else
+    OutLine(run, shown);
+  run.log.LogOut(message);
+}
+
 void MoveItemText(LantrelRun& run) {
   const size_t at = run.OutBuf.size();
   for (foundation::ValueSpan span : run.itemSpans) {
@@ -38,6 +55,14 @@ void MoveItemText(LantrelRun& run) {
 void ClearItemText(LantrelRun& run) {
   run.glItemText.clear();
   run.itemSpans.clear();
+}
+
+void CutItemText(LantrelRun& run, size_t size) {
+  if (size < run.glItemText.size()) run.glItemText.resize(size);
+  auto& spans = run.itemSpans;
+  spans.erase(std::remove_if(spans.begin(), spans.end(),
+                             [size](const foundation::ValueSpan& s) { return s.end > size; }),
+              spans.end());
 }
 
 void FontSizeText(int size, std::string& result) { result = std::to_string(size); }

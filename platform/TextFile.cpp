@@ -727,23 +727,39 @@ bool FileRewrite::View(const char*& data, size_t& size) {
   size = 0;
   if (heldFd_ < 0) return false;
   struct stat st;
-  if (::fstat(heldFd_, &st) != 0) return false;
-  // The mapping stands for the reads of the content: the seam's read step fails it too.
-  if (Planted(FaultStep::Read)) return false;
-  if (st.st_size > 0 && S_ISREG(st.st_mode)) {
-    // Mapped with every page at once: no copy and no fault per page.
-    void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE,
-                     heldFd_, 0);
-    if (m != MAP_FAILED) {
-      map_ = m;
-      mapSize_ = static_cast<size_t>(st.st_size);
-      data = static_cast<const char*>(m);
-      size = mapSize_;
-      return true;
-    }
+  if (Planted(FaultStep::Stat) || ::fstat(heldFd_, &st) != 0) return false;
+  // Read, not mapped: a disk that fails under a mapping of the file stops the process with a
+  // signal, where a read answers its error. The content goes to memory whose pages are all made
+  // at once (a fault per page would cost more than the read).
+  const size_t want = static_cast<size_t>(st.st_size);
+  void* m = want > 0 && S_ISREG(st.st_mode)
+                ? ::mmap(nullptr, want + 1, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                : MAP_FAILED;
+  if (m == MAP_FAILED) {
+    if (!ReadAll(read_, size)) return false;
+    data = read_.get();
+    return true;
   }
-  if (!ReadAll(read_, size)) return false;
-  data = read_.get();
+  map_ = m;
+  mapSize_ = want + 1;
+  char* bytes = static_cast<char*>(m);
+  size_t have = 0;
+  ::lseek(heldFd_, 0, SEEK_SET);
+  // The whole size and one byte more: a read of 0 after the size is the end.
+  while (have <= want) {
+    const ssize_t n = ReadFd(heldFd_, bytes + have, want + 1 - have);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  if (have > want) {  // grown since the look: read as it is now
+    if (!ReadAll(read_, size)) return false;
+    data = read_.get();
+    return true;
+  }
+  data = bytes;
+  size = have;
   return true;
 }
 

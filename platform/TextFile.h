@@ -172,8 +172,8 @@ class FileRewrite {
   // The held file's whole content (no line conventions applied), read without first clearing
   // the memory it goes to.
   bool ReadAll(std::unique_ptr<char[]>& bytes, size_t& size);
-  // The held file's whole content mapped into memory for as long as the hold lasts (nobody
-  // changes a held file); falls back to ReadAll where it cannot be mapped.
+  // The held file's whole content, read once and kept for as long as the hold lasts (nobody
+  // changes a held file).
   bool View(const char*& data, size_t& size);
 
   // Buffered output to the temporary file; large pieces go out as they are. False once a write
@@ -209,9 +209,9 @@ class FileRewrite {
   long existingUid_ = -1, existingGid_ = -1;
   std::string path_, dir_, name_, tempName_;
   std::string out_;  // grows with what is written, up to kOutBuffer, then goes to the file
-  void* map_ = nullptr;
+  void* map_ = nullptr;  // memory of View's content
   size_t mapSize_ = 0;
-  std::unique_ptr<char[]> read_;  // the content when it could not be mapped
+  std::unique_ptr<char[]> read_;  // View's content where that memory could not be had
 };
 
 // What a whole-file rewrite does with the permission of a file that is there: keep it, or

@@ -115,6 +115,11 @@ bool SaveAddressList(ToolContext& ctx, std::string& message) {
   std::string text = JoinCrlf(MemoLines(ctx.form.memoKanri));
   std::string error;
   std::string bk = ctx.DmData() + "/KanriBK.dat", ip = ctx.DmData() + "/KanriIP.dat";
+  if (!ctx.unreadAddressList.empty()) {
+    ctx.Trace("Cannot Read : " + ctx.unreadAddressList);
+    message = "保存失敗:" + ctx.unreadAddressList;
+    return false;
+  }
   if (!platform::WriteFileAtomic(bk, text, error)) {
     message = "保存失敗:" + bk;
     return false;
@@ -133,9 +138,14 @@ bool SaveAddressList(ToolContext& ctx, std::string& message) {
 
 void LoadAddressList(ToolContext& ctx) {
   std::string bytes;
+  const std::string path = ctx.DmData() + "/KanriBK.dat";
+  ctx.unreadAddressList.clear();
   platform::OwnerPowers owner(ctx.Root());
-  if (owner.Taken() && platform::ReadWholeFile(ctx.DmData() + "/KanriBK.dat", bytes))
+  if (!owner.Taken()) return;
+  if (platform::ReadWholeFile(path, bytes))
     ctx.form.memoKanri = JoinCrlf(MemoLines(bytes));
+  else if (platform::FileExists(path))
+    ctx.unreadAddressList = path;
 }
 
 }  // namespace settings_tool

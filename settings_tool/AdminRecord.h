@@ -19,9 +19,11 @@ bool ExistsKanriID(ToolContext& ctx, const std::string& path, const std::string&
 bool AddKanrishaID(ToolContext& ctx, std::string& message);
 // Adds or changes the two group lines of the administration site's NSDATA.dat.
 bool SaveNinshoudata(ToolContext& ctx, std::string& message);
-// KanriBK.dat always; KanriIP.dat while the restriction is on, removed otherwise.
+// KanriBK.dat always; KanriIP.dat while the restriction is on, removed otherwise. Refused when
+// the list could not be read at the start.
 bool SaveAddressList(ToolContext& ctx, std::string& message);
-// The address list back into the memo at start (a missing file leaves it).
+// The address list back into the memo at start (a missing file leaves it; one that is there
+// and cannot be read leaves it too, and is noted in ctx.unreadAddressList).
 void LoadAddressList(ToolContext& ctx);
 
 }  // namespace settings_tool

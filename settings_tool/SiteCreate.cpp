@@ -1,6 +1,5 @@
 #include "settings_tool/SiteCreate.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "foundation/PasswordFiles.h"
@@ -228,10 +227,20 @@ std::vector<std::string> ListSites(ToolContext& ctx) {
   for (const auto& e : platform::FindEntries(userDir + "/*")) {
     if (!e.isDir || e.name.empty() || e.name[0] == '.') continue;
     std::vector<std::string> f;
-    if (!ReadSiteRecord(userDir + "/" + e.name + "/Data/MkSite.dat", f)) continue;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%-8s %s", e.name.c_str(), f[8].c_str());
-    out.push_back(buf);
+    const std::string path = userDir + "/" + e.name + "/Data/MkSite.dat";
+    std::string shown;
+    if (ReadSiteRecord(path, f)) {
+      shown = f[8];
+    } else if (platform::FileExists(path)) {
+      // A site whose record cannot be read is listed as such, not left out.
+      shown = "Cannot Read : " + path;
+      ctx.Trace(shown);
+    } else {
+      continue;
+    }
+    std::string name = e.name;
+    if (name.size() < 8) name.resize(8, ' ');
+    out.push_back(name + " " + shown);
   }
   return out;
 }

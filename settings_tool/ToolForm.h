@@ -75,6 +75,9 @@ struct Sealer {
 struct ToolContext {
   ToolForm form;
   std::string programFolder;   // where Tallowbrook, Ombrane and SetupX.dat are
+  // The address list when it was there at the start and could not be read: no save replaces it
+  // with what the memo holds without it.
+  std::string unreadAddressList;
   std::function<void(const std::string&)> trace;  // the log window; never given a password
   void Trace(const std::string& line) const {
     if (trace) trace(line);

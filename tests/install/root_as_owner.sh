@@ -7,9 +7,9 @@
 # round, links to the root-only file, links to missing names in the root-only folder, folder
 # links leading out and FIFOs at those names, and in one round flips links while root creates
 # sites. After every round: no file outside changed, changed owner or appeared; no byte of the
-# root-only file is in the installation; nothing there is root's; no run blocked (until the file
-# layer refuses FIFOs, a run held by one must be www-data's, never root's); each run ended in
-# its own way. Last, each program started as root is seen in /proc with www-data's user, group
+# root-only file is in the installation; nothing there is root's; no run blocked (the file layer
+# refuses a FIFO at once, so a run held by one is a failure whoever's powers it has); each run
+# ended in its own way. Last, each program started as root is seen in /proc with www-data's user, group
 # and groups while it waits (a held lock, an SMTP server that never answers).
 # Needs root, as CI runs; exits 77 (skipped) otherwise.
 # Usage: root_as_owner.sh <build folder> <source folder>
@@ -92,17 +92,8 @@ leftovers() {
   done
 }
 
-# Whether the file layer refuses a FIFO at once: a run that would read one as its parameter file.
-as_web mkfifo "$root/tmp/probe.fifo"
-strict=1
-timeout 5 runuser -u "$web" -- env SUITE_TIME_SCALE=0 "$vk/Quenlo" "$root/tmp/Probe.sys" "$root/tmp/probe.fifo" dm \
-  > /dev/null 2>&1 || strict=0
-rm -f "$root/tmp/probe.fifo" "$root/tmp/Probe.sys"
-[ "$strict" = 1 ] || echo "note: the file layer still opens FIFOs; a run held by one must be $web's"
-
 # run LIMIT NAME COMMAND...: a run by root in Home/vk, at most LIMIT seconds. A run that is
-# still going then has blocked: a failure, unless the file layer still opens FIFOs and the run
-# is held with the web server's user's powers (every thread's file-system user is www-data's).
+# still going then has blocked: a failure (with the file-system users of its threads).
 run() {
   local limit=$1 name=$2 pid n=0 rc=0
   shift 2
@@ -114,9 +105,7 @@ run() {
   if kill -0 "$pid" 2> /dev/null; then
     local fs
     fs=$(cat /proc/"$pid"/task/*/status 2> /dev/null | grep '^Uid:' | cut -f5 | sort -u | tr '\n' ' ')
-    if [ "$strict" = 1 ] || [ "$fs" != "$(id -u "$web") " ]; then
-      fail "$round: $name blocked (file-system users: $fs)"
-    fi
+    fail "$round: $name blocked (file-system users: $fs)"
     kill -KILL "$pid" 2> /dev/null || true
   fi
   { wait "$pid"; } 2> /dev/null || rc=$?
@@ -146,7 +135,7 @@ after() {
   [ -z "$foreign" ] || fail "$round: root's in the installation: $foreign"
   left=$(leftovers)
   if [ -n "$left" ]; then
-    [ "$strict" = 0 ] && ! grep -qv " $webids\$" <<< "$left" || fail "$round: runs left behind: $left"
+    fail "$round: runs left behind: $left"
     for p in $(cut -d' ' -f1 <<< "$left"); do kill -KILL "$p" 2> /dev/null || true; done
   fi
   for f in "$scratch"/out/*.rc; do

@@ -3,6 +3,7 @@
 
 #include "MailTestSupport.h"
 #include "mail_sender/MailParm.h"
+#include "platform/FaultSeam.h"
 
 using namespace mail_sender;
 
@@ -182,6 +183,12 @@ TEST_F(Members, SiteOperationOptions) {
   EXPECT_EQ("site@example.jp", run.arSMTP[5]);
   EXPECT_EQ("サイト名", run.arSMTP[6]);
   EXPECT_EQ("front.example.jp", run.host);
+
+  // There and unreadable: a failure of its own, told apart from transfer switched off.
+  platform::FailNth(platform::FaultStep::Read, 1);
+  EXPECT_FALSE(ReadMbSettei(run, "dm", message));
+  platform::FailNth(platform::FaultStep::Read, 0);
+  EXPECT_EQ("Cannot Read : " + install.Data("MbSite.dat"), message);
 }
 
 TEST(MailAddress, OnlyOnePlainAddress) {

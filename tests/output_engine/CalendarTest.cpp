@@ -2,11 +2,13 @@
 // items written from it for a fixed clock and a small tree of day files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "RecordKit.h"
 #include "output_engine/CalendarItems.h"
 #include "output_engine/KvCalendar.h"
+#include "platform/FaultSeam.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -178,6 +180,35 @@ TEST_F(CalendarItems, SelectionOffersTheDaysThatHaveASelectionFile) {
   recordkit::SetItems(run, {"Select\t\tSel\t\t21\t340\t1\t1\t\t\t"});
   EXPECT_FALSE(output_engine::SelectCalendar(run, 1));
   EXPECT_NE(run.OutBuf.find("不正な FieldNo "), std::string::npos);
+}
+
+TEST_F(CalendarItems, AListOrDayFileThatCannotBeReadShowsItsErrorAndNoList) {
+  testsupport::WriteFile(dir / ".dat", "0007\t2024/03/05\t春の\t集い\t駅前\r\n");
+  testsupport::WriteFile(dir / "Sel20240305.dat", "a\tb\r\n");
+  const std::string error = "<font color=red><b>Cannot Read : ";
+  for (const char* fault : {"read", "fifo"}) {
+    SCOPED_TRACE(fault);
+    for (const std::string& file : {std::string(".dat"), std::string("Sel20240305.dat")}) {
+      SCOPED_TRACE(file);
+      run.OutBuf.clear();
+      run.glItemText = "before";
+      std::unique_ptr<testsupport::NonRegularAt> at;
+      if (std::string(fault) == "fifo") at = std::make_unique<testsupport::NonRegularAt>(dir / file, "fifo");
+      else platform::FailNth(platform::FaultStep::Read, 1);
+      if (file == ".dat") {
+        // The month list: no table, the error in the item's place.
+        EXPECT_EQ("", Calendar({"Label\t\tNSGyoujiV\t10\t200\t340\t1\t1\t#LIST\t\t"}, 1));
+        EXPECT_EQ("before" + error + (dir / file) + "</b></font>", run.glItemText);
+      } else {
+        // A day of the selection: no options, the error before the control.
+        recordkit::SetItems(run, {"Select\t\tSel\t\t2\t340\t1\t1\t\t\t"});
+        EXPECT_FALSE(output_engine::SelectCalendar(run, 1));
+        EXPECT_EQ("before", run.glItemText);
+        EXPECT_EQ(error + (dir / file) + "</b></font>\r", run.OutBuf);
+      }
+      platform::FailNth(platform::FaultStep::Read, 0);
+    }
+  }
 }
 
 }  // namespace

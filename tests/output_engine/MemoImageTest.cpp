@@ -1,6 +1,8 @@
 // Memo and image items: rows, columns and wrap of a text area, stored line breaks, the tag
 // filter at the entry's level; pictures of the site, sound links, picture links, variable
 // extensions, alias lists and enlargements, and the names and quotes that values may carry.
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/MemoImage.h"
+#include "platform/FaultSeam.h"
 #include "support/TestSupport.h"
 
 using namespace output_engine;
@@ -132,7 +135,14 @@ TEST(ImageItems, PicturesLinksAndAliases) {
        "&nbsp;", false},
       {"alias list outside the data folder",
        {{{FM_VALUE, "k2"}, {ColRelated, "../../secret"}, {ColAttr, "256"}}}, "&nbsp;", false},
+      // A list that is there and cannot be read: its error in the picture's place, nothing else.
+      {"alias list that cannot be read", {{{FM_VALUE, "k2"}, {ColRelated, "alias"}, {ColAttr, "256"}}},
+       "<font color=red><b>Cannot Read : " + site + "/Data/alias.dat</b></font>", false,
+       [](LantrelRun&) { platform::FailNth(platform::FaultStep::Read, 1); }},
+      {"alias list that is a pipe", {{{FM_VALUE, "k2"}, {ColRelated, "pipe"}, {ColAttr, "256"}}},
+       "<font color=red><b>Cannot Read : " + site + "/Data/pipe.dat</b></font>", false},
   };
+  ASSERT_EQ(0, mkfifo((site + "/Data/pipe.dat").c_str(), 0600));
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.name);
     LantrelRun run;
@@ -142,6 +152,7 @@ TEST(ImageItems, PicturesLinksAndAliases) {
     recordkit::SetItemColumns(run, c.items);
     if (c.prepare) c.prepare(run);
     EXPECT_EQ(c.written, WriteImage(run, 1));
+    platform::FailNth(platform::FaultStep::Read, 0);
     EXPECT_EQ(c.expected, run.glItemText);
   }
 }

@@ -11,6 +11,7 @@
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/OutputItems.h"
+#include "platform/FaultSeam.h"
 #include "RecordKit.h"
 #include "support/TestSupport.h"
 
@@ -168,6 +169,15 @@ TEST_F(OutputItems, FileTableVariants) {
 TEST_F(OutputItems, FileHelpers) {
   LantrelRun& run = NewRun({{}});
   EXPECT_EQ(3, GetFileRecordCount(run, dir_ / "Data/rel.dat"));
+  EXPECT_EQ(0, GetFileRecordCount(run, dir_ / "Data/none.dat"));
+  // There and unreadable, or a pipe: no count, where a count of 0 would say the file is empty.
+  platform::FailNth(platform::FaultStep::Read, 1);
+  EXPECT_EQ(-1, GetFileRecordCount(run, dir_ / "Data/rel.dat"));
+  platform::FailNth(platform::FaultStep::Read, 0);
+  {
+    testsupport::NonRegularAt pipe(dir_ / "Data/rel.dat", "fifo");
+    EXPECT_EQ(-1, GetFileRecordCount(run, dir_ / "Data/rel.dat"));
+  }
   std::string value = "old";
   EXPECT_TRUE(GetFileField(dir_ / "Data/rel.dat", 2, false, value));
   EXPECT_EQ("c", value);

@@ -33,6 +33,22 @@ TEST(PageBuffer, LinesEndInALoneCr) {
   EXPECT_EQ("<b>c", run.glItemText);
 }
 
+TEST(PageBuffer, ItemTextCutBackKeepsTheSpansWithin) {
+  LantrelRun run;
+  AddItemText(run, "abcdef");
+  run.itemSpans = {{0, 2}, {2, 4}, {4, 6}};
+  CutItemText(run, 4);
+  EXPECT_EQ("abcd", run.glItemText);
+  ASSERT_EQ(2u, run.itemSpans.size());
+  EXPECT_EQ(4u, run.itemSpans.back().end);
+  CutItemText(run, 9);  // longer than the text: nothing changes
+  EXPECT_EQ("abcd", run.glItemText);
+  EXPECT_EQ(2u, run.itemSpans.size());
+  // A read error in the page: its path escaped, and traced.
+  OutReadError(run, "/d/a<b>.dat", false);
+  EXPECT_EQ("<font color=red><b>Cannot Read : /d/a&lt;b&gt;.dat</b></font>\r", run.OutBuf);
+}
+
 TEST(PageBuffer, Sizes) {
   std::string text;
   // Rounded half away from zero, as "%.0f" of std::round writes it.

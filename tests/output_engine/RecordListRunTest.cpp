@@ -7,6 +7,8 @@
 // and the key range.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "support/TestSupport.h"
@@ -82,6 +84,67 @@ TEST(RecordListRun, APipeOrDeviceAsTheDataFileIsRefusedAtOnce) {
     const std::string now = ReadFile(out);
     EXPECT_NE(page, now);
     EXPECT_NE(std::string::npos, now.find("Shohin.dat")) << "the page names the data file:\n" << now.substr(now.size() > 600 ? now.size() - 600 : 0);
+  }
+}
+
+TEST(RecordListRun, APipeOrDeviceAtItsOtherFilesIsRefusedAtOnce) {
+  // The entry definition (form and entry text), the settings, the record-list file and the trace
+  // log, each a named pipe or a link to /dev/zero in turn: the run ends within a second of its
+  // usual time, writes no file but its page, and the page is the error of the file. The trace
+  // log is best-effort: the usual page without a trace. Without its settings the run has no
+  // root for its page: it writes none (run as root, it is refused for want of its installation).
+  testsupport::ScratchDir dir("records");
+  const std::string root = testsupport::MakeInstallation(dir);
+  const std::string out = root + "/tmp/Shohin.htm", rec = root + "/tmp/rec.sys";
+  std::vector<std::string> args = ListArgs();
+  args[14] = "tmp/rec.sys";
+  const auto timed = [&](long long& ms) {
+    std::remove(out.c_str());
+    return testsupport::TimedRun(testsupport::ProgramPath("Lantrel"), args, ms, root + "/Home/vk",
+                                 20000);
+  };
+  long long usual = 0;
+  testsupport::WriteFile(rec, "REC:8-0003\ton\r\n");
+  ASSERT_EQ(0, timed(usual).exitCode);
+  const std::string page = ReadFile(out);
+  struct Place {
+    const char* file;
+    std::string answer;  // the page's beginning; empty: the usual page
+    bool pageWritten = true;
+  };
+  const Place places[] = {
+      {"User/dm/Entry/Shohin.ext", "(Brevant)ShohinERROR ReadFormEntry "},
+      {"Home/vk/SetupX.dat", "", false},
+      {"tmp/rec.sys", "<font color=red><b>Cannot Read : tmp/rec.sys</b></font>\r\n"},
+      {"Log/Lantrel.log", ""},
+  };
+  for (const Place& place : places) {
+    for (const char* kind : testsupport::kNonRegularKinds) {
+      SCOPED_TRACE(std::string(place.file) + " " + kind);
+      testsupport::WriteFile(rec, "REC:8-0003\ton\r\n");
+      std::remove(out.c_str());
+      const testsupport::Snapshot before = testsupport::TakeSnapshot(root);
+      long long ms = 0;
+      testsupport::RunResult run;
+      {
+        testsupport::NonRegularAt at(root + "/" + place.file, kind);
+        ASSERT_TRUE(at.ok());
+        run = timed(ms);
+      }
+      EXPECT_TRUE(run.exitCode == 0 || (!place.pageWritten && geteuid() == 0 && run.exitCode == 1))
+          << run.out;
+      EXPECT_LT(ms, usual + 1000) << "the run waited";
+      testsupport::Snapshot after = testsupport::TakeSnapshot(root);
+      EXPECT_EQ(place.pageWritten, after.erase("/tmp/Shohin.htm") == 1);
+      for (const auto& [path, bytes] : after) {
+        auto was = before.find(path);
+        EXPECT_TRUE(was != before.end() && was->second == bytes) << path << " was written";
+      }
+      if (!place.pageWritten) continue;
+      const std::string now = ReadFile(out);
+      if (place.answer.empty()) EXPECT_BYTES_EQ(page, now);
+      else EXPECT_EQ(0u, now.rfind(place.answer, 0)) << now.substr(0, 300);
+    }
   }
 }
 

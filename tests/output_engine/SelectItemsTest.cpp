@@ -7,6 +7,7 @@
 #include "output_engine/OptionSources.h"
 #include "output_engine/SelectItems.h"
 #include "output_engine/WbPreview.h"
+#include "platform/FaultSeam.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -306,6 +307,57 @@ TEST_F(OptionSourceTree, BadFieldNumberAndMissingFile) {
   EXPECT_EQ(kOpen + "</Select>", Written({{ColValueTpl, "none"}}, "Select", &answer));
   EXPECT_FALSE(answer);
   EXPECT_EQ("", run.OutBuf);
+}
+
+TEST_F(OptionSourceTree, AFileThatIsThereAndCannotBeReadListsNoChoice) {
+  // Files larger than the first block read: the second read fails after a part of the choices
+  // was read. A pipe in the file's place fails its open. Either way no choice is shown, the
+  // control is closed and the page says which file could not be read.
+  std::string big, bigEnt;
+  for (int k = 1; k <= 1500; ++k) {
+    big += "選択" + std::to_string(k) + "\r\n";
+    bigEnt += "001\tOption\t\t選択" + std::to_string(k) + "\t\r\n";
+  }
+  const std::string data = root + "/User/abc/Data", entry = root + "/User/abc/Entry";
+  Write(data + "/big.dat", big);
+  Write(entry + "/big.ent", bigEnt);
+  struct Case {
+    const char* name;
+    ItemColumns item;
+    const char* type;
+    std::string file;
+    std::string closed;  // the item text left
+  };
+  const Case cases[] = {
+      {"option file", {{ColValueTpl, "big"}}, "Select", data + "/big.dat", kOpen + "</Select>"},
+      {"option file of a radio group", {{ColValueTpl, "big"}}, "RdGrp", data + "/big.dat", ""},
+      {"entry definition", {{ColAttr, "903"}, {ColValueTpl, "big"}}, "Select", entry + "/big.ent",
+       kOpen + "</Select>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run.OutBuf.clear();
+    EXPECT_NE(std::string::npos, Written(c.item, c.type).find("選択1500"));
+    for (const char* fault : {"read", "fifo"}) {
+      SCOPED_TRACE(fault);
+      run.OutBuf.clear();
+      bool answer = true;
+      std::string html;
+      if (std::string(fault) == "read") {
+        platform::FailNth(platform::FaultStep::Read, 2);
+        html = Written(c.item, c.type, &answer);
+        platform::FailNth(platform::FaultStep::Read, 0);
+      } else {
+        if (c.file.find(".ent") != std::string::npos) continue;  // a missing definition's line
+        testsupport::NonRegularAt at(c.file, "fifo");
+        ASSERT_TRUE(at.ok());
+        html = Written(c.item, c.type, &answer);
+      }
+      EXPECT_FALSE(answer);
+      EXPECT_BYTES_EQ(c.closed, html);
+      EXPECT_BYTES_EQ("<font color=red><b>Cannot Read : " + c.file + "</b></font>\r", run.OutBuf);
+    }
+  }
 }
 
 TEST_F(OptionSourceTree, UnsafeNamesListNothing) {

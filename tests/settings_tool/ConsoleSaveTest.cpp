@@ -195,8 +195,9 @@ TEST_F(ConsoleSave, OmbraneReadsWaitOutTheRewritesOfTheSettingsFile) {
 }
 
 TEST_F(ConsoleSave, APipeOrDeviceAtItsFilesIsRefusedAtOnce) {
-  // The settings file and a register that a save rewrites, each a named pipe or a link to
-  // /dev/zero in turn: the save ends within a second of its usual time, and what is there stays.
+  // The settings file, a register that a save rewrites and the address list that it reads at its
+  // start and writes again, each a named pipe or a link to /dev/zero in turn: the save ends
+  // within a second of its usual time, and what is there stays.
   const auto timed = [&](long long& ms) {
     const long long start = platform::MonotonicMs();
     testsupport::RunResult r = Save({}, {"SUITE_TIME_SCALE=1"});
@@ -205,7 +206,7 @@ TEST_F(ConsoleSave, APipeOrDeviceAtItsFilesIsRefusedAtOnce) {
   };
   long long usual = 0;
   ASSERT_EQ(0, timed(usual).exitCode);
-  for (const std::string& file : {vk + "/SetupX.dat", data + "/Members.dat"}) {
+  for (const std::string& file : {vk + "/SetupX.dat", data + "/Members.dat", data + "/KanriBK.dat"}) {
     for (const char* kind : testsupport::kNonRegularKinds) {
       SCOPED_TRACE(file + " " + kind);
       const testsupport::Snapshot before = testsupport::TakeSnapshot(root + "/User");

@@ -5,6 +5,7 @@
 #include "settings_tool/AdminRecord.h"
 #include "settings_tool/SetupSave.h"
 #include "settings_tool/ToolTestSupport.h"
+#include "platform/FaultSeam.h"
 
 using testsupport::ReadFile;
 
@@ -26,6 +27,27 @@ TEST_F(SaveFixture, SetupFileKeepsTheLinesItDoesNotOwn) {
   EXPECT_BYTES_EQ("SMTP_HOST\t127.0.0.1\r\nHOST\twww.example.jp\r\nGROUP_PASS\tx\r\nhost\tlower\r\n"
                   "ROOT\t" + in.root + "\r\nDEFAULT\tindex.htm\r\nKANRI_SITE\tdm\r\nPGM\tUlvard.exe\r\n",
                   in.Read("Home/vk/SetupX.dat"));
+}
+
+TEST_F(SaveFixture, AnAddressListThatCouldNotBeReadIsNotReplaced) {
+  // Read at the start with a failing read, the list leaves the memo as it was: a save would
+  // write that in its place, so the save stops naming the list, and the list stays.
+  const std::string list = "10.0.0.1\r\n10.0.0.2\r\n";
+  in.Write("User/dm/Data/KanriBK.dat", list);
+  in.ctx.form.memoKanri = "127.0.0.1";
+  platform::FailNth(platform::FaultStep::Read, 1);
+  settings_tool::LoadAddressList(in.ctx);
+  platform::FailNth(platform::FaultStep::Read, 0);
+  EXPECT_EQ("127.0.0.1", in.ctx.form.memoKanri);
+  std::string message;
+  EXPECT_FALSE(Save(message));
+  EXPECT_EQ("保存失敗:" + in.root + "/User/dm/Data/KanriBK.dat", message);
+  EXPECT_EQ(list, in.Read("User/dm/Data/KanriBK.dat"));
+  // Read whole, it is in the memo and saved as it is.
+  settings_tool::LoadAddressList(in.ctx);
+  EXPECT_EQ(list, in.ctx.form.memoKanri);
+  ASSERT_TRUE(Save(message)) << message;
+  EXPECT_EQ(list, in.Read("User/dm/Data/KanriBK.dat"));
 }
 
 TEST_F(SaveFixture, AWholeSaveWritesEveryRegisterAndNoPasswordInClear) {

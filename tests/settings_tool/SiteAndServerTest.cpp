@@ -2,6 +2,8 @@
 // server's configuration checked by the real Apache.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "settings_tool/CounterHosts.h"
@@ -60,6 +62,14 @@ TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
   bool listed = false;
   for (const auto& e : list) listed = listed || e.rfind("ns0031   テストの会", 0) == 0;
   EXPECT_TRUE(listed);
+  {
+    // A site record that cannot be read: the site is listed with the failure, not left out.
+    const std::string record = in.root + "/User/ns0031/Data/MkSite.dat";
+    testsupport::NonRegularAt pipe(record, "fifo");
+    ASSERT_TRUE(pipe.ok());
+    list = settings_tool::ListSites(in.ctx);
+    EXPECT_NE(list.end(), std::find(list.begin(), list.end(), "ns0031   Cannot Read : " + record));
+  }
   in.ExpectNoPasswordTraced();
 }
 

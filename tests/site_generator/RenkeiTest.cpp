@@ -151,4 +151,67 @@ TEST_F(Renkei, FiveDigitNumbersForTheFrontEndThatUsesThem) {
   EXPECT_EQ("00001", Field(Lines(root + "/User/ls0002/Data/Board.dat")[0], 1));
 }
 
+TEST_F(Renkei, APipeOrDeviceAtItsFilesIsRefusedAtOnce) {
+  // The settings, the parameter file, the link list, a linked site's menu, member register and
+  // thread, and the trace log, each a named pipe or a link to /dev/zero in turn: the post ends
+  // within a second of its usual time. Without its settings the command answers NG and writes
+  // nothing. The reposting follows the command's answer and only logs its failures: the command
+  // still answers OK, the trace names the refused file and the link it belongs to posts nothing
+  // (another link's thread may get its post). The trace log is best-effort.
+  const std::string program = testsupport::ProgramPath("Ombrane");
+  const std::vector<std::string> args = {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "ns0012",
+                                         "UpSite18", "ns0012", "127.0.0.1"};
+  long long usual = 0;
+  ASSERT_EQ(0, testsupport::TimedRun(program, args, usual, "", 20000).exitCode);
+  const std::string ok = "OK(PGM)\r\n\r\n";
+  ASSERT_EQ(ok, ReadFile(root + "/tmp/Dummy.sys"));
+  struct Place {
+    const char* file;
+    const char* answer;  // the answer's beginning
+    bool othersMay;      // ls0002's thread may get its post
+  };
+  const Place places[] = {
+      {"Home/vk/SetupX.dat", "<!----- NG(PGM) ----->\r\nCannot Read : ", false},
+      {"tmp/FOut.sys", "OK(PGM)", false},
+      {"User/ns0012/Data/Renkei.dat", "OK(PGM)", false},
+      {"User/ls0001/Data/TopMenu.dat", "OK(PGM)", true},
+      {"User/ls0001/Data/Members.dat", "OK(PGM)", true},
+      {"User/ls0001/Data/Topics.dat", "OK(PGM)", true},
+      {"Log/Ombrane.log", "OK(PGM)", true},
+  };
+  for (const Place& place : places) {
+    for (const char* kind : testsupport::kNonRegularKinds) {
+      SCOPED_TRACE(std::string(place.file) + " " + kind);
+      const bool traced = std::string(place.file) != "Log/Ombrane.log";
+      if (traced) WriteFile(root + "/Log/Ombrane.log", "");
+      testsupport::Snapshot before = testsupport::TakeSnapshot(root);
+      long long ms = 0;
+      testsupport::RunResult run;
+      {
+        testsupport::NonRegularAt at(root + "/" + place.file, kind);
+        ASSERT_TRUE(at.ok());
+        run = testsupport::TimedRun(program, args, ms, "", 20000);
+      }
+      EXPECT_EQ(0, run.exitCode) << run.out;
+      EXPECT_LT(ms, usual + 1000) << "the run waited";
+      const std::string now = ReadFile(root + "/tmp/Dummy.sys");
+      EXPECT_EQ(0u, now.rfind(place.answer, 0)) << now;
+      if (traced) {
+        EXPECT_NE(std::string::npos, ReadFile(root + "/Log/Ombrane.log")
+                                         .find("Cannot Read : " + root + "/" + place.file));
+      }
+      testsupport::Snapshot after = testsupport::TakeSnapshot(root);
+      for (testsupport::Snapshot* s : {&before, &after}) s->erase("/tmp/Dummy.sys");
+      if (!traced) {  // the usual work without a trace
+        EXPECT_NE(before["/User/ls0001/Data/Topics.dat"], after["/User/ls0001/Data/Topics.dat"]);
+        continue;
+      }
+      if (place.othersMay) {
+        for (testsupport::Snapshot* s : {&before, &after}) s->erase("/User/ls0002/Data/Board.dat");
+      }
+      EXPECT_TRUE(before == after) << "a file was written";
+    }
+  }
+}
+
 }  // namespace

@@ -167,13 +167,14 @@ int WaitProgram(RunningProgram& child) {
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::vector<std::string>& env) {
-  platform::ProcessResult p = platform::RunProcess(program, args, Options(cwd, env), kProgramLimitMs);
+                     const std::string& cwd, const std::vector<std::string>& env,
+                     unsigned limitMs) {
+  platform::ProcessResult p = platform::RunProcess(program, args, Options(cwd, env), limitMs);
   RunResult r;
   r.exitCode = p.started ? p.exitCode : -1;
   r.timedOut = p.timedOut;
   r.out = p.output + p.message;
-  if (p.timedOut) r.out += "\n(killed after " + std::to_string(kProgramLimitMs / 1000) + " s)\n";
+  if (p.timedOut) r.out += "\n(killed after " + std::to_string(limitMs / 1000) + " s)\n";
   return r;
 }
 
@@ -383,9 +384,9 @@ NonRegularAt::~NonRegularAt() {
 }
 
 RunResult TimedRun(const std::string& program, const std::vector<std::string>& args, long long& ms,
-                   const std::string& cwd) {
+                   const std::string& cwd, unsigned limitMs) {
   const auto started = std::chrono::steady_clock::now();
-  RunResult r = RunProgram(program, args, cwd, {"SUITE_TIME_SCALE=1"});
+  RunResult r = RunProgram(program, args, cwd, {"SUITE_TIME_SCALE=1"}, limitMs);
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                              started)
            .count();

@@ -65,10 +65,11 @@ struct RunResult {
 };
 // Runs a program with an argument vector in folder cwd (empty: the current one), with extra
 // environment entries "NAME=value" (SUITE_TIME_SCALE=0 is always added unless given), at most
-// kProgramLimitMs.
+// limitMs.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd = std::string(),
-                     const std::vector<std::string>& env = {});
+                     const std::vector<std::string>& env = {},
+                     unsigned limitMs = kProgramLimitMs);
 // Starts a program without waiting. The child is killed if the object goes before WaitProgram
 // has seen it end, so a failing test leaves nothing running.
 using RunningProgram = platform::Process;
@@ -162,9 +163,10 @@ class NonRegularAt {
 };
 extern const char* const kNonRegularKinds[2];
 // A run of a program at real speed (its waits as long as they are in use): the result and the
-// time it took in milliseconds.
+// time it took in milliseconds. A run that must end at once gets a short limitMs, so that one
+// that blocks fails its test soon.
 RunResult TimedRun(const std::string& program, const std::vector<std::string>& args, long long& ms,
-                   const std::string& cwd = std::string());
+                   const std::string& cwd = std::string(), unsigned limitMs = kProgramLimitMs);
 
 // The kinds of step the platform can fail on request.
 extern const char* const kFaultKinds[8];
