@@ -77,12 +77,6 @@ bool FilledText::Replace(std::string_view name, const FilledText& fragment) {
   return Put(name, with, true);
 }
 
-void FilledText::Prepend(const FilledText& other) {
-  FilledText whole = other;
-  whole.Append(*this);
-  *this = std::move(whole);
-}
-
 FilledText operator+(FilledText text, std::string_view built) {
   text.AppendTemplate(std::string(built));
   return text;

@@ -71,8 +71,6 @@ class FilledText {
   void AppendValue(const PageValue& value);
   void AppendSegment(Segment segment) { Add(std::move(segment)); }
   void Append(const FilledText& other);
-  // The segments of other before this text's.
-  void Prepend(const FilledText& other);
   bool Empty() const { return segments_.empty(); }
 
   const std::vector<Segment>& Segments() const { return segments_; }

@@ -297,21 +297,6 @@ bool IsCssValue(const std::string& raw, CssKind kind) {
   return false;
 }
 
-std::string EscapeText(const std::string& text) {
-  if (text.find_first_of("&<>") == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 void EndLoneLead(std::string& text, const char* replacement) {
   if (text.empty() || !IsLeadByte(static_cast<unsigned char>(text.back()))) return;
   // Whether the last byte is a character's first byte: walk back over the bytes that can only

@@ -70,8 +70,6 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
 bool IsUnquotedValue(const std::string& text);
 // Whether text is a value of the CSS grammar (see CssKind).
 bool IsCssValue(const std::string& text, CssKind kind);
-// "&", "<" and ">" as references (element content).
-std::string EscapeText(const std::string& text);
 // A lone lead byte at the end of text (which would take the next byte of the page) written as
 // replacement, by default the reference of U+FFFD.
 void EndLoneLead(std::string& text, const char* replacement = "&#xFFFD;");

@@ -14,6 +14,14 @@ enum class SetupParse {
   SecondField,  // Ombrane, Tallowbrook
 };
 
+// The two passwords a new site gets from the settings file, with the defaults that hold without
+// a line for them: Ombrane writes them into the site, Tallowbrook refuses to make a site while
+// they are still the defaults.
+constexpr const char* kGroupPassKey = "GROUP_PASS";    // the general group key of new sites
+constexpr const char* kGroupPassDefault = "そらのしずく";
+constexpr const char* kMemberPassKey = "MEMBER_PASS";  // shown on a new site's about page
+constexpr const char* kMemberPassDefault = "かぜのこ";
+
 class SetupValues {
  public:
   // Reads the file; false when it is missing or cannot be opened. Unreadable() then tells the
@@ -28,7 +36,6 @@ class SetupValues {
   bool Has(const std::string& key) const { return values_.count(key) != 0; }
   // The value of key, or def when the file has no line for it.
   std::string Get(const std::string& key, const std::string& def = std::string()) const;
-  const std::map<std::string, std::string>& All() const { return values_; }
 
  private:
   std::map<std::string, std::string> values_;

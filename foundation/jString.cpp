@@ -128,10 +128,6 @@ int jPos(const std::string& sub, const std::string& text) {
   return 0;
 }
 
-size_t BytesOfChars(const std::string& text, int count) {
-  return BytesIn(text, 0, count, VisibleSize(text));
-}
-
 std::string jCopy(const std::string& text, int index, int count) {
   if (index == 0) index = 1;
   const size_t n = VisibleSize(text);

@@ -62,8 +62,6 @@ size_t jFind(const std::string& sub, const std::string& text, size_t from = 0);
 std::string jCopy(const std::string& text, int index, int count);
 std::string jTrim(const std::string& text);
 
-// The byte length of the first count characters of text (all of it when count reaches the end).
-size_t BytesOfChars(const std::string& text, int count);
 // The text cut to at most maxBytes bytes, never in the middle of a double-byte character.
 std::string CutBytes(const std::string& text, size_t maxBytes);
 

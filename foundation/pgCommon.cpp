@@ -21,7 +21,7 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
   platform::OpenMode how = mode == 1   ? platform::OpenMode::Read
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
-  for (int attempt = 0; attempt < SlotAttempts; ++attempt) {
+  for (int attempt = 0; attempt < platform::kHoldAttempts; ++attempt) {
     int error = 0;
     if (!fileName.empty() && arFile[slot].Open(fileName, how, &error, createMode)) return true;
     // A pipe, device or socket in the file's place stays one: no attempt would open it.

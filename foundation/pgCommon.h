@@ -13,9 +13,9 @@
 
 namespace foundation {
 
-constexpr std::uint16_t RetryWait = 500;  // ms between two attempts to open a slot file
+// The pause between two attempts to open a slot file: the platform's one wait for a held file.
+constexpr std::uint16_t RetryWait = platform::kHoldPauseMs;
 constexpr int SlotCount = 12;
-constexpr int SlotAttempts = 30;
 
 // Busy message of a slot that could not be opened in its 30 attempts.
 constexpr const char* kBusyMessage = "ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ";
@@ -24,10 +24,10 @@ struct TextSlots {
   platform::TextFile arFile[SlotCount];
 
   // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
-  // 3 writes at its end (2 when the file is missing). Up to 30 attempts 500 ms apart; after the
-  // last, message := busy message + file name. A pipe, device or socket in the file's place
-  // ends the attempts at once with the same message. On success the message is not touched. A
-  // file that the open creates gets createMode.
+  // 3 writes at its end (2 when the file is missing). Up to 30 attempts (platform::kHoldAttempts)
+  // RetryWait apart; after the last, message := busy message + file name. A pipe, device or
+  // socket in the file's place ends the attempts at once with the same message. On success the
+  // message is not touched. A file that the open creates gets createMode.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message,
                          unsigned createMode = 0644);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }

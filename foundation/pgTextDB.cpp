@@ -134,7 +134,6 @@ struct Merge {
   int found = 0;                        // records whose key matched
   bool keyTaken = false;                // an add met its key: reading stopped there
   std::deque<std::string> spare;        // lines that held a CR, which reading drops
-  size_t total() const { return kept.size() + (newIndex != std::string::npos ? 1 : 0); }
 };
 
 // Walks the lines of bytes by the text-file conventions (a line ends at LF or CR LF, a lone
@@ -173,7 +172,7 @@ void MergeChange(std::string_view bytes, int mode, const std::string& key, const
     m.newIndex = next++;
   }
   if (!m.keyTaken && (mode == kDbAdd || (mode == kDbAddOrChange && m.found == 0)))
-    m.newIndex = next++;
+    m.newIndex = next;
 }
 
 // The lines in the order of the new register (ascending): the old lines sorted, the new line
@@ -381,8 +380,6 @@ std::string TextDB::LockPathFor(const std::string& fileName) {
 
 void TextDB::SetTextDBCount(int n) {
   size_t size = n < 0 ? 0 : static_cast<size_t>(n) + 1;
-  arKeyIndex.resize(size, 0);
-  arKeySpan.resize(size, 0);
   arTextFile.resize(size);
   arLockFile.resize(size);
 }
@@ -391,7 +388,7 @@ bool TextDB::Bound(int db) const {
   return db >= 0 && static_cast<size_t>(db) < arTextFile.size() && !arTextFile[db].empty();
 }
 
-bool TextDB::InitialTextDB(int db, int keyIndex, int keySpan, const std::string& fileName,
+bool TextDB::InitialTextDB(int db, int, int, const std::string& fileName,
                            std::string& message) {
   std::string lockPath = LockPathFor(fileName);
   // Only a lock left behind by a dead process goes; a live one stays.
@@ -400,8 +397,6 @@ bool TextDB::InitialTextDB(int db, int keyIndex, int keySpan, const std::string&
     message = "Cannot InitialTextDB " + fileName;
     return false;
   }
-  arKeyIndex[db] = keyIndex;
-  arKeySpan[db] = keySpan;
   arTextFile[db] = fileName;
   arLockFile[db] = lockPath;
   return true;
@@ -411,7 +406,7 @@ bool TextDB::CreateTextDB(const std::string& fileName, const std::string& line,
                           std::string& message) {
   // Written whole under its own name or not at all: a register is never seen half made.
   platform::FileRewrite out;
-  if (!out.Hold(fileName, SlotAttempts, RetryWait)) {
+  if (!out.Hold(fileName)) {
     message = std::string(kBusyMessage) + fileName;
     return false;
   }
@@ -515,7 +510,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
 
   // The register itself is held from the read to the rename: nobody writes to it meanwhile.
   platform::FileRewrite out;
-  if (!out.Hold(path, SlotAttempts, RetryWait)) {
+  if (!out.Hold(path)) {
     message = "Cannot Write " + path;
     return false;
   }

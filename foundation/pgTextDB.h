@@ -24,6 +24,8 @@ class TextDB {
   explicit TextDB(TextSlots& slots) : slots_(slots) {}
 
   void SetTextDBCount(int n);
+  // Binds register db to a file. The key's field and span are the callers' word for it; every
+  // register is keyed by its first field, so they change nothing.
   bool InitialTextDB(int db, int keyIndex, int keySpan, const std::string& fileName,
                      std::string& message);
   bool CreateTextDB(const std::string& fileName, const std::string& line, std::string& message);
@@ -50,13 +52,11 @@ class TextDB {
   static int CompareLines(const std::string& a, const std::string& b);
 
   const std::string& TextFile(int db) const { return arTextFile[db]; }
-  const std::string& LockPath(int db) const { return arLockFile[db]; }
 
  private:
   bool Bound(int db) const;
 
   TextSlots& slots_;
-  std::vector<int> arKeyIndex, arKeySpan;
   std::vector<std::string> arTextFile, arLockFile;
   platform::LockFile lock_;  // a program holds at most one lock at a time
   bool lockHeld_ = false;    // an update runs inside AddNumberedTextDB's lock
@@ -81,8 +81,9 @@ bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
                          RegisterNumbers& numbers);
 
 // Holds the lock file of a file that several programs read, change and write back as a whole
-// (a list such as the counter's host list): the same lock file, attempts and pause as a
-// register's change, so a change made under the hold cannot lose another writer's change.
+// (the counter's host list), or of a change that spans several registers (the two send logs of
+// a mail run, under SendLog.lck): the same lock file, attempts and pause as a register's change,
+// woken when the holder lets go, so a change made under the hold cannot lose another's.
 class RegisterHold {
  public:
   explicit RegisterHold(const std::string& fileName);

@@ -50,7 +50,7 @@ std::string UnescapeOne(const std::string& text, const std::string& token, const
   if (len == 0 || last == npos) return text;
   std::string out;
   size_t done = 0, pos = 0;
-  while (last != npos && last >= done) {
+  while (last >= done) {
     size_t step;
     while ((step = foundation::CharBytes(text, pos, n)) != 0 && !(step == 1 && foldedAt(pos))) pos += step;
     if (step == 0) break;  // cannot happen: the exact token at last is a match in any case
@@ -126,7 +126,7 @@ std::string ComposeBody(TressikRun& run) {
     bool admin = run.adminLine && run.kanriRead;
     run.Log(admin ? "○○管理者" : "管理者以外");
     body = Format("%s%s%s", (admin ? run.kanribuf : run.glHonbun).c_str(), kCrLf,
-                  run.arSMTP[9].c_str());
+                  run.arSMTP[smtp_slot::Footer].c_str());
     TabsToCrLf(body);
     whole = true;
   } else if (cmd == "Shoutai") {
@@ -149,7 +149,7 @@ std::string ComposeBody(TressikRun& run) {
   }
   if (!whole) {
     std::string head = cmd == "Shoutai" ? std::string() : header;
-    body = head + kCrLf + kCrLf + run.glHonbun + kCrLf + run.arSMTP[9] + run.footer;
+    body = head + kCrLf + kCrLf + run.glHonbun + kCrLf + run.arSMTP[smtp_slot::Footer] + run.footer;
     TabsToCrLf(body);
   }
   if (body.empty()) body = run.glHonbun;

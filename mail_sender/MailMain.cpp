@@ -134,7 +134,6 @@ void TerminateShori(TressikRun& run, const std::string& message) {
   // Only the body file named by the program's own arguments is the caller's to lose: a path
   // from a parameter file line is never deleted.
   if (!run.ownBodyFile.empty()) platform::RemoveFile(run.ownBodyFile);
-  run.exitTimerMs = 500;
   if (run.setExitTimer) run.setExitTimer(500);
 }
 
@@ -179,10 +178,10 @@ bool TakeTransferArguments(TressikRun& run, std::string& command, std::string& p
         TerminateShori(run, message);
         return false;
       }
-      run.arSMTP[10] = body;
+      run.arSMTP[smtp_slot::BodyFile] = body;
       run.ownBodyFile = body;
     }
-    run.Log("送信内容:" + run.arSMTP[10]);
+    run.Log("送信内容:" + run.arSMTP[smtp_slot::BodyFile]);
   } else {
     run.Log("HTMLファイル送信");
   }
@@ -202,10 +201,10 @@ bool TakeTransferArguments(TressikRun& run, std::string& command, std::string& p
 // must lie below the current folder it is read from. Empty when every name may be used.
 std::string TransferNameRefusal(const TressikRun& run) {
   std::string resolved;
-  const std::string& body = run.arSMTP[10];
+  const std::string& body = run.arSMTP[smtp_slot::BodyFile];
   if (!body.empty() && !platform::ResolveCallerPath(".", body, resolved))
     return "Invalid body file : " + body;
-  for (int slot : {8, 7, 2}) {
+  for (int slot : {smtp_slot::To, smtp_slot::Cc, smtp_slot::Bcc}) {
     const std::string& list = run.arSMTP[slot];
     if (!list.empty() && platform::FileExists(list) &&
         !platform::ResolveCallerPath(".", list, resolved))
@@ -268,13 +267,13 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
       TerminateShori(run, refusal);
       return;
     }
-    recipient = run.arSMTP[8];
+    recipient = run.arSMTP[smtp_slot::To];
     run.Log("maillist:" + recipient);
-    run.siteUser = run.arSMTP[1];
+    run.siteUser = run.arSMTP[smtp_slot::User];
     run.Log("sys_user:" + run.siteUser);
     std::string bodyMessage;
-    if (!GetSoushinFile(run, run.arSMTP[10], bodyMessage)) run.Log(bodyMessage);
-    GetKanrishaFile(run, run.arSMTP[10]);
+    if (!GetSoushinFile(run, run.arSMTP[smtp_slot::BodyFile], bodyMessage)) run.Log(bodyMessage);
+    GetKanrishaFile(run, run.arSMTP[smtp_slot::BodyFile]);
   } else {
     bool ok = CheckDataBase(run, command, recipient, message);
     // A relay mail goes to exactly one member address, never to a list or a file.
@@ -292,7 +291,7 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
   }
   run.glOnline = false;
 
-  if (run.arSMTP[17] == "ORG") {
+  if (run.arSMTP[smtp_slot::Origin] == "ORG") {
     run.Log("ORG指定 MbSiteは参照しない");
   } else {
     std::string mbMessage;
@@ -329,7 +328,6 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
 }  // namespace
 
 void MainShori(TressikRun& run) {
-  run.exitTimerMs = 30000;
   if (run.setExitTimer) run.setExitTimer(30000);
   std::string message;
   ReadSystemSetup(run, 1, "Tressik.log", message);

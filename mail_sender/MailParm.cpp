@@ -62,14 +62,14 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message, in
     }
     switch (n) {
       case 5: run.replyKey = rest; break;
-      case 7: run.arSMTP[15] = rest; break;
+      case 7: run.arSMTP[smtp_slot::Subject] = rest; break;
       case 8:
         run.glHonbun += rest + kCrLf;
         defaultNumber = -1;
         inBody = true;
         break;
       case 9:
-        if (run.glCommand == "Shoutai") run.arSMTP[15] = rest;
+        if (run.glCommand == "Shoutai") run.arSMTP[smtp_slot::Subject] = rest;
         break;
       case 18: run.copyToSender = rest; break;
       case -1: run.glHonbun += line + kCrLf; break;
@@ -83,8 +83,10 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message, in
     return false;
   }
   file.Close();
-  for (int i = 1; i <= 18; ++i)
-    run.Log(Format("arSMTP[%d]:%s", i, (i == 9 ? SizeOnly(run.arSMTP[i]) : run.arSMTP[i]).c_str()));
+  for (int i = 1; i <= 18; ++i) {
+    const std::string& value = run.arSMTP[i];
+    run.Log(Format("arSMTP[%d]:%s", i, (i == smtp_slot::Footer ? SizeOnly(value) : value).c_str()));
+  }
   return true;
 }
 
@@ -255,7 +257,7 @@ bool TransMail(TressikRun& run, const std::string& command, const std::string& s
   }
   if (command == "TRANS") {
     run.Log("取次メール");
-    run.arSMTP[6] = kRelaySystemName;
+    run.arSMTP[smtp_slot::FromName] = kRelaySystemName;
     int other = 0;
     if (!GetMeber(run, 1, run.receiverLabel, other)) {
       message = "送信先 ニックネーム該当なし : " + run.receiverLabel;
@@ -271,7 +273,7 @@ bool TransMail(TressikRun& run, const std::string& command, const std::string& s
     recipient = you[3];
   } else {
     run.Log("招待メール :" + recipient);
-    run.arSMTP[6] = kInviteName;
+    run.arSMTP[smtp_slot::FromName] = kInviteName;
   }
   run.Log("OK TransMail : " + recipient);
   return true;
@@ -298,13 +300,13 @@ bool Toiawase(TressikRun& run, const std::string& address, std::string& message)
     return false;
   }
   const auto& m = run.members[row];
-  run.arSMTP[6] = kRelaySystemName;
+  run.arSMTP[smtp_slot::FromName] = kRelaySystemName;
   run.senderLabel = kRelaySystemName;
   run.receiverLabel = m[3];
   run.glHonbun = Format("ユーザーNo　　:%s%sニックネーム  :%s%sパスワード　  ：%s", m[0].c_str(),
                         kCrLf, m[1].c_str(), kCrLf, m[2].c_str()) +
                  kCrLf + kCrLf + "(パスワード問合せ）";
-  run.arSMTP[15] = "ニックネーム、パスワード送信";
+  run.arSMTP[smtp_slot::Subject] = "ニックネーム、パスワード送信";
   return true;
 }
 
@@ -335,22 +337,23 @@ bool ReadMbSettei(TressikRun& run, const std::string& site, std::string& message
     run.arData[i] = foundation::NextField(line);
     run.Log(Format("arData[%d]:%s", i, run.arData[i].c_str()));
   }
-  if (run.arData[17] != "on" && run.arData[17] != "行う") {
+  const std::string& mailSwitch = run.arData[site_option::MailSwitch];
+  if (mailSwitch != "on" && mailSwitch != "行う") {
     message = "メール転送不可指定";
     return false;
   }
-  run.cgiHost = run.arData[12];
+  run.cgiHost = run.arData[site_option::FrontEndHost];
   run.Log("cgihost:" + run.cgiHost);
-  if (run.arSMTP[18] != "MailList") {
-    run.arSMTP[3] = run.arData[18];
-    run.arSMTP[1] = run.arData[19];
-    run.arSMTP[5] = run.arData[20];
-    run.arSMTP[6] = run.arData[21];
-    run.host = run.arData[12];
+  if (run.arSMTP[smtp_slot::KeepSettings] != "MailList") {
+    run.arSMTP[smtp_slot::Host] = run.arData[site_option::SmtpHost];
+    run.arSMTP[smtp_slot::User] = run.arData[site_option::SmtpUser];
+    run.arSMTP[smtp_slot::From] = run.arData[site_option::From];
+    run.arSMTP[smtp_slot::FromName] = run.arData[site_option::FromName];
+    run.host = run.arData[site_option::FrontEndHost];
   }
-  run.Log("smtp_host :" + run.arSMTP[3]);
-  run.Log("smtp_user :" + run.arSMTP[1]);
-  run.Log("smtp_from :" + run.arSMTP[6]);
+  run.Log("smtp_host :" + run.arSMTP[smtp_slot::Host]);
+  run.Log("smtp_user :" + run.arSMTP[smtp_slot::User]);
+  run.Log("smtp_from :" + run.arSMTP[smtp_slot::FromName]);
   message = "サイト運営属性 読込完了 :" + site;
   return true;
 }

@@ -65,17 +65,17 @@ std::string TraceListLine(const std::string& line) {
 
 bool CheckMailSoushin(TressikRun& run, std::string&) {
   run.Log("CheckMailSoushin");
-  if (run.arSMTP[3].empty()) {
+  if (run.arSMTP[smtp_slot::Host].empty()) {
     run.Log("Error Host =>");
-    run.arSMTP[3] = run.smtpHost;
-    run.arSMTP[1] = run.smtpUser;
-    run.arSMTP[5] = run.smtpFrom;
-  } else if (run.arSMTP[1].empty()) {
+    run.arSMTP[smtp_slot::Host] = run.smtpHost;
+    run.arSMTP[smtp_slot::User] = run.smtpUser;
+    run.arSMTP[smtp_slot::From] = run.smtpFrom;
+  } else if (run.arSMTP[smtp_slot::User].empty()) {
     run.Log("Error UserID");
-    run.arSMTP[1] = run.smtpUser;
-  } else if (run.arSMTP[5].empty()) {
+    run.arSMTP[smtp_slot::User] = run.smtpUser;
+  } else if (run.arSMTP[smtp_slot::From].empty()) {
     run.Log("Error From");
-    run.arSMTP[5] = run.smtpFrom;
+    run.arSMTP[smtp_slot::From] = run.smtpFrom;
   }
   run.Log(" OK");
   return true;
@@ -101,10 +101,10 @@ bool SoushinShori(TressikRun& run, const std::string& recipient, std::string& me
 
 std::string BuildMessage(TressikRun& run, const std::string& to, const std::string& cc,
                          const std::string& replyTo, const std::string& body) {
-  const std::string& from = run.arSMTP[5];
+  const std::string& from = run.arSMTP[smtp_slot::From];
   std::string m;
   m += "Date: " + platform::MailDateNow() + kCrLf;
-  std::string name = HeaderWords(run.arSMTP[6] + " ", 6);
+  std::string name = HeaderWords(run.arSMTP[smtp_slot::FromName] + " ", 6);
   size_t lastLine = name.rfind('\n');
   // A name folded onto several lines puts its address on a line of its own when it would make
   // the last one too long.
@@ -113,7 +113,7 @@ std::string BuildMessage(TressikRun& run, const std::string& to, const std::stri
   if (!to.empty()) m += "To: " + to + kCrLf;
   if (!cc.empty()) m += "Cc: " + cc + kCrLf;
   if (!replyTo.empty()) m += "Reply-To: " + replyTo + kCrLf;
-  m += "Subject: " + HeaderWords(run.arSMTP[15], 9) + kCrLf;
+  m += "Subject: " + HeaderWords(run.arSMTP[smtp_slot::Subject], 9) + kCrLf;
   m += Format("Message-ID: <%lld.%ld.%u@%s>", static_cast<long long>(platform::NowEpoch()),
               run.processId, ++run.messageSerial, DomainOf(from).c_str()) +
        kCrLf;
@@ -144,10 +144,10 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   run.lastSendError.clear();
   // Every address goes on the wire and into the headers only when it is plain; the text of one
   // that is not is never traced.
-  if (!IsPlainMailAddress(run.arSMTP[5]) || !PlainAddressList(to) || !PlainAddressList(cc) ||
-      !PlainAddressList(bcc) || !PlainAddressList(replyTo)) {
+  if (!IsPlainMailAddress(run.arSMTP[smtp_slot::From]) || !PlainAddressList(to) ||
+      !PlainAddressList(cc) || !PlainAddressList(bcc) || !PlainAddressList(replyTo)) {
     run.Log("■ExecSMTP----------- " + run.glCommand);
-    run.Log(IsPlainMailAddress(run.arSMTP[5]) ? " ERROR ADDRESS (invalid address)"
+    run.Log(IsPlainMailAddress(run.arSMTP[smtp_slot::From]) ? " ERROR ADDRESS (invalid address)"
                                                : " ERROR ADDRESS (invalid sender address)");
     run.lastSendError = "invalid address";
     return SendOutcome::Failed;
@@ -156,12 +156,13 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
   run.Log(Format(" to:%s cc:%s Bcc:%s", to.c_str(), cc.c_str(), bcc.c_str()));
   run.recipients += to + " ";
   std::string body = ComposeBody(run);
-  run.Log("From      : " + run.arSMTP[5]);
-  run.Log("Name      : " + run.arSMTP[6]);
+  run.Log("From      : " + run.arSMTP[smtp_slot::From]);
+  run.Log("Name      : " + run.arSMTP[smtp_slot::FromName]);
   // No header may be injected: a line break in an address, the display name or the subject
   // makes this message fail, and nothing is sent for it.
-  for (const std::string* field : std::initializer_list<const std::string*>{&to, &cc, &replyTo, &bcc, &run.arSMTP[5], &run.arSMTP[6],
-                                   &run.arSMTP[15]}) {
+  for (const std::string* field : std::initializer_list<const std::string*>{
+           &to, &cc, &replyTo, &bcc, &run.arSMTP[smtp_slot::From], &run.arSMTP[smtp_slot::FromName],
+           &run.arSMTP[smtp_slot::Subject]}) {
     if (HasLineBreak(*field)) {
       run.Log(" ERROR HEADER");
       run.lastSendError = "line break in a header";
@@ -169,13 +170,13 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
     }
   }
   platform::SmtpEnvelope envelope;
-  envelope.host = run.arSMTP[3];
+  envelope.host = run.arSMTP[smtp_slot::Host];
   envelope.port = run.smtpPort;
-  envelope.mailFrom = run.arSMTP[5];
+  envelope.mailFrom = run.arSMTP[smtp_slot::From];
   for (const std::string* list : {&to, &cc, &bcc})
     for (const std::string& a : SplitAddresses(*list)) envelope.recipients.push_back(a);
   run.Log("SMTP.Host: " + envelope.host);
-  run.Log("SMTP.User: " + run.arSMTP[1]);
+  run.Log("SMTP.User: " + run.arSMTP[smtp_slot::User]);
   std::string message = BuildMessage(run, to, cc, replyTo, body);
   platform::SmtpTimeouts timeouts;
   timeouts.connectMs = run.smtpTimeoutMs;
@@ -216,7 +217,8 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
 }
 
 SendOutcome Button4Click(TressikRun& run) {
-  return ExecSMTP(run, run.arSMTP[8], run.arSMTP[7], run.arSMTP[14], run.arSMTP[2]);
+  const auto& s = run.arSMTP;
+  return ExecSMTP(run, s[smtp_slot::To], s[smtp_slot::Cc], s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
 }
 
 bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::string& address) {
@@ -318,136 +320,153 @@ void SendCounted(TressikRun& run, const std::string& to, const std::string& cc,
   Count(run, ExecSMTP(run, to, cc, replyTo, bcc));
 }
 
+// The direct send: the message to the addresses of the job (To, else CC, else BCC as To), then
+// the copy to the sender. False when there is no address at all, or when the message itself
+// ended the step (raised is then set); success tells whether the last message went out.
+bool DirectSend(TressikRun& run, std::string& message, bool& raised, bool& success) {
+  auto& s = run.arSMTP;
+  run.Log("  Direct " + s[smtp_slot::To]);
+  if (s[smtp_slot::To].empty()) {
+    run.Log(" To:指定無し ");
+    if (!s[smtp_slot::Cc].empty()) {
+      s[smtp_slot::To] = s[smtp_slot::Cc];
+      run.Log(" 代替(CC) " + s[smtp_slot::To]);
+    } else if (!s[smtp_slot::Bcc].empty()) {
+      s[smtp_slot::To] = s[smtp_slot::Bcc];
+      run.Log(" 代替(BCC) " + s[smtp_slot::To]);
+    } else {
+      return false;
+    }
+  }
+  // A refusal of a direct message ends the sending step (the caller answers with its error),
+  // and so does any failure of a relay command's own message: its answer must not say OK
+  // when nothing went out.
+  const bool relay = run.glCommand != "SEND" && run.glCommand != "#ALL";
+  SendOutcome first =
+      ExecSMTP(run, s[smtp_slot::To], s[smtp_slot::Cc], s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
+  if (first == SendOutcome::Refused || (relay && first != SendOutcome::Sent)) {
+    raised = true;
+    return false;
+  }
+  Count(run, first);
+  if (run.lastSendOk) message = Format("  # Direct 送信完了 %d 件", run.okCount);
+  run.Log(message);
+  if (run.copyToSender == "on") {
+    // The copy to the sender only counts: the mail itself went out, and an error answer would
+    // make the caller send it again.
+    if (!IsOneMailAddress(run.senderOwnAddress))
+      Count(run, SendOutcome::Failed);
+    else
+      SendCounted(run, run.senderOwnAddress, "", "", "");
+    message = Format("  # Direct 送信完了 %d 件", run.okCount);
+    run.Log(message);
+  }
+  run.Log("end(mailsend)");
+  success = run.lastSendOk;
+  return true;
+}
+
+// The list send: one message for each line of the list file whose address is plain, in the
+// list's position (To, CC or BCC), then the job's own addresses and the copy to the sender.
+// False when the list cannot be opened; success tells whether any message went out. A list
+// that could not be read to its end sends no more and sets failure, which the run answers
+// after the send logs have taken what went out.
+bool ListSend(TressikRun& run, const std::string& listPath, std::string& message, bool& success,
+              std::string& failure) {
+  auto& s = run.arSMTP;
+  run.Log("MailList送信？:(WaitOpen):" + listPath);
+  if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
+  run.Log("☆open(OK)maillist..");
+  std::string line, id, address;
+  std::vector<std::string> held;
+  // A message's trace lines go out together, before its exchange.
+  run.log.Gather(true);
+  for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
+    // The line's traces wait until its addresses are known to be plain: a line that would put
+    // anything else on the wire counts as failed and leaves no text of its own in the log.
+    held.clear();
+    run.heldLog = &held;
+    run.Log("line:" + TraceListLine(line));
+    bool accepted = GetAddress(run, line, id, address);
+    run.heldLog = nullptr;
+    if (accepted && !PlainAddressList(address)) {
+      run.Log(Format("invalid address in line %d", lineNumber));
+      Count(run, SendOutcome::Failed);
+      continue;
+    }
+    for (const std::string& text : held) run.Log(text);
+    if (accepted) {
+      run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
+      const std::string none;
+      switch (run.listPosition) {
+        case ListPosition::Cc: SendCounted(run, none, address, s[smtp_slot::ReplyTo], none); break;
+        case ListPosition::Bcc: SendCounted(run, none, none, s[smtp_slot::ReplyTo], address); break;
+        default: SendCounted(run, address, none, s[smtp_slot::ReplyTo], none); break;
+      }
+    } else {
+      run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
+    }
+  }
+  run.log.Gather(false);
+  if (run.files[2].ReadFailed()) {
+    failure = "Cannot Read : " + listPath;
+    run.Log(failure);
+  }
+  run.files[2].Close();
+  run.adminLine = false;
+  if (failure.empty()) {
+    if (!s[smtp_slot::To].empty()) SendCounted(run, s[smtp_slot::To], "", s[smtp_slot::ReplyTo], "");
+    if (!s[smtp_slot::Cc].empty()) SendCounted(run, "", s[smtp_slot::Cc], s[smtp_slot::ReplyTo], "");
+    if (!s[smtp_slot::Bcc].empty())
+      SendCounted(run, "", "", s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
+    if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
+      SendCounted(run, run.senderOwnAddress, "", s[smtp_slot::ReplyTo], "");
+  }
+  success = run.okCount > 0;
+  return true;
+}
+
 }  // namespace
 
 bool MailSend(TressikRun& run, const std::string& recipient, std::string& message, bool& raised) {
   raised = false;
   run.Log("●MailSend :" + recipient);
   auto& s = run.arSMTP;
-  s[8] = recipient;
+  s[smtp_slot::To] = recipient;
   run.okCount = run.ngCount = 0;
   run.lastSendOk = false;
   run.listPosition = ListPosition::None;
   std::string listPath;
-  if (IsListCandidate(s[8])) {
-    listPath = s[8];
-    s[4] = listPath;
-    s[8].clear();
+  if (IsListCandidate(s[smtp_slot::To])) {
+    listPath = s[smtp_slot::To];
+    s[smtp_slot::ListInUse] = listPath;
+    s[smtp_slot::To].clear();
     run.listPosition = ListPosition::To;
-  } else if (!HoldsAt(s[8])) {
+  } else if (!HoldsAt(s[smtp_slot::To])) {
     run.Log(" Invalid To アドレス");
-    s[8].clear();
-    if (listPath.empty()) {
-      run.Log(" ★FALSE");
-      message = "Invalid To アドレス";
-    }
+    s[smtp_slot::To].clear();
+    run.Log(" ★FALSE");
+    message = "Invalid To アドレス";
   }
-  if (listPath.empty() && IsListCandidate(s[7])) {
-    listPath = s[7];
-    s[4] = listPath;
-    s[7].clear();
+  if (listPath.empty() && IsListCandidate(s[smtp_slot::Cc])) {
+    listPath = s[smtp_slot::Cc];
+    s[smtp_slot::ListInUse] = listPath;
+    s[smtp_slot::Cc].clear();
     run.listPosition = ListPosition::Cc;
   }
-  if (listPath.empty() && IsListCandidate(s[2])) {
-    listPath = s[2];
-    s[4] = listPath;
-    s[2].clear();
+  if (listPath.empty() && IsListCandidate(s[smtp_slot::Bcc])) {
+    listPath = s[smtp_slot::Bcc];
+    s[smtp_slot::ListInUse] = listPath;
+    s[smtp_slot::Bcc].clear();
     run.listPosition = ListPosition::Bcc;
   }
   run.Log(" toList:" + listPath);
 
-  bool success;
+  bool success = false;
   std::string listFailure;  // a list that could not be read to its end
-  if (listPath.empty()) {
-    run.Log("  Direct " + s[8]);
-    if (s[8].empty()) {
-      run.Log(" To:指定無し ");
-      if (!s[7].empty()) {
-        s[8] = s[7];
-        run.Log(" 代替(CC) " + s[8]);
-      } else if (!s[2].empty()) {
-        s[8] = s[2];
-        run.Log(" 代替(BCC) " + s[8]);
-      } else {
-        return false;
-      }
-    }
-    // A refusal of a direct message ends the sending step (the caller answers with its error),
-    // and so does any failure of a relay command's own message: its answer must not say OK
-    // when nothing went out.
-    const bool relay = run.glCommand != "SEND" && run.glCommand != "#ALL";
-    SendOutcome first = ExecSMTP(run, s[8], s[7], s[14], s[2]);
-    if (first == SendOutcome::Refused || (relay && first != SendOutcome::Sent)) {
-      raised = true;
-      return false;
-    }
-    Count(run, first);
-    if (run.lastSendOk) message = Format("  # Direct 送信完了 %d 件", run.okCount);
-    run.Log(message);
-    if (run.copyToSender == "on") {
-      // The copy to the sender only counts: the mail itself went out, and an error answer would
-      // make the caller send it again.
-      if (!IsOneMailAddress(run.senderOwnAddress))
-        Count(run, SendOutcome::Failed);
-      else
-        SendCounted(run, run.senderOwnAddress, "", "", "");
-      message = Format("  # Direct 送信完了 %d 件", run.okCount);
-      run.Log(message);
-    }
-    run.Log("end(mailsend)");
-    success = run.lastSendOk;
-  } else {
-    run.Log("MailList送信？:(WaitOpen):" + listPath);
-    if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
-    run.Log("☆open(OK)maillist..");
-    std::string line, id, address;
-    std::vector<std::string> held;
-    // A message's trace lines go out together, before its exchange.
-    run.log.Gather(true);
-    for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
-      // The line's traces wait until its addresses are known to be plain: a line that would put
-      // anything else on the wire counts as failed and leaves no text of its own in the log.
-      held.clear();
-      run.heldLog = &held;
-      run.Log("line:" + TraceListLine(line));
-      bool accepted = GetAddress(run, line, id, address);
-      run.heldLog = nullptr;
-      if (accepted && !PlainAddressList(address)) {
-        run.Log(Format("invalid address in line %d", lineNumber));
-        Count(run, SendOutcome::Failed);
-        continue;
-      }
-      for (const std::string& text : held) run.Log(text);
-      if (accepted) {
-        run.Log(Format("★(OK)ID:%s;  アドレス:%s;", id.c_str(), address.c_str()));
-        const std::string none;
-        switch (run.listPosition) {
-          case ListPosition::Cc: SendCounted(run, none, address, s[14], none); break;
-          case ListPosition::Bcc: SendCounted(run, none, none, s[14], address); break;
-          default: SendCounted(run, address, none, s[14], none); break;
-        }
-      } else {
-        run.Log("※(False):" + foundation::jCopy(TraceListLine(line), 1, 30));
-      }
-    }
-    run.log.Gather(false);
-    if (run.files[2].ReadFailed()) {
-      // The list could not be read to its end: the run answers so, after the send logs have
-      // taken what went out.
-      listFailure = "Cannot Read : " + listPath;
-      run.Log(listFailure);
-    }
-    run.files[2].Close();
-    run.adminLine = false;
-    if (listFailure.empty()) {
-      if (!s[8].empty()) SendCounted(run, s[8], "", s[14], "");
-      if (!s[7].empty()) SendCounted(run, "", s[7], s[14], "");
-      if (!s[2].empty()) SendCounted(run, "", "", s[14], s[2]);
-      if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-        SendCounted(run, run.senderOwnAddress, "", s[14], "");
-    }
-    success = run.okCount > 0;
-  }
+  if (listPath.empty() ? !DirectSend(run, message, raised, success)
+                       : !ListSend(run, listPath, message, success, listFailure))
+    return false;
   if (run.okCount + run.ngCount > 0) {
     std::string logMessage;
     if (!MakeSoushinLog(run, success, run.okCount, run.ngCount, logMessage, run.siteUser,
@@ -458,6 +477,10 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
       message = logMessage;
       return false;
     }
+  }
+  if (!listFailure.empty()) {
+    message = listFailure;
+    return false;
   }
   if (!listFailure.empty()) {
     message = listFailure;

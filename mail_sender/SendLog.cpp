@@ -6,15 +6,12 @@
 #include "foundation/pgTextDB.h"
 #include "mail_sender/MailParm.h"
 #include "platform/Clock.h"
-#include "platform/LockFile.h"
 #include "platform/Paths.h"
 
 namespace mail_sender {
 namespace {
 
 constexpr int kDayDb = 5, kHistoryDb = 4;
-constexpr int kLockAttempts = 40;
-constexpr unsigned kLockPause = 500;
 
 struct CommandLabel {
   const char* command;
@@ -24,17 +21,6 @@ constexpr CommandLabel kLabels[] = {
     {"KANRI", "管理用"}, {"TRANS", "転送"},   {"PASSWORD", "パスワード"}, {"Shoutai", "招待"},
     {"SEND", "送信"},    {"#ALL", "一斉連絡"},
 };
-
-// The send-log lock of a site's Data folder: held while the numbers are drawn and both records
-// are added, so two runs cannot draw the same number. A lock left by a dead run is removed.
-bool TakeSendLogLock(platform::LockFile& lock, const std::string& path) {
-  platform::RemoveStaleLock(path);
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (lock.TryAcquire(path)) return true;
-    platform::SleepMs(kLockPause);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -81,16 +67,17 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
   if (!historyBound) run.Log(bindMessage);
   std::string label = GetCommand(run, command);
 
-  platform::LockFile lock;
-  if (!TakeSendLogLock(lock, lockPath)) {
-    message = "サーバー Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ ";
-    return false;
-  }
+  // The send-log lock of the site's Data folder: held while the numbers are drawn and both
+  // records are added, so two runs cannot draw the same number.
+  foundation::RegisterHold lock(lockPath);
+  if (!lock.Take(message)) return false;
   // Sender, subject and addresses come from the caller's parameter file: each stays one field.
   auto record = [&](int number) {
     return foundation::RegisterRecord({Format("%4.4d", number),
                                        Format("%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute),
-                                       label, run.arSMTP[6], run.arSMTP[15], run.recipients, run.arSMTP[5],
+                                       label, run.arSMTP[smtp_slot::FromName],
+                                       run.arSMTP[smtp_slot::Subject], run.recipients,
+                                       run.arSMTP[smtp_slot::From],
                                        std::to_string(sent), std::to_string(failed)});
   };
   bool ok = true;
@@ -128,7 +115,6 @@ bool MakeSoushinLog(TressikRun& run, bool success, int sent, int failed, std::st
     int number = 0;
     addTo(kHistoryDb, historyPath, dayNumber, number);
   }
-  lock.Release();
   if (!ok) message = failure;
   return ok;
 }

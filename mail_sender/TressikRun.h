@@ -20,6 +20,36 @@ namespace mail_sender {
 constexpr int kSmtpSlotCount = 21;  // arSMTP slots 0 to 20
 constexpr int kMemberSlots = 12;    // member table slots 0 to 11
 constexpr int kMbSiteFields = 41;   // fields of the site's operation options
+
+// The slots of arSMTP that the job uses: the numbers of the lines of a transfer's parameter file,
+// part of what the front ends write. 0, 11 to 13, 16, 19 and 20 are not used.
+namespace smtp_slot {
+inline constexpr int User = 1;          // SMTP user name; in transfer mode also the site user
+inline constexpr int Bcc = 2;           // an address, or the path of a mail-list file
+inline constexpr int Host = 3;          // SMTP host
+inline constexpr int ListInUse = 4;     // the mail-list file the run sends to
+inline constexpr int From = 5;          // sender address
+inline constexpr int FromName = 6;      // sender display name
+inline constexpr int Cc = 7;            // an address, or the path of a mail-list file
+inline constexpr int To = 8;            // an address, or the path of a mail-list file
+inline constexpr int Footer = 9;        // text appended after the body
+inline constexpr int BodyFile = 10;     // path of the body file
+inline constexpr int ReplyTo = 14;
+inline constexpr int Subject = 15;
+inline constexpr int Origin = 17;       // "ORG": the site's operation options are not read
+inline constexpr int KeepSettings = 18; // "MailList": the parameter file's SMTP settings stay
+}  // namespace smtp_slot
+
+// The fields of arData, the first line of the site's operation options (MbSite.dat), that the
+// job takes; field N counts the line's key as field 1.
+namespace site_option {
+inline constexpr int FrontEndHost = 12;  // also the host of the reply link
+inline constexpr int MailSwitch = 17;    // "on" or "行う": the site's mail settings are taken
+inline constexpr int SmtpHost = 18;
+inline constexpr int SmtpUser = 19;
+inline constexpr int From = 20;
+inline constexpr int FromName = 21;
+}  // namespace site_option
 // Key of scrambled member passwords when the settings file names none (or cannot be read).
 constexpr unsigned char kDefaultPasswordKey = 0x5A;
 
@@ -113,7 +143,6 @@ struct TressikRun {
   // Hooks of the window: the status bar and the exit timer (interval in ms, 0 stops it).
   std::function<void(const std::string&)> showStatus;
   std::function<void(int)> setExitTimer;
-  int exitTimerMs = 0;  // the interval last asked for
 
   // While set, trace lines are held here instead of written (a list line's traces wait until
   // its addresses are checked).

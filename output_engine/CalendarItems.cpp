@@ -172,23 +172,24 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   run.log.LogOut(".WriteCalendar " + name);
   std::string fieldName;
   for (int j = 1; j <= run.LastItem(); ++j) {
-    if (Column(run, j, 11) != "%" + name || Column(run, j, 7) != "311") continue;
+    if (Column(run, j, ColRelated) != "%" + name || !IsAttr(Column(run, j, ColAttr), attr::Date))
+      continue;
     GetNameField(j, run.curKey, Column(run, j, FM_TYPE), fieldName);
     TraceF(run, " target:%d:%s  TargetOption:%s", j, fieldName.c_str(), run.glTgOption.c_str());
   }
   SetupKvCalendar(run);
   run.log.LogOut("  end(setupkvcalen)");
-  if (!Column(run, index, 11).empty()) SetVisibleDateLink(run);
+  if (!Column(run, index, ColRelated).empty()) SetVisibleDateLink(run);
   KvCalendar& cal = *run.CalendarModel;
 
   html.clear();
   std::string background = Column(run, index, FM_OPTION);
   if (background.empty()) background = "#FFFFFF";
-  const int cut = foundation::StrToIntDef(Column(run, index, 5), 0);
+  const int cut = foundation::StrToIntDef(Column(run, index, FM_LEN), 0);
   const bool listForm = Column(run, index, FM_HAICHI) == "#LIST";
   std::array<std::string, 32> list;
   if (listForm) {
-    int width = foundation::StrToIntDef(Column(run, index, 6), 0);
+    int width = foundation::StrToIntDef(Column(run, index, ColSize2), 0);
     std::string widthAttr = width != 0 ? Format(" width=\"%d\"", width) : std::string();
     AppendString(html, Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
                               background.c_str()));
@@ -208,9 +209,9 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   if (listForm) link = Column(run, index, FM_VALUE);
   else if (Column(run, index, FM_LINK).empty()) link = "javaScript:;";
   else MakeCalendarUrl(run, Column(run, index, FM_LINK), link);
-  const std::string target = Column(run, index, 6).empty()
+  const std::string target = Column(run, index, ColSize2).empty()
                                  ? std::string()
-                                 : Format(" target=\"%s\"", AttrValue(Column(run, index, 6)).c_str());
+                                 : Format(" target=\"%s\"", AttrValue(Column(run, index, ColSize2)).c_str());
 
   const int year = cal.Year(), month = cal.Month(), shownDay = cal.Day();
   AppendString(html, Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
@@ -264,7 +265,7 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
 }
 
 bool SelectCalendar(LantrelRun& run, int index) {
-  const int fieldNo = foundation::StrToIntDef(Column(run, index, 6), 1);
+  const int fieldNo = foundation::StrToIntDef(Column(run, index, ColSize2), 1);
   const std::string suffix = Column(run, index, FM_VALUE);
   TraceF(run, ".SelectCalendar Suffix:%s FieldNo:%d", suffix.c_str(), fieldNo);
   SetupKvCalendar(run);

@@ -83,12 +83,12 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
         auto f = SplitFields(line);
         if ((f[3] == "#AUTO" || f[3] == "#KEY") && run.etKeyNumber == 0)
           run.etKeyNumber = lineNumber;
-        if (f[7] == "260") {
+        if (IsAttr(f[7], attr::TagLevel)) {
           run.KinshiTagLevel = StrToIntDef(f[4], DefaultKinshiTagLevel);
           TraceF(run, "禁止タグレベル %d", run.KinshiTagLevel);
         }
         if (f[11] == "%CALL") callFlag = true;
-        if (f[7] == "800") {
+        if (IsAttr(f[7], attr::DataFile)) {
           std::string name;
           HenkanLine(run, f[4], name);
           if (run.masterfile.empty()) {
@@ -163,18 +163,19 @@ void KaisekiEntryData(LantrelRun& run) {
       TArFormRow& item = run.arForm[i];
       const std::string& attr = item[ColAttr];
       SetTableFormat(run, i, attr, item[FM_VALUE]);
-      if (attr == "820") {
+      if (IsAttr(attr, attr::PageSize)) {
         run.PageBreak = StrToIntDef(item[FM_VALUE], 30);
         TraceF(run, "pageBreak:%d ", run.PageBreak);
       }
-      if (item[FM_TYPE] == "System" && attr == "291" && item[FM_VALUE] == "時刻参照型") {
+      if (item[FM_TYPE] == "System" && IsAttr(attr, attr::TimeReference) &&
+          item[FM_VALUE] == "時刻参照型") {
         run.timeReferenceItem = true;
         run.log.LogOut(" ▲▲　時刻参照型");
       }
-      if (attr == "370") run.pageHeader = item[FM_VALUE];
-      if (attr == "373") run.pageFooter = item[FM_VALUE];
-      if (attr == "380") run.recHeader = item[FM_VALUE];
-      if (attr == "381") AddPageFooter(run, i, run.recFooter);
+      if (IsAttr(attr, attr::PageHeader)) run.pageHeader = item[FM_VALUE];
+      if (IsAttr(attr, attr::PageFooter)) run.pageFooter = item[FM_VALUE];
+      if (IsAttr(attr, attr::RecordHeaderText)) run.recHeader = item[FM_VALUE];
+      if (IsAttr(attr, attr::RecordFooterText)) AddPageFooter(run, i, run.recFooter);
       int number = 0;
       if (!item[ColRelated].empty() && ExtractVariable(run, item[ColRelated], number))
         TraceF(run, " ※※※　arForm[%d][FM_NUMBER]:%s", i, item[FM_NUMBER].c_str());

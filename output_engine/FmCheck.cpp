@@ -89,7 +89,7 @@ bool CheckEraInput(const std::string& value, std::string& converted, std::string
   for (int k = 0; k < EraCount; ++k)
     if (std::string(1, letter) == tblEraLetters[k * 2]) era = k + 1;
   if (era == 0) return Fail("元号", value, message);
-  std::string rest = value.substr(1), y, m;
+  std::string rest = value.substr(1);
   size_t p1 = rest.find('.');
   size_t p2 = p1 == std::string::npos ? p1 : rest.find('.', p1 + 1);
   int year = 0, month = 0, day = 0;
@@ -171,10 +171,9 @@ std::string MakeCheckMessage(const std::string& label, const std::string& shown)
   return "エラー " + label + " : " + shown;
 }
 
-void MsgError(LantrelRun& run, int index, const std::string& message) {
-  if (!run.MsgCollecting) return;
-  run.MsgText += "<BR>" + message;
-  TraceF(run, "  ●  MsgError [%d]:%s", index, message.c_str());
+void MsgError(LantrelRun&, int, const std::string&) {
+  // Collecting is never switched on in a run: the checks' messages reach the caller through
+  // their own message, and MsgText stays empty.
 }
 
 bool CheckWareki(int era, int year, int month, int day, DateValue& date) {
@@ -219,73 +218,82 @@ bool CheckText(LantrelRun& run, const TArForm& table, int count, const std::stri
   }
   bool ok = true;
   switch (c) {
-    case 0: case 1: case 51: case 52: case 53: case 200: case 300:
-    case 901: case 902: case 903: case 905:
+    case attr::None: case attr::WidePassword: case attr::Hidden: case attr::Password:
+    case attr::Label: case attr::Calculated: case attr::Upload: case attr::Unconverted:
+    case attr::Entry:
+    case 1: case 905:  // codes without a name of their own
       break;
-    case 10: {
+    case attr::GivenValue: {
       int n = StrToIntDef(relatedRef, 0);
       if (value != relatedRef && value != GetItemValue(run, table, n))
         ok = Fail("指定値以外", value + " <> " + relatedRef, message);
       break;
     }
-    case 100: {
+    case attr::RealNumber: {
       double d = 0;
       if (!TextToReal(Half(value), d)) ok = Fail("Not 実数", value, message);
       break;
     }
-    case 101: {
+    case attr::Integer: {
       int n = 0;
       std::string half = Half(value);
       if (TextToInt(half, n)) converted = half;
       else ok = Fail("Not 整数", value, message);
       break;
     }
-    case 110:
+    case attr::AtMostRelated:
       if (!value.empty() && !relatedValue.empty() && CompareRelated(value, relatedValue) > 0)
         ok = Fail("最小値", relatedValue + " < " + value, message);
       break;
-    case 111:
+    case attr::AtLeastRelated:
       if (!value.empty() && !relatedValue.empty() && CompareRelated(value, relatedValue) < 0)
         ok = Fail("最大値", relatedValue + " > " + value, message);
       break;
-    case 301:
+    case attr::EraDate:
       ok = CheckEraInput(value, converted, message);
       break;
-    case 310:
-    case 311: {
+    case attr::ShortDate:
+    case attr::Date: {
       DateValue d;
+      const bool shortForm = c == attr::ShortDate;
       if (!TextToDate(value, d))
-        ok = Fail(c == 310 ? "日付エラー　(yy/mm/dd)" : "日付エラー　(yyyy/mm/dd)", value, message);
+        ok = Fail(shortForm ? "日付エラー　(yy/mm/dd)" : "日付エラー　(yyyy/mm/dd)", value, message);
       else
-        converted = c == 310 ? Format("%2.2d/%2.2d/%2.2d", d.year % 100, d.month, d.day) : YmdText(d);
+        converted = shortForm ? Format("%2.2d/%2.2d/%2.2d", d.year % 100, d.month, d.day) : YmdText(d);
       break;
     }
-    case 330:
-    case 331:
-    case 332: {
+    case attr::Year:
+    case attr::Month:
+    case attr::Day: {
       std::string half = HalfAll(value);
-      bool in = c == 330 ? IntegerIn(half, 1868, 2100) : c == 331 ? IntegerIn(half, 1, 12)
-                                                                  : IntegerIn(half, 1, 31);
+      bool in = c == attr::Year    ? IntegerIn(half, 1868, 2100)
+                : c == attr::Month ? IntegerIn(half, 1, 12)
+                                   : IntegerIn(half, 1, 31);
       if (in) converted = half;
-      else ok = Fail(c == 330 ? "年（西暦）" : c == 331 ? "月" : "日", value, message);
+      else ok = Fail(c == attr::Year ? "年（西暦）" : c == attr::Month ? "月" : "日", value, message);
       break;
     }
-    case 350:
+    case attr::Money:
       converted = AddCommas(value);
       break;
-    case 400: case 401: case 402: case 403: case 404: case 405: {
+    case attr::Digits: case attr::Letters: case attr::LettersDigits:
+    case attr::LettersSymbols: case attr::DigitsHyphen: case attr::IpAddress: {
       std::string half = Half(value);
       switch (c) {
-        case 400: ok = OnlyClasses(half, CC_DIGIT) || Fail("Not 数字", value, message); break;
-        case 401: ok = OnlyClasses(half, CC_LETTER) || Fail("Not 英字", value, message); break;
-        case 402:
+        case attr::Digits:
+          ok = OnlyClasses(half, CC_DIGIT) || Fail("Not 数字", value, message);
+          break;
+        case attr::Letters:
+          ok = OnlyClasses(half, CC_LETTER) || Fail("Not 英字", value, message);
+          break;
+        case attr::LettersDigits:
           ok = OnlyClasses(half, CC_LETTER | CC_DIGIT) || Fail("Not 英数", value, message);
           break;
-        case 403:
+        case attr::LettersSymbols:
           ok = OnlyClasses(half, CC_LETTER | CC_DIGIT | CC_SYMBOL) ||
                Fail("Not 英記号", value, message);
           break;
-        case 404:
+        case attr::DigitsHyphen:
           ok = half.find_first_not_of("0123456789-") == std::string::npos ||
                Fail("Not 数字ハイフン", value, message);
           break;
@@ -299,24 +307,24 @@ bool CheckText(LantrelRun& run, const TArForm& table, int count, const std::stri
       if (ok) converted = half;
       break;
     }
-    case 600:
+    case attr::Mail:
       ok = CheckMail(value, converted, message);
       break;
-    case 601:
+    case attr::MailLowerCase:
       ok = CheckMail(LowerText(value), converted, message);
       if (!ok) message = MakeCheckMessage("Not メール・アドレス", value);
       break;
-    case 610:
+    case attr::Url:
       ok = CheckUrl(run, value, converted, message);
       break;
-    case 710:
+    case attr::FullWidth:
       converted = ToZenkaku(value, 3);
       break;
-    case 711:
+    case attr::Hiragana:
       if (IsHiraganaText(value)) converted = value;
       else ok = Fail("Not ひらがな", value, message);
       break;
-    case 712: {
+    case attr::Katakana: {
       std::string wide = ToZenkaku(value, 2);
       std::uint16_t mask = CharClass(wide);
       if (mask == (CC_DOUBLE | CC_ZKANA) || mask == (CC_DOUBLE | CC_ZKANA | CC_BLANK) ||
@@ -354,7 +362,7 @@ bool CheckOutputZokusei(LantrelRun& run, TArForm& table, int index, const std::s
   ConvVkPath(run, value, path);
   value = path;
   const bool haveItem = index >= 1 && index < static_cast<int>(table.size());
-  if (code == "301") {
+  if (IsAttr(code, attr::EraDate)) {
     std::string name = foundation::jCopy(value, 1, 2);
     int era = 0;
     for (int k = 0; k < EraCount; ++k)
@@ -381,15 +389,16 @@ bool CheckOutputZokusei(LantrelRun& run, TArForm& table, int index, const std::s
     run.log.LogOut(" Error " + message);
     return false;
   }
-  if (code == "302" || code == "306") {
+  if (IsAttr(code, attr::GregorianDate) || IsAttr(code, attr::DateWords)) {
     DateValue d;
-    if (code == "302" && foundation::TextToDateTime(value, d)) return true;
-    if (code == "306" && haveItem && table[index][FM_LINK].empty() && value == "年月日") return true;
+    if (IsAttr(code, attr::GregorianDate) && foundation::TextToDateTime(value, d)) return true;
+    if (IsAttr(code, attr::DateWords) && haveItem && table[index][FM_LINK].empty() && value == "年月日")
+      return true;
     if (value.empty() || ReadKanjiDate(value)) return true;
     message = MakeCheckMessage("Not 西暦", value);
     return false;
   }
-  if (code == "311") {
+  if (IsAttr(code, attr::Date)) {
     DateValue d;
     if (TextToDate(value, d)) {
       value = YmdText(d);
@@ -399,7 +408,7 @@ bool CheckOutputZokusei(LantrelRun& run, TArForm& table, int index, const std::s
     }
     return true;
   }
-  if (code == "350") {
+  if (IsAttr(code, attr::Money)) {
     if (value.find(',') == std::string::npos) {
       value = AddCommas(value);
       if (haveItem) table[index][FM_REQ] = value;

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace output_engine {
@@ -36,6 +37,118 @@ constexpr int ColCol = 9;        // grid column
 constexpr int ColRelated = 11;   // related items, variable reference, "on" for 382
 constexpr int ColTable = 16;     // table number 1..15; later the option template
 constexpr int ColValueTpl = 18;  // value template kept by the record engine
+
+// Attribute codes (column 7 of an item): the numbers that form definitions use, named after the
+// names the tables below give them. The item table holds a code as decimal text, compared as
+// text: IsAttr tells whether a text is a code.
+namespace attr {
+inline constexpr int None = 0;
+inline constexpr int ResetButton = 6;       // a button item written as a reset button
+inline constexpr int GivenValue = 10;        // 指定値: the related reference or its item's value
+inline constexpr int WidePassword = 51;      // パスワード（全角）
+inline constexpr int Hidden = 52;
+inline constexpr int Password = 53;
+inline constexpr int RealNumber = 100;
+inline constexpr int Integer = 101;
+inline constexpr int AtMostRelated = 110;    // MIN: not above the related value
+inline constexpr int AtLeastRelated = 111;   // MAX: not below the related value
+inline constexpr int Label = 200;
+inline constexpr int MenuItem = 201;         // メニュー項目
+inline constexpr int Link = 202;             // リンク
+inline constexpr int RecordHeader = 203;     // written before each record
+inline constexpr int RecordFooter = 204;     // written after each record
+inline constexpr int AutoLink = 205;         // 自動リンク表示: bare addresses become links
+inline constexpr int MenuItemToo = 210;      // written as a menu item, as 201 is
+inline constexpr int Title = 220;            // the page title (SYSTITLE)
+inline constexpr int HeaderColour = 221;     // the calendar header colour (SYSCOLOR)
+inline constexpr int FontColour = 245;       // 文字色
+inline constexpr int LinkToo = 250;          // written as a link, as 202 is
+inline constexpr int Variable = 252;         // 可変
+inline constexpr int RelatedAlias = 255;     // 関連ALIAS
+inline constexpr int RelatedAliasFile = 256;  // 関連ALIAS(File)
+inline constexpr int FreeRadio = 259;        // フリーRadio
+inline constexpr int TagLevel = 260;         // the level of the tags a value may hold
+inline constexpr int TimeReference = 291;    // "時刻参照型": the entry refers to the time
+inline constexpr int Calculated = 300;       // 演算: the sum of the items it names
+inline constexpr int EraDate = 301;          // 和暦 Gyy.mm.dd
+inline constexpr int GregorianDate = 302;    // 西暦年月日
+inline constexpr int MonthDay = 303;         // output: mm/dd of now
+inline constexpr int MonthDayTime = 304;     // output: mm/dd hh:nn of now
+inline constexpr int DateTime = 305;         // output: yyyy/mm/dd hh:nn:ss of now
+inline constexpr int DateWords = 306;        // a date in words (year 年 month 月 day 日)
+inline constexpr int MonthDayLabel = 307;    // 月日
+inline constexpr int ShortDate = 310;        // yy/mm/dd
+inline constexpr int Date = 311;             // yyyy/mm/dd
+inline constexpr int Year = 330;
+inline constexpr int Month = 331;
+inline constexpr int Day = 332;
+inline constexpr int Message = 334;          // the error page's message (MESSAGE)
+inline constexpr int Calendar = 340;         // カレンダー
+inline constexpr int IpMask = 341;           // マスク(IP)
+inline constexpr int Money = 350;            // 金額: grouped by commas
+inline constexpr int PageHeader = 370;
+inline constexpr int PageFooter = 373;
+inline constexpr int RecordHeaderText = 380;  // the record header's definition, never an item
+inline constexpr int RecordFooterText = 381;  // the record footer's definition, never an item
+inline constexpr int ListColours = 382;      // TABLE(色): the list table's colours
+inline constexpr int ListHeader = 383;       // the list table's header cells
+inline constexpr int ListFooter = 384;       // the list table's footer and sum definition
+inline constexpr int SortLinks = 388;        // "SORTNUM": the header cells become sort links
+inline constexpr int NestedTable = 397;      // <TABLE>: a table inside a cell
+inline constexpr int NestedTableEnd = 398;   // never written, as 397
+inline constexpr int Digits = 400;           // 半角数字
+inline constexpr int Letters = 401;          // 半角英字
+inline constexpr int LettersDigits = 402;    // 半角英数
+inline constexpr int LettersSymbols = 403;   // 半角英記号
+inline constexpr int DigitsHyphen = 404;
+inline constexpr int IpAddress = 405;
+inline constexpr int OptionFile = 450;       // データファイル: choices from a data file
+inline constexpr int Module = 452;           // モジュール: choices from a module entry
+inline constexpr int DataList = 453;         // データ一覧
+inline constexpr int JavaScript = 510;
+inline constexpr int Mail = 600;
+inline constexpr int MailLowerCase = 601;
+inline constexpr int Url = 610;
+inline constexpr int RecordCount = 701;      // レコード件数
+inline constexpr int FullWidth = 710;        // 全角
+inline constexpr int Hiragana = 711;
+inline constexpr int Katakana = 712;         // 全角カタカナ
+inline constexpr int UserAgent = 720;        // output: HTTP_USER_AGENT
+inline constexpr int Referer = 721;          // output: HTTP_REFERER
+inline constexpr int RemoteAddress = 722;    // output: REMOTE_ADDR
+inline constexpr int ForwardedFor = 723;     // output: HTTP_X_FORWARDED_FOR, its address part
+inline constexpr int RemoteHost = 725;       // output: no host name is known, REMOTE_ADDR
+inline constexpr int ArgumentLimit = 730;    // "FNUM": no "&n" replaced after this item
+inline constexpr int DataFile = 800;         // データファイル
+inline constexpr int Target = 813;           // the links' target frame
+inline constexpr int PageSize = 820;         // Break件数: the records of a page
+inline constexpr int ModifiedTime = 830;     // 更新時刻
+inline constexpr int MatchingFiles = 831;    // マッチングファイル
+inline constexpr int NotCalculated = 840;    // an Output item left out of the calculation
+inline constexpr int CalculationAllowed = 841;  // 演算ＯＫ: "on" lets the calculation run
+inline constexpr int UncheckedBox = 842;     // a check box written unchecked for "on"
+inline constexpr int ClearValue = 886;       // 値の消去
+inline constexpr int KeepValue = 887;        // 値の消去をしない
+inline constexpr int OffValue = 888;         // off 値
+inline constexpr int ZeroOneValue = 889;     // 0, 1値
+inline constexpr int Upload = 901;
+inline constexpr int Unconverted = 902;      // 無変換
+inline constexpr int Entry = 903;            // エントリ
+}  // namespace attr
+
+// Whether text is the decimal text of code ("600" for attr::Mail), as the item table holds it.
+constexpr bool IsAttr(std::string_view text, int code) {
+  char digits[12] = {};
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + code % 10);
+    code /= 10;
+  } while (code > 0);
+  if (text.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] != digits[n - 1 - i]) return false;
+  return true;
+}
 
 constexpr int MaxItems = 799;    // an entry holds at most this many items
 constexpr int MaxTables = 15;

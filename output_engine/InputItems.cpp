@@ -32,7 +32,7 @@ bool InTable(const LantrelRun& run, int i) { return i >= 1 && i <= run.LastItem(
 
 bool IsVisibleOnItem(LantrelRun& run, int i) {
   if (!InTable(run, i)) return false;
-  return run.arForm[i][ColAttr] == "204"sv && run.arForm[i][FM_HIDE] != "on"sv;
+  return IsAttr(run.arForm[i][ColAttr], attr::RecordFooter) && run.arForm[i][FM_HIDE] != "on"sv;
 }
 
 bool WriteInput(LantrelRun& run, int i) {
@@ -51,12 +51,13 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string maxText =
       IsIntegerText(item[ColSize2], maxLength) ? "maxlength=\"" + item[ColSize2] + "\"" : std::string();
   const std::string& attr = item[ColAttr];
-  std::string passwordText = attr == "53"sv ? "type=password" : "";
+  std::string passwordText = IsAttr(attr, attr::Password) ? "type=password" : "";
   int code = StrToIntDef(attr, 0);
-  std::string typeText = code == 52 ? "type=Hidden" : code == 901 ? "type=file" : "";
+  std::string typeText =
+      code == attr::Hidden ? "type=Hidden" : code == attr::Upload ? "type=file" : "";
 
   std::string value = GetItemValue(run, run.arForm, i);
-  if (attr != "902"sv) {
+  if (!IsAttr(attr, attr::Unconverted)) {
     std::string converted;
     SystemHensuu(run, value, item[ColRelated], converted);
     value = converted;
@@ -76,7 +77,7 @@ bool WriteInput(LantrelRun& run, int i) {
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   name = AttrValue(name);
-  if (attr == "51"sv) {
+  if (IsAttr(attr, attr::WidePassword)) {
     html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCrLf, name.c_str(),
                    valueText.c_str());
     std::string shown = value.empty() ? std::string() : "＊＊＊";
@@ -94,7 +95,7 @@ bool WriteInput(LantrelRun& run, int i) {
                 passwordText.c_str(), name.c_str(), valueText.c_str(), sizeText.c_str(),
                 maxText.c_str(), "", "");
   }
-  if (attr == "901"sv) {
+  if (IsAttr(attr, attr::Upload)) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
     html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, "type=Hidden",
@@ -110,7 +111,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   if (!InTable(run, i)) return false;
   const TArFormRow& item = run.arForm[i];
   const std::string& attr = item[ColAttr];
-  if (attr == "381"sv || attr == "204"sv) return false;
+  if (IsAttr(attr, attr::RecordFooterText) || IsAttr(attr, attr::RecordFooter)) return false;
   const std::string& value = item[FM_VALUE];
   if (value.empty()) {
     run.log.LogOut("ValueBlank");
@@ -118,7 +119,7 @@ bool WriteSubmit(LantrelRun& run, int i) {
   }
   std::string button;
   const std::string valueText = AttrValue(value);
-  if (attr == "6"sv) {
+  if (IsAttr(attr, attr::ResetButton)) {
     button = Format("<Input type=reset %s>", Format("value=\"%s\"", valueText.c_str()).c_str());
   } else {
     button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),

@@ -41,13 +41,11 @@ int KvCalendar::WeekdayOf(int year, int month, int day) {
 }
 
 void KvCalendar::UpdateCalendar() {
-  updating_ = true;
   int w = WeekdayOf(year_, month_, 1) + 1;  // 1 = Sunday .. 7 = Saturday
   monthOffset_ = 2 - ((w - startOfWeek_ + 7) % 7);
   if (monthOffset_ == 2) monthOffset_ = -5;
   currentColumn_ = (day_ - monthOffset_) % 7;
   currentRow_ = (day_ - monthOffset_) / 7 + 1;
-  updating_ = false;
 }
 
 int KvCalendar::GetDateElement(int index) const {

@@ -60,7 +60,6 @@ class KvCalendar {
   int startOfWeek_ = 0;
   bool useCurrentDate_ = true;
   bool readOnly_ = false;
-  bool updating_ = false;
 };
 
 }  // namespace output_engine

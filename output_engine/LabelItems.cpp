@@ -130,10 +130,13 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
 bool WriteLabel(LantrelRun& run, int index, const std::string& colour) {
   if (index < 1 || index > run.LastItem()) return false;
   const std::string& attr = run.arForm[index][ColAttr];
-  if (IsVisibleOnItem(run, index) || attr == "730"sv || attr == "203"sv || attr == "370"sv ||
-      attr == "373"sv || attr == "220"sv)
+  if (IsVisibleOnItem(run, index) || IsAttr(attr, attr::ArgumentLimit) ||
+      IsAttr(attr, attr::RecordHeader) || IsAttr(attr, attr::PageHeader) ||
+      IsAttr(attr, attr::PageFooter) || IsAttr(attr, attr::Title))
     return false;
-  if (run.pgm_entry == run.gwPGM && (attr == "381"sv || attr == "204"sv)) return false;
+  if (run.pgm_entry == run.gwPGM &&
+      (IsAttr(attr, attr::RecordFooterText) || IsAttr(attr, attr::RecordFooter)))
+    return false;
   std::string line;
   LabelItemLine(run, index, colour, line);
   AddLandedText(run, line);
@@ -145,7 +148,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   TArFormRow& item = run.arForm[index];
   foundation::ReplaceAll("/vk/$PGMENTRY", "$PGMENTRY", item[FM_LINK]);
   const std::string attr = item[ColAttr];
-  if (attr == "259"sv) {
+  if (IsAttr(attr, attr::FreeRadio)) {
     WriteLabelRadio(run, index, line);
     return;
   }
@@ -154,24 +157,24 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     targetText = Format(" Target=\"%s\"", AttrValue(item[FM_LINK].substr(1)).c_str());
     item[FM_LINK].clear();
   }
-  if (attr == "341"sv) {
+  if (IsAttr(attr, attr::IpMask)) {
     ChangeIPMask(item[FM_HAICHI], item[FM_REQ]);
     ChangeIPMask(item[FM_HAICHI], item[FM_VALUE]);
   }
-  if (attr == "340"sv) {
+  if (IsAttr(attr, attr::Calendar)) {
     if (!WriteCalendar(run, index, item[FM_VALUE], line))
       line = Joined(run, {"Cannot Write Calendar ", AsData(run, item[FM_VALUE])});
     return;
   }
   std::string& value = item[FM_VALUE];
-  if (attr == "307"sv) {
+  if (IsAttr(attr, attr::MonthDayLabel)) {
     size_t year = foundation::jFind("年", value);
     if (year != std::string::npos) {
       value.erase(0, year + std::char_traits<char>::length("年"));
     } else if (Holds(value, "/") && (value.rfind("19", 0) == 0 || value.rfind("20", 0) == 0)) {
       value.erase(0, value.find('/') + 1);
     }
-  } else if (attr == "304"sv) {
+  } else if (IsAttr(attr, attr::MonthDayTime)) {
     std::string time = value;
     size_t dash = time.find('-');
     if (dash != std::string::npos) time[dash] = ' ';
@@ -182,7 +185,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
       run.log.LogOut(" Error :ZK_JIKOKU");
   }
   std::string text, colourText, sizeText;
-  if (attr != "901"sv) {
+  if (!IsAttr(attr, attr::Upload)) {
     ConvSpaceToNBSP(run, value, text);
     const std::string& fontColour = colour.empty() ? item[FM_OPTION] : colour;
     if (!fontColour.empty()) colourText = Format(" color=\"%s\"", AttrValue(fontColour).c_str());
@@ -190,9 +193,9 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
   }
 
   const std::string& related = item[ColRelated];
-  if (attr == "201"sv || attr == "210"sv) {
+  if (IsAttr(attr, attr::MenuItem) || IsAttr(attr, attr::MenuItemToo)) {
     MenuLink(run, item, targetText, text);
-  } else if (attr == "202"sv) {
+  } else if (IsAttr(attr, attr::Link)) {
     if (item[FM_LINK] == "#TOP"sv) {
       line = Joined(run, {"<a href=\"" + item[FM_LINK] + "\">", text, "</a>"});
       return;
@@ -208,7 +211,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
       text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
       if (link.empty() && item[FM_HAICHI] == "on"sv) return;  // a link is required: dropped
     }
-  } else if (attr == "903"sv) {
+  } else if (IsAttr(attr, attr::Entry)) {
     int k = 0;
     const std::string key = (IsIntegerText(related, k) && k >= 1 && k <= run.LastItem())
                                 ? run.arForm[k][FM_REQ]
@@ -222,9 +225,10 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
                        AsValue(run, EncodeHrefQuotes(key))});
       GetImodeNumber(run, address, "", item[FM_VALUE], text);
     }
-  } else if (attr == "350"sv) {
+  } else if (IsAttr(attr, attr::Money)) {
     text = AddCommas(item[FM_VALUE]);
-  } else if (attr != "300"sv && attr != "510"sv && attr != "901"sv && attr != "902"sv) {
+  } else if (!IsAttr(attr, attr::Calculated) && !IsAttr(attr, attr::JavaScript) &&
+             !IsAttr(attr, attr::Upload) && !IsAttr(attr, attr::Unconverted)) {
     std::string converted;
     SystemHensuu(run, text, related, converted);
     text = converted;
@@ -256,11 +260,11 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     }
   }
   if (text.empty()) text = "&nbsp;";
-  if (attr != "901"sv && (!colourText.empty() || !sizeText.empty()))
+  if (!IsAttr(attr, attr::Upload) && (!colourText.empty() || !sizeText.empty()))
     text = Wrapped(run, Format("<font%s%s>", colourText.c_str(), sizeText.c_str()), text, "</font>");
   std::string open, close;
   if (ApplyTagList(item[ColSize2], open, close)) text = Wrapped(run, open, text, close);
-  if (attr == "205"sv) ReplaceAutoLink(run, index, text);
+  if (IsAttr(attr, attr::AutoLink)) ReplaceAutoLink(run, index, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {
     ParmHenkan(run, run.arForm, text, line);

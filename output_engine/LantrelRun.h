@@ -96,11 +96,10 @@ struct LantrelRun {
   // Page buffer, item text buffer and the checks' collected messages.
   std::string OutBuf;
   std::string glItemText;
-  std::string MsgText;
+  std::string MsgText;  // the checks' collected messages: never collected, so empty
   // The values' bytes in the item text and in the page buffer, in order, for the last look.
   std::vector<foundation::ValueSpan> itemSpans;
   std::vector<foundation::ValueSpan> pageSpans;
-  bool MsgCollecting = false;  // MsgError collects into MsgText only while set; nothing sets it
 
   // Item table and table sizes (index 1..15 for tables).
   TArForm arForm;

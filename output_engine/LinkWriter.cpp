@@ -132,9 +132,11 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
   // The link; a target given on its own stays in target, apart from the address.
   std::string colour = color;
   const std::string& relatedAttr = related[ColAttr];
-  if (relatedAttr == "202" || relatedAttr == "903" || relatedAttr == "250") {
+  if (IsAttr(relatedAttr, attr::Link) || IsAttr(relatedAttr, attr::Entry) ||
+      IsAttr(relatedAttr, attr::LinkToo)) {
     link = related[FM_LINK];
-  } else if (item[ColAttr] == "202" && !related[FM_REQ].empty() && !item[FM_LINK].empty()) {
+  } else if (IsAttr(item[ColAttr], attr::Link) && !related[FM_REQ].empty() &&
+             !item[FM_LINK].empty()) {
     link = item[FM_LINK];
     if (!item[FM_HAICHI].empty())
       colour = Format(" color=\"%s\"", AttrValue(item[FM_HAICHI]).c_str());
@@ -187,7 +189,7 @@ std::string GetLinkLine(LantrelRun& run, int index, const std::string& text,
     const std::string extra =
         (!item[ColRelated].empty() && item[ColRelated][0] == '&') ? related[ColRelated] : "";
     if (!Holds(link, "Target=")) SplitTarget(run, link, target);
-    if (item[ColAttr] == "202" && (related[FM_REQ].empty() || related[FM_REQ] == "on")) {
+    if (IsAttr(item[ColAttr], attr::Link) && (related[FM_REQ].empty() || related[FM_REQ] == "on")) {
       link.clear();
       html = anchorText;
     } else {

@@ -74,7 +74,7 @@ void SetTableColor(LantrelRun& run, const TArForm& table, int count, int, int& c
   const int last = std::min(count, static_cast<int>(table.size()) - 1);
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = table[i];
-    if (item[ColAttr] != "382") continue;
+    if (!IsAttr(item[ColAttr], attr::ListColours)) continue;
     colourItem = i;
     std::string rest = item[FM_VALUE];
     if (jFind("0=", rest) != std::string::npos) {
@@ -109,16 +109,16 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
     try {
       const TArFormRow& item = table[i];
       const std::string& attr = item[ColAttr];
-      if (attr == "388" && item[FM_OPTION] == "SORTNUM") {
+      if (IsAttr(attr, attr::SortLinks) && item[FM_OPTION] == "SORTNUM") {
         sortLinks = true;
         log.LogOut(" SortNum指定");
       }
-      if (attr == "383") {
+      if (IsAttr(attr, attr::ListHeader)) {
         header = item[FM_VALUE];
         headerOption = item[ColRelated];
         run.tblColor[0] = " bgcolor=" + item[FM_OPTION];
         TraceF(run, " bgColor  tblColor[%d]:%s", 0, run.tblColor[0].c_str());
-      } else if (attr == "384") {
+      } else if (IsAttr(attr, attr::ListFooter)) {
         const std::string& footer = item[FM_VALUE];
         run.tblColor[3] = " bgcolor=" + item[FM_OPTION];
         if (jFind("@SUM", footer) != std::string::npos ||

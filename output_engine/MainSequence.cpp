@@ -64,7 +64,7 @@ bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& mess
 bool FindUsrItem(const LantrelRun& run, std::string& message) {
   for (int i = 1; i <= run.LastItem(); ++i) {
     const std::string& value = Column(run.arForm, i, FM_VALUE);
-    if (Column(run.arForm, i, ColAttr) == "334" && value.compare(0, 4, "/Usr") != 0) {
+    if (IsAttr(Column(run.arForm, i, ColAttr), attr::Message) && value.compare(0, 4, "/Usr") != 0) {
       message = value;
       return true;
     }
@@ -74,7 +74,8 @@ bool FindUsrItem(const LantrelRun& run, std::string& message) {
 
 bool ExistsTblValid(const LantrelRun& run, bool& flag) {
   for (int i = 1; i <= run.LastItem(); ++i) {
-    if (Column(run.arForm, i, ColAttr) == "382" && Column(run.arForm, i, ColRelated) == "on") {
+    if (IsAttr(Column(run.arForm, i, ColAttr), attr::ListColours) &&
+        Column(run.arForm, i, ColRelated) == "on") {
       flag = true;
       return true;
     }
@@ -86,7 +87,7 @@ void GetTarget(int count, const TArForm& table, std::string& result) {
   result.clear();
   int last = std::min(count, static_cast<int>(table.size()) - 1);
   for (int i = 1; i <= last; ++i) {
-    if (table[i][ColAttr] != "813") continue;
+    if (!IsAttr(table[i][ColAttr], attr::Target)) continue;
     std::string target = table[i][FM_VALUE];
     if (target == "SELF") target = "_self";
     else if (target == "BLANK") target = "_blank";
@@ -100,7 +101,7 @@ void GetTarget(int count, const TArForm& table, std::string& result) {
 void ReplaceArgumentReferences(LantrelRun& run) {
   for (int i = 1; i <= run.LastItem(); ++i) {
     SetParmVariable(run, i);
-    if (run.arForm[i][ColAttr] == "730" && run.arForm[i][FM_VALUE] == "FNUM") {
+    if (IsAttr(run.arForm[i][ColAttr], attr::ArgumentLimit) && run.arForm[i][FM_VALUE] == "FNUM") {
       Log(run, "************FNUM指定");
       break;
     }

@@ -102,7 +102,7 @@ bool WriteImage(LantrelRun& run, int index) {
     return true;
   }
   std::string source = value;
-  if (attr == "256"sv && !GetAliasFile(run, index, source)) return false;
+  if (IsAttr(attr, attr::RelatedAliasFile) && !GetAliasFile(run, index, source)) return false;
   if (value.empty()) {
     int k = 0;
     if (!IsIntegerText(related, k)) k = index;
@@ -111,7 +111,7 @@ bool WriteImage(LantrelRun& run, int index) {
     source = Format("/%s/%s/%s/%s", "Usr", run.siteUser.c_str(), "Images", source.c_str());
   }
   std::string shown = source, link, target;
-  const bool linked = attr == "202"sv || attr == "250"sv;
+  const bool linked = IsAttr(attr, attr::Link) || IsAttr(attr, attr::LinkToo);
   if (linked) {
     std::string anchorText = source;
     GetLinkLine(run, index, source, "", "", anchorText, link, target);
@@ -126,7 +126,7 @@ bool WriteImage(LantrelRun& run, int index) {
       AddItemText(run, "&nbsp;");
       return false;
     }
-  } else if (attr == "252"sv) {
+  } else if (IsAttr(attr, attr::Variable)) {
     std::string extension = LowerExtension(value);
     if (Holds(related, "."))
       extension = related;
@@ -144,7 +144,7 @@ bool WriteImage(LantrelRun& run, int index) {
                              AttrText("height", item[ColSize2]).c_str(),
                              AttrText("alt", item[FM_OPTION]).c_str(), " Border=0");
   const std::string linkWritten = platform::FoldAsciiText(item[FM_LINK]);
-  if (attr == "202"sv && (linkWritten == "http://"sv || linkWritten == "mailto:"sv)) {
+  if (IsAttr(attr, attr::Link) && (linkWritten == "http://"sv || linkWritten == "mailto:"sv)) {
     AddItemText(run, "&nbsp;");
     return false;
   }

@@ -136,9 +136,9 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
   while (file.ReadLine(line)) {
     if (autoField && line.find("off") != std::string::npos) continue;
     ++count;
-    if (count == 1 && column6 == "#BLANK" && !Blank(line)) {
-      if (!radio) AddItemText(run, Format("<Option value=\"\">　%s", kCrLf));
-      if (!radio) ++count;
+    if (count == 1 && column6 == "#BLANK" && !Blank(line) && !radio) {
+      AddItemText(run, Format("<Option value=\"\">　%s", kCrLf));
+      ++count;
     }
     if (fieldNo < 1 || fieldNo > kHighestField) {
       OutLine(run, "不正な FieldNo ");
@@ -188,7 +188,7 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
   if (index < 1 || index > run.LastItem()) return false;
   const TArFormRow& item = run.arForm[index];
   std::string folder = run.entryDir;
-  if (item[ColAttr] == "452") MakeModuleName(run, "", folder);
+  if (IsAttr(item[ColAttr], attr::Module)) MakeModuleName(run, "", folder);
   const std::string path = folder + "/" + name + ".ent";
   platform::TextFile file;
   if (!platform::IsPlainName(name) || !file.Open(path, platform::OpenMode::Read)) {

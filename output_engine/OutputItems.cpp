@@ -83,7 +83,7 @@ void TableColours(LantrelRun& run, std::string& background) {
   for (auto& colour : run.tblColor) colour.clear();
   for (int i = 1; i <= run.LastItem(); ++i) {
     const TArFormRow& item = run.arForm[i];
-    if (item[ColAttr] != "382"sv) continue;
+    if (!IsAttr(item[ColAttr], attr::ListColours)) continue;
     std::string rest = item[FM_VALUE];
     for (int part = 0; part < 3; ++part) {
       const std::string mark = std::to_string(part) + "=";
@@ -124,7 +124,7 @@ void WriteFileFigure(LantrelRun& run, int index, const std::string& attr) {
     AddItemText(run, "--------");
     return;
   }
-  if (attr == "830"sv) {
+  if (IsAttr(attr, attr::ModifiedTime)) {
     platform::LocalTime stamp;
     if (foundation::GetFileDateTime(file, stamp)) AddItemText(run, TimeText(stamp, false));
   } else {
@@ -152,26 +152,30 @@ bool WriteOutput(LantrelRun& run, int index) {
   std::string value = item[FM_VALUE];
   if (run.log.LogEnabled()) run.log.LogOut("WriteOutput " + Shown(run, foundation::jCopy(value, 1, 30)));
   const std::string& attr = item[ColAttr];
-  if (attr == "383"sv || attr == "384"sv || attr == "397"sv || attr == "398"sv) return false;
-  if (attr == "831"sv) {
+  if (IsAttr(attr, attr::ListHeader) || IsAttr(attr, attr::ListFooter) ||
+      IsAttr(attr, attr::NestedTable) || IsAttr(attr, attr::NestedTableEnd))
+    return false;
+  if (IsAttr(attr, attr::MatchingFiles)) {
     ShowMatchingFile(run, index);
     return false;
   }
-  if (attr == "830"sv || attr == "701"sv) {
+  if (IsAttr(attr, attr::ModifiedTime) || IsAttr(attr, attr::RecordCount)) {
     WriteFileFigure(run, index, attr);
     return false;
   }
   // A value of the caller's environment (the browser's name, the referring page, an address)
   // is text from outside: written with its special characters escaped, and never searched.
-  const bool fromEnvironment = attr == "720"sv || attr == "721"sv || attr == "722"sv ||
-                               attr == "723"sv || attr == "725"sv;
+  const bool fromEnvironment = IsAttr(attr, attr::UserAgent) || IsAttr(attr, attr::Referer) ||
+                               IsAttr(attr, attr::RemoteAddress) ||
+                               IsAttr(attr, attr::ForwardedFor) || IsAttr(attr, attr::RemoteHost);
   if (run.pgm_entry != run.gwPGM) {
     if (!fromEnvironment) {
       std::string result;
       SystemHensuu(run, value, item[ColRelated], result);
       value = result;
     }
-  } else if (!attr.empty() && attr != "200"sv && attr != "306"sv && value.empty()) {
+  } else if (!attr.empty() && !IsAttr(attr, attr::Label) && !IsAttr(attr, attr::DateWords) &&
+             value.empty()) {
     value = item[FM_REQ];
   }
   // The value lands in HTML: an environment value as text; the values that the record engine
@@ -179,7 +183,7 @@ bool WriteOutput(LantrelRun& run, int index) {
   // The hidden copy below carries the record engine's text and escapes it once.
   if (fromEnvironment) value = AsValue(run, value);
   int y = 0, m = 0, d = 0;
-  if (attr == "306"sv && ReadDateTime(value, y, m, d))
+  if (IsAttr(attr, attr::DateWords) && ReadDateTime(value, y, m, d))
     value = Format("%d年%d月%d日(%s)", y, m, d, tblWeekday[Weekday(y, m, d)]);
   if (value.empty()) value = "&nbsp;";
   const std::string colour =
@@ -191,7 +195,7 @@ bool WriteOutput(LantrelRun& run, int index) {
   std::string open, close;
   if (!item[ColSize2].empty() && ApplyTagList(item[ColSize2], open, close))
     value = Wrapped(run, open, value, close);
-  if (attr == "205"sv) ReplaceAutoLink(run, index, value);
+  if (IsAttr(attr, attr::AutoLink)) ReplaceAutoLink(run, index, value);
   AddLandedText(run, ReplacedInPieces(run, value, kLineBreakMark, "<BR>"));
   if (item[FM_HAICHI] == "HIDDEN"sv) {
     std::string name;

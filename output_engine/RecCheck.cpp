@@ -33,12 +33,6 @@ bool IsInputType(const std::string& type) {
   return type == "Text"sv || type == "Memo"sv || type == "RdGrp"sv || type == "Password"sv;
 }
 
-bool IsCalculated(const std::string& type, const std::string& attr) {
-  if (type == "Label"sv || type == "Text"sv) return attr == "300"sv;
-  return type == "Output"sv && attr != "383"sv && attr != "384"sv && attr != "840"sv &&
-         attr != "200"sv;
-}
-
 // The value of an output item for its check. The tag filter judges the text as the output
 // writer puts it into the page, each value put into its template escaped for its place: when
 // that text passes unchanged (and has no blanks to trim), the value is the text as it is, which
@@ -57,6 +51,12 @@ std::string OutputValue(LantrelRun& run, TArForm& table, int index) {
 }
 
 }  // namespace
+
+bool IsCalculated(const std::string& type, const std::string& attr) {
+  if (type == "Label"sv || type == "Text"sv) return IsAttr(attr, attr::Calculated);
+  return type == "Output"sv && !IsAttr(attr, attr::ListHeader) && !IsAttr(attr, attr::ListFooter) &&
+         !IsAttr(attr, attr::NotCalculated) && !IsAttr(attr, attr::Label);
+}
 
 void SetDefault(std::string& text, const std::string& defaultText) {
   if (text.empty()) text = defaultText;
@@ -103,8 +103,9 @@ bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message)
       }
     }
     if (!item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
-    if (attr == "220"sv && !item[FM_REQ].empty()) run.titleText = item[FM_REQ];
-    if (attr == "221"sv && !item[FM_REQ].empty()) SetDefault(run.calHeaderColor, item[FM_REQ]);
+    if (IsAttr(attr, attr::Title) && !item[FM_REQ].empty()) run.titleText = item[FM_REQ];
+    if (IsAttr(attr, attr::HeaderColour) && !item[FM_REQ].empty())
+      SetDefault(run.calHeaderColor, item[FM_REQ]);
     if (failed) answer = false;
   }
   if (!answer) {
@@ -167,7 +168,8 @@ bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index
       if (!ok) {
         message = label + " " + message;
         log.LogOut(" Result=False " + message);
-        bool withRelated = code == "10"sv || code == "110"sv || code == "111"sv;
+        bool withRelated = IsAttr(code, attr::GivenValue) || IsAttr(code, attr::AtMostRelated) ||
+                           IsAttr(code, attr::AtLeastRelated);
         MsgError(run, withRelated ? n : index, message);
       }
     }
@@ -221,7 +223,7 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
   }
   run.EnzanKyoka = true;
   if (tracing) log.LogOut("  属性:" + code + " Value:" + jCopy(value, 1, 40));
-  if (code == "300"sv) {
+  if (IsAttr(code, attr::Calculated)) {
     if (tracing) {
       log.LogOut("  演算エラー(EnzanCheckEntry) " + message);
       log.LogOut("  gwPGM:" + run.gwPGM);
@@ -254,7 +256,7 @@ bool KyokaEnzan(LantrelRun& run, const TArForm& table, int count) {
   bool ok = true;
   const int last = LastOf(table, count);
   for (int k = 1; k <= last; ++k) {
-    if (table[k][ColAttr] != "841"sv) continue;
+    if (!IsAttr(table[k][ColAttr], attr::CalculationAllowed)) continue;
     if (GetItemValue(run, table, k) != "on"sv) {
       run.log.LogOut("   不許可");
       ok = false;
@@ -268,7 +270,8 @@ void ReceiveOutValue(LantrelRun& run, int count, const TArForm& table, int index
   result = expression;
   if (expression.find('+') == std::string::npos) return;
   const int last = LastOf(table, count);
-  const bool summing = index >= 1 && index <= last && table[index][ColAttr] == "300"sv;
+  const bool summing =
+      index >= 1 && index <= last && IsAttr(table[index][ColAttr], attr::Calculated);
   double sum = 0;
   std::string text;
   size_t start = 0;
@@ -288,9 +291,9 @@ void ReceiveOutValue(LantrelRun& run, int count, const TArForm& table, int index
         const TArFormRow& named = table[n];
         double real = 0;
         int whole = 0;
-        if (named[ColAttr] == "100"sv) {
+        if (IsAttr(named[ColAttr], attr::RealNumber)) {
           if (foundation::TextToReal(named[FM_VALUE], real)) sum += real;
-        } else if (named[ColAttr] == "101"sv) {
+        } else if (IsAttr(named[ColAttr], attr::Integer)) {
           if (foundation::TextToInt(named[FM_VALUE], whole)) sum += whole;
         } else {
           text += named[FM_VALUE];
@@ -310,17 +313,22 @@ bool KankyouHensuu(LantrelRun& run, const TArForm& table, int count, int index, 
   const TArFormRow& item = table[index];
   if (item[FM_TYPE] == "Pattern"sv) return true;
   // Lantrel holds no host name: the remote host is the remote address.
-  const std::string code = item[ColAttr] == "725"sv ? std::string("722") : item[ColAttr];
-  if (code == "720"sv || code == "721"sv || code == "722"sv || code == "723"sv) {
+  // No host name is known: the remote host is the remote address.
+  const std::string code =
+      IsAttr(item[ColAttr], attr::RemoteHost) ? std::to_string(attr::RemoteAddress) : item[ColAttr];
+  if (IsAttr(code, attr::UserAgent) || IsAttr(code, attr::Referer) ||
+      IsAttr(code, attr::RemoteAddress) || IsAttr(code, attr::ForwardedFor)) {
     int row = FindKankyouIndex(code);
     GetEnvVar(tblEnvItems[row - 1].second, value);
-    if (code == "723"sv) IPPart(value);
+    if (IsAttr(code, attr::ForwardedFor)) IPPart(value);
     value = AsValue(run, value);
-  } else if (code == "302"sv || code == "303"sv || code == "304"sv || code == "305"sv) {
+  } else if (IsAttr(code, attr::GregorianDate) || IsAttr(code, attr::MonthDay) ||
+             IsAttr(code, attr::MonthDayTime) || IsAttr(code, attr::DateTime)) {
     platform::LocalTime t = platform::Now();
-    if (code == "302"sv) value = Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
-    else if (code == "303"sv) value = Format("%2.2d/%2.2d", t.month, t.day);
-    else if (code == "304"sv)
+    if (IsAttr(code, attr::GregorianDate))
+      value = Format("%4.4d/%2.2d/%2.2d", t.year, t.month, t.day);
+    else if (IsAttr(code, attr::MonthDay)) value = Format("%2.2d/%2.2d", t.month, t.day);
+    else if (IsAttr(code, attr::MonthDayTime))
       value = Format("%2.2d/%2.2d %2.2d:%2.2d", t.month, t.day, t.hour, t.minute);
     else value = Format("%4.4d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d", t.year, t.month, t.day, t.hour,
                         t.minute, t.second);

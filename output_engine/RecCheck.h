@@ -12,6 +12,10 @@
 namespace output_engine {
 
 bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message);
+// Whether an item of this type and attribute code is calculated: a Label or Text item of the
+// calculated code, or an Output item that is no list header or footer, plain label or item left
+// out of the calculation.
+bool IsCalculated(const std::string& type, const std::string& attr);
 // False when the item's input value fails its required-value or attribute check. The message
 // is the routine's own copy.
 bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index,

@@ -35,14 +35,17 @@ std::string KeyOf(const std::string& line) { return line.substr(0, line.find('\t
 
 }  // namespace
 
-bool IsAttr380or381(const std::string& code) { return code == "380"sv || code == "381"sv; }
+bool IsAttr380or381(const std::string& code) {
+  return IsAttr(code, attr::RecordHeaderText) || IsAttr(code, attr::RecordFooterText);
+}
 
 bool IsSecretItem(const LantrelRun& run, int index) {
   // Every line of the definition has its row, counted among the items or not: a password item
   // after the last counted one still defines a record variable whose value the traces show.
   if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;
   const TArFormRow& item = run.arForm[index];
-  return item[FM_TYPE] == "Password"sv || item[ColAttr] == "51"sv || item[ColAttr] == "53"sv;
+  return item[FM_TYPE] == "Password"sv || IsAttr(item[ColAttr], attr::WidePassword) ||
+         IsAttr(item[ColAttr], attr::Password);
 }
 
 bool ExistKeyword(LantrelRun& run, const std::string& line) {
@@ -165,7 +168,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
   if (log.LogEnabled())
     TraceF(run, "■■■■■.DealRec(RecCommon) key:%s; next:%s;line:%s", key.c_str(),
                    nextKey.c_str(), key.c_str());
-  if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "203");
+  if (!run.TBL_ALL_VALID) OutItemsByAttr(run, attr::RecordHeader);
   const int last = run.LastItem();
   try {
     std::string oldNext = run.glNextKey;
@@ -198,7 +201,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
       run.arForm[i][FM_VALUE] = run.arForm[i][ColValueTpl];
       run.arForm[i][FM_REQ].clear();
     }
-    if (!run.TBL_ALL_VALID) OutItemsByAttr(run, "204");
+    if (!run.TBL_ALL_VALID) OutItemsByAttr(run, attr::RecordFooter);
   } catch (...) {
     OutLine(run, " Error DealRecord " + key + ":" + line);
     log.LogOut("**************************** Error DealRecord " + key);
@@ -330,7 +333,8 @@ bool CheckZokuseiValueClear(LantrelRun& run, int index) {
   TraceF(run, "CheckZokuseiValueClear... ix:%d(%s)  kr:%d  val:%s", index,
                      run.arForm[index][ColRelated].c_str(), k,
                      IsSecretItem(run, k) ? "***" : v.c_str());
-  if ((attr == "886"sv && (v == "on"sv || v == "mail"sv)) || (attr == "887"sv && v.empty())) {
+  if ((IsAttr(attr, attr::ClearValue) && (v == "on"sv || v == "mail"sv)) ||
+      (IsAttr(attr, attr::KeepValue) && v.empty())) {
     run.arForm[index][FM_REQ].clear();
     run.log.LogOut(" ○●●　blErase:True");
     return true;
@@ -345,10 +349,7 @@ void EnzanShori(LantrelRun& run) {
     const TArFormRow& item = run.arForm[i];
     const std::string& type = item[FM_TYPE];
     const std::string& attr = item[ColAttr];
-    bool calculated = ((type == "Label"sv || type == "Text"sv) && attr == "300"sv) ||
-                      (type == "Output"sv && attr != "383"sv && attr != "384"sv &&
-                       attr != "200"sv && attr != "840"sv);
-    if (!calculated) continue;
+    if (!IsCalculated(type, attr)) continue;
     TraceF(run, " 演算許可？ %d", i);
     ItemTemplates templates(run, i);
     std::string message, value;
@@ -365,11 +366,11 @@ bool CheckRecordValid(LantrelRun& run, std::string& message) {
   return true;
 }
 
-void OutItemsByAttr(LantrelRun& run, const std::string& code) {
+void OutItemsByAttr(LantrelRun& run, int code) {
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
-    if (item[ColAttr] == code && item[FM_HIDE] != "on"sv) OutLine(run, item[FM_VALUE]);
+    if (IsAttr(item[ColAttr], code) && item[FM_HIDE] != "on"sv) OutLine(run, item[FM_VALUE]);
   }
 }
 
@@ -400,7 +401,7 @@ bool WriteWebItem(LantrelRun& run, int index) {
                        item[ColSize2].c_str());
   }
   if (item[FM_TYPE] == "System"sv) return false;
-  if (item[ColAttr] == "452"sv) {
+  if (IsAttr(item[ColAttr], attr::Module)) {
     run.log.LogOut(" Dynamic Module ");
     if (value.empty()) return false;
     run.log.LogOut("value:" + value);

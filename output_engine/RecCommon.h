@@ -20,7 +20,7 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
 bool CheckZokuseiValueClear(LantrelRun& run, int index);
 void EnzanShori(LantrelRun& run);
 bool CheckRecordValid(LantrelRun& run, std::string& message);
-void OutItemsByAttr(LantrelRun& run, const std::string& code);
+void OutItemsByAttr(LantrelRun& run, int code);
 void NonTableItem(LantrelRun& run, const std::string& rowText);
 bool WriteWebItem(LantrelRun& run, int index);
 void TableDealItemHyouji(LantrelRun& run);

@@ -83,7 +83,7 @@ void SetKeyword(LantrelRun& run, const std::string& text, int& count,
 
 void SetHihyoujiItem(LantrelRun& run, const std::string& text) {
   run.log.LogOut(".SetHihyoujiItem :" + text);
-  std::string rest = text, head;
+  std::string rest = text;
   size_t eq = rest.find('=');
   rest = (eq == std::string::npos) ? std::string() : rest.substr(eq + 1);
   rest += ";";

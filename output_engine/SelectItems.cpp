@@ -49,14 +49,14 @@ bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
   AddItemText(run, Format("%s<Select Name=\"%s\"%s>%s", kCrLf, name.c_str(), sizeText.c_str(), kCrLf));
   const std::string& attr = item[ColAttr];
   bool answer = true;
-  if (attr == "450"sv || attr == "256"sv) {
-    if (attr == "256"sv) source = item[ColSize2];
+  if (IsAttr(attr, attr::OptionFile) || IsAttr(attr, attr::RelatedAliasFile)) {
+    if (IsAttr(attr, attr::RelatedAliasFile)) source = item[ColSize2];
     answer = WriteSentakuData(run, i, source, "Select");
-  } else if (attr == "340"sv) {
+  } else if (IsAttr(attr, attr::Calendar)) {
     answer = SelectCalendar(run, i);
-  } else if (attr == "452"sv || attr == "903"sv) {
+  } else if (IsAttr(attr, attr::Module) || IsAttr(attr, attr::Entry)) {
     answer = ModuleSubEntry(run, i, source);
-  } else if (attr == "453"sv) {
+  } else if (IsAttr(attr, attr::DataList)) {
     answer = DataDirList(run, i);
   } else {
     OptionWrite(run, i, CurrentChoice(run, i));
@@ -86,14 +86,15 @@ bool WriteRdGrp(LantrelRun& run, int i, const std::string& sourceName) {
   if (!InTable(run, i)) return false;
   int columns = 10;
   if (!IsIntegerText(run.arForm[i][FM_LEN], columns)) columns = 10;
-  if (run.arForm[i][ColAttr] == "450"sv) return WriteSentakuData(run, i, sourceName, "RdGrp");
+  if (IsAttr(run.arForm[i][ColAttr], attr::OptionFile))
+    return WriteSentakuData(run, i, sourceName, "RdGrp");
   return RadioWrite(run, i, CurrentChoice(run, i), run.arForm[i][ColAttr], columns);
 }
 
 bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::string& groupAttr,
                 int columns) {
   if (!InTable(run, i)) return true;
-  const bool byColour = groupAttr == "245"sv;
+  const bool byColour = IsAttr(groupAttr, attr::FontColour);
   const bool coloured = !run.arForm[i][FM_OPTION].empty();
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Radio", name);
@@ -131,21 +132,22 @@ bool WriteCheckBox(LantrelRun& run, int i) {
   const TArFormRow& item = run.arForm[i];
   const std::string& attr = item[ColAttr];
   std::string value = item[FM_REQ];
-  if (attr == "888"sv)
+  if (IsAttr(attr, attr::OffValue))
     value = value == "off"sv ? "" : value == "on"sv ? "on" : item[FM_LEN];
-  else if (attr == "889"sv)
+  else if (IsAttr(attr, attr::ZeroOneValue))
     value = value == "0"sv ? "" : value == "1"sv ? "on" : value;
-  else if (attr == "255"sv && value == item[ColRelated])
+  else if (IsAttr(attr, attr::RelatedAlias) && value == item[ColRelated])
     value = "on";
   if (!value.empty() && !item[FM_HAICHI].empty()) value = "on";
   bool hidden = false;
-  if (attr == "842"sv) {
+  if (IsAttr(attr, attr::UncheckedBox)) {
     if (value == "on"sv)
       value.clear();
     else
       hidden = true;
   }
-  bool checked = value == "on"sv || (attr == "841"sv && GetItemValue(run, run.arForm, i) == "on"sv);
+  bool checked = value == "on"sv ||
+                 (IsAttr(attr, attr::CalculationAllowed) && GetItemValue(run, run.arForm, i) == "on"sv);
   std::string valueText =
       item[FM_OPTION].empty() ? "" : Format(" Value=\"%s\"", AttrValue(item[FM_OPTION]).c_str());
   std::string name;

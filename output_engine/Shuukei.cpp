@@ -47,7 +47,7 @@ std::string FooterDefinition(const LantrelRun& run) {
   std::string definition;
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i)
-    if (run.arForm[i][ColAttr] == "384") definition = run.arForm[i][FM_VALUE];
+    if (IsAttr(run.arForm[i][ColAttr], attr::ListFooter)) definition = run.arForm[i][FM_VALUE];
   return definition;
 }
 
@@ -98,7 +98,8 @@ void ReplaceSumRecord(LantrelRun& run, const std::string& cell, std::string& res
       !run.tblSumOn[n])
     return;
   const long long total = run.tblSum[n];
-  result += run.arForm[n][ColAttr] == "350" ? AddCommas(Format("%lld", total)) : Format("%lld", total);
+  result += IsAttr(run.arForm[n][ColAttr], attr::Money) ? AddCommas(Format("%lld", total))
+                                                        : Format("%lld", total);
 }
 
 void ShowTableFooter(LantrelRun& run) {
@@ -153,7 +154,7 @@ bool GetRecordFooter(LantrelRun& run) {
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
-    if (item[ColAttr] != "204" || item[FM_HIDE] == "on") continue;
+    if (!IsAttr(item[ColAttr], attr::RecordFooter) || item[FM_HIDE] == "on") continue;
     run.recFooter += item[FM_VALUE];
     TraceF(run, ".GetRecordFooter[%d]:%s", i, run.recFooter.c_str());
     return true;
@@ -190,7 +191,7 @@ void GetWriteSubmit(LantrelRun& run, int index, std::string& button) {
     button = item[ColRelated];
     return;
   }
-  if (item[ColAttr] == "6") {
+  if (IsAttr(item[ColAttr], attr::ResetButton)) {
     button = Format("<Input type=reset %s>",
                     caption.empty() ? "" : ("value=\"" + AttrValue(caption) + "\"").c_str());
   } else {

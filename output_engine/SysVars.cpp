@@ -695,7 +695,8 @@ int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {
   (void)run;
   int last = std::min(count, static_cast<int>(table.size()) - 1);
   for (int k = 1; k <= last; ++k)
-    if (table[k][ColAttr] == "260") return StrToIntDef(table[k][FM_VALUE], DefaultKinshiTagLevel);
+    if (IsAttr(table[k][ColAttr], attr::TagLevel))
+      return StrToIntDef(table[k][FM_VALUE], DefaultKinshiTagLevel);
   return DefaultKinshiTagLevel;
 }
 

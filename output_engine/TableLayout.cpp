@@ -199,7 +199,7 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
       std::string colour;
       GetItemColour(run, item[FM_OPTION], colour);
       TraceF(run, "%s<- %d -> Option:%s", colour.c_str(), ix, item[FM_OPTION].c_str());
-      if (item[ColAttr] == "204"sv && item[FM_HIDE] != "on"sv) {
+      if (IsAttr(item[ColAttr], attr::RecordFooter) && item[FM_HIDE] != "on"sv) {
         TraceF(run, "RecFooter[%d]:%s ", ix, item[FM_VALUE].c_str());
         continue;
       }
@@ -217,7 +217,8 @@ bool HyoujiItem(LantrelRun& run, const std::string& members, int t) {
         TraceF(run, " TableNumber:Unmatch:%d", itemTable);
         continue;
       }
-      if (item[ColAttr] == "397"sv && item[FM_HIDE] != "on"sv && item[ColRelated] != "0"sv) {
+      if (IsAttr(item[ColAttr], attr::NestedTable) && item[FM_HIDE] != "on"sv &&
+          item[ColRelated] != "0"sv) {
         TraceF(run, "階層Table指定 ix:%d  ", ix);
         OutLine(run, std::string(kCrLf) + Format("<!----階層TABLE--  ix:%d  ----->", ix));
         std::string attributes = item[FM_VALUE].empty() ? std::string() : " " + item[FM_VALUE];

@@ -37,8 +37,9 @@ void ChooseSelection(LantrelRun& run, int i) {
     run.glSelData = item[FM_REQ];
   else
     GetDefaultRadioValue(run, i, run.glSelData);
-  if (item[ColAttr] == "453"sv && !item[FM_REQ].empty()) run.glSelData = item[FM_VALUE];
-  if (item[ColAttr] == "255"sv) ConvInputKanrenAlias(run, i, run.glSelData);
+  if (IsAttr(item[ColAttr], attr::DataList) && !item[FM_REQ].empty())
+    run.glSelData = item[FM_VALUE];
+  if (IsAttr(item[ColAttr], attr::RelatedAlias)) ConvInputKanrenAlias(run, i, run.glSelData);
   run.log.LogOut("  選択:" + run.glSelData);
 }
 
@@ -73,8 +74,8 @@ bool WriteItemData(LantrelRun& run, int i, const std::string& colour) {
     return false;
   }
   const std::string attr = item[ColAttr];
-  if (attr != "453"sv && !item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
-  if (attr != "902"sv) {
+  if (!IsAttr(attr, attr::DataList) && !item[FM_REQ].empty()) item[FM_VALUE] = item[FM_REQ];
+  if (!IsAttr(attr, attr::Unconverted)) {
     try {
       std::string conv;
       if (Has(item[FM_VALUE], '$')) {
@@ -146,9 +147,9 @@ void GetDefaultRadioValue(LantrelRun& run, int i, std::string& value) {
     const TArFormRow& option = run.arForm[k];
     if (option[FM_TYPE] != "Radio"sv) break;
     if (option[FM_LEN] != "on"sv) continue;
-    if (attr == "245"sv)
+    if (IsAttr(attr, attr::FontColour))
       value = option[FM_OPTION];
-    else if (attr == "255"sv)
+    else if (IsAttr(attr, attr::RelatedAlias))
       value = option[ColRelated];
     else
       value = option[FM_VALUE];

@@ -76,10 +76,7 @@ LocalTime Now() {
     fields = ToLocalTime(t);
     fieldsOf = t;
   }
-  LocalTime lt = fields;
-  lt.msec = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  return lt;
+  return fields;
 }
 
 void SetNowHook(std::function<LocalTime()> hook) { NowHook() = std::move(hook); }

@@ -81,19 +81,17 @@ bool HasLetter(const std::string& name) {
   return false;
 }
 
-// ResolvePath. exactMissing: the caller has just found that the path as written is not there
-// (a failed open), so it is not looked at again.
-Resolved Resolve(const std::string& input, bool exactMissing = false) {
-  Resolved res;
-  res.path = ToSlashes(input);
+// The fast path of ResolvePath: the folder is there as written and only the last name is in
+// question. True when that answers the question; res.path may then name a case variant.
+// exactMissing: the caller has just found that the path as written is not there (a failed
+// open), so it is not looked at again.
+bool ResolveLastName(Resolved& res, bool exactMissing) {
   std::string& path = res.path;
-  if (path.empty()) return res;
   struct stat st;
-  // Mostly the folder is there as written and only the last name is in question. What a kept
-  // listing of the folder shows tells where to look first: a case variant that it shows is
-  // looked at, and a folder whose listing shows no entry of the exact name is read at once
-  // (the read answers for the exact name too). Only a listing read now may say that there is
-  // no such name.
+  // What a kept listing of the folder shows tells where to look first: a case variant that it
+  // shows is looked at, and a folder whose listing shows no entry of the exact name is read at
+  // once (the read answers for the exact name too). Only a listing read now may say that there
+  // is no such name.
   const size_t slash = path.rfind('/');
   const std::string lastDir = slash == 0 ? std::string("/") : path.substr(0, slash == std::string::npos ? 0 : slash);
   const std::string lastName = slash == std::string::npos ? std::string() : path.substr(slash + 1);
@@ -104,29 +102,29 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
     // Read during the step under way, which this question is part of: no such name.
     res.kind = Kind::Missing;
     res.inFolder = true;
-    return res;
+    return true;
   }
   if (plain && !HasLetter(lastName)) {
     // No case variant: the look at the name itself answers, once its folder is there as written.
     if (!exactMissing && lstat(path.c_str(), &st) == 0) {
       res.kind = KindOfMode(st.st_mode);
-      return res;
+      return true;
     }
     if ((exactMissing || errno == ENOENT) && stat(lastDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       res.kind = Kind::Missing;
       res.inFolder = true;
-      return res;
+      return true;
     }
   } else if (!exactMissing && !readFirst && lstat(path.c_str(), &st) == 0) {  // the exact name exists
     res.kind = KindOfMode(st.st_mode);
-    return res;
+    return true;
   }
   if (plain) {
     const std::string hinted = hint.variant.empty() ? std::string() : path.substr(0, slash + 1) + hint.variant;
     if (!hinted.empty() && lstat(hinted.c_str(), &st) == 0) {
       path = hinted;
       res.kind = KindOfMode(st.st_mode);
-      return res;
+      return true;
     }
     const FoundName seen = LookInFolder(lastDir, lastName);
     if (seen.listed) {
@@ -137,9 +135,18 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
         path = path.substr(0, slash + 1) + seen.name;
         res.kind = KindOfEntry(seen.type);
       }
-      return res;
+      return true;
     }
   }
+  return false;
+}
+
+// The walk of ResolvePath: from the nearest folder above that exists as written, each component
+// as written or as the case variant that its folder holds; the rest as written once one is
+// missing.
+void ResolveWalk(Resolved& res) {
+  std::string& path = res.path;
+  struct stat st;
   const std::vector<std::string> parts = SplitComponents(path);
   const bool absolute = path[0] == '/';
   const size_t start = absolute ? 1 : 0;
@@ -174,11 +181,11 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
       if (!looked) {
         const std::string dir = out.empty() ? (absolute ? "/" : ".") : out;
         const Suggestion kept = Suggest(dir, part);
-        const std::string& hint = kept.variant;
-        if (!hint.empty() && lstat(join(out, hint).c_str(), &st) == 0) {
-          use = hint;
+        const std::string& variant = kept.variant;
+        if (!variant.empty() && lstat(join(out, variant).c_str(), &st) == 0) {
+          use = variant;
           looked = true;
-        } else if (kept.fresh && !kept.exact && hint.empty()) {
+        } else if (kept.fresh && !kept.exact && variant.empty()) {
           // Read during the step under way: no such name.
           missing = listedMissing = true;
           res.inFolder = i + 1 == parts.size();
@@ -205,6 +212,13 @@ Resolved Resolve(const std::string& input, bool exactMissing = false) {
     res.kind = lastKind;
   }
   path = out;
+}
+
+// ResolvePath; exactMissing as for ResolveLastName.
+Resolved Resolve(const std::string& input, bool exactMissing = false) {
+  Resolved res;
+  res.path = ToSlashes(input);
+  if (!res.path.empty() && !ResolveLastName(res, exactMissing)) ResolveWalk(res);
   return res;
 }
 
@@ -417,6 +431,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   NoteAdded(FolderOf(dst), BaseName(dst), EntryType::Unknown);
   return true;
 }
+
 
 bool SetFileMode(const std::string& path, unsigned mode) {
   return chmod(ResolvePath(path).c_str(), static_cast<mode_t>(mode)) == 0;

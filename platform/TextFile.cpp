@@ -890,9 +890,9 @@ bool FileRewrite::CommitRound(unsigned mode, bool sync, int round) {
     // stays), as far as this process may give it: else the group alone, else the writer's.
     const uid_t uid = static_cast<uid_t>(existingUid_);
     const gid_t gid = static_cast<gid_t>(existingGid_);
-    const bool given = ::fchown(tempFd_, uid, gid) == 0 ||
-                       ::fchown(tempFd_, static_cast<uid_t>(-1), gid) == 0;
-    (void)given;
+    if (::fchown(tempFd_, uid, gid) != 0 && ::fchown(tempFd_, static_cast<uid_t>(-1), gid) != 0) {
+      // Neither could be given: the file stays the writer's.
+    }
   }
   if (ok && tempMode_ != static_cast<int>(interim)) {
     ok = ::fchmod(tempFd_, interim) == 0;

@@ -139,7 +139,8 @@ bool FileHolds(const std::string& resolvedPath, const std::string& bytes);
 // treats the second as absence would build its output from nothing.
 bool NoSuchFile(int errorNumber);
 
-// Waiting for a file that another process holds: the same attempts and pause as a text-file slot.
+// Waiting for a file that another process holds: the one wait of the suite's text-file slots,
+// whole-file rewrites and settings reads, 30 attempts 500 ms apart.
 constexpr int kHoldAttempts = 30;
 constexpr unsigned kHoldPauseMs = 500;
 // The rounds of a rewrite that puts a new file in place while others make and remove files of

@@ -105,8 +105,8 @@ void ReadToolSettings(ToolContext& ctx) {
   f.kanriPass = v.Get(kAdminPassKey, kAdminPassDefault);
   f.groupPass = v.Get(kMenuGroupPassKey, kMenuGroupPassDefault);
   f.shinkiPass = v.Get(kInvitePassKey, kInvitePassDefault);
-  f.generalPass = v.Get(kGeneralPassKey, kGeneralPassDefault);
-  f.memberPass = v.Get(kMemberPassKey, kMemberPassDefault);
+  f.generalPass = v.Get(foundation::kGroupPassKey, foundation::kGroupPassDefault);
+  f.memberPass = v.Get(foundation::kMemberPassKey, foundation::kMemberPassDefault);
   f.countDomain = v.Get(kCountDomainKey, kCountDomainDefault);
   f.webConfig = v.Get(kWebConfigKey, f.webConfig);
   f.serverAdmin = v.Get(kServerAdminKey, kServerAdminDefault);

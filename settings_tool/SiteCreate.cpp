@@ -54,8 +54,8 @@ bool CheckTourokuSite(ToolContext& ctx, std::string& message) {
 
 std::vector<std::string> PublishedDefaults(const ToolForm& f) {
   const std::pair<const char*, bool> keys[] = {
-      {kGeneralPassKey, f.generalPass == kGeneralPassDefault},
-      {kMemberPassKey, f.memberPass == kMemberPassDefault},
+      {foundation::kGroupPassKey, f.generalPass == foundation::kGroupPassDefault},
+      {foundation::kMemberPassKey, f.memberPass == foundation::kMemberPassDefault},
       {kAdminPassKey, f.kanriPass == kAdminPassDefault},
       {kMenuGroupPassKey, f.groupPass == kMenuGroupPassDefault},
       {kInvitePassKey, f.shinkiPass == kInvitePassDefault}};

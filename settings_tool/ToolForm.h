@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/FieldSplit.h"
+#include "foundation/SetupFile.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace settings_tool {
@@ -19,10 +20,7 @@ constexpr const char* kMenuGroupPassKey = "MENU_GROUP_PASS";   // admin-menu gro
 constexpr const char* kMenuGroupPassDefault = "むぎのーた";
 constexpr const char* kInvitePassKey = "INVITE_PASS";          // invitation key
 constexpr const char* kInvitePassDefault = "ゆれそ";
-constexpr const char* kGeneralPassKey = "GROUP_PASS";          // general group key of new sites
-constexpr const char* kGeneralPassDefault = "そらのしずく";
-constexpr const char* kMemberPassKey = "MEMBER_PASS";          // shown on a new site's about page
-constexpr const char* kMemberPassDefault = "かぜのこ";
+// GROUP_PASS and MEMBER_PASS, which Ombrane reads too, are in foundation/SetupFile.h.
 // The line of count.cfg that starts its host list.
 constexpr const char* kCountDomainKey = "COUNT_DOMAIN";
 constexpr const char* kCountDomainDefault = "www.example.jp";
@@ -39,12 +37,12 @@ struct ToolForm {
   bool ckIP = false;
   std::string memoKanri = "127.0.0.1";  // lines joined by CR LF
   // Site tab.
-  std::string site = "NS", siteName, startURL;
+  std::string site = "NS", siteName;
   std::string kanriID = "管理人", kanriPass, kanriSite = "dm";
   std::string group = "ファーンキャッスル", groupPass;
   std::string shinki = "新規入会", shinkiPass;
-  std::string generalPass = kGeneralPassDefault;
-  std::string memberPass = kMemberPassDefault;  // Ombrane's, read here only to see it was set
+  std::string generalPass = foundation::kGroupPassDefault;
+  std::string memberPass = foundation::kMemberPassDefault;  // Ombrane's, read here only to see it was set
   // Web server tab.
   int server = 0;  // 1: Apache
   std::string webConfig;

@@ -61,7 +61,7 @@ void CopyMultiBoardPages(OmbraneRun& r, const std::string& siteUser) {
 }
 
 void SetVmNewLevels(OmbraneRun& r) {
-  r.curLevel = LevelOf(r, 258);
+  r.curLevel = LevelOf(r, site_field::NewThreadLevel);
   r.curExec = r.curLevel;
   r.LogF("vmnew:curLevel:%d curExec:%d", r.curLevel, r.curExec);
 }
@@ -122,8 +122,8 @@ bool BBSSetup(OmbraneRun& r, int entryNumber, const std::string& siteUser,
     } else {
       r.Log("Not Found " + path);
     }
-    r.Log("賛否(sanpi)：" + r.ArSite[259]);
-    if (r.ArSite[259] != "1") {
+    r.Log("賛否(sanpi)：" + r.ArSite[site_field::VoteSwitch]);
+    if (r.ArSite[site_field::VoteSwitch] != "1") {
       modelOutput = entry + "SO";
       r.Log("EntryO: " + modelOutput);
     }
@@ -177,10 +177,14 @@ void ChangeMailTransName(OmbraneRun& r, const std::string& siteUser) {
     const char* title;
   } kEntries[2] = {{33, "メール転送設定"}, {82, "メール転送設定(管理者用)"}};
   for (const auto& e : kEntries) {
-    r.curLevel = LevelOf(r, 161);
+    // The mail-transfer settings are the sixth member entry: its level, group key and flag.
+    constexpr int kMailEntry = 5;
+    r.curLevel = LevelOf(r, site_field::FirstMemberEntryLevel + kMailEntry);
     r.curTitle = e.title;
     std::string message;
-    if (!BBSSetup(r, e.entry, siteUser, r.ArSite[121], r.ArSite[131], message)) r.Log(message);
+    if (!BBSSetup(r, e.entry, siteUser, r.ArSite[site_field::FirstMemberEntryKey + kMailEntry],
+                  r.ArSite[site_field::FirstMemberEntryFlags + kMailEntry], message))
+      r.Log(message);
   }
 }
 

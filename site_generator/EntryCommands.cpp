@@ -106,7 +106,7 @@ bool CGISetup(OmbraneRun& r, bool reload, const std::string& siteUser, std::stri
   try {
     for (size_t b = 0; b < 15; ++b) {
       const ContentBlock& block = kContentBlocks[b];
-      bool shown = A[block.positionField] != "非表示" || (b == 3 && A[200] == "1");
+      bool shown = A[block.positionField] != "非表示" || (b == 3 && A[site_field::FirstWriteGroupAuth] == "1");
       if (!shown) continue;
       r.Log(block.logText);
       r.curTitle = A[block.titleField] + block.titleSuffix;

@@ -199,7 +199,7 @@ void OutputLine(Copy& c, CopyLine& line) {
   line.Replace("lightblue", foundation::EscapeAttr(c.Setting(6), true));
   if (c.kind == 5) {
     if (line.Holds("賛意投票") || line.Holds("賛否投票"))
-      line.Whole([&](std::string& text) { ExchangeSanpi(r.ArSite[259], text); });
+      line.Whole([&](std::string& text) { ExchangeSanpi(r.ArSite[site_field::VoteSwitch], text); });
     if (line.Holds("<TREE>") && r.ArSite[site_field::EntryDuplication] != "on") line = CopyLine("");
   }
 }
@@ -225,9 +225,9 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
 
   if (c.kind == 5) {
     if (line.Holds("Drevlin"))
-      line.Whole([&](std::string& text) { ExchangeThreadNum(A[219], text); });
+      line.Whole([&](std::string& text) { ExchangeThreadNum(A[site_field::ThreadNumber], text); });
     if (line.Holds("賛意投票") || line.Holds("賛否投票"))
-      line.Whole([&](std::string& text) { ExchangeSanpi(A[259], text); });
+      line.Whole([&](std::string& text) { ExchangeSanpi(A[site_field::VoteSwitch], text); });
     if (!A[257].empty()) {
       line.ReplaceText("NSN0001", A[257]);
       line.ReplaceText("NS0001", A[257]);
@@ -276,7 +276,7 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
   line.ReplaceText("$GSIZE", A[247]);
   line.ReplaceText("$HEADER", r.curTitle);
   line.ReplaceText("$CLASS", A[site_field::NewMemberLevel]);
-  line.ReplaceText("$SCLASS", A[188]);
+  line.ReplaceText("$SCLASS", A[site_field::FirstContentLevel + 4]);
   if (line.Holds("$MSGCLASS")) {
     bool direct = ChangeUserLevel(r, A[site_field::NewMemberLevel]) < r.curLevel;
     line.Replace("$MSGCLASS",
@@ -463,7 +463,6 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
   }
   // The copy replaces the old definition as a whole: a failed write leaves the old one. Like the
   // pages, a definition is made again from its model, so it skips the flush to disk.
-  std::string writeError;
   if (!WriteGenerated(r, target, out)) {
     message = "Cannot Write :" + foundation::EscapeHtml(target);
     r.Log(message);

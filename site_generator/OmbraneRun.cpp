@@ -124,13 +124,6 @@ bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& t
   return CopyRunFile(r, from, to, failIfExists, static_cast<int>(foundation::kPasswordFileMode));
 }
 
-bool MakeRunDir(OmbraneRun& r, const std::string& dir) {
-  if (r.Faulted()) return false;
-  if (platform::MakeDir(dir)) return true;
-  r.NoteFault("Cannot Create : " + foundation::EscapeHtml(dir), foundation::EscapeHtml(dir));
-  return false;
-}
-
 bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& line) {
   if (r.Faulted()) return false;
   platform::TextFile file;

@@ -31,10 +31,9 @@ struct SiteTypeEntry {
   std::string name, text, model;
 };
 
-// One CGI of CGIAll.dat / CGISet.dat.
+// One CGI of CGIAll.dat / CGISet.dat (fields 5 and 6 of its line are read by nobody).
 struct CGIRecord {
-  std::string name, description, entry, outputEntry, field5;
-  std::int16_t field6 = 0;
+  std::string name, description, entry, outputEntry;
   std::string authentication;
 };
 
@@ -96,7 +95,6 @@ struct OmbraneRun {
 
   // Settings of SetupX.dat.
   std::string host, html_start, pgmExec, glRecNoFormat = "%4.4d";
-  bool setupRead = false;
   std::string groupPassword, memberPassword;  // built-in passwords, now settings
   std::string rssRights;                      // the rights line of the sites' feeds
 
@@ -201,8 +199,6 @@ bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode = -1);
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
                     bool failIfExists);
-// Makes a folder (its parent must exist).
-bool MakeRunDir(OmbraneRun& r, const std::string& dir);
 // Appends one line (CR LF added), creating the file when it is missing.
 bool AppendRunLine(OmbraneRun& r, const std::string& path, const std::string& line);
 bool RemoveRunFile(OmbraneRun& r, const std::string& path);

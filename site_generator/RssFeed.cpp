@@ -80,8 +80,8 @@ std::string XmlText(const std::string& text) {
   return out;
 }
 
-// "yyyy/mm/dd hh:nn:ss" (the time, or its seconds, may be missing) as a W3C date-time with the
-// fixed offset of the installation; false when the text is no date.
+// "yyyy/mm/dd hh:nn:ss" (the time, or its seconds, may be missing) as the fields of a date;
+// false when the text is no date.
 bool ReadDateTime(const std::string& text, platform::LocalTime& t) {
   t = platform::LocalTime{};
   std::string s = foundation::jTrim(text);
@@ -111,6 +111,10 @@ bool ReadDateTime(const std::string& text, platform::LocalTime& t) {
 
 }  // namespace
 
+// Japan time, whatever zone the server is set to: the service and its members are in Japan, and
+// the dates of a site's records are written in Japan time without a zone, so the feed states
+// that offset rather than the server's. The time of writing (platform::Now) is the server's
+// local time: a server of the service runs on Japan time (TZ=Asia/Tokyo) for its records too.
 std::string W3CDate(const platform::LocalTime& t) {
   return foundation::Format("%4.4d-%2.2d-%2.2dT%2.2d:%2.2d:%2.2d+09:00", t.year, t.month, t.day,
                             t.hour, t.minute, t.second);
@@ -217,7 +221,7 @@ bool ReadItem(OmbraneRun& r, const std::string& line, int count, RssItem& item) 
   r.Log("ymd..:" + dateText);
   if (!ReadDateTime(dateText, t)) {
     r.Log("ERROR: " + dateText);
-    t = platform::LocalTime{1899, 12, 30, 0, 0, 0, 0, 0};
+    t = platform::LocalTime{1899, 12, 30, 0, 0, 0, 0};
   }
   item.date = W3CDate(t);
   return true;

@@ -177,7 +177,7 @@ bool CheckSiteType(OmbraneRun& r, const std::string& modelSiteUser, const std::s
     r.Log(message);
     return false;
   }
-  A[167] = A[168] = A[271] = "1";
+  A[site_field::TopMenuShown] = A[site_field::LeftMenuShown] = A[site_field::TitleStyle] = "1";
   if (A[site_field::NewMemberLevel].empty()) A[site_field::NewMemberLevel] = "9";
   if (A[site_field::MemberPages].empty()) A[site_field::MenuSwitch] = "1";
   if (A[site_field::FontSize].empty()) A[site_field::FontSize] = "100%";

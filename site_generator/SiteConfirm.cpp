@@ -8,6 +8,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "site_generator/MenuBuffer.h"
+#include "site_generator/SiteFields.h"
 #include "site_generator/SiteRegisters.h"
 #include "site_generator/SiteTables.h"
 
@@ -40,27 +41,29 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   AddPgmEntryLine(r, "</Font>");
   AddPgmEntryLine(r, "<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">");
 
-  int type = ToNumber(A[6], 0);
-  std::string typeName = A[6];
+  int type = ToNumber(A[site_field::SiteType], 0);
+  std::string typeName = A[site_field::SiteType];
   if (type > 0 && type < static_cast<int>(r.arSiteType.size())) typeName = r.arSiteType[type].name;
   AddPgmEntryLine(r, Around("<tr><th rowspan=3 width=90>", Link(r, 12, siteKey), "サイトのタイプ</a></th>"));
   AddPgmEntryLine(r, "<td width=100>サイトタイプ</td>");
   AddPgmEntryLine(r, Cell(typeName));
 
-  if (A[38].empty()) A[38] = A[9];
-  if (A[8].empty()) A[8] = A[9];
+  if (A[site_field::PageTitle].empty()) A[site_field::PageTitle] = A[site_field::SiteName];
+  if (A[site_field::Heading].empty()) A[site_field::Heading] = A[site_field::SiteName];
   AddPgmEntryLine(r, "<tr><td>サイト名称</td>");
-  AddPgmEntryLine(r, Cell(A[8]));
+  AddPgmEntryLine(r, Cell(A[site_field::Heading]));
   AddPgmEntryLine(r, foundation::Format("<tr><td>%s</td>", "サイト説明"));
-  AddPgmEntryLine(r, Cell(A[10]));
+  AddPgmEntryLine(r, Cell(A[site_field::AboutText]));
 
   AddPgmEntryLine(r, Around("<tr><th rowspan=5>", Link(r, 20, siteKey), "管理者情報</a></th>"));
   AddPgmEntryLine(r, "<td>管理者名</td>");
-  AddPgmEntryLine(r, Cell(A[11]));
+  AddPgmEntryLine(r, Cell(A[site_field::AdminNickname]));
   AddPgmEntryLine(r, "<tr><td>パスワード</td>");
   AddPgmEntryLine(r, Cell(kMask));
   AddPgmEntryLine(r, "<tr><td>メールアドレス</td>");
-  AddPgmEntryLine(r, Around("<td bgcolor=\"white\"  colspan=2>", FilledText() + PageValue::Text(A[13]), "</td></tr>"));
+  AddPgmEntryLine(r,
+                  Around("<td bgcolor=\"white\"  colspan=2>",
+                         FilledText() + PageValue::Text(A[site_field::AdminMail]), "</td></tr>"));
   AddPgmEntryLine(r, "<tr><td>ホームページ</td>");
   AddPgmEntryLine(r, Cell(""));
   AddPgmEntryLine(r, "<tr><td>プロファイル</td>");
@@ -68,23 +71,26 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
 
   AddPgmEntryLine(r, Around("<tr><th rowspan=3>", Link(r, 50, siteKey),
                             "開始ページ</a></th><td>デザイン</td><td bgcolor=white colspan=2>"));
-  r.Log("modelsite:" + A[57]);
-  r.Log("pattern  :" + A[37]);
+  r.Log("modelsite:" + A[site_field::ModelSite]);
+  r.Log("pattern  :" + A[site_field::ColourPattern]);
   std::string design;
-  if (foundation::jLength(A[57]) >= 3 || !IsNumber(A[37])) {
+  if (foundation::jLength(A[site_field::ModelSite]) >= 3 ||
+      !IsNumber(A[site_field::ColourPattern])) {
     design = "配色は、モデルサイトをコピー";
   } else {
-    int n = ToNumber(A[37], 0);
+    int n = ToNumber(A[site_field::ColourPattern], 0);
     design = foundation::Format("配色パターン: %s<br>", (n >= 1 && n <= 8) ? kPatternNames[n] : "");
   }
   r.Log("haishoku : val:" + design);
   AddPgmEntryLine(r, foundation::Format("%s</td></tr>", design.c_str()));
   AddPgmEntryLine(r, "<tr><td>トップメニュー</td>");
-  AddPgmEntryLine(r, foundation::Format("<td colspan=2 bgcolor=white>%s</td></tr>",
-                         A[167] == "1" ? "表示する" : "表示しない"));
+  AddPgmEntryLine(
+      r, foundation::Format("<td colspan=2 bgcolor=white>%s</td></tr>",
+                            A[site_field::TopMenuShown] == "1" ? "表示する" : "表示しない"));
   AddPgmEntryLine(r, "<tr><td>左側メニュー</td>");
-  AddPgmEntryLine(r, foundation::Format("<td colspan=2 bgcolor=white>%s</td></tr>",
-                         A[168] == "1" ? "表示する" : "表示しない"));
+  AddPgmEntryLine(
+      r, foundation::Format("<td colspan=2 bgcolor=white>%s</td></tr>",
+                            A[site_field::LeftMenuShown] == "1" ? "表示する" : "表示しない"));
 
   std::vector<std::string> keys;
   std::string keyMessage;

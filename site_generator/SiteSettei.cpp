@@ -36,8 +36,8 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   r.Log(path);
   // Defaults first, so a run without settings goes on with them.
   r.arPath[3] = "Ulvard.exe";
-  r.groupPassword = kGroupPassDefault;
-  r.memberPassword = kMemberPassDefault;
+  r.groupPassword = foundation::kGroupPassDefault;
+  r.memberPassword = foundation::kMemberPassDefault;
   r.rssRights = kRssRightsDefault;
   std::vector<std::string> lines;
   bool ok = ReadTextLines(r, path, lines);
@@ -57,8 +57,8 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
     if (key == "HOST") r.host = value;
     else if (key == "DEFAULT") r.html_start = value;
     else if (key == "PGM") r.arPath[3] = value;
-    else if (key == kGroupPassKey) r.groupPassword = value;
-    else if (key == kMemberPassKey) r.memberPassword = value;
+    else if (key == foundation::kGroupPassKey) r.groupPassword = value;
+    else if (key == foundation::kMemberPassKey) r.memberPassword = value;
     else if (key == kRssRightsKey) r.rssRights = value;
   }
   if (ok) r.Log("name_pgm: " + r.arPath[3]);
@@ -66,7 +66,6 @@ bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message
   r.glRecNoFormat = r.arPath[3] == "Kelm.exe" ? "%5.5d" : "%4.4d";
   bool fromNs = !r.user_ns.empty();
   r.user_protext = fromNs ? r.user_ns : "dm";
-  r.setupRead = ok;
   if (!ok) return false;
   r.Log("pgmExec:" + r.pgmExec);
   r.Log("user_dn:dm");

@@ -9,14 +9,9 @@
 
 namespace site_generator {
 
-// Settings keys that hold the built-in passwords, with the literals as defaults.
-constexpr const char* kGroupPassKey = "GROUP_PASS";
-constexpr const char* kGroupPassDefault = "そらのしずく";
 // The rights line of every site's feeds.
 constexpr const char* kRssRightsKey = "RSS_RIGHTS";
 constexpr const char* kRssRightsDefault = "All rights reserved.";
-constexpr const char* kMemberPassKey = "MEMBER_PASS";
-constexpr const char* kMemberPassDefault = "かぜのこ";
 
 bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message);
 bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message);

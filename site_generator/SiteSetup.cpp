@@ -147,8 +147,6 @@ bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& m
     c.description = FixedField(FieldOf(f, 2), 41);
     c.entry = FixedField(FieldOf(f, 3), 21);
     c.outputEntry = FixedField(FieldOf(f, 4), 21);
-    c.field5 = FixedField(FieldOf(f, 5), 21);
-    c.field6 = static_cast<std::int16_t>(ToNumber(FieldOf(f, 6), 0));
     c.authentication = FixedField(FieldOf(f, 7), 21);
     r.arCGI.push_back(c);
     ++r.glCGICount;

@@ -1,5 +1,4 @@
 #include "site_generator/StartPage.h"
-#include "site_generator/SiteFields.h"
 
 #include <cstring>
 #include <exception>
@@ -18,6 +17,7 @@
 #include "site_generator/EntryCopy.h"
 #include "site_generator/MenuBuffer.h"
 #include "site_generator/SideMenu.h"
+#include "site_generator/SiteFields.h"
 #include "site_generator/SiteSetup.h"
 #include "site_generator/TopMenu.h"
 
@@ -254,10 +254,15 @@ void PrependFragment(FilledText& line, const FilledText& fragment) {
 // when the site sets either: whatever followed the tag's ">" is dropped.
 bool DesignTopMenuTag(OmbraneRun& r, FilledText& line) {
   const auto& A = r.ArSite;
-  if (!IsSet(A[272]) && !IsSet(A[279])) return false;
+  if (!IsSet(A[site_field::TopMenuBackground]) && !IsSet(A[site_field::TopMenuBackgroundImage]))
+    return false;
   FilledText style;
-  if (IsSet(A[272])) style = " BACKGROUND-COLOR:" + PageValue::Css(A[272], CssKind::kColour) + ";";
-  if (IsSet(A[279])) style = style + " " + ImageStyle(r, A[279]);
+  if (IsSet(A[site_field::TopMenuBackground]))
+    style =
+        " BACKGROUND-COLOR:" + PageValue::Css(A[site_field::TopMenuBackground], CssKind::kColour) +
+        ";";
+  if (IsSet(A[site_field::TopMenuBackgroundImage]))
+    style = style + " " + ImageStyle(r, A[site_field::TopMenuBackgroundImage]);
   CutBefore(line, ">");
   FilledText tag(" style=\"$\">");
   tag.Replace("$", style);
@@ -297,7 +302,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
     return PageValue::Text(piece);
   });
   L.Replace("$MIDASHI", [&] { return Midashi(r); });
-  if (L.Has("$LOGIN") && A[167] == "0") return false;
+  if (L.Has("$LOGIN") && A[site_field::TopMenuShown] == "0") return false;
   bool rightMenu = r.mbSitePos == "右側メニュー" || r.blRightMenu;
   if (L.Has("<!-- _RMENU")) {
     line = FilledText(rightMenu ? "<!-- _RMENU_OK -->" : "<!-- _RMENU_NG -->");
@@ -309,10 +314,12 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
   }
   if (L.Has("class=main")) {
     if (rightMenu) L.Rewrite("class=mainall", "class=main");
-    if (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))) return false;
+    if (A[site_field::LeftMenuShown] == "0" ||
+        (A[site_field::LeftMenuShown] == "2" && IsPublicPage(r, s.page)))
+      return false;
   }
-  if (L.Has("class=content") &&
-      (A[168] == "0" || (A[168] == "2" && IsPublicPage(r, s.page))))
+  if (L.Has("class=content") && (A[site_field::LeftMenuShown] == "0" ||
+                                 (A[site_field::LeftMenuShown] == "2" && IsPublicPage(r, s.page))))
     return false;
   if (L.Has("class=column")) L.Rewrite("side", "bottom");
   if (!s.topPage) return true;
@@ -322,15 +329,18 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
     // Both stand in a tag after its name ("<BODY$BACKGROUND>"): each attribute brings the blank
     // that parts it from the name, and its value is quoted and escaped, so a blank or a quote
     // in a setting cannot open an attribute of its own.
-    if (r.blMobile) return " bgcolor=\"" + PageValue::Css(A[30], CssKind::kColour) + "\"";
-    if (IsSet(A[278])) return " BackGround=\"" + PageValue::Address(ImageAddress(r, A[278])) + "\"";
+    if (r.blMobile)
+      return " bgcolor=\"" + PageValue::Css(A[site_field::FirstColour], CssKind::kColour) + "\"";
+    if (IsSet(A[site_field::TitleBackgroundImage]))
+      return " BackGround=\"" +
+             PageValue::Address(ImageAddress(r, A[site_field::TitleBackgroundImage])) + "\"";
     return FilledText();
   });
-  L.Replace("$HAIKEI-TITLE", [&] { return ImageStyle(r, A[278]); });
-  L.Replace("$HAIKEI-SIDE", [&] { return ImageStyle(r, A[280]); });
-  L.Replace("$HAIKEI-HONTAI", [&] { return ImageStyle(r, A[281]); });
+  L.Replace("$HAIKEI-TITLE", [&] { return ImageStyle(r, A[site_field::TitleBackgroundImage]); });
+  L.Replace("$HAIKEI-SIDE", [&] { return ImageStyle(r, A[site_field::SideBackgroundImage]); });
+  L.Replace("$HAIKEI-HONTAI", [&] { return ImageStyle(r, A[site_field::BodyBackgroundImage]); });
   if (L.Has("class=com") && DesignTopMenuTag(r, line)) L.Changed();
-  if (L.Has("$LOGIN") && A[274] == "1") return false;
+  if (L.Has("$LOGIN") && A[site_field::TopMenuTable] == "1") return false;
   // The colour settings land in style attributes: only a colour passes there.
   auto colour = [&](int field, int image) {
     return IsSet(A[image]) ? PageValue::Css(std::string(), CssKind::kColour)
@@ -340,25 +350,30 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
   L.Replace("$BGCOLOR-MENU", [&] { return colour(33, 279); });
   L.Replace("$BGCOLOR-HONBUN", [&] { return colour(34, 281); });
   if (L.Has("$FONT-TITLE")) {
-    line.Replace("$FONT-TITLE", PageValue::Text(A[32]));
-    if (IsSet(A[31]) && A[271] != "0") {
+    line.Replace("$FONT-TITLE", PageValue::Text(A[site_field::HeadingColour]));
+    if (IsSet(A[site_field::TitleImage]) && A[site_field::TitleStyle] != "0") {
       FilledText size;
-      if (IsSet(A[276]))
-        size = "width=\"" + PageValue::Text(A[276]) + "\" height=\"" + PageValue::Text(A[277]) + "\"";
-      PrependFragment(line, "<a href=\"" + PageValue::Address(A[14]) + "\" target=_top><img src=\"" +
-                                PageValue::Address(A[31]) + "\" border=0 " + size + "></a>");
+      if (IsSet(A[site_field::TitleImageWidth]))
+        size = "width=\"" + PageValue::Text(A[site_field::TitleImageWidth]) + "\" height=\"" +
+               PageValue::Text(A[site_field::TitleImageHeight]) + "\"";
+      PrependFragment(line, "<a href=\"" + PageValue::Address(A[site_field::StartUrl]) +
+                                "\" target=_top><img src=\"" +
+                                PageValue::Address(A[site_field::TitleImage]) + "\" border=0 " +
+                                size + "></a>");
       if (line.Holds("<br>")) TableForm(line);
     }
     L.Changed();
   }
-  L.Replace("$FONT-MENU", [&] { return PageValue::Text(A[35]); });
-  L.Replace("$FONT-HONBUN", [&] { return PageValue::Text(A[36]); });
+  L.Replace("$FONT-MENU", [&] { return PageValue::Text(A[site_field::MenuTextColour]); });
+  L.Replace("$FONT-HONBUN", [&] { return PageValue::Text(A[site_field::BodyFontColour]); });
   L.Replace("$FTSIZE", [&] {
-    return Holds(A[77], "%") ? PageValue::Css(A[77], CssKind::kLength) : PageValue{foundation::ValueKind::kBuilt, "90%"};
+    return Holds(A[site_field::FontSize], "%")
+               ? PageValue::Css(A[site_field::FontSize], CssKind::kLength)
+               : PageValue{foundation::ValueKind::kBuilt, "90%"};
   });
   if (L.Has("$HONBUN")) {
     // The body text is the site's HTML: it passes the tag filter where the page puts it.
-    L.Replace("$HONBUN", [&] { return PageValue::Html(A[10], kBodyTagLevel); });
+    L.Replace("$HONBUN", [&] { return PageValue::Html(A[site_field::AboutText], kBodyTagLevel); });
     body = true;
   }
   L.Replace("$DATE", [&] { return TodayText(); });
@@ -622,16 +637,16 @@ bool MakeStartPage(OmbraneRun& r, const std::string& site, std::string& msg) {
 bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg) {
   auto& A = r.ArSite;
   r.Log(".SetStartDesign : " + pattern);
-  r.Log("モデルサイト:" + A[57]);
-  if (foundation::jLength(A[57]) >= 4) {
+  r.Log("モデルサイト:" + A[site_field::ModelSite]);
+  if (foundation::jLength(A[site_field::ModelSite]) >= 4) {
     r.Log("★ 既存サイトのコピー　処理不可");
     return false;
   }
   int n = ToNumber(pattern, 1);
   if (n > 9 || n < 0) return false;
   r.Log(kPatternNames[n]);
-  A[38] = A[9];
-  A[8] = A[9];
+  A[site_field::PageTitle] = A[site_field::SiteName];
+  A[site_field::Heading] = A[site_field::SiteName];
   std::string path = r.DataPath("dm", "Haishoku.dat");
   std::vector<std::string> lines;
   if (!ReadTextLines(r, path, lines)) {

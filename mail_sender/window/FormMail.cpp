@@ -31,8 +31,6 @@ std::unique_ptr<platform::SettingsStore> Store() { return platform::OpenUserSett
 
 }  // namespace
 
-std::string WindowSettingsFile() { return Store()->Location(); }
-
 FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
     : QMainWindow(parent), run_(run), quit_(std::move(quit)) {
   // exit, not quit: quit closes the windows first, and a close would store the window values,

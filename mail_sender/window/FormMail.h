@@ -49,9 +49,6 @@ class FormMail : public QMainWindow {
   QTimer* timerExit_ = nullptr;
 };
 
-// The file of the per-user store that keeps the window values.
-std::string WindowSettingsFile();
-
 // An interactive run from start to end: the window, minimized, until the user or the timer ends it.
 int RunInteractive(int argc, char** argv);
 // What the interactive run gives its application: Qt's own Japanese texts for the standard

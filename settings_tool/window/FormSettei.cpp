@@ -89,7 +89,7 @@ namespace {
 // Centres its dialog again once the dialog is shown: a message box takes its final size only then.
 class CentreWhenShown : public QObject {
  public:
-  CentreWhenShown(Centre where) : where_(where) {}
+  explicit CentreWhenShown(Centre where) : where_(where) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ShowToParent) Place(*static_cast<QWidget*>(watched), where_);
     return false;
@@ -150,23 +150,101 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   pages_ = new QTabWidget(this);
   pages_->setObjectName("PageCon");
 
-  // システム
-  auto* sys = new QWidget;
-  auto* sysForm = new QFormLayout(sys);
-  editSysRoot_ = Edit("EditSysRoot", sys);
+  BuildSystemTab();
+  BuildSiteTab();
+  BuildServerTab();
+  BuildCounterTab();
+  BuildListTab();
+  AddMaintenanceRows();
+
+  auto* central = new QWidget(this);
+  auto* centralBox = new QVBoxLayout(central);
+  centralBox->addWidget(pages_);
+  saveButton_ = new QPushButton(U(u8"設定保存(&S)"), central);
+  saveButton_->setObjectName("BtSetteiHozon");
+  // Hidden on some tabs, it keeps its room, so the pages keep theirs.
+  QSizePolicy keep = saveButton_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  saveButton_->setSizePolicy(keep);
+  centralBox->addWidget(saveButton_);
+  setCentralWidget(central);
+  statusBar()->showMessage(QString());
+
+  QAction* closeItem = menuBar()->addAction(U(u8"閉じる(&C)"));
+  QMenu* settings = menuBar()->addMenu(U(u8"設定(&E)"));
+  QAction* readItem = settings->addAction(U(u8"読込(&R)"));
+  toolMenu_ = menuBar()->addMenu(U(u8"ツール(&T)"))->menuAction();
+  QMenu* debug = menuBar()->addMenu(U(u8"Debug(&D)"));
+  debugMenu_ = debug->menuAction();
+  initItem_ = debug->addAction(U(u8"初期化(&I)"));
+  initItem_->setCheckable(true);
+  QAction* memoItem = debug->addAction(U(u8"Memo(&M)"));
+
+  connect(closeItem, &QAction::triggered, this, &QWidget::close);
+  connect(readItem, &QAction::triggered, this, &FormSettei::R1Click);
+  connect(memoItem, &QAction::triggered, memo_, &QWidget::show);
+  connect(saveButton_, &QPushButton::clicked, this, &FormSettei::BtSetteiHozonClick);
+  connect(pages_, &QTabWidget::currentChanged, this, &FormSettei::PageConChange);
+
+  textBoxes_ = {{editSysRoot_, "Root"},
+                {editBin_, U(u8"実行パス")},
+                {editUser_, U(u8"ユーザーパス")},
+                {editHTML_, "HTML"},
+                {editHost_, "Host"},
+                {memoKanri_, U(u8"IPアドレス、ドメインの限定")},
+                {editSite_, U(u8"サイトＩＤ")},
+                {editSiteName_, U(u8"名称")},
+                {editStartURL_, "URL"},
+                {editKanriID_, U(u8"管理者")},
+                {editKanriPass_, Q(PasswordCaption("KanriPass"))},
+                {editKanriSite_, U(u8"管理者サイト")},
+                {editGroupPass_, Q(PasswordCaption("GroupPass"))},
+                {editShinkiPass_, Q(PasswordCaption("ShinkiPass"))},
+                {editWebConfig_, U(u8"設定ファイル")},
+                {memoHostList_, U(u8"カウンター設定")},
+                {chSite_, U(u8"サイト一覧 サイトＩＤ")},
+                {chAdmin_, U(u8"サイト一覧 管理者")},
+                {chName_, U(u8"サイト一覧 名称")},
+                {chProduct_, U(u8"サイト一覧 製品")},
+                {chDate_, U(u8"サイト一覧 年月日")},
+                {chComment_, U(u8"サイト一覧 コメント")},
+                {editPGM_, "PGM"},
+                {editEditor_, U(u8"エディタ")}};
+
+  // Start-up values: the tool's settings, then the per-user store.
+  ReadToolSettings(ctx_);
+  LoadUserValues(*store_, sealer_, ctx_.form);
+  initItem_->setChecked(ctx_.form.ckInit);
+  move(ctx_.form.left, ctx_.form.top);
+  Scatter();
+  setWindowTitle(U(u8"ファーンキャッスル　設定画面　"));
+  FitWindow();
+  std::string unopened = UnopenedMessage(ctx_.form);
+  if (!unopened.empty()) {
+    ctx_.Trace(unopened);
+    Status(unopened);
+  }
+}
+
+// The system tab: the installation root, the program and user paths, the host and the limits of
+// the administration menu's access.
+void FormSettei::BuildSystemTab() {
+  sys_ = new QWidget;
+  sysForm_ = new QFormLayout(sys_);
+  editSysRoot_ = Edit("EditSysRoot", sys_);
   editSysRoot_->installEventFilter(this);
-  auto* rootButton = new QPushButton(U(u8"システム・フォルダー"), sys);
+  auto* rootButton = new QPushButton(U(u8"システム・フォルダー"), sys_);
   rootButton->setObjectName("Button1");
   auto* rootRow = new QHBoxLayout;
   rootRow->addWidget(editSysRoot_);
   rootRow->addWidget(rootButton);
-  sysForm->addRow("Root", rootRow);
-  editBin_ = Edit("EditBin", sys);
-  editUser_ = Edit("EditUser", sys);
-  editVK_ = Edit("EditVK", sys);
+  sysForm_->addRow("Root", rootRow);
+  editBin_ = Edit("EditBin", sys_);
+  editUser_ = Edit("EditUser", sys_);
+  editVK_ = Edit("EditVK", sys_);
   editVK_->setText("vk");
   editVK_->setEnabled(false);
-  editUsr_ = Edit("EditUsr", sys);
+  editUsr_ = Edit("EditUsr", sys_);
   editUsr_->setText("Usr");
   editUsr_->setEnabled(false);
   auto* binRow = new QHBoxLayout;
@@ -175,16 +253,16 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   auto* userRow = new QHBoxLayout;
   userRow->addWidget(editUser_);
   userRow->addWidget(editUsr_);
-  sysForm->addRow(U(u8"実行パス"), binRow);
-  sysForm->addRow(U(u8"ユーザーパス"), userRow);
-  auto* hostGroup = new QGroupBox(U(u8"ホストの条件"), sys);
+  sysForm_->addRow(U(u8"実行パス"), binRow);
+  sysForm_->addRow(U(u8"ユーザーパス"), userRow);
+  auto* hostGroup = new QGroupBox(U(u8"ホストの条件"), sys_);
   auto* hostForm = new QFormLayout(hostGroup);
   editHTML_ = Edit("EditHTML", hostGroup);
   editHost_ = Edit("EditHost", hostGroup);
   hostForm->addRow("HTML", editHTML_);
   hostForm->addRow("Host", editHost_);
-  sysForm->addRow(hostGroup);
-  auto* accessGroup = new QGroupBox(U(u8"管理メニューへのアクセス制限"), sys);
+  sysForm_->addRow(hostGroup);
+  auto* accessGroup = new QGroupBox(U(u8"管理メニューへのアクセス制限"), sys_);
   auto* accessBox = new QVBoxLayout(accessGroup);
   ckIP_ = new QCheckBox(U(u8"管理者メニューの利用制限を行う"), accessGroup);
   ckIP_->setObjectName("CkIP");
@@ -195,10 +273,21 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   ipBox->addWidget(memoKanri_);
   accessBox->addWidget(ckIP_);
   accessBox->addWidget(ipGroup_);
-  sysForm->addRow(accessGroup);
-  pages_->addTab(sys, U(u8"システム"));
+  sysForm_->addRow(accessGroup);
+  pages_->addTab(sys_, U(u8"システム"));
 
-  // サイトの設定
+  connect(rootButton, &QPushButton::clicked, this, &FormSettei::Button1Click);
+  connect(ckIP_, &QCheckBox::toggled, this, [this] { CkIPClick(); });
+  connect(editHost_, &QLineEdit::textChanged, this, [this] { EditSiteChange(); });
+  connect(editSysRoot_, &QLineEdit::textEdited, this, [this](const QString& root) {
+    Gather();
+    EditSysRootChange(ctx_.form, S(root));
+    Scatter();
+  });
+}
+
+// The site tab: the new site, its administrator and the passwords of its menus and invitations.
+void FormSettei::BuildSiteTab() {
   auto* sitePage = new QWidget;
   auto* siteForm = new QFormLayout(sitePage);
   editSite_ = Edit("EditSite", sitePage);
@@ -249,7 +338,19 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   siteForm->addRow(inviteGroup);
   pages_->addTab(sitePage, U(u8"サイトの設定"));
 
-  // HTTPサーバー
+  connect(btSite_, &QPushButton::clicked, this, &FormSettei::BtSiteClick);
+  connect(btBrowser_, &QPushButton::clicked, this, &FormSettei::SpeedButton1Click);
+  connect(editSite_, &QLineEdit::textChanged, this, [this] { EditSiteChange(); });
+  // The admin-menu group password follows the administrator password as it is typed.
+  connect(editKanriPass_, &QLineEdit::textEdited, editGroupPass_, &QLineEdit::setText);
+  // A stored password that did not open counts as given again once its box is typed in.
+  connect(editKanriPass_, &QLineEdit::textEdited, this, [this] { Retyped({"KanriPass", "GroupPass"}); });
+  connect(editGroupPass_, &QLineEdit::textEdited, this, [this] { Retyped({"GroupPass"}); });
+  connect(editShinkiPass_, &QLineEdit::textEdited, this, [this] { Retyped({"ShinkiPass"}); });
+}
+
+// The web-server tab: the server, its configuration file and the listing of what it serves.
+void FormSettei::BuildServerTab() {
   auto* serverPage = new QWidget;
   auto* serverBox = new QVBoxLayout(serverPage);
   comboServer_ = new QComboBox(serverPage);
@@ -274,7 +375,13 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   serverBox->addWidget(memoInfo_);
   pages_->addTab(serverPage, U(u8"HTTPサーバー"));
 
-  // カウンター設定
+  connect(btJouken_, &QPushButton::clicked, this, &FormSettei::BtJoukenClick);
+  connect(btHannei_, &QPushButton::clicked, this, &FormSettei::BtHanneiClick);
+  connect(comboServer_, QOverload<int>::of(&QComboBox::activated), this, &FormSettei::ComboServerSelect);
+}
+
+// The counter tab: the host list of count.cfg.
+void FormSettei::BuildCounterTab() {
   counterPage_ = new QWidget;
   auto* counterBox = new QVBoxLayout(counterPage_);
   memoHostList_ = new QPlainTextEdit(counterPage_);
@@ -285,7 +392,11 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   counterBox->addWidget(btUpdate);
   pages_->addTab(counterPage_, U(u8"カウンター設定"));
 
-  // サイト一覧
+  connect(btUpdate, &QPushButton::clicked, this, &FormSettei::BtUpdateClick);
+}
+
+// The site-list tab: the sites found below a root and the record added to MkSite.dat.
+void FormSettei::BuildListTab() {
   listPage_ = new QWidget;
   auto* listForm = new QFormLayout(listPage_);
   editChSite_ = Edit("EditChSite", listPage_);
@@ -317,109 +428,24 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   listForm->addRow(btAdd);
   pages_->addTab(listPage_, U(u8"サイト一覧"));
 
-  // Maintenance: the hidden program box and the editor.
-  editPGM_ = Edit("EditPGM", sys);
-  editEditor_ = Edit("EditEditor", sys);
-  btEditor_ = new QPushButton(U(u8"エディタの設定"), sys);
-  btEditor_->setObjectName("Button5");
-  sysForm->addRow(editPGM_);
-  auto* editorRow = new QHBoxLayout;
-  editorRow->addWidget(editEditor_);
-  editorRow->addWidget(btEditor_);
-  sysForm->addRow(editorRow);
-
-  auto* central = new QWidget(this);
-  auto* centralBox = new QVBoxLayout(central);
-  centralBox->addWidget(pages_);
-  saveButton_ = new QPushButton(U(u8"設定保存(&S)"), central);
-  saveButton_->setObjectName("BtSetteiHozon");
-  // Hidden on some tabs, it keeps its room, so the pages keep theirs.
-  QSizePolicy keep = saveButton_->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  saveButton_->setSizePolicy(keep);
-  centralBox->addWidget(saveButton_);
-  setCentralWidget(central);
-  statusBar()->showMessage(QString());
-
-  QAction* closeItem = menuBar()->addAction(U(u8"閉じる(&C)"));
-  QMenu* settings = menuBar()->addMenu(U(u8"設定(&E)"));
-  QAction* readItem = settings->addAction(U(u8"読込(&R)"));
-  toolMenu_ = menuBar()->addMenu(U(u8"ツール(&T)"))->menuAction();
-  QMenu* debug = menuBar()->addMenu(U(u8"Debug(&D)"));
-  debugMenu_ = debug->menuAction();
-  initItem_ = debug->addAction(U(u8"初期化(&I)"));
-  initItem_->setCheckable(true);
-  QAction* memoItem = debug->addAction(U(u8"Memo(&M)"));
-
-  connect(closeItem, &QAction::triggered, this, &QWidget::close);
-  connect(readItem, &QAction::triggered, this, &FormSettei::R1Click);
-  connect(memoItem, &QAction::triggered, memo_, &QWidget::show);
-  connect(rootButton, &QPushButton::clicked, this, &FormSettei::Button1Click);
-  connect(btEditor_, &QPushButton::clicked, this, &FormSettei::Button5Click);
-  connect(saveButton_, &QPushButton::clicked, this, &FormSettei::BtSetteiHozonClick);
-  connect(btSite_, &QPushButton::clicked, this, &FormSettei::BtSiteClick);
-  connect(btBrowser_, &QPushButton::clicked, this, &FormSettei::SpeedButton1Click);
   connect(btSearch, &QPushButton::clicked, this, &FormSettei::Button7Click);
   connect(listCheck_, &QListWidget::itemClicked, this, &FormSettei::ListCheckClick);
   connect(btAdd, &QPushButton::clicked, this, &FormSettei::SpeedButton2Click);
-  connect(btJouken_, &QPushButton::clicked, this, &FormSettei::BtJoukenClick);
-  connect(btHannei_, &QPushButton::clicked, this, &FormSettei::BtHanneiClick);
-  connect(btUpdate, &QPushButton::clicked, this, &FormSettei::BtUpdateClick);
-  connect(comboServer_, QOverload<int>::of(&QComboBox::activated), this, &FormSettei::ComboServerSelect);
-  connect(pages_, &QTabWidget::currentChanged, this, &FormSettei::PageConChange);
-  connect(ckIP_, &QCheckBox::toggled, this, [this] { CkIPClick(); });
-  connect(editSite_, &QLineEdit::textChanged, this, [this] { EditSiteChange(); });
-  connect(editHost_, &QLineEdit::textChanged, this, [this] { EditSiteChange(); });
-  connect(editSysRoot_, &QLineEdit::textEdited, this, [this](const QString& root) {
-    Gather();
-    EditSysRootChange(ctx_.form, S(root));
-    Scatter();
-  });
-  // The admin-menu group password follows the administrator password as it is typed.
-  connect(editKanriPass_, &QLineEdit::textEdited, editGroupPass_, &QLineEdit::setText);
-  // A stored password that did not open counts as given again once its box is typed in.
-  connect(editKanriPass_, &QLineEdit::textEdited, this, [this] { Retyped({"KanriPass", "GroupPass"}); });
-  connect(editGroupPass_, &QLineEdit::textEdited, this, [this] { Retyped({"GroupPass"}); });
-  connect(editShinkiPass_, &QLineEdit::textEdited, this, [this] { Retyped({"ShinkiPass"}); });
+}
 
-  textBoxes_ = {{editSysRoot_, "Root"},
-                {editBin_, U(u8"実行パス")},
-                {editUser_, U(u8"ユーザーパス")},
-                {editHTML_, "HTML"},
-                {editHost_, "Host"},
-                {memoKanri_, U(u8"IPアドレス、ドメインの限定")},
-                {editSite_, U(u8"サイトＩＤ")},
-                {editSiteName_, U(u8"名称")},
-                {editStartURL_, "URL"},
-                {editKanriID_, U(u8"管理者")},
-                {editKanriPass_, Q(PasswordCaption("KanriPass"))},
-                {editKanriSite_, U(u8"管理者サイト")},
-                {editGroupPass_, Q(PasswordCaption("GroupPass"))},
-                {editShinkiPass_, Q(PasswordCaption("ShinkiPass"))},
-                {editWebConfig_, U(u8"設定ファイル")},
-                {memoHostList_, U(u8"カウンター設定")},
-                {chSite_, U(u8"サイト一覧 サイトＩＤ")},
-                {chAdmin_, U(u8"サイト一覧 管理者")},
-                {chName_, U(u8"サイト一覧 名称")},
-                {chProduct_, U(u8"サイト一覧 製品")},
-                {chDate_, U(u8"サイト一覧 年月日")},
-                {chComment_, U(u8"サイト一覧 コメント")},
-                {editPGM_, "PGM"},
-                {editEditor_, U(u8"エディタ")}};
+// The maintenance rows at the foot of the system tab: the hidden program box and the editor.
+void FormSettei::AddMaintenanceRows() {
+  editPGM_ = Edit("EditPGM", sys_);
+  editEditor_ = Edit("EditEditor", sys_);
+  btEditor_ = new QPushButton(U(u8"エディタの設定"), sys_);
+  btEditor_->setObjectName("Button5");
+  sysForm_->addRow(editPGM_);
+  auto* editorRow = new QHBoxLayout;
+  editorRow->addWidget(editEditor_);
+  editorRow->addWidget(btEditor_);
+  sysForm_->addRow(editorRow);
 
-  // Start-up values: the tool's settings, then the per-user store.
-  ReadToolSettings(ctx_);
-  LoadUserValues(*store_, sealer_, ctx_.form);
-  initItem_->setChecked(ctx_.form.ckInit);
-  move(ctx_.form.left, ctx_.form.top);
-  Scatter();
-  setWindowTitle(U(u8"ファーンキャッスル　設定画面　"));
-  FitWindow();
-  std::string unopened = UnopenedMessage(ctx_.form);
-  if (!unopened.empty()) {
-    ctx_.Trace(unopened);
-    Status(unopened);
-  }
+  connect(btEditor_, &QPushButton::clicked, this, &FormSettei::Button5Click);
 }
 
 FormSettei::~FormSettei() { delete memo_; }
@@ -469,7 +495,6 @@ void FormSettei::Gather() {
   f.memoKanri = SMemo(memoKanri_);
   f.site = S(editSite_->text());
   f.siteName = S(editSiteName_->text());
-  f.startURL = S(editStartURL_->text());
   f.kanriID = S(editKanriID_->text());
   f.kanriPass = S(editKanriPass_->text());
   f.kanriSite = S(editKanriSite_->text());

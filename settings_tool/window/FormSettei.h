@@ -19,6 +19,7 @@ class QAction;
 class QApplication;
 class QCoreApplication;
 class QDialog;
+class QFormLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -88,6 +89,14 @@ class FormSettei : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The constructor's builders, one a tab in the order of the tabs; the maintenance rows go to
+  // the foot of the system tab last.
+  void BuildSystemTab();
+  void BuildSiteTab();
+  void BuildServerTab();
+  void BuildCounterTab();
+  void BuildListTab();
+  void AddMaintenanceRows();
   void Status(const std::string& message);
   void EditSiteChange();
   void CkIPClick();
@@ -112,6 +121,8 @@ class FormSettei : public QMainWindow {
   bool initialised_ = false, maintenance_ = false, key1_ = false, key2_ = false;
 
   QTabWidget* pages_ = nullptr;
+  QWidget* sys_ = nullptr;
+  QFormLayout* sysForm_ = nullptr;
   QLineEdit *editSysRoot_, *editBin_, *editUser_, *editVK_, *editUsr_, *editHTML_, *editHost_;
   QCheckBox* ckIP_;
   QGroupBox* ipGroup_;

@@ -58,7 +58,6 @@ void Print(const ToolForm& f, const std::string& title, const std::string& cp932
 }
 
 std::string FileText(const std::string& path) {
-  std::string bytes;
   std::vector<std::string> lines;
   return ReadLines(path, lines) ? JoinCrlf(lines) : std::string("(none)\r\n");
 }

@@ -36,6 +36,8 @@ TEST(TraceLog, WithoutMarkerNoFileIsTouched) {
   std::string path = dir / "Quenlo.log";
   TraceLog log;
   EXPECT_FALSE(log.LogOpen(1, path));
+  EXPECT_FALSE(log.LogEnabled());
+  EXPECT_EQ(path, log.LogFileName());  // the path last given, opened or not
   log.LogOut("nothing");
   log.LogClose();
   EXPECT_FALSE(testsupport::Exists(path));

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "layering/SourceCode.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -55,37 +56,7 @@ struct Place {
   bool window = false; // below a window/ folder
 };
 
-// The source without comments and the insides of literals, line breaks kept.
-std::string CodeOnly(const std::string& text) {
-  std::string out;
-  enum { kCode, kLine, kBlock, kString, kChar } state = kCode;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i], next = i + 1 < text.size() ? text[i + 1] : '\0';
-    switch (state) {
-      case kCode:
-        if (c == '/' && next == '/') state = kLine;
-        else if (c == '/' && next == '*') state = kBlock, ++i;
-        else if (c == '"') state = kString, out += c;
-        else if (c == '\'') state = kChar, out += c;
-        else out += c;
-        break;
-      case kLine:
-        if (c == '\n') state = kCode, out += c;
-        break;
-      case kBlock:
-        if (c == '\n') out += c;
-        if (c == '*' && next == '/') state = kCode, ++i;
-        break;
-      case kString:
-      case kChar:
-        if (c == '\\') ++i;
-        else if (c == (state == kString ? '"' : '\'')) state = kCode, out += c;
-        else if (c == '\n') state = kCode, out += c;
-        break;
-    }
-  }
-  return out;
-}
+using layering::CodeOnly;
 
 // The folders that a file of this place may include from.
 std::set<std::string> AllowedFolders(const Place& place, const std::string& file) {

@@ -164,6 +164,8 @@ TEST(Quenlo, RootFoundWithoutRegardToCase) {
 }
 
 TEST(Quenlo, ConcurrentLoginsKeepEveryRecord) {
+  // The waits for the login log run at a fifth of their length (thirty of 100 ms): twenty
+  // appenders queued on a busy machine stay well within them.
   Site site;
   constexpr int kRuns = 20;
   std::vector<testsupport::RunningProgram> children;
@@ -172,7 +174,7 @@ TEST(Quenlo, ConcurrentLoginsKeepEveryRecord) {
     std::string result = site.root + "/tmp/R" + std::to_string(i) + ".sys";
     WriteFile(parm, "1\tmember" + std::to_string(i) + "\r\n15\t" + std::string(200, 'x') + "\r\n");
     children.push_back(StartProgram(ProgramPath("Quenlo"), {result, parm, "dm"}, "",
-                                {"SUITE_TIME_SCALE=0.02"}));
+                                {"SUITE_TIME_SCALE=0.2"}));
   }
   for (auto& child : children) EXPECT_EQ(WaitProgram(child), 0);
   std::string log = ReadFile(site.loginLog);

@@ -47,6 +47,8 @@ TEST_F(TressikFiles, RelaysOnAWholeSecondFileSystemNumberEveryRecordOnce) {
   mailtest::Install install(server->port());
   // Relays that start together: all but the first wait for the send log's lock while the first
   // creates the day's register, mostly within the second in which they looked at the folder.
+  // The lock's waits keep their real length: a waiter is woken when the lock is let go, so they
+  // cost nothing here, and six relays queued on a busy machine cannot outlast them.
   constexpr int kRuns = 6;
   for (int round = 0; round < 3; ++round) {
     platform::RemoveFile(install.Data("S_" + mailtest::Today() + ".dat"));
@@ -54,7 +56,7 @@ TEST_F(TressikFiles, RelaysOnAWholeSecondFileSystemNumberEveryRecordOnce) {
     std::vector<testsupport::RunningProgram> children;
     for (int i = 0; i < kRuns; ++i)
       children.push_back(testsupport::StartProgram(install.Program(), RelayArgs(install, std::to_string(i)),
-                                                   "", {"SUITE_TIME_SCALE=0.02"}));
+                                                   "", {"SUITE_TIME_SCALE=1"}));
     for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child)) << round;
     for (int i = 0; i < kRuns; ++i)
       EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), testsupport::ReadFile(install.Tmp("r" + std::to_string(i))))
@@ -90,8 +92,9 @@ TEST_F(TressikFiles, RelayWaitingForTheSendLogWhileAnotherWriterCreatesIt) {
     // waits for the lock while the writer creates the day's register with its record.
     platform::LockFile other;
     ASSERT_TRUE(other.TryAcquire(install.Data("SendLog.lck")));
+    // The real length of the lock's waits, which end when the lock is let go.
     auto relay = testsupport::StartProgram(install.Program(), RelayArgs(install, "0"), "",
-                                           {"SUITE_TIME_SCALE=0.02"});
+                                           {"SUITE_TIME_SCALE=1"});
     for (int i = 0; i < 2000 && testsupport::ReadFile(trace).find("InitTextDB") == std::string::npos; ++i)
       ::usleep(1000);
     const std::string first = "0001\t01/01 00:00\t管理用\t\t\t\t\t1\t0\r\n";

@@ -257,6 +257,8 @@ TEST_F(TressikProcess, HtmlTransferTakesTheBodyFromTheParameterFile) {
 }
 
 TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
+  // The send log's lock waits at their real length: they end when the lock is let go, so a busy
+  // machine cannot run them out while six runs queue up.
   constexpr int kRuns = 6;
   std::vector<testsupport::RunningProgram> children;
   for (int i = 0; i < kRuns; ++i) {
@@ -265,7 +267,7 @@ TEST_F(TressikProcess, ConcurrentRunsKeepEveryRecord) {
     children.push_back(testsupport::StartProgram(install->Program(),
                                              {install->Tmp("r" + n), install->Tmp("p" + n), "dm", "KANRI",
                                               "管理人", "", "m" + n + "@example.jp"},
-                                             "", {"SUITE_TIME_SCALE=0.02"}));
+                                             "", {"SUITE_TIME_SCALE=1"}));
   }
   for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
   for (int i = 0; i < kRuns; ++i)

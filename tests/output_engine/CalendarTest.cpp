@@ -49,9 +49,13 @@ TEST(KvCalendar, MonthLayoutByFirstWeekday) {
     EXPECT_EQ(c.lastRow, Row(cal, 6)) << c.year << "/" << c.month << " start " << c.startOfWeek;
   }
   KvCalendar cal;
+  EXPECT_EQ(0, cal.StartOfWeek());
   EXPECT_EQ("日,月,火,水,木,金,土", Row(cal, 0));
   cal.SetStartOfWeek(1);
+  EXPECT_EQ(1, cal.StartOfWeek());
   EXPECT_EQ("月,火,水,木,金,土,日", Row(cal, 0));
+  cal.SetStartOfWeek(7);  // no weekday: the setting stays
+  EXPECT_EQ(1, cal.StartOfWeek());
 }
 
 TEST(KvCalendar, LeapYearsAndDayClamping) {
@@ -209,6 +213,28 @@ TEST_F(CalendarItems, AListOrDayFileThatCannotBeReadShowsItsErrorAndNoList) {
       platform::FailNth(platform::FaultStep::Read, 0);
     }
   }
+}
+
+TEST(KvCalendar, UseCurrentDateFollowsToday) {
+  recordkit::FixedClock clock;  // 2024/03/05
+  KvCalendar cal;
+  EXPECT_TRUE(cal.UseCurrentDate());
+  // Writing a date element ends it; switching it on again goes back to today.
+  ASSERT_TRUE(cal.SetDateElement(1, 2020));
+  EXPECT_FALSE(cal.UseCurrentDate());
+  EXPECT_EQ(2020, cal.Year());
+  cal.SetUseCurrentDate(true);
+  EXPECT_TRUE(cal.UseCurrentDate());
+  EXPECT_EQ(2024, cal.Year());
+  EXPECT_EQ(3, cal.Month());
+  EXPECT_EQ(5, cal.Day());
+  // Switching it off keeps the date.
+  cal.SetUseCurrentDate(false);
+  EXPECT_FALSE(cal.UseCurrentDate());
+  EXPECT_EQ(2024, cal.Year());
+  EXPECT_FALSE(cal.ReadOnly());
+  cal.SetReadOnly(true);
+  EXPECT_TRUE(cal.ReadOnly());
 }
 
 }  // namespace

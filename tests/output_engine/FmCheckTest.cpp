@@ -200,10 +200,20 @@ TEST_F(FmCheckTest, OutputConversions) {
   EXPECT_FALSE(CheckOutputZokusei(run, run.arForm, 1, "306", value, message));
 }
 
-TEST_F(FmCheckTest, MessagesAreCollectedOnlyWhenSwitchedOn) {
+TEST(AttributeCodes, TextOfACodeComparesAsText) {
+  EXPECT_TRUE(IsAttr("600", attr::Mail));
+  EXPECT_TRUE(IsAttr("0", attr::None));
+  EXPECT_TRUE(IsAttr("52", attr::Hidden));
+  EXPECT_FALSE(IsAttr("0600", attr::Mail));  // a code is its text, not its number
+  EXPECT_FALSE(IsAttr("60", attr::Mail));
+  EXPECT_FALSE(IsAttr("6000", attr::Mail));
+  EXPECT_FALSE(IsAttr("", attr::None));
+  EXPECT_FALSE(IsAttr(" 600", attr::Mail));
+  static_assert(IsAttr("902", attr::Unconverted), "the comparison is a constant expression");
+}
+
+TEST_F(FmCheckTest, MessagesAreNeverCollected) {
   MsgError(run, 1, "a");
+  MsgError(run, 2, "b");
   EXPECT_EQ(run.MsgText, "");
-  run.MsgCollecting = true;
-  MsgError(run, 1, "a");
-  EXPECT_EQ(run.MsgText, "<BR>a");
 }

@@ -136,6 +136,8 @@ TEST_F(SysVarsTest, TagsAndWords) {
   EXPECT_EQ("%\"$TODAY", out);
   ConvSpaceToNBSP(run, "a <b c> d", out);
   EXPECT_EQ("a&nbsp;<b c>&nbsp;d", out);
+  ConvForTerminal("a <b> ソ", out);  // no terminal kind is ever set: the text as it is
+  EXPECT_EQ("a <b> ソ", out);
   // A value that a substitution put in stays one with the word around it and is never
   // converted again; a first word that converts to nothing is dropped with its blank.
   setenv("HTTP_REFERER", "/$CMD x $TODAY/c", 1);

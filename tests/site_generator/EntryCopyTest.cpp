@@ -59,11 +59,11 @@ class EntryCopy : public ::testing::Test {
   }
 
   // The copy of one model file as site entry "e".
-  std::string Copied(OmbraneRun& r, const std::vector<std::string>& model, bool output = false,
+  std::string Copied(OmbraneRun& run, const std::vector<std::string>& model, bool output = false,
                      const std::string& key = "") {
     WriteFile(root + "/User/dm/Entry/m.ext", Crlf(model));
     std::string msg;
-    EXPECT_TRUE(site_generator::FukuseiEntry(r, output, "ns0003", "e", root + "/User/dm/Entry/m.ext",
+    EXPECT_TRUE(site_generator::FukuseiEntry(run, output, "ns0003", "e", root + "/User/dm/Entry/m.ext",
                                              ".ext", key, msg))
         << msg;
     return ReadFile(root + "/User/ns0003/Entry/e.ext");
@@ -87,49 +87,49 @@ TEST_F(EntryCopy, RewriteRules) {
         SystemItem("003", "Start.txt", "811"), SystemItem("004", "NsLogin/2/9=OK", "812"),
         "GNUM\t0\t0\t0"}, false, ""},
       {"group item before GNUM rewritten in place, keeping its number",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); },
        {"007\tSystem\tGROUP\tNinshou\t\t\t810\t\t\t\tIDNAME\t", "GNUM\t0\t0\t0"},
        {Built("007", {{2, "System"}, {3, "NsData"}, {4, "Ninshou"}, {7, "810"}, {11, "K1"}}),
         SystemItem("008", "Start.txt", "811"), SystemItem("009", "NsLogin/2/9=OK", "812"),
         "GNUM\t0\t0\t0"}, false, "K1"},
       {"group item inserted after the last item; kind 4 authenticates with NinshouM",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); r.curbbsno = 4; },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); run.curbbsno = 4; },
        {"012\tText\t\t\t", "GNUM\t0\t0\t0"},
        {"012\tText\t\t\t",
         Built("013", {{2, "System"}, {3, "NsData"}, {4, "NinshouM"}, {7, "810"}, {11, "K1"}}),
         SystemItem("014", "Start.txt", "811"), SystemItem("015", "NsLogin/2/9=OK", "812"),
         "GNUM\t0\t0\t0"}, false, "K1"},
       {"group item without key names no group",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); },
        {"003\tSystem\tGROUP\tNinshou\t\t\t810\t\t\t\tIDNAME\t", "GNUM\t0\t0\t0"},
        {"003\tSystem\t\t\t\t\t810\t\t\t\t\t", SystemItem("004", "Start.txt", "811"),
         SystemItem("005", "NsLogin/2/9=OK", "812"), "GNUM\t0\t0\t0"}, false, ""},
       {"two GNUM lines insert the pending items twice",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); },
        {"001\tText\t\t\t", "GNUM\t0\t0\t0", "GNUM\t0\t0\t0"},
        {"001\tText\t\t\t", SystemItem("002", "Start.txt", "811"),
         SystemItem("003", "NsLogin/2/9=OK", "812"), "GNUM\t0\t0\t0",
         SystemItem("002", "Start.txt", "811"), SystemItem("003", "NsLogin/2/9=OK", "812"),
         "GNUM\t0\t0\t0"}, false, ""},
       {"user check in place names both levels; error page, embedded HTML in place",
-       [](OmbraneRun& r) { r.curLevel = 3; r.curExec = 5; },
+       [](OmbraneRun& run) { run.curLevel = 3; run.curExec = 5; },
        {"001\tSystem\t\tx\t\t\t812\t", "002\tSystem\t\t/Usr/x\t\t\t334\t",
         "003\tSystem\t\tOld.txt\t\t\t811\t", "GNUM\t0\t0\t0"},
        {SystemItem("001", "NsLogin/2/3=VIEW;5=EXEC", "812"), SystemItem("002", "<b>err1</b>", "334"),
         SystemItem("003", "Start.txt", "811"), "GNUM\t0\t0\t0"}, false, ""},
       {"embedded HTML list with Doc loses Start.txt and is not inserted",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); },
        {"001\tSystem\t\tStart.txt;Doc/a.txt\t\t\t811\t", "GNUM\t0\t0\t0"},
        {"001\tSystem\t\tDoc/a.txt\t\t\t811\t", SystemItem("002", "NsLogin/2/9=OK", "812"),
         "GNUM\t0\t0\t0"}, false, ""},
       {"tag level of the kind, colours, list count and the newest-first label",
-       [](OmbraneRun& r) {
-         r.arErrorHTML.clear();
-         r.curbbsno = 0;
-         r.ArSite[80] = "3";
-         r.ArSite[82] = "#222";
-         r.ArSite[83] = "#111";
-         r.ArSite[84] = "15";
+       [](OmbraneRun& run) {
+         run.arErrorHTML.clear();
+         run.curbbsno = 0;
+         run.ArSite[80] = "3";
+         run.ArSite[82] = "#222";
+         run.ArSite[83] = "#111";
+         run.ArSite[84] = "15";
        },
        {"001\tSystem\t\t4\t\t\t260\t", "002\tSystem\t\tx\t\t\t221\t", "003\tSystem\t\tx\t\t\t391\t",
         "004\tSystem\t\t10\t\t\t820\t", "005\tLabel\t\t新しい順に\t", "006\tLabel\t\t10件\t",
@@ -139,26 +139,26 @@ TEST_F(EntryCopy, RewriteRules) {
         "006\tLabel\t\t1015\t", "007\tLabel\t\t820px\t\t\t200\t", SystemItem("008", "Start.txt", "811"),
         SystemItem("009", "NsLogin/2/9=OK", "812"), "GNUM\t0\t0\t0"}, false, ""},
       {"second colour 0 keeps the line; no kind gives no colour and no count",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); r.curbbsno = 0; r.ArSite[82] = "0"; },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); run.curbbsno = 0; run.ArSite[82] = "0"; },
        {"001\tSystem\t\tx\t\t\t391\t", "GNUM\t0\t0\t0"},
        {"001\tSystem\t\tx\t\t\t391\t", SystemItem("002", "Start.txt", "811"),
         SystemItem("003", "NsLogin/2/9=OK", "812"), "GNUM\t0\t0\t0"}, false, ""},
       {"titles, editor, sender, levels and site texts",
-       [](OmbraneRun& r) {
-         r.arErrorHTML.clear();
-         r.curbbsno = 1;
-         r.curTitle = "掲示板&nbsp;一覧";
-         r.curLevel = 2;
-         r.curExec = 4;
-         r.ArSite[221] = "テーブル";
-         r.glFromName = "事務局";
-         r.glToMail = "to@x.jp";
-         r.glBlacklist = "Blacklist";
-         r.ArSite[16] = "1";
-         r.ArSite[13] = "adm@x.jp";
-         r.ArSite[76] = "1";
-         r.ArSite[43] = "B1";
-         r.ArSite[19] = "C2";
+       [](OmbraneRun& run) {
+         run.arErrorHTML.clear();
+         run.curbbsno = 1;
+         run.curTitle = "掲示板&nbsp;一覧";
+         run.curLevel = 2;
+         run.curExec = 4;
+         run.ArSite[221] = "テーブル";
+         run.glFromName = "事務局";
+         run.glToMail = "to@x.jp";
+         run.glBlacklist = "Blacklist";
+         run.ArSite[16] = "1";
+         run.ArSite[13] = "adm@x.jp";
+         run.ArSite[76] = "1";
+         run.ArSite[43] = "B1";
+         run.ArSite[19] = "C2";
        },
        {"001\tMemo\t$AREA\t$FromName $SYSMAIL $Subject $HEADER\t", "002\tSystem\t\tx\t\t\t732\t",
         "003\tSystem\t\tx\t\t\t220\t", "004\tSubmit\tJUMP\tHTMLURLgo\t",
@@ -171,17 +171,17 @@ TEST_F(EntryCopy, RewriteRules) {
         "007\tLabel\t\tB1 C2 to@x.jp Blacklist \t", SystemItem("008", "Start.txt", "811"),
         SystemItem("009", "NsLogin/2/4=OK", "812"), "GNUM\t0\t0\t0"}, false, ""},
       {"the login entry runs at level 9; no editor kind gives NONE",
-       [](OmbraneRun& r) { r.arErrorHTML.clear(); r.curLevel = 2; r.curExec = 3; },
+       [](OmbraneRun& run) { run.arErrorHTML.clear(); run.curLevel = 2; run.curExec = 3; },
        {"001\tSubmit\tPellorn\t$R-LEVEL/$W-LEVEL $AREA\t", "GNUM\t0\t0\t0"},
        {"001\tSubmit\tPellorn\t2/3 NONE\t", SystemItem("002", "Start.txt", "811"),
         SystemItem("003", "NsLogin/2/3=OK", "812"), "GNUM\t0\t0\t0"}, false, ""},
       {"multi-thread board: thread number, votes and the key of the thread list",
-       [](OmbraneRun& r) {
-         r.arErrorHTML.clear();
-         r.curbbsno = 5;
-         r.ArSite[219] = "T9";
-         r.ArSite[259] = "1";
-         r.ArSite[257] = "NS0042";
+       [](OmbraneRun& run) {
+         run.arErrorHTML.clear();
+         run.curbbsno = 5;
+         run.ArSite[219] = "T9";
+         run.ArSite[259] = "1";
+         run.ArSite[257] = "NS0042";
        },
        {"001\tLabel\t\tDrevlin% a b c d\t", "002\tCheck\t\t賛否投票\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
         "003\tLabel\t\tNSN0001/NS0001\t", "GNUM\t0\t0\t0"},
@@ -190,17 +190,17 @@ TEST_F(EntryCopy, RewriteRules) {
         "003\tLabel\t\tNS0042/NS0042\t", SystemItem("004", "Start.txt", "811"),
         SystemItem("005", "NsLogin/2/9=OK", "812"), "GNUM\t0\t0\t0"}, false, ""},
       {"output: the address stays with IP display 2; lightblue takes the first colour",
-       [](OmbraneRun& r) { r.curbbsno = 0; r.ArSite[86] = "2"; r.ArSite[83] = "#abc"; },
+       [](OmbraneRun& run) { run.curbbsno = 0; run.ArSite[86] = "2"; run.ArSite[83] = "#abc"; },
        {"001\tOutput\t\t%NAME %REMOTE\t\t\t341\t", "002\tLabel\t\tlightblue\t", "GNUM\t0\t0\t0"},
        {"001\tOutput\t\t%NAME %REMOTE\t\t\t341\t", "002\tLabel\t\t#abc\t", "GNUM\t0\t0\t0"}, true, ""},
       {"output: IP display 1 removes the address, 3 the code",
-       [](OmbraneRun& r) { r.curbbsno = 1; r.ArSite[226] = "1"; },
+       [](OmbraneRun& run) { run.curbbsno = 1; run.ArSite[226] = "1"; },
        {"001\tOutput\t\t%NAME %REMOTE\t\t\t341\t"}, {"001\tOutput\t\t%NAME \t\t\t341\t"}, true, ""},
       {"output: IP display 3",
-       [](OmbraneRun& r) { r.curbbsno = 1; r.ArSite[226] = "3"; },
+       [](OmbraneRun& run) { run.curbbsno = 1; run.ArSite[226] = "3"; },
        {"001\tOutput\t\t%NAME %REMOTE\t\t\t341\t"}, {"001\tOutput\t\t%NAME %REMOTE\t\t\t\t"}, true, ""},
       {"output of the multi-thread board: votes and the tree",
-       [](OmbraneRun& r) { r.curbbsno = 5; r.ArSite[259] = "1"; },
+       [](OmbraneRun& run) { run.curbbsno = 5; run.ArSite[259] = "1"; },
        {"001\tOutput\t\t賛意投票\t", "002\tLabel\t\t<TREE>\t"},
        {Built("001", {{2, "Output"}, {4, "賛意投票"}, {13, "on"}}), ""}, true, ""},
   };
@@ -268,8 +268,8 @@ TEST_F(EntryCopy, FailedWriteKeepsTheOldDefinition) {
 TEST_F(EntryCopy, CgiListAndPhotoEntries) {
   WriteFile(root + "/User/dm/Entry/W.ext", "001\tText\t\t\t\r\n");
   WriteFile(root + "/User/dm/Entry/WO.ext", "001\tOutput\t\t\t\r\n");
-  r.arCGI = {{"W", "news", "W", "WO", "", 0, ""}, {"none", "no entry", "", "", "", 0, ""},
-             {"G", "gone", "Gone", "", "", 0, ""}, {"After", "after", "W", "", "", 0, ""}};
+  r.arCGI = {{"W", "news", "W", "WO", ""}, {"none", "no entry", "", "", ""},
+             {"G", "gone", "Gone", "", ""}, {"After", "after", "W", "", ""}};
   std::string msg;
   EXPECT_FALSE(site_generator::MakeCGI(r, "ns0003", msg));  // stops at Gone
   EXPECT_TRUE(Exists(root + "/User/ns0003/Entry/WO.ext"));

@@ -157,9 +157,9 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Ombrane, FaultWalk,
                          ::testing::ValuesIn(Shards()),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                           return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
-                                  std::to_string(std::get<1>(info.param) + 1);
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& shard) {
+                           return std::string(kRuns[std::get<0>(shard.param)].name) + "_" +
+                                  std::to_string(std::get<1>(shard.param) + 1);
                          });
 
 }  // namespace

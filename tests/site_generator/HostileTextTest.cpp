@@ -96,41 +96,41 @@ class HostileText : public ::testing::Test {
   }
 
   // A run on the site ns0003 with the public page's level and nothing placed in its menus.
-  void Prepare(OmbraneRun& r) {
-    r.arPath[0] = root;
-    r.arPath[3] = "P.exe";
-    r.pgmExec = "/vk/P.exe";
-    r.curUser = "ns0003";
-    r.user_ns = "ns";
-    r.host = "www.example.jp";
-    r.html_start = "index.htm";
-    site_generator::DeriveStartPages(r);
-    r.arHTML[0] = "index0.png";
-    r.ArSite[167] = "1";
-    r.curLevel = 9;
-    r.glTitleLength = 40;
-    for (int& n : r.arListCount) n = 5;
-    for (int i = 0; i <= 10; ++i) r.arUserLevel[i].name = "L" + std::to_string(i);
+  void Prepare(OmbraneRun& run) {
+    run.arPath[0] = root;
+    run.arPath[3] = "P.exe";
+    run.pgmExec = "/vk/P.exe";
+    run.curUser = "ns0003";
+    run.user_ns = "ns";
+    run.host = "www.example.jp";
+    run.html_start = "index.htm";
+    site_generator::DeriveStartPages(run);
+    run.arHTML[0] = "index0.png";
+    run.ArSite[167] = "1";
+    run.curLevel = 9;
+    run.glTitleLength = 40;
+    for (int& n : run.arListCount) n = 5;
+    for (int i = 0; i <= 10; ++i) run.arUserLevel[i].name = "L" + std::to_string(i);
   }
 
-  static std::string Top(OmbraneRun& r) {
+  static std::string Top(OmbraneRun& run) {
     std::string out;
-    site_generator::WriteTopMenu(r, false, "ns0003", "index1.png", out);
+    site_generator::WriteTopMenu(run, false, "ns0003", "index1.png", out);
     return out;
   }
-  static std::string Side(OmbraneRun& r) {
+  static std::string Side(OmbraneRun& run) {
     std::string out;
-    site_generator::WriteSideMenu(r, false, "ns0003", "index1.png", out);
+    site_generator::WriteSideMenu(run, false, "ns0003", "index1.png", out);
     return out;
   }
   void RunCases(const std::vector<WriterCase>& cases);
   // The copy of a model entry definition (its lines) as the site's entry "e".
-  std::string Copied(OmbraneRun& r, bool output, const std::vector<std::string>& model) {
+  std::string Copied(OmbraneRun& run, bool output, const std::vector<std::string>& model) {
     std::string text;
     for (const std::string& line : model) text += line + "\r\n";
     WriteFile(root + "/User/dm/Entry/m.ext", text);
     std::string msg;
-    EXPECT_TRUE(site_generator::FukuseiEntry(r, output, "ns0003", "e", root + "/User/dm/Entry/m.ext",
+    EXPECT_TRUE(site_generator::FukuseiEntry(run, output, "ns0003", "e", root + "/User/dm/Entry/m.ext",
                                              ".ext", "", msg))
         << msg;
     return ReadFile(root + "/User/ns0003/Entry/e.ext");
@@ -163,22 +163,22 @@ void HostileText::RunCases(const std::vector<WriterCase>& cases) {
 TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
   const std::vector<WriterCase> cases = {
       {"section caption and top-menu font colour",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[19] = "コラム<svg onload=alert(1)>";
-         r.ArSite[52] = "上部";
-         r.ArSite[189] = "9";
-         r.ArSite[273] = "#fff\" onmouseover=\"alert(2)";
-         return t.Top(r);
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[19] = "コラム<svg onload=alert(1)>";
+         run.ArSite[52] = "上部";
+         run.ArSite[189] = "9";
+         run.ArSite[273] = "#fff\" onmouseover=\"alert(2)";
+         return t.Top(run);
        },
        {"<a href=\"/vk/P.exe?Parm=ns0003!NSColumnL\"><Font color=\"#fff&quot; onmouseover=&quot;"
         "alert(2)\">コラム&lt;svg onload=alert(1)&gt;</font></a>&nbsp;|&nbsp;\r\n"}},
       {"top-menu row: a quote in its address, a blank in its target",
-       [](HostileText& t, OmbraneRun& r) {
-         r.topMenuList = {Row({"0", "<img src=x onerror=alert(3)>", "http://h/\"onmouseover=\"alert(4)",
+       [](HostileText& t, OmbraneRun& run) {
+         run.topMenuList = {Row({"0", "<img src=x onerror=alert(3)>", "http://h/\"onmouseover=\"alert(4)",
                                "_x onmouseover=alert(5)", "", "", "9", "", "on", "", "通常"}),
                           Row({"0", "公園", "http://www.example.jp/park/", "_blank", "", "", "9", "",
                                "on", "", "通常"})};
-         return t.Top(r);
+         return t.Top(run);
        },
        {"<a href=\"http://h/&quot;onmouseover=&quot;alert(4)\" Target=\"_x onmouseover=alert(5)\">"
         "<Font color=\"white\">&lt;img src=x onerror=alert(3)&gt;</Font></a>&nbsp;|&nbsp;\r\n",
@@ -186,8 +186,8 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
         "<a href=\"http://www.example.jp/park/\" Target=_blank><Font color=\"white\">公園</Font></a>"
         "&nbsp;|&nbsp;\r\n"}},
       {"side-menu rows: font colour, link title, popup cell, entry address",
-       [](HostileText& t, OmbraneRun& r) {
-         r.topMenuList = {
+       [](HostileText& t, OmbraneRun& run) {
+         run.topMenuList = {
              Row({"0", "題", "E", "", "", "", "9", "", "", "on", "通常", "", "", "",
                   "red\"><script>alert(6)</script>"}),
              Row({"0", "</H3><script>alert(7)</script>", "", "", "", "", "9", "", "", "on",
@@ -195,7 +195,7 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
              Row({"0", "<b onmouseover=alert(8)>M</b>", "", "", "", "", "9", "", "", "on", "メニュー",
                   "1);alert(9);//", "x"}),
              Row({"0", "題", "E\"x", "", "", "", "9", "", "", "on", "通常"})};
-         return t.Side(r);
+         return t.Side(run);
        },
        {"<H5 class=stitle2><a href=\"/vk/P.exe?Parm=ns0003!E\"><Font color=\"red&quot;&gt;&lt;script&gt;"
         "alert(6)&lt;/script&gt;\">題</Font></a></H5>\r\n",
@@ -204,55 +204,55 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
         "<b>&lt;b onmouseover=alert(8)&gt;M&lt;/b&gt;</b></font></div>",
         "<a href=\"/vk/P.exe?Parm=ns0003!E&quot;x\">"}},
       {"side-title background and board name",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[166] = "red\" onclick=\"alert(10)";
-         r.ArSite[87] = "左側";
-         r.ArSite[178] = "9";
-         r.ArSite[43] = "<script>alert(11)</script>";
-         return t.Side(r);
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[166] = "red\" onclick=\"alert(10)";
+         run.ArSite[87] = "左側";
+         run.ArSite[178] = "9";
+         run.ArSite[43] = "<script>alert(11)</script>";
+         return t.Side(run);
        },
        {"<H3 class=stitle1 style=\"BACKGROUND-COLOR: red&quot; onclick=&quot;alert(10)\">",
         ">&lt;script&gt;al</Font></a></H5>\r\n"}},
       {"what's new: record key in the address, title and date",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[18] = "新着";
-         r.ArSite[48] = "左側";
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[18] = "新着";
+         run.ArSite[48] = "左側";
          t.Data("U-Whats.dat", "1\" onmouseover=\"alert(12)\t\t2024/05/01<x> 12:00\t<svg onload=alert(13)>\r\n"
                                "2\t\t2024/04/02\t春の集い\r\n");
-         return t.Side(r);
+         return t.Side(run);
        },
        {"&nbsp;<a href=\"/vk/P.exe?Parm=ns0003!NsWhats&Init=CALL&SYSKEY=1&quot; onmouseover=&quot;"
         "alert(12)\"><Font color=\"white\">05/01&lt;x&gt; &lt;svg onload=alert(13)&gt;</font></a><br>\r\n",
         "&nbsp;<a href=\"/vk/P.exe?Parm=ns0003!NsWhats&Init=CALL&SYSKEY=2\"><Font color=\"white\">"
         "04/02 春の集い</font></a><br>\r\n"}},
       {"column list",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[19] = "コラム";
-         r.ArSite[52] = "左側";
-         r.ArSite[189] = "9";
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[19] = "コラム";
+         run.ArSite[52] = "左側";
+         run.ArSite[189] = "9";
          t.Data("U-Column.dat", "7'><script>alert(14)</script>\t\t2024/05/01\t<img src=x onerror=alert(15)>\r\n");
-         return t.Side(r);
+         return t.Side(run);
        },
        {"SYSKEY=7&#39;&gt;&lt;script&gt;alert(14)&lt;/script&gt;\"><Font color=\"white\">05/01 "
         "&lt;img src=x onerror=alert(15)&gt;</font></a><br>\r\n"}},
       {"event list: key moved to the end of the list line",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[40] = "行事";
-         r.ArSite[64] = "左側";
-         r.ArSite[195] = "9";
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[40] = "行事";
+         run.ArSite[64] = "左側";
+         run.ArSite[195] = "9";
          t.Data("U-Gyouji.dat", "k\"x\t2024/05/01\t2024/05/01\t10:00\t<script>alert(16)</script>\r\n");
-         return t.Side(r);
+         return t.Side(run);
        },
        {"&nbsp;<a href=\"/vk/P.exe?Parm=ns0003!NSGyoujiV&Init=CALL&SYSKEY=k&quot;x\"><Font "
         "color=\"white\">05/01 &lt;script&gt;alert(16)&lt;/script&gt;</font></a><br>\r\n"}},
       {"trackbacks: the sender's address, title, name and date",
-       [](HostileText& t, OmbraneRun& r) {
-         r.blRightMenu = true;
+       [](HostileText& t, OmbraneRun& run) {
+         run.blRightMenu = true;
          t.Data("TBList.dat",
                 "1\t\t\tjavascript:alert(17)\t<b>x</b>\t<svg onload=alert(18)>\t\t2024/05/01\"><svg/onload=alert(19)> 1:00\r\n"
                 "2\t\t\thttp://blog.example.jp/a?b=1\t山田\t返信\t\t2024/05/02 1:00\r\n");
          std::string out;
-         site_generator::RightSideMenu(r, "ns0003", "index1.png", out);
+         site_generator::RightSideMenu(run, "ns0003", "index1.png", out);
          return out;
        },
        {"&nbsp;<a href=\"\" target=\"INFO\"><Font color=\"white\">&lt;svg onload=alert(18)&gt;</font></a>"
@@ -261,26 +261,26 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
         "&nbsp;<a href=\"http://blog.example.jp/a?b=1\" target=\"INFO\"><Font color=\"white\">返信</font>"
         "</a>&nbsp;<small>(2024/05/02)</small><br><Font color=\"white\">発信:</font>山田<p>\r\n"}},
       {"secure member links: the host setting",
-       [](HostileText& t, OmbraneRun& r) {
-         r.blSSLAll = true;
-         r.command = "CM_GEN";
-         r.ArSite[26] = "h\"><script>alert(20)</script>";
-         return t.Top(r);
+       [](HostileText& t, OmbraneRun& run) {
+         run.blSSLAll = true;
+         run.command = "CM_GEN";
+         run.ArSite[26] = "h\"><script>alert(20)</script>";
+         return t.Top(run);
        },
        {"<a href=\"https://h&quot;&gt;&lt;script&gt;alert(20)&lt;/script&gt;/vk/P.exe?Parm=ns0003!NSLogin\">"}},
       {"popup style colours",
-       [](HostileText&, OmbraneRun& r) {
-         site_generator::StartMenu(r);
-         site_generator::JavaHeaderWrite(r, "red;}</style><script>alert(21)</script>", "#eef2ff", "navy");
-         return r.glMenuText;
+       [](HostileText&, OmbraneRun& run) {
+         site_generator::StartMenu(run);
+         site_generator::JavaHeaderWrite(run, "red;}</style><script>alert(21)</script>", "#eef2ff", "navy");
+         return run.glMenuText;
        },
        // A setting that is no colour is not written into the style element.
        {"\tbackground-color:;\r\n",
         "\tbackground-color:#eef2ff;\r\n", "\tcolor:navy;\r\n"}},
       {"counter of a site user with a quote",
-       [](HostileText&, OmbraneRun& r) {
+       [](HostileText&, OmbraneRun& run) {
          std::string tag;
-         site_generator::MakeCounter(r, "a\"b", tag);
+         site_generator::MakeCounter(run, "a\"b", tag);
          return tag;
        },
        {"<img src=\"/vk/Count.exe?df=a&quot;b.dat\">"}},
@@ -296,50 +296,50 @@ TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
   const std::string shownTitle = "掲示板&lt;script&gt;alert(1)&lt;/script&gt;&nbsp;一覧";
   const std::vector<WriterCase> cases = {
       {"title in a label, the title item and the centred title",
-       [&](HostileText& t, OmbraneRun& r) {
-         r.curTitle = hostileTitle;
-         return t.Copied(r, false, {"001\tLabel\t\t$HEADER\t20\t\t200\tTOP\t1\t",
+       [&](HostileText& t, OmbraneRun& run) {
+         run.curTitle = hostileTitle;
+         return t.Copied(run, false, {"001\tLabel\t\t$HEADER\t20\t\t200\tTOP\t1\t",
                                     "002\tSystem\t\t\t\t\t732\t", "003\tSystem\t\t\t\t\t220\t"});
        },
        {"001\tLabel\t\t" + shownTitle + "\t20\t\t200\tTOP\t1\t\r\n",
         "002\tSystem\t\t<Center>" + shownTitle + "</Center>\t\t\t732\t",
         "003\tSystem\t\t掲示板&lt;script&gt;alert(1)&lt;/script&gt;\t\t\t220\t"}},
       {"board names, content titles and the administrator's address in labels",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[43] = "<img src=x onerror=alert(2)>";
-         r.ArSite[18] = "更新\" onmouseover=\"alert(3)";
-         r.ArSite[76] = "1";
-         r.ArSite[13] = "<b onclick=alert(4)>m@example.jp</b>";
-         return t.Copied(r, false, {"001\tLabel\t\t$BBS1 / $CONT1\t", "002\tLabel\t\t$KRMAIL\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[43] = "<img src=x onerror=alert(2)>";
+         run.ArSite[18] = "更新\" onmouseover=\"alert(3)";
+         run.ArSite[76] = "1";
+         run.ArSite[13] = "<b onclick=alert(4)>m@example.jp</b>";
+         return t.Copied(run, false, {"001\tLabel\t\t$BBS1 / $CONT1\t", "002\tLabel\t\t$KRMAIL\t"});
        },
        {"001\tLabel\t\t&lt;img src=x onerror=alert(2)&gt; / 更新&quot; onmouseover=&quot;alert(3)\t",
         "002\tLabel\t\t&lt;b onclick=alert(4)&gt;m@example.jp&lt;/b&gt;\t"}},
       {"the list count in the built label and in the label after it",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curbbsno = 0;
-         r.ArSite[84] = "5<svg onload=alert(5)>";
-         return t.Copied(r, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t最大件\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curbbsno = 0;
+         run.ArSite[84] = "5<svg onload=alert(5)>";
+         return t.Copied(run, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t最大件\t"});
        },
        {"001\tLabel\t\t新しい順に、5&lt;svg onload=alert(5)&gt; 件を表示します\t",
         "002\tLabel\t\t最大5&lt;svg onload=alert(5)&gt;\t"}},
       {"the board colour in the output entry's colour attribute",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curbbsno = 0;
-         r.ArSite[83] = "red\"><script>alert(6)</script>";
-         return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>$HEADER</font>\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curbbsno = 0;
+         run.ArSite[83] = "red\"><script>alert(6)</script>";
+         return t.Copied(run, true, {"001\tLabel\t\t<font color=lightblue>$HEADER</font>\t"});
        },
        {"<font color=red&quot;&gt;&lt;script&gt;alert(6)&lt;/script&gt;>$HEADER</font>"}},
       {"the title in a single-quoted attribute of a label's markup",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curTitle = "x' onmouseover='alert(9)";
-         return t.Copied(r, false, {"001\tLabel\t\t<a title='$HEADER'>$HEADER</a>\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curTitle = "x' onmouseover='alert(9)";
+         return t.Copied(run, false, {"001\tLabel\t\t<a title='$HEADER'>$HEADER</a>\t"});
        },
        {"001\tLabel\t\t<a title='x&#39; onmouseover=&#39;alert(9)'>x&#39; onmouseover=&#39;alert(9)</a>\t"}},
       {"ordinary text keeps its bytes; a System item keeps the sender's name as written",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curTitle = "掲示板&nbsp;一覧";
-         r.glFromName = "事務局 <office@example.jp>";
-         return t.Copied(r, false, {"001\tLabel\t\t$HEADER\t", "002\tSystem\t\t$FromName\t\t\t0\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curTitle = "掲示板&nbsp;一覧";
+         run.glFromName = "事務局 <office@example.jp>";
+         return t.Copied(run, false, {"001\tLabel\t\t$HEADER\t", "002\tSystem\t\t$FromName\t\t\t0\t"});
        },
        {"001\tLabel\t\t掲示板&nbsp;一覧\t\r\n", "002\tSystem\t\t事務局 <office@example.jp>\t\t\t0\t"}},
   };
@@ -351,40 +351,40 @@ TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
 TEST_F(HostileText, EntryDefinitionValuesAreNeverSearchedAgain) {
   const std::vector<WriterCase> cases = {
       {"the title in a jump button: the model's URL and $MAIL go, the title's stay",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curTitle = "URL $MAIL HTML";
-         return t.Copied(r, false, {"001\tSubmit\t\tJUMP URL $MAIL $Subject\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curTitle = "URL $MAIL HTML";
+         return t.Copied(run, false, {"001\tSubmit\t\tJUMP URL $MAIL $Subject\t"});
        },
        {"001\tSubmit\t\tJUMP   URL $MAIL HTML\t\r\n"}},
       {"the sender's name and the title name other placeholders",
-       [](HostileText& t, OmbraneRun& r) {
-         r.glFromName = "$SYSMAIL $Subject";
-         r.curTitle = "$CLASS $HEADER";
-         r.ArSite[16] = "5";
-         return t.Copied(r, false, {"001\tLabel\t\t$FromName|$Subject|$CLASS\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.glFromName = "$SYSMAIL $Subject";
+         run.curTitle = "$CLASS $HEADER";
+         run.ArSite[16] = "5";
+         return t.Copied(run, false, {"001\tLabel\t\t$FromName|$Subject|$CLASS\t"});
        },
        {"001\tLabel\t\t$SYSMAIL $Subject|$CLASS $HEADER|5\t\r\n"}},
       {"a board name that names the next board",
-       [](HostileText& t, OmbraneRun& r) {
-         r.ArSite[43] = "$BBS2";
-         r.ArSite[45] = "二";
-         return t.Copied(r, false, {"001\tLabel\t\t$BBS1 $BBS2\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[43] = "$BBS2";
+         run.ArSite[45] = "二";
+         return t.Copied(run, false, {"001\tLabel\t\t$BBS1 $BBS2\t"});
        },
        {"001\tLabel\t\t$BBS2 二\t\r\n"}},
       {"the list count goes where the model writes 件, not into the title",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curbbsno = 0;
-         r.ArSite[84] = "5";
-         r.curTitle = "全件";
-         return t.Copied(r, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t$HEADER 件\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curbbsno = 0;
+         run.ArSite[84] = "5";
+         run.curTitle = "全件";
+         return t.Copied(run, false, {"001\tLabel\t\t新しい順に\t", "002\tLabel\t\t$HEADER 件\t"});
        },
        {"002\tLabel\t\t全件 5\t\r\n"}},
       {"a colour of the output entry that names the model's markers",
-       [](HostileText& t, OmbraneRun& r) {
-         r.curbbsno = 0;
-         r.ArSite[83] = "%REMOTE";
-         r.ArSite[86] = "1";
-         return t.Copied(r, true, {"001\tLabel\t\t<font color=lightblue>%REMOTE 341</font>\t"});
+       [](HostileText& t, OmbraneRun& run) {
+         run.curbbsno = 0;
+         run.ArSite[83] = "%REMOTE";
+         run.ArSite[86] = "1";
+         return t.Copied(run, true, {"001\tLabel\t\t<font color=lightblue>%REMOTE 341</font>\t"});
        },
        {"001\tLabel\t\t<font color=%REMOTE> 341</font>\t\r\n"}},
   };

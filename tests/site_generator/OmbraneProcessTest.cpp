@@ -165,11 +165,12 @@ TEST_F(OmbraneProcess, ARunWaitsOutARewriteOfTheSettingsFile) {
   testsupport::WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
   platform::TextFile writer;
   ASSERT_TRUE(writer.Open(root + "/Home/vk/SetupX.dat", platform::OpenMode::Append));
-  // Pauses of 50 ms: the thirty attempts outlast the 600 ms of the rewrite.
+  // Pauses of 250 ms: the thirty attempts (7.5 s) outlast the 600 ms of the write also when a
+  // busy machine starts the program late or wakes this test late.
   testsupport::RunningProgram run = testsupport::StartProgram(
       testsupport::ProgramPath("Ombrane"),
       {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm", "CM_50", "ns0012", "2"}, "",
-      {"SUITE_TIME_SCALE=0.1"});
+      {"SUITE_TIME_SCALE=0.5"});
   const long long until = platform::MonotonicMs() + 600;
   while (platform::MonotonicMs() < until) usleep(10000);
   ASSERT_TRUE(writer.Close());

@@ -126,14 +126,15 @@ TEST_F(Renkei, WhatsNewWithoutItsBodyPostsNothing) {
 }
 
 TEST_F(Renkei, ConcurrentPostsDrawDistinctNumbers) {
-  // Waits for the thread's lock at a tenth of their real length, so the writers queue up.
+  // The writers queue up for the thread's lock. Its waits keep their real length: a waiter is
+  // woken when the lock is let go, and six writers on a busy machine cannot outlast them.
   std::vector<testsupport::RunningProgram> children;
   for (int i = 0; i < 6; ++i)
     children.push_back(testsupport::StartProgram(
         testsupport::ProgramPath("Ombrane"),
         {root + "/tmp/Dummy" + std::to_string(i) + ".sys", root + "/tmp/FOut.sys", "ns0012",
          "UpSite18", "ns0012", "127.0.0.1"},
-        std::string(), {"SUITE_TIME_SCALE=0.1"}));
+        std::string(), {"SUITE_TIME_SCALE=1"}));
   for (auto& child : children) EXPECT_EQ(0, testsupport::WaitProgram(child));
   std::vector<std::string> board = Lines(root + "/User/ls0002/Data/Board.dat");
   ASSERT_EQ(6u, board.size());

@@ -197,7 +197,6 @@ TEST_F(SiteRecord, AdministratorKeyOfTheCgiList) {
             ReadFile(Data("dm", "k1NsCGI.dat")));
   EXPECT_EQ(3, r.glCGICount);
   EXPECT_EQ("", r.arCGI[1].authentication);  // a short line leaves the rest empty
-  EXPECT_EQ(0, r.arCGI[2].field6);
 }
 
 TEST_F(SiteRecord, AboutTextsAreWrittenOnce) {
