@@ -41,11 +41,11 @@ TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
   std::string reg = in.Read("User/dm/Data/MkSite.dat");
   EXPECT_EQ(1, CountOf(reg, "\nns0031\t"));
   // The name is the site's name, its heading and its page title.
-  const std::vector<std::string> record = RecordOf(reg, "ns0031");
-  ASSERT_GE(record.size(), 38u);
-  EXPECT_EQ("テストの会", record[8 - 1]);
-  EXPECT_EQ("テストの会", record[9 - 1]);
-  EXPECT_EQ("テストの会", record[38 - 1]);
+  const std::vector<std::string> fields = RecordOf(reg, "ns0031");
+  ASSERT_GE(fields.size(), 38u);
+  EXPECT_EQ("テストの会", fields[8 - 1]);
+  EXPECT_EQ("テストの会", fields[9 - 1]);
+  EXPECT_EQ("テストの会", fields[38 - 1]);
   EXPECT_NE(reg.find("\thttp://localhost/Usr/ns0031/\t"), std::string::npos);
   EXPECT_BYTES_EQ("ファーンキャッスル\tpw-group1\r\n管理用\tpw-group1\r\n一般用\tpw-general1\r\n",
                   in.Read("User/dm/Data/ns0031NsData.dat"));
