@@ -76,6 +76,13 @@ bool InstallationOwner(const std::string& root, Account& owner, std::string& mes
   }
   owner = Account();
   owner.uid = st.st_uid;
+  if (st.st_uid == 0) {
+    // Root's own installation: nothing is switched, so the user database is not asked (its
+    // look-up loads modules that cost a short run more than its work).
+    owner.name = "root";
+    owner.groups = {owner.gid};
+    return true;
+  }
   std::vector<char> buf(16384);
   struct passwd pw, *found = nullptr;
   if (getpwuid_r(st.st_uid, &pw, buf.data(), buf.size(), &found) != 0 || !found) {
