@@ -199,7 +199,7 @@ bool StampOf(const std::string& resolvedPath, FileStamp& stamp) {
   return true;
 }
 
-bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
+bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, unsigned createMode) {
   Close();
   std::string real;
   int fd = -1;
@@ -213,7 +213,7 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
   } else {
     real = ResolvePath(path);
     // Never O_TRUNC: the lock comes first.
-    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, createMode);
   }
   KeepRegular(fd, st);
   if (fd >= 0 && mode != OpenMode::Read) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
