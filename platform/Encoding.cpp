@@ -170,8 +170,7 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
   DecodeShiftJis(text, [&](char32_t cp, size_t at) {
     const size_t before = out.size();
     AppendUtf8(out, cp);
-    if (sourceOf)
-      for (size_t k = before; k < out.size(); ++k) sourceOf->push_back(static_cast<uint32_t>(at));
+    if (sourceOf) sourceOf->insert(sourceOf->end(), out.size() - before, static_cast<uint32_t>(at));
   });
   if (sourceOf) sourceOf->push_back(static_cast<uint32_t>(text.size()));
   return out;

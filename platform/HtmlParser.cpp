@@ -3,7 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 namespace platform {
 
@@ -50,7 +50,7 @@ HtmlPiece Piece(HtmlPiece::Kind kind, size_t begin, size_t end, size_t tagBegin,
 struct Walker {
   const std::string& text;
   std::vector<HtmlPiece>& out;
-  std::set<const char*> seen;
+  std::unordered_set<const char*> seen;
 
   size_t Offset(const char* data) const { return static_cast<size_t>(data - text.data()); }
   bool Inside(const GumboStringPiece& s) const {
@@ -131,7 +131,9 @@ std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fra
   }
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   std::vector<HtmlPiece> pieces;
+  pieces.reserve(utf8.size() / 8 + 8);
   Walker walker{utf8, pieces, {}};
+  walker.seen.reserve(utf8.size() / 16 + 8);
   walker.Node(output->document, "");
   gumbo_destroy_output(&options, output);
   // Children come after their element's start tag, so the pieces mostly stand in source order
