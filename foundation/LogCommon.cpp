@@ -13,9 +13,10 @@ bool TraceLog::LogOpen(int mode, const std::string& path) {
   if (!platform::FileExists(marker)) return false;
   platform::OpenMode how =
       (mode == 1 || mode == 3) ? platform::OpenMode::Rewrite : platform::OpenMode::Append;
+  // Logs hold member data: a new one is for its owner and group only.
   for (int attempt = 0; attempt < 10; ++attempt) {
     int error = 0;
-    if (file_.Open(path, how, &error)) {
+    if (file_.Open(path, how, &error, 0640)) {
       enabled_ = true;
       return true;
     }

@@ -136,20 +136,23 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
   static std::mutex lock;
   static std::unordered_map<std::string, Decided> cache;
   static size_t cachedBytes = 0;
-  std::string marked;
-  std::vector<size_t> marks;
-  for (const FilledText::Segment& s : text.Segments()) {
-    if (s.value && s.kind != ValueKind::kBuilt) {
-      marks.push_back(marked.size());
-      marked += kMarker;
-    } else {
-      marked += s.bytes;
-    }
-  }
-  const std::string key = fragmentParent + '\0' + marked;
+  // The key: the fragment's parent, a NUL, and the template with its insertion points marked.
+  std::string key = fragmentParent;
+  key += '\0';
+  const size_t head = key.size();
+  for (const FilledText::Segment& s : text.Segments())
+    key += s.value && s.kind != ValueKind::kBuilt ? std::string_view(kMarker) : std::string_view(s.bytes);
   std::lock_guard<std::mutex> guard(lock);
   auto found = cache.find(key);
   if (found != cache.end()) return found->second;
+  const std::string marked = key.substr(head);
+  std::vector<size_t> marks;
+  size_t at = 0;
+  for (const FilledText::Segment& s : text.Segments()) {
+    const bool point = s.value && s.kind != ValueKind::kBuilt;
+    if (point) marks.push_back(at);
+    at += point ? kMarkerSize : s.bytes.size();
+  }
   Decided decided;
   decided.parent = DecideParent(marked, fragmentParent);
   if (!marks.empty()) {
@@ -311,6 +314,11 @@ void EndLoneLead(std::string& text, const char* replacement) {
 }
 
 std::vector<InsertionPoint> DecideContexts(const FilledText& text, const std::string& fragmentParent) {
+  return DecideCached(text, fragmentParent).points;
+}
+
+const std::vector<InsertionPoint>& DecidedContexts(const FilledText& text,
+                                                   const std::string& fragmentParent) {
   return DecideCached(text, fragmentParent).points;
 }
 

@@ -40,6 +40,9 @@ struct InsertionPoint {
 // row in a table body, a cell in a row, an item in a list, a whole document for <html>).
 std::vector<InsertionPoint> DecideContexts(const FilledText& text,
                                            const std::string& fragmentParent = "*");
+// The same, as the run's store of decided templates holds it: valid until the next decision.
+const std::vector<InsertionPoint>& DecidedContexts(const FilledText& text,
+                                                   const std::string& fragmentParent = "*");
 // The same for a template given as the texts between its insertion points (n texts, n - 1 points).
 std::vector<InsertionPoint> DecideContexts(const std::vector<std::string>& between,
                                            const std::string& fragmentParent = "*");

@@ -10,7 +10,7 @@
 namespace foundation {
 
 bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileName,
-                                  std::string& message) {
+                                  std::string& message, unsigned createMode) {
   if (slot < 0 || slot >= SlotCount) {
     message = std::string(kBusyMessage) + fileName;
     return false;
@@ -23,7 +23,7 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
                                        : platform::OpenMode::Rewrite;
   for (int attempt = 0; attempt < platform::kHoldAttempts; ++attempt) {
     int error = 0;
-    if (!fileName.empty() && arFile[slot].Open(fileName, how, &error)) return true;
+    if (!fileName.empty() && arFile[slot].Open(fileName, how, &error, createMode)) return true;
     // A pipe, device or socket in the file's place stays one: no attempt would open it.
     if (error == platform::kNotRegularFile) break;
     platform::SleepMs(RetryWait);

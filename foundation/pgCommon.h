@@ -27,8 +27,9 @@ struct TextSlots {
   // 3 writes at its end (2 when the file is missing). Up to 30 attempts (platform::kHoldAttempts)
   // RetryWait apart; after the last, message := busy message + file name. A pipe, device or
   // socket in the file's place ends the attempts at once with the same message. On success the
-  // message is not touched.
-  bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message);
+  // message is not touched. A file that the open creates gets createMode.
+  bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message,
+                         unsigned createMode = 0644);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }
 };
 

@@ -45,11 +45,12 @@ bool MakeLogRireki(QuenloRun& run, const std::string& siteUser, std::string& mes
   std::string record = foundation::RegisterRecord(
       {Slot(run, 15), Slot(run, 1), Slot(run, 3), Slot(run, 14), Slot(run, 16)});
   // Through the slot's retry loop: another Quenlo that holds the file is waited out, so its
-  // record and this one are both kept. A site without its Data folder is not waited for.
+  // record and this one are both kept. A site without its Data folder is not waited for. The
+  // log holds member data: a new one is for its owner and group only.
   std::string ignored;
   const bool existed = platform::FileExists(path);
   if (!platform::DirExists(platform::DirName(path)) ||
-      !run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored)) {
+      !run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored, 0640)) {
     message = "Cannot Write:" + path;
     return false;
   }

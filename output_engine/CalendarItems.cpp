@@ -12,22 +12,21 @@
 #include "output_engine/PageBuffer.h"
 #include "output_engine/RecTrace.h"
 #include "output_engine/Settings.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Ascii.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
 namespace output_engine {
 
+using foundation::FilledText;
 using foundation::Format;
+using foundation::PageValue;
 
 namespace {
 
 constexpr int kHighestFieldNo = 20;
-
-// A text as a script string that stands inside a double-quoted attribute.
-std::string ScriptStringInAttr(const std::string& text) {
-  return foundation::EscapeAttr(foundation::EscapeJsString(text));
-}
 
 std::string Column(const LantrelRun& run, int index, int column) {
   return run.arForm[static_cast<size_t>(index)][static_cast<size_t>(column)];
@@ -60,7 +59,13 @@ bool ReadShortDate(const std::string& text, int& year, int& month, int& day) {
 
 }  // namespace
 
-void AppendString(std::string& text, const std::string& piece) { text += piece; }
+bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html) {
+  FilledText text;
+  if (!CalendarText(run, index, name, text)) return false;
+  std::vector<foundation::ValueSpan> spans;
+  html = LandedLine(run, text, spans);
+  return true;
+}
 
 void SetupKvCalendar(LantrelRun& run) {
   run.log.LogOut(".SetupKvCalendar");
@@ -134,17 +139,15 @@ void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string
 
 void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,
                       std::string dayText, const std::string& fieldName, const std::string& colour,
-                      std::string link, std::string target, std::string& cell) {
+                      std::string link, std::string target, FilledText& cell) {
   std::string opening, closing;
   if (!colour.empty()) {
     opening = Format("<font color=%s>", colour.c_str());
     closing = "</font>";
   }
-  // The field name holds the record key and the value the day's text: each is a script string
-  // inside an attribute, so it is escaped for the script and then for the attribute.
-  const std::string quotedField = "'" + ScriptStringInAttr(fieldName) + "'";
+  // The field name holds the record key: a value in the script string of the click handler.
   const std::string clickValue =
-      "'" + ScriptStringInAttr(Format("%4.4d", year) + "/" + std::to_string(month) + "/" + dayText) +
+      "'" + foundation::EscapeJsString(Format("%4.4d", year) + "/" + std::to_string(month) + "/" + dayText) +
       "'";
   int d = foundation::StrToIntDef(dayText, day);
   if (d < 1 || d > 31) d = day;
@@ -152,23 +155,23 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
   if (isToday) dayText = "<b>" + dayText + "</b>";
   foundation::ReplaceAll("$CALENDAR", dateKey, link);
   if (!run.DayLinkVisible[static_cast<size_t>(d)]) {
-    cell = opening + dayText + closing;
+    cell = FilledText(opening + dayText + closing);
     return;
   }
+  FilledText targetText(target);
   size_t blank = link.find(' ');
   if (blank != std::string::npos) {
-    target = Format(" target=\"%s\"", AttrValue(link.substr(blank + 1)).c_str());
+    targetText = " target=\"" + PageValue::Text(link.substr(blank + 1)) + "\"";
     link.erase(blank);
   }
   link = EncodeHrefQuotes(link);
-  TraceF(run, "  entry:%s target:%s value:%s tgOption:%s", link.c_str(), target.c_str(),
+  TraceF(run, "  entry:%s target:%s value:%s tgOption:%s", link.c_str(), targetText.Join().c_str(),
          clickValue.c_str(), run.glTgOption.c_str());
-  cell = Format("<a href=\"%s%s\" onClick=\"forms[0].elements[%s].value=%s\" %s>%s%s%s</a>",
-                link.c_str(), "", quotedField.c_str(), clickValue.c_str(), target.c_str(),
-                opening.c_str(), dayText.c_str(), closing.c_str());
+  cell = "<a href=\"" + link + "\" onClick=\"forms[0].elements['" + PageValue::Text(fieldName) +
+         "'].value=" + clickValue + "\" " + targetText + ">" + opening + dayText + closing + "</a>";
 }
 
-bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html) {
+bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledText& html) {
   run.log.LogOut(".WriteCalendar " + name);
   std::string fieldName;
   for (int j = 1; j <= run.LastItem(); ++j) {
@@ -182,7 +185,7 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   if (!Column(run, index, ColRelated).empty()) SetVisibleDateLink(run);
   KvCalendar& cal = *run.CalendarModel;
 
-  html.clear();
+  html = FilledText();
   std::string background = Column(run, index, FM_OPTION);
   if (background.empty()) background = "#FFFFFF";
   const int cut = foundation::StrToIntDef(Column(run, index, FM_LEN), 0);
@@ -191,16 +194,16 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   if (listForm) {
     int width = foundation::StrToIntDef(Column(run, index, ColSize2), 0);
     std::string widthAttr = width != 0 ? Format(" width=\"%d\"", width) : std::string();
-    AppendString(html, Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
-                              background.c_str()));
+    html = html + Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
+                              background.c_str());
     int kind = foundation::StrToIntDef(Column(run, index, FM_CONT), 1);
     if (!GetMonthList(run, kind, cal.Year(), cal.Month(), 31, list)) {
-      html.clear();
+      html = FilledText();
       return true;
     }
   } else {
-    AppendString(html, Format("<Table bgcolor=\"%s\" border=0 cellpadding=2><TBODY ALIGN=LEFT>",
-                              background.c_str()));
+    html = html + Format("<Table bgcolor=\"%s\" border=0 cellpadding=2><TBODY ALIGN=LEFT>",
+                              background.c_str());
   }
   const std::string today = std::to_string(cal.Day());
   TraceF(run, "カレンダー 年月日:%d %d %d", cal.Year(), cal.Month(), cal.Day());
@@ -211,56 +214,56 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
   else MakeCalendarUrl(run, Column(run, index, FM_LINK), link);
   const std::string target = Column(run, index, ColSize2).empty()
                                  ? std::string()
-                                 : Format(" target=\"%s\"", AttrValue(Column(run, index, ColSize2)).c_str());
+                                 : " target=\"" + AttrValue(Column(run, index, ColSize2)) + "\"";
 
   const int year = cal.Year(), month = cal.Month(), shownDay = cal.Day();
-  AppendString(html, Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
+  html = html + Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
                             "Value=\"%s\">",
-                            AttrValue(run.calHeaderColor, true).c_str(), "PrevMonth", "前月"));
-  AppendString(html, Format("<b> %d年 %d月 </b>", year, month));
-  AppendString(html, Format("<Input Type=Submit Name=\"%s\" Value=\"%s\"></td></tr>", "NextMonth", "次月"));
-  AppendString(html, Format("<Input Type=Hidden Name=\"%s\" Value=\"%d/%d/%d\">", "CALYMD", year, month,
-                            shownDay));
+                            AttrValue(run.calHeaderColor, true).c_str(), "PrevMonth", "前月");
+  html = html + Format("<b> %d年 %d月 </b>", year, month);
+  html = html + Format("<Input Type=Submit Name=\"%s\" Value=\"%s\"></td></tr>", "NextMonth", "次月");
+  html = html + Format("<Input Type=Hidden Name=\"%s\" Value=\"%d/%d/%d\">", "CALYMD", year, month,
+                            shownDay);
   if (listForm)
-    AppendString(html, "<tr bgcolor=\"LightCyan\"><td align=center>日</td><td>曜</td><td align=center>"
+    html = html + ("<tr bgcolor=\"LightCyan\"><td align=center>日</td><td>曜</td><td align=center>"
                        "事項</td><td>備考</td></tr>");
 
   for (int r = listForm ? 1 : 0; r <= 6; ++r) {
-    if (!listForm) AppendString(html, r == 0 ? "<tr align=center bgcolor=#E1E1E1>" : "<tr align=center>");
+    if (!listForm) html = html + (r == 0 ? "<tr align=center bgcolor=#E1E1E1>" : "<tr align=center>");
     for (int c = 0; c <= 6; ++c) {
       std::string text = cal.CellText(c, r);
       if (listForm && text.empty()) continue;
       const char* colour = c == 0 ? "#FF0000" : c == 6 ? "#0000FF" : "#000000";
       const bool isToday = text == today;
       if (!listForm) {
-        std::string cell;
+        FilledText cell;
         if (r > 0)
           MakeCalendarCell(run, isToday, year, month, cal.Day(), text, fieldName, colour, link, target, cell);
         else
-          cell = text;
-        if (cell.empty()) cell = "&nbsp;";
-        AppendString(html, Format("<td>%s</Td>", cell.c_str()));
+          cell = FilledText(text);
+        if (cell.Empty()) cell = FilledText("&nbsp;");
+        html = html + "<td>" + cell + "</Td>";
         continue;
       }
-      AppendString(html, "<tr>");
-      AppendString(html, Format("<td align=center><Font color=%s>%s</font></Td>", colour, text.c_str()));
-      AppendString(html, Format("<td><Font color=%s>%s</font></td>", colour, tblWeekday[c]));
+      html = html + ("<tr>");
+      html = html + Format("<td align=center><Font color=%s>%s</font></Td>", colour, text.c_str());
+      html = html + Format("<td><Font color=%s>%s</font></td>", colour, tblWeekday[c]);
       const int day = foundation::StrToIntDef(text, 1);
       std::string rest = list[static_cast<size_t>(day)], key, title;
       foundation::SplitAt("\t", rest, key);
       foundation::SplitAt("\t", rest, title);
-      std::string href = Format("%s?Parm=%s!%s&Init=CALL&SYSKEY=%s", run.glCGI.c_str(), run.siteUser.c_str(),
-                                link.c_str(), key.c_str());
-      // The key, title and note are fields of the site's data: the address has its quotes
-      // encoded, the texts pass the tag filter as record values do.
-      AppendString(html, Format("<td><a href=\"%s\">%s</a></td>", EncodeHrefQuotes(href).c_str(),
-                                FilteredText(run, CutTo(title, cut)).c_str()));
-      AppendString(html, Format("<td>%s</td></tr>", FilteredText(run, CutTo(rest, cut)).c_str()));
-      AppendString(html, "</tr>");
+      const std::string href = Format("%s?Parm=%s!%s&Init=CALL&SYSKEY=", run.glCGI.c_str(),
+                                      run.siteUser.c_str(), link.c_str());
+      // The key, title and note are fields of the site's data: the key, its quotes encoded, is
+      // a value of the address, the texts are HTML as record values are.
+      html = html + "<td><a href=\"" + EncodeHrefQuotes(href) +
+             PageValue::Address(EncodeHrefQuotes(key)) + "\">" + RecordValue(run, CutTo(title, cut)) +
+             "</a></td><td>" + RecordValue(run, CutTo(rest, cut)) + "</td></tr>";
+      html = html + ("</tr>");
     }
-    AppendString(html, "</tr>\r\n");
+    html = html + ("</tr>\r\n");
   }
-  AppendString(html, "</TBODY></table>");
+  html = html + ("</TBODY></table>");
   return true;
 }
 
@@ -306,9 +309,10 @@ bool SelectCalendar(LantrelRun& run, int index) {
     std::string selected = day == cal.Day() ? " SELECTED" : "";
     std::string value = Format(" Value=\"%4.4d%2.2d%2.2d\" ", cal.Year(), cal.Month(), day);
     std::string label = day < 10 ? "&nbsp;" + std::to_string(day) : std::to_string(day);
+    // The day's text is a field of the site's data, HTML as a record's value is.
     if (!field.empty())
-      AddItemText(run, Format("<Option%s%s>%s %s%s", value.c_str(), selected.c_str(), label.c_str(),
-                              FilteredText(run, field).c_str(), "\r\n"));
+      AddLandedText(run, Format("<Option%s%s>%s ", value.c_str(), selected.c_str(), label.c_str()) +
+                             RecordValue(run, field) + "\r\n");
     file.Close();
   }
   AddItemText(run, "</SELECT>");

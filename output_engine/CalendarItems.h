@@ -7,12 +7,15 @@
 #include <array>
 #include <string>
 
+#include "foundation/FilledText.h"
 #include "output_engine/LantrelRun.h"
 
 namespace output_engine {
 
-// The table of the calendar label i into html; name is its FM_VALUE, the date field's name. A
-// month list that is there and cannot be read gives no table: its error stands in its place.
+// The table of the calendar label i, its values apart; name is its FM_VALUE, the date field's
+// name. A month list that is there and cannot be read gives no table: its error stands in its
+// place. WriteCalendar: the same table with its values escaped where they stand.
+bool CalendarText(LantrelRun& run, int index, const std::string& name, foundation::FilledText& html);
 bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html);
 // The options of the selection item i and "</SELECT>" into the item text buffer; false, without
 // the options, when a day file is there and cannot be read (its error goes before the control).
@@ -25,8 +28,7 @@ bool GetMonthList(LantrelRun& run, int kind, int year, int month, int count,
                   std::array<std::string, 32>& list);
 void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,
                       std::string dayText, const std::string& fieldName, const std::string& colour,
-                      std::string link, std::string target, std::string& cell);
+                      std::string link, std::string target, foundation::FilledText& cell);
 void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& url);
-void AppendString(std::string& text, const std::string& piece);
 
 }  // namespace output_engine

@@ -15,6 +15,7 @@
 #include "output_engine/Settings.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/FmForm.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
@@ -128,7 +129,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   }
   if (run.slots[3].ReadFailed()) {
     message = " ERROR ReadEntryText Cannot Read : " + run.slots[3].Path();
-    OutLineBR(run, foundation::EscapeHtml(message));
+    OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
     run.slots[3].Close();
     return false;
   }
@@ -242,14 +243,14 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
   OutLine(run, "</TBODY></TABLE>");
   if (unread) {
     message = "Cannot Read : " + path;
-    OutLineBR(run, " <p><font color=Red><b>" + foundation::EscapeHtml(message) + "</b></font>");
+    OutLandedLine(run, " <p><font color=Red><b>" + foundation::PageValue::Text(message) + "</b></font><br>");
     run.log.LogOut(message);
     return false;
   }
   if (!found) {
     // The key comes from the command line: shown escaped, as every failure line is.
-    OutLineBR(run, " <p><font color=Red><b>データが見つかりません : </b></font> " +
-                       foundation::EscapeHtml(run.glRecord));
+    OutLandedLine(run, " <p><font color=Red><b>データが見つかりません : </b></font> " +
+                           foundation::PageValue::Text(run.glRecord) + "<br>");
     run.log.LogOut(" <p><font color=Red><b>データが見つかりません(Read Tenkai Data) : </b></font> " +
                    run.glRecord);
     return false;
@@ -271,7 +272,7 @@ void TenkaiRecord(LantrelRun& run, const std::string& text) {
     SplitAt("`", c, b);
     int ia = 0, ib = 0;
     if (!IsIntegerText(a, ia) || !IsIntegerText(b, ib)) {
-      OutLineBR(run, "  ★ERROR " + foundation::EscapeHtml(c));  // text of the sub data file
+      OutLandedLine(run, "  ★ERROR " + foundation::PageValue::Text(c) + "<br>");  // text of the sub data file
       run.log.LogOut("  ★ERROR " + c + "<br>");
       continue;
     }

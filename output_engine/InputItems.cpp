@@ -11,6 +11,7 @@
 #include "output_engine/PageBuffer.h"
 #include "output_engine/RecCommon.h"
 #include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
 
 namespace output_engine {
@@ -18,7 +19,9 @@ namespace output_engine {
 // Comparisons with literal texts as views: the length is known, no search for the end.
 using namespace std::string_view_literals;
 
+using foundation::FilledText;
 using foundation::Format;
+using foundation::PageValue;
 
 using foundation::StrToIntDef;
 
@@ -68,42 +71,38 @@ bool WriteInput(LantrelRun& run, int i) {
       percent == std::string::npos ? std::string() : item[ColRelated].substr(percent + 1);
   TraceF(run, "value:%s FM_COOKIE:%s  変数:%s", secret ? "***" : value.c_str(),
                      item[FM_COOKIE].c_str(), variable.c_str());
-  std::string html;
-  // The value and the record key in the name come from the record: escaped in their attributes.
-  const std::string valueText = AttrValue(value);
+  // The value, the variable and the record key in the name are outside values: each lands as
+  // text in its attribute.
+  const PageValue valueText = PageValue::Text(value);
+  FilledText html;
   if (item[ColValueTpl] == "$HIDDEN"sv && !variable.empty() && !item[FM_REQ].empty())
-    html += Format("%s<Input Type=HIDDEN Name=\"%s\" Value=\"%s\">", kCrLf,
-                   AttrValue(variable).c_str(), valueText.c_str());
+    html = html + kCrLf + "<Input Type=HIDDEN Name=\"" + PageValue::Text(variable) + "\" Value=\"" +
+           valueText + "\">";
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
-  name = AttrValue(name);
+  const PageValue nameText = PageValue::Text(name);
   if (IsAttr(attr, attr::WidePassword)) {
-    html += Format("%s<Input Type=\"Hidden\" Name=\"%s\" Value=\"%s\">", kCrLf, name.c_str(),
-                   valueText.c_str());
-    std::string shown = value.empty() ? std::string() : "＊＊＊";
-    html += Format("%s<Input Name=\"%s-%s\" Value=\"%s\" %s %s>", kCrLf, "HDN", name.c_str(),
-                shown.c_str(), sizeText.c_str(), maxText.c_str());
-    AddItemText(run, html);
+    const char* shown = value.empty() ? "" : "＊＊＊";
+    html = html + kCrLf + "<Input Type=\"Hidden\" Name=\"" + nameText + "\" Value=\"" + valueText +
+           "\">" + kCrLf + "<Input Name=\"HDN-" + nameText +
+           Format("\" Value=\"%s\" %s %s>", shown, sizeText.c_str(), maxText.c_str());
+    AddLandedText(run, html);
     return true;
   }
-  if (value.find('"') != std::string::npos) {
-    html += Format("%s<Input %s %s Name=\"%s\" Value=%s%s%s %s %s%s%s>", kCrLf, typeText.c_str(),
-                passwordText.c_str(), name.c_str(), "'", valueText.c_str(), "'", sizeText.c_str(),
-                maxText.c_str(), "", "");
-  } else {
-    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, typeText.c_str(),
-                passwordText.c_str(), name.c_str(), valueText.c_str(), sizeText.c_str(),
-                maxText.c_str(), "", "");
-  }
+  // A value that holds a double quote is written in single quotes.
+  const char* quote = value.find('"') != std::string::npos ? "'" : "\"";
+  html = html + kCrLf + Format("<Input %s %s Name=\"", typeText.c_str(), passwordText.c_str()) +
+         nameText + "\" Value=" + quote + valueText + quote +
+         Format(" %s %s>", sizeText.c_str(), maxText.c_str());
   if (IsAttr(attr, attr::Upload)) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
-    html += Format("%s<Input %s %s Name=\"%s\" Value=\"%s\" %s %s%s%s>", kCrLf, "type=Hidden",
-                   passwordText.c_str(), fileName.c_str(), valueText.c_str(),
-                   sizeText.c_str(), maxText.c_str(), "", "");
+    html = html + kCrLf + Format("<Input type=Hidden %s Name=\"", passwordText.c_str()) +
+           PageValue::Text(fileName) + "\" Value=\"" + valueText +
+           Format("\" %s %s>", sizeText.c_str(), maxText.c_str());
   }
-  if (!secret) run.log.LogOut(html);
-  AddItemText(run, html);
+  const std::string written = AddLandedText(run, html);
+  if (!secret) run.log.LogOut(written);
   return true;
 }
 
@@ -117,16 +116,14 @@ bool WriteSubmit(LantrelRun& run, int i) {
     run.log.LogOut("ValueBlank");
     return false;
   }
-  std::string button;
-  const std::string valueText = AttrValue(value);
-  if (IsAttr(attr, attr::ResetButton)) {
-    button = Format("<Input type=reset %s>", Format("value=\"%s\"", valueText.c_str()).c_str());
-  } else {
-    button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\"%s>", item[FM_TYPE].c_str(),
-                    ChangeMotoNumber(run, i), AttrValue(run.curKey).c_str(),
-                    valueText.c_str(), "");
-  }
-  AddItemText(run, button);
+  // The caption and the record key in the name are outside values, text in their attributes.
+  const PageValue caption = PageValue::Text(value);
+  if (IsAttr(attr, attr::ResetButton))
+    AddLandedText(run, "<Input type=reset value=\"" + caption + "\">");
+  else
+    AddLandedText(run, Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(),
+                              ChangeMotoNumber(run, i)) +
+                           PageValue::Text(run.curKey) + "\" value=\"" + caption + "\">");
   return true;
 }
 

@@ -162,7 +162,10 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     ChangeIPMask(item[FM_HAICHI], item[FM_VALUE]);
   }
   if (IsAttr(attr, attr::Calendar)) {
-    if (!WriteCalendar(run, index, item[FM_VALUE], line))
+    foundation::FilledText calendar;
+    if (CalendarText(run, index, item[FM_VALUE], calendar))
+      line = KeepFilled(run, calendar);
+    else
       line = Joined(run, {"Cannot Write Calendar ", AsData(run, item[FM_VALUE])});
     return;
   }

@@ -100,6 +100,10 @@ struct LantrelRun {
   // The values' bytes in the item text and in the page buffer, in order, for the last look.
   std::vector<foundation::ValueSpan> itemSpans;
   std::vector<foundation::ValueSpan> pageSpans;
+  // Whether a value put into the page could make markup once escaped (a record's HTML in element
+  // content or a text area, a name, a meta tag's value, an address whose scheme is still open):
+  // only then is the last look needed.
+  bool pageValuesOpen = false;
 
   // Item table and table sizes (index 1..15 for tables).
   TArForm arForm;

@@ -11,6 +11,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/PageBuffer.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
@@ -218,8 +219,7 @@ void TsuginoPageOut(LantrelRun& run, int doneCount, const std::string& doneKey) 
   OutLine(run, Format("<Input type=submit value=\"%s\" Name=\"%s\">", "次のページ", "NextPage"));
   OutLine(run, Format("<Input type=Hidden value=\"%d\" Name=\"%s\">", execButton, "ExecButton"));
   OutLine(run, Format("<Input type=Hidden value=\"%d\" Name=\"%s\">", doneCount, "DoneCount"));
-  OutLine(run, Format("<Input type=Hidden value=\"%s\" Name=\"%s\">",
-                      AttrValue(doneKey).c_str(), "DoneKey"));
+  OutLandedLine(run, "<Input type=Hidden value=\"" + foundation::PageValue::Text(doneKey) + "\" Name=\"DoneKey\">");
 }
 
 bool WrapTag(const std::string& tag, std::string& open, std::string& close) {

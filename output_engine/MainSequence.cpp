@@ -10,6 +10,7 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
@@ -45,11 +46,15 @@ bool WriteOutLineAndClose(LantrelRun& run, const std::string& line) {
   return run.slots[1].Close() && written;
 }
 
-// A failing step after the output file was opened: log, close the log, one line, close.
-bool FailWithLine(LantrelRun& run, const std::string& logText, const std::string& line) {
+// A failing step after the output file was opened: log, close the log, one line, close. The
+// line's values are escaped where they stand and looked at again before it is written.
+bool FailWithLine(LantrelRun& run, const std::string& logText, const foundation::FilledText& line) {
   Log(run, logText);
+  std::vector<std::string> trace;
+  const std::string page = foundation::RenderPage(line, trace, "body");
+  for (const std::string& traced : trace) Log(run, " (page) " + traced);
   run.log.LogClose();
-  WriteOutLineAndClose(run, line);
+  WriteOutLineAndClose(run, page);
   return false;
 }
 
@@ -237,7 +242,7 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   // Without the ticks of its record list the page would show other choices than were made.
   if (!run.recfileUnread.empty()) {
     const std::string unread = "Cannot Read : " + run.recfileUnread;
-    return FailWithLine(run, unread, ReadErrorLine(run.recfileUnread));
+    return FailWithLine(run, unread, foundation::FilledText(ReadErrorLine(run.recfileUnread)));
   }
 
   Log(run, "エントリ読込");
@@ -247,14 +252,14 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   if (!namesOk || !platform::FileExists(entryFile)) {
     return FailWithLine(run, message,
                         "<br><font color=red><b>エントリが指定されていません</b></font> :" +
-                            foundation::EscapeHtml(entryFile));
+                            foundation::PageValue::Text(entryFile));
   }
 
   // The item table is sized to the form by its reader.
   Log(run, "ReadFormEntry");
   if (!ReadFormEntry(run, run.glCount, run.arForm, run.formName, message)) {
     message = "(Brevant)" + run.formName + message;
-    return FailWithLine(run, message, foundation::EscapeHtml(message));
+    return FailWithLine(run, message, foundation::FilledText() + foundation::PageValue::Text(message));
   }
   Log(run, "glCount=" + std::to_string(run.glCount));
 
@@ -288,7 +293,7 @@ bool RunOutput(LantrelRun& run, std::string& message) {
 
   Log(run, "ReadEntryTextFile:" + entryFile);
   if (!ReadEntryText(run, entryFile, message))
-    return FailWithLine(run, message, foundation::EscapeHtml(message));
+    return FailWithLine(run, message, foundation::FilledText() + foundation::PageValue::Text(message));
 
   Log(run, "KaisekiEntryData");
   try {
@@ -315,7 +320,8 @@ void RunMainBlock(LantrelRun& run) {
     if (!RunOutput(run, message)) return;
     // The page goes to the output file as it is, line end added in place: a copy of a large
     // page would take as much fresh memory again.
-    LastLook(run);
+    // The last look parses the page only where a value could make markup once escaped.
+    if (run.pageValuesOpen) LastLook(run);
     run.OutBuf += "\r\n";
     run.slots[1].Write(std::move(run.OutBuf));
     run.log.LogLine("  Normal End");

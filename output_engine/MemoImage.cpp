@@ -14,6 +14,8 @@
 #include "output_engine/FmForm.h"
 #include "output_engine/LinkWriter.h"
 #include "output_engine/PageBuffer.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
 #include "platform/Ascii.h"
 #include "platform/Paths.h"
@@ -24,7 +26,9 @@ namespace output_engine {
 // Comparisons with literal texts as views: the length is known, no search for the end.
 using namespace std::string_view_literals;
 
+using foundation::FilledText;
 using foundation::Format;
+using foundation::PageValue;
 
 namespace {
 
@@ -38,8 +42,9 @@ std::string LowerExtension(const std::string& name) {
   return dot == std::string::npos ? std::string() : platform::FoldAsciiText(name.substr(dot));
 }
 
-std::string AttrText(const char* name, const std::string& value) {
-  return value.empty() ? std::string() : Format(" %s=\"%s\"", name, AttrValue(value).c_str());
+// The attribute with the value as text in it, nothing for an empty value.
+FilledText AttrText(const char* name, const std::string& value) {
+  return value.empty() ? FilledText() : Format(" %s=\"", name) + PageValue::Text(value) + "\"";
 }
 
 }  // namespace
@@ -49,8 +54,6 @@ bool WriteMemo(LantrelRun& run, int index) {
   const TArFormRow& item = run.arForm[index];
   std::string name;
   GetNameField(ChangeMotoNumber(run, index), run.curKey, "Memo", name);
-  name = AttrValue(name);
-  const std::string rows = item[FM_LEN].empty() ? "" : Format("rows=\"%s\"", AttrValue(item[FM_LEN]).c_str());
   std::string cols;
   int width = 0;
   if (IsIntegerText(item[ColSize2], width)) {
@@ -80,9 +83,11 @@ bool WriteMemo(LantrelRun& run, int index) {
     close = "</PRE>";
     for (const char* br : {"<BR>", "<br>", "<Br>", "<bR>"}) text = foundation::ReplaceWithCR(br, text);
   }
-  AddItemText(run, Format("%s%s<TextArea name=\"%s\" %s %s %s>%s</TextArea>%s", kCrLf, open.c_str(),
-                          name.c_str(), rows.c_str(), cols.c_str(), wrap.c_str(), text.c_str(),
-                          close.c_str()));
+  // The name, the rows and the text are values; the text, filtered above, is the area's text.
+  FilledText area = kCrLf + open + "<TextArea name=\"" + PageValue::Text(name) + "\" ";
+  if (!item[FM_LEN].empty()) area = area + "rows=\"" + PageValue::Text(item[FM_LEN]) + "\"";
+  AddLandedText(run, area + " " + cols + " " + wrap + ">" +
+                         PageValue::Html(text, run.KinshiTagLevel) + "</TextArea>" + close);
   return true;
 }
 
@@ -94,11 +99,8 @@ bool WriteImage(LantrelRun& run, int index) {
   const std::string& attr = item[ColAttr];
   const std::string& related = item[ColRelated];
   if (LowerExtension(value) == ".mp3"sv) {
-    AddItemText(run, Format("%s%s</a>",
-                            Format("<a href=\"/Usr/%s/Images/%s\">", run.siteUser.c_str(),
-                                   EncodeHrefQuotes(value).c_str())
-                                .c_str(),
-                            "（ＭＰＥＧファイル）"));
+    AddLandedText(run, Format("<a href=\"/Usr/%s/Images/", run.siteUser.c_str()) +
+                           PageValue::Address(EncodeHrefQuotes(value)) + "\">（ＭＰＥＧファイル）</a>");
     return true;
   }
   std::string source = value;
@@ -139,24 +141,23 @@ bool WriteImage(LantrelRun& run, int index) {
     AddItemText(run, "&nbsp;");
     return false;
   }
-  std::string image = Format("<Img src=\"%s\" %s%s%s%s>", EncodeHrefQuotes(shown).c_str(),
-                             AttrText("width", item[FM_LEN]).c_str(),
-                             AttrText("height", item[ColSize2]).c_str(),
-                             AttrText("alt", item[FM_OPTION]).c_str(), " Border=0");
+  FilledText image = "<Img src=\"" + PageValue::Address(EncodeHrefQuotes(shown)) + "\" " +
+                     AttrText("width", item[FM_LEN]) + AttrText("height", item[ColSize2]) +
+                     AttrText("alt", item[FM_OPTION]) + " Border=0>";
   const std::string linkWritten = platform::FoldAsciiText(item[FM_LINK]);
   if (IsAttr(attr, attr::Link) && (linkWritten == "http://"sv || linkWritten == "mailto:"sv)) {
     AddItemText(run, "&nbsp;");
     return false;
   }
   if (linked && !link.empty()) {
-    if (!related.empty()) target = AttrText("Target", related);
+    // The link and its target as the link writer made them, their values apart.
+    FilledText linkText = FilledTextOf(run, link);
+    const FilledText targetText = related.empty() ? FilledTextOf(run, target) : AttrText("Target", related);
     if (Holds(link, "@")) {
-      std::string address = link;
-      if (address.rfind("mailto:", 0) == 0) address.erase(0, 7);
-      AddItemText(run, Format("<a href=\"mailto:%s\">%s</a>", address.c_str(), image.c_str()));
+      if (link.rfind("mailto:", 0) == 0) linkText = FilledTextOf(run, Slice(run, link, 7, link.size()));
+      AddLandedText(run, "<a href=\"mailto:" + linkText + "\">" + image + "</a>");
     } else {
-      AddItemText(run, Format("<a href=\"%s%s\"%s>%s</a>", link.c_str(), "", target.c_str(),
-                              image.c_str()));
+      AddLandedText(run, "<a href=\"" + linkText + "\"" + targetText + ">" + image + "</a>");
     }
     return true;
   }
@@ -165,10 +166,9 @@ bool WriteImage(LantrelRun& run, int index) {
   foundation::ReplaceAll(".", "_.", enlargement);
   if (platform::IsPlainName(enlargement) &&
       platform::FileExists(run.ROOT + "/User/" + run.siteUser + "/Images/" + enlargement))
-    image = Format("<a href=\"/Usr/%s/Images/%s\" target=\"IMAGE\">", run.siteUser.c_str(),
-                   EncodeHrefQuotes(enlargement).c_str()) +
-            image + "</a>";
-  AddItemText(run, image);
+    image = Format("<a href=\"/Usr/%s/Images/", run.siteUser.c_str()) +
+            PageValue::Address(EncodeHrefQuotes(enlargement)) + "\" target=\"IMAGE\">" + image + "</a>";
+  AddLandedText(run, image);
   return true;
 }
 

@@ -13,13 +13,17 @@
 #include "output_engine/ListTable.h"
 #include "output_engine/PageBuffer.h"
 #include "output_engine/Settings.h"
+#include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Ascii.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
 namespace output_engine {
 
+using foundation::FilledText;
 using foundation::Format;
+using foundation::PageValue;
 using platform::kCrLf;
 
 namespace {
@@ -155,16 +159,16 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
     if (byPosition && count - 1 == position) selected = true;
     if (keyField && !code.empty() && run.glSelData == code) selected = true;
     if (selected && !other.empty()) MoveIsouValue(run, other, code);
-    // A choice's text is a field of the site's data: it passes the tag filter as record values do.
-    shown = FilteredText(run, shown);
+    // A choice's text is a field of the site's data, HTML as a record's value is; the value
+    // sent is text in its attribute.
+    const FilledText choice =
+        PageValue::Text(value) + (selected ? (radio ? "\" CHECKED>" : "\">") : "\">") +
+        RecordValue(run, shown) + kCrLf;
     if (!radio) {
-      AddItemText(run, Format("<Option%s value=\"%s\">%s%s", selected ? " SELECTED" : "",
-                              AttrValue(value).c_str(), shown.c_str(), kCrLf));
+      AddLandedText(run, (selected ? "<Option SELECTED value=\"" : "<Option value=\"") + choice);
       continue;
     }
-    AddItemText(run, Format("<td><Input type=Radio Name=\"%s:%d\" Value=\"%s\"%s>%s%s</TD>",
-                            "Radio", index, AttrValue(value).c_str(),
-                            selected ? " CHECKED" : "", shown.c_str(), kCrLf));
+    AddLandedText(run, Format("<td><Input type=Radio Name=\"Radio:%d\" Value=\"", index) + choice + "</TD>");
     if (count >= rowWidth) {
       AddItemText(run, table ? "</tr><tr>" : "<br>");
       count = 0;
@@ -234,8 +238,7 @@ bool DataDirList(LantrelRun& run, int index) {
     std::string name = file.substr(file.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
     const bool selected = name == current || name == run.glSelData;
-    AddItemText(run, Format("<Option%s>%s%s", selected ? " SELECTED" : "",
-                            foundation::EscapeHtml(name).c_str(), kCrLf));
+    AddLandedText(run, (selected ? "<Option SELECTED>" : "<Option>") + PageValue::Text(name) + kCrLf);
   }
   AddItemText(run, "</SELECT>");
   return true;

@@ -196,7 +196,8 @@ bool WriteOutput(LantrelRun& run, int index) {
   if (!item[ColSize2].empty() && ApplyTagList(item[ColSize2], open, close))
     value = Wrapped(run, open, value, close);
   if (IsAttr(attr, attr::AutoLink)) ReplaceAutoLink(run, index, value);
-  AddLandedText(run, ReplacedInPieces(run, value, kLineBreakMark, "<BR>"));
+  // The stored line-break marks become break tags where the text is element content.
+  AddLandedText(run, ReplacedInPieces(run, value, kLineBreakMark, "<BR>", true));
   if (item[FM_HAICHI] == "HIDDEN"sv) {
     std::string name;
     GetNameField(index, run.curKey, "Output", name);
@@ -234,7 +235,7 @@ void ShowMatchingFile(LantrelRun& run, int index) {
     list = found.lines;
   }
   if (list.empty()) {
-    AddItemText(run, Format("Not Found %s", foundation::EscapeHtml(search).c_str()));
+    AddLandedText(run, "Not Found " + foundation::PageValue::Text(search));
     return;
   }
   std::string background;
@@ -261,14 +262,11 @@ void ShowMatchingFile(LantrelRun& run, int index) {
     const std::string& rowColour = run.tblColor[rows % 2 == 0 ? 2 : 1];
     std::string heading;
     GetFileField(path, field, firstLineOnly, heading);
-    // A field of the site's data passes the tag filter, as record values do.
-    heading = FilteredText(run, heading);
-    base = foundation::EscapeHtml(base);
-    if (!run.glNoTable) {
-      AddItemText(run, Format("<tr %s><td>%s</TD>", rowColour.c_str(), base.c_str()));
-      AddItemText(run, Format("<td>%s</tD>", time.c_str()));
-      AddItemText(run, Format("<td>%s</tD></tr>", heading.c_str()));
-    }
+    // The file's name is text; a field of the site's data is HTML, as record values are.
+    if (!run.glNoTable)
+      AddLandedText(run, Format("<tr %s><td>", rowColour.c_str()) + foundation::PageValue::Text(base) +
+                             Format("</TD><td>%s</tD><td>", time.c_str()) + RecordValue(run, heading) +
+                             "</tD></tr>");
     if (++rows >= limit) break;
   }
   if (!run.glNoTable) AddItemText(run, "</TBODY></table>");

@@ -16,6 +16,7 @@
 #include "output_engine/TableLayout.h"
 #include "foundation/Tag.h"
 #include "output_engine/WbPreview.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Paths.h"
 
 namespace output_engine {
@@ -69,7 +70,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   if (!run.slots.OpenTextFileRetry(2, 1, path, slotMessage)) {
     message = " ReadDataFile: " + slotMessage;
     // A data file that is there and cannot be read is no empty list: the page says so.
-    OutLineBR(run, foundation::EscapeHtml(message));
+    OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
     return false;
   }
   platform::TextFile& file = run.slots[2];
@@ -147,7 +148,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     file.Close();
     message = " ReadDataFile: Cannot Read : " + path;
     log.LogOut(message);
-    OutLineBR(run, foundation::EscapeHtml(message));
+    OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
     return false;
   }
   file.Close();

@@ -9,6 +9,7 @@
 #include "output_engine/OptionSources.h"
 #include "output_engine/PageBuffer.h"
 #include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
 #include "platform/Ascii.h"
 
@@ -17,7 +18,9 @@ namespace output_engine {
 // Comparisons with literal texts as views: the length is known, no search for the end.
 using namespace std::string_view_literals;
 
+using foundation::FilledText;
 using foundation::Format;
+using foundation::PageValue;
 using platform::kCrLf;
 
 namespace {
@@ -42,11 +45,11 @@ bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
   }
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Select", name);
-  name = AttrValue(name);
   int size = 0;
   std::string sizeText =
       IsIntegerText(item[FM_LEN], size) ? Format(" Size=\"%s\"", item[FM_LEN].c_str()) : "";
-  AddItemText(run, Format("%s<Select Name=\"%s\"%s>%s", kCrLf, name.c_str(), sizeText.c_str(), kCrLf));
+  AddLandedText(run, kCrLf + std::string("<Select Name=\"") + PageValue::Text(name) + "\"" +
+                         sizeText + ">" + kCrLf);
   const std::string& attr = item[ColAttr];
   bool answer = true;
   if (IsAttr(attr, attr::OptionFile) || IsAttr(attr, attr::RelatedAliasFile)) {
@@ -76,8 +79,9 @@ void OptionWrite(LantrelRun& run, int i, std::string current) {
       selected = true;
       current = value;
     }
-    AddItemText(run, Format("<OPTION value=\"%s\" %s>%s", AttrValue(value).c_str(),
-                            selected ? "Selected" : "", value.c_str()));
+    // The option's text is the form's own; as the value sent it lands in its attribute.
+    AddLandedText(run, "<OPTION value=\"" + PageValue::Text(value) +
+                           Format("\" %s>%s", selected ? "Selected" : "", value.c_str()));
   }
   AddItemText(run, "</Select>");
 }
@@ -98,7 +102,6 @@ bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::s
   const bool coloured = !run.arForm[i][FM_OPTION].empty();
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Radio", name);
-  name = AttrValue(name);
   int count = 0;
   for (int k = i + 1; k <= run.LastItem() && run.arForm[k][FM_TYPE] == "Radio"sv; ++k) {
     const TArFormRow& radio = run.arForm[k];
@@ -111,12 +114,16 @@ bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::s
       sent = radio[FM_OPTION];
     else
       TextBeforeTag(text, sent);
+    // The button's text is the form's own; the name, the value sent and the colour land in
+    // their attributes.
+    FilledText button = kCrLf + std::string("<Input type=Radio Name=\"") + PageValue::Text(name) +
+                        "\" Value=\"" + PageValue::Text(sent) +
+                        Format("\" %s >", checked ? "Checked" : "");
     if (coloured)
-      text = Format("<font color=\"%s\">%s</font>", AttrValue(radio[FM_OPTION]).c_str(),
-                    text.c_str());
-    AddItemText(run, Format("%s<Input type=Radio Name=\"%s\" Value=\"%s\" %s %s>%s", kCrLf,
-                            name.c_str(), AttrValue(sent).c_str(), checked ? "Checked" : "", "",
-                            text.c_str()));
+      button = button + "<font color=\"" + PageValue::Text(radio[FM_OPTION]) + "\">" + text + "</font>";
+    else
+      button = button + text;
+    AddLandedText(run, button);
     if (++count == columns) {
       AddItemText(run, "<BR>");
       count = 0;
@@ -148,21 +155,22 @@ bool WriteCheckBox(LantrelRun& run, int i) {
   }
   bool checked = value == "on"sv ||
                  (IsAttr(attr, attr::CalculationAllowed) && GetItemValue(run, run.arForm, i) == "on"sv);
-  std::string valueText =
-      item[FM_OPTION].empty() ? "" : Format(" Value=\"%s\"", AttrValue(item[FM_OPTION]).c_str());
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Check", name);
-  const std::string nameText = AttrValue(name);
+  const PageValue nameText = PageValue::Text(name);
   std::string text = item[ColValueTpl].compare(0, 1, "%") == 0 ? "" : item[ColValueTpl];
   std::string listed;
   if (run.recfile != "-0"sv &&
       SearchItemRecord(run, ChangeMotoNumber(run, i), run.curKey, listed) && listed == "on"sv)
     checked = true;
-  if (hidden)
-    AddItemText(run, Format("%s<Input type=Hidden Name=\"%s\" Value=\"\">　", kCrLf, nameText.c_str()));
-  else
-    AddItemText(run, Format("%s<Input type=checkbox Name=\"%s\" %s %s%s>%s", kCrLf, nameText.c_str(),
-                            valueText.c_str(), checked ? "Checked" : "", "", text.c_str()));
+  // The box's text is the form's own; the name and the value sent land in their attributes.
+  if (hidden) {
+    AddLandedText(run, kCrLf + std::string("<Input type=Hidden Name=\"") + nameText + "\" Value=\"\">　");
+    return true;
+  }
+  FilledText box = kCrLf + std::string("<Input type=checkbox Name=\"") + nameText + "\" ";
+  if (!item[FM_OPTION].empty()) box = box + " Value=\"" + PageValue::Text(item[FM_OPTION]) + "\"";
+  AddLandedText(run, box + Format(" %s>%s", checked ? "Checked" : "", text.c_str()));
   return true;
 }
 

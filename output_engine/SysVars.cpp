@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
@@ -332,11 +333,19 @@ std::string EachPiece(LantrelRun& run, const std::string& text,
 }
 
 std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std::string& from,
-                             const std::string& insert) {
+                             const std::string& insert, bool contentOnly) {
   if (text.find(from) == std::string::npos) return text;
   FilledText out;
   const FilledText filled = Filled(run, text);
+  std::vector<foundation::InsertionPoint> points;
+  if (contentOnly) points = foundation::DecideContexts(filled);
+  size_t point = 0;
   for (const FilledText::Segment& segment : filled.Segments()) {
+    if (contentOnly && segment.value && segment.kind != foundation::ValueKind::kBuilt &&
+        points[point++].context != foundation::Context::kText) {
+      out.AppendSegment(segment);
+      continue;
+    }
     size_t start = 0;
     for (size_t at = segment.bytes.find(from); at != std::string::npos;
          start = at + from.size(), at = segment.bytes.find(from, start)) {

@@ -19,6 +19,13 @@ std::string LandedLine(LantrelRun& run, const foundation::FilledText& line,
                        std::vector<foundation::ValueSpan>& spans);
 // Adds an item's line to the item text: its values landed, their spans kept.
 void AddLandedText(LantrelRun& run, const std::string& line);
+// The same for a control's markup built as template text with its outside values apart (a
+// record's value, an argument, an environment value, a setting), each a typed value; the bytes
+// added.
+std::string AddLandedText(LantrelRun& run, const foundation::FilledText& text);
+
+// A line of the page buffer (the line end added) with its values landed, their spans kept.
+void OutLandedLine(LantrelRun& run, const foundation::FilledText& line);
 
 // The last look over the page buffer before it is written: a value whose bytes make markup they
 // may not make (an element or attribute from a text value; a forbidden element, a handler, a

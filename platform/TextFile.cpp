@@ -203,7 +203,7 @@ bool StampOf(const std::string& resolvedPath, FileStamp& stamp) {
   return true;
 }
 
-bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
+bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, unsigned createMode) {
   Close();
   std::string real;
   int fd = -1;
@@ -217,7 +217,7 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber) {
   } else {
     real = ResolvePath(path);
     // Never O_TRUNC: the lock comes first.
-    fd = ::open(real.c_str(), kWriteFlags, 0644);
+    fd = ::open(real.c_str(), kWriteFlags, createMode);
   }
   KeepRegular(fd, mode == OpenMode::Read ? kReadFlags : kWriteFlags, st);
   if (fd >= 0 && mode != OpenMode::Read) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);

@@ -59,8 +59,9 @@ class TextFile {
   TextFile& operator=(TextFile&& other) noexcept;
 
   // Opens path (resolved without regard to case). False on any failure, the lock conflict
-  // included; errorNumber then holds errno (EWOULDBLOCK for a conflict).
-  bool Open(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
+  // included; errorNumber then holds errno (EWOULDBLOCK for a conflict). A file that writing
+  // creates gets createMode (less the process's umask); a file that is there keeps its mode.
+  bool Open(const std::string& path, OpenMode mode, int* errorNumber = nullptr, unsigned createMode = 0644);
   // Open for a file that another process may be rewriting: while the file is held (a lock
   // conflict) the attempts and pause of a text-file slot wait it out through the platform clock;
   // any other failure (no such file, no permission) answers at once.

@@ -108,7 +108,12 @@ bool SakuseiMkSite(ToolContext& ctx, const std::string& site, std::string& messa
   auto set = [&](size_t n, const std::string& v) {
     if (n <= fields.size()) fields[n - 1] = v;
   };
-  set(9, f.siteName);
+  // The name is the start page's title and heading too, as a colour pattern would set them, so
+  // that a new site's page has both; a site created without a name is called by its ID.
+  const std::string name = f.siteName.empty() ? site : f.siteName;
+  set(9, name);
+  set(8, name);
+  set(38, name);
   set(11, f.kanriID);
   set(12, f.kanriPass);
   set(14, StartUrl(f));

@@ -19,6 +19,7 @@ TEST(RegisterOnAFullDisk, FailsWithItsMessageAndLeavesTheRegister) {
   std::string before;
   for (int i = 1; i <= 60; ++i) before += foundation::Format("%4.4d\tmember%d\tpw\tm%d@example.jp\r\n", i, i, i);
   ASSERT_TRUE(testsupport::WriteFile(reg, before));
+  SKIP_UNLESS_ROOT("mounting a file system");
   testsupport::SmallFolder data(dir / "Data", 256);
   ASSERT_TRUE(data.ok()) << data.error();
   ASSERT_TRUE(data.Fill());

@@ -60,6 +60,7 @@ for out in Kokuchi Shohin; do
 done
 check "the product list holds text inputs" grep -qi '<input' "$root/tmp/Shohin.htm"
 check "Ombrane answered OK(PGM)" test "$(head -1 "$root/tmp/Dummy.sys")" = $'OK(PGM)\r'
+check "the login log is for its owner and group only" test "$(stat -c %a "$root/User/dm/Data/LoginR.dat")" = 640
 check "Ombrane wrote the new site's public page" test -s "$root/User/ns0012/index.htm"
 
 # Lantrel reads SetupX.dat from its current folder: started elsewhere it finds no entry. Started
@@ -92,6 +93,33 @@ check "the second install keeps the generated site" test -s "$root/User/ns0012/i
 check "the second install keeps the login log" test -s "$root/User/dm/Data/LoginR.dat"
 check "the second install keeps Log and tmp" test -e "$root/Log/Log.Out" -a -e "$root/tmp/keep.sys"
 check "the second install renews the programs" test -s "$root/Home/vk/Quenlo" -a -x "$root/Home/vk/Quenlo"
+
+# The modes the install step means, whatever the source's and the umask: a sample whose files
+# and folders are open to the group (as an archive made with umask 002 unpacks), installed with
+# a loose and with a strict umask. Logs made afterwards are for owner and group only.
+loose="$scratch/loose-sample"
+cp -r "$src/sample" "$loose"
+find "$loose" -type d -exec chmod 775 {} + && find "$loose" -type f -exec chmod 664 {} +
+for mask in 002 077; do
+  tree="$scratch/modes-$mask"
+  ( umask "$mask" && cmake -DCMAKE_INSTALL_PREFIX="$tree" -DSUITE_SAMPLE_DIR="$loose" -P "$src/cmake/InstallTree.cmake" ) \
+    > "$scratch/modes-$mask.log" || { cat "$scratch/modes-$mask.log"; exit 1; }
+  modes() { find "$tree/$1" -type "$2" ! -name '*NsData.dat' ! -name MkSite.dat ! -name Members.dat \
+              ! -name NSDATA.dat ! -name U-About.dat -printf '%m\n' | sort -u | tr '\n' ' '; }
+  check "umask $mask: the model site's folders are 0755 ($(modes User d))" test "$(modes User d)" = "755 "
+  check "umask $mask: the model site's files are 0644 ($(modes User f))" test "$(modes User f)" = "644 "
+  check "umask $mask: the counter's folders are 0755" test "$(modes Home/vk/wcount d)" = "755 "
+  check "umask $mask: the counter's files are 0644" test "$(modes Home/vk/wcount f)" = "644 "
+  check "umask $mask: the register of the sites is 0640" test "$(stat -c %a "$tree/User/dm/Data/MkSite.dat")" = 640
+  check "umask $mask: Log is closed to other users" test "$(stat -c %a "$tree/Log")" = 750
+  check "umask $mask: tmp is 0755" test "$(stat -c %a "$tree/tmp")" = 755
+  check "umask $mask: Home and Home/vk are 0755" test "$(stat -c %a "$tree/Home" "$tree/Home/vk")" = $'755\n755'
+  check "umask $mask: SetupX.dat is 0640" test "$(stat -c %a "$tree/Home/vk/SetupX.dat")" = 640
+done
+touch "$root/Log/Log.Out"
+rm -f "$root/Log/Quenlo.log"
+( umask 002 && SUITE_TIME_SCALE=0 "$root/Home/vk/Quenlo" "$root/tmp/QnResult.sys" "$root/tmp/QnParm.sys" dm )
+check "a new log is for its owner and group only" test "$(stat -c %a "$root/Log/Quenlo.log")" = 640
 
 # A relative prefix still gives an absolute ROOT.
 ( cd "$scratch" && cmake --install "$build" --prefix rel > "$scratch/install3.log" ) \

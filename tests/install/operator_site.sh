@@ -14,7 +14,7 @@
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
-[ "$(id -u)" -eq 0 ] || { echo "operator site: needs root to give the installation to www-data (skipped)"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "needs root: giving the installation to www-data"; exit 77; }
 web=www-data
 other=nobody
 for u in "$web" "$other"; do

@@ -16,7 +16,7 @@
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
-[ "$(id -u)" -eq 0 ] || { echo "root as owner: needs root (skipped)"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "needs root: running the programs as root over www-data's folders"; exit 77; }
 web=www-data
 id "$web" > /dev/null 2>&1 || { echo "FAIL: the machine has no user $web"; exit 1; }
 webids="$(id -u "$web")"$'\t'"$(id -u "$web")"$'\t'"$(id -u "$web")"$'\t'"$(id -u "$web")"

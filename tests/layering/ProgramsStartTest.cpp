@@ -14,6 +14,7 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 TEST(ProgramsStart, EveryProgramIsNonDumpableBeforeItOpensAFileOfTheInstallation) {
+  SKIP_UNLESS_ROOT("strace shows the files of a non-dumpable program to a root tracer only");
   testsupport::ScratchDir dir("start");
   const std::string root = testsupport::MakeInstallation(dir);
   const std::string vk = root + "/Home/vk", tmp = root + "/tmp";

@@ -221,6 +221,7 @@ TEST(Quenlo, FullDiskLeavesTheLogAsItWasAndAnswersWithItsError) {
   while (before.size() + 30 < 4090) before += "0000\tmember\t2026/01/01 00:00\t\t\r\n";
   before += std::string(4090 - before.size() - 2, 'x') + "\r\n";
   WriteFile(site.loginLog, before);
+  SKIP_UNLESS_ROOT("mounting a file system");
   SmallFolder data(site.root + "/User/dm/Data", 2048);
   ASSERT_TRUE(data.ok()) << data.error();
   ASSERT_TRUE(data.Fill());
@@ -235,6 +236,7 @@ TEST(Quenlo, FullDiskLeavesTheLogAsItWasAndAnswersWithItsError) {
 }
 
 TEST(Quenlo, RunsFindTheLogWhileOthersChangeItsFolderOnAWholeSecondFileSystem) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   ScratchMount fs(ScratchMount::Kind::WholeSecondExt4, 16384);
   ASSERT_TRUE(fs.ok()) << fs.error();
   TempDirAt below(fs.path());

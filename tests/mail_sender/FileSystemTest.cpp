@@ -40,6 +40,7 @@ class TressikFiles : public ::testing::Test {
 std::unique_ptr<mailtest::SmtpTestServer> TressikFiles::server;
 
 TEST_F(TressikFiles, RelaysOnAWholeSecondFileSystemNumberEveryRecordOnce) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   testsupport::ScratchMount fs(testsupport::ScratchMount::Kind::WholeSecondExt4, 16384);
   ASSERT_TRUE(fs.ok()) << fs.error();
   testsupport::TempDirAt below(fs.path());
@@ -77,6 +78,7 @@ TEST_F(TressikFiles, RelaysOnAWholeSecondFileSystemNumberEveryRecordOnce) {
 }
 
 TEST_F(TressikFiles, RelayWaitingForTheSendLogWhileAnotherWriterCreatesIt) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   testsupport::ScratchMount fs(testsupport::ScratchMount::Kind::WholeSecondExt4, 16384);
   ASSERT_TRUE(fs.ok()) << fs.error();
   testsupport::TempDirAt below(fs.path());
@@ -107,6 +109,7 @@ TEST_F(TressikFiles, RelayWaitingForTheSendLogWhileAnotherWriterCreatesIt) {
 }
 
 TEST_F(TressikFiles, FullDiskLeavesTheSendLogsAndAnswersWithTheFailure) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   mailtest::Install install(server->port());
   ASSERT_EQ("OK(PGM)\r\n", Relay(install, "0"));
   const std::string day = DayLog(install), history = testsupport::ReadFile(install.Data("S_Rireki.dat"));

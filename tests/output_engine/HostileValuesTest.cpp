@@ -466,6 +466,10 @@ TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
       {"<b>fine</b>", true, "<b>fine</b>"},
       // A "</" before no letter opens a comment that would swallow the template after it.
       {"a</\x81&", true, "a&lt;/\x81&amp;"},
+      // At the value's end, the comment takes the template's line end and tags.
+      {"a'</", true, "a&#39;&lt;/"},
+      // The references a value holds already read as they did.
+      {"x&nbsp;<b>&amp;</b>&#xFFFD;&x", false, "x&nbsp;&lt;b&gt;&amp;&lt;/b&gt;&#xFFFD;&amp;x"},
   };
   for (const Case& c : cases) {
     LantrelRun run;
@@ -480,3 +484,106 @@ TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
 }
 
 }  // namespace
+
+// Every control puts its outside values into the item text as values of their own, each escaped
+// once for the place it lands in, with a span there for the last look; the control keeps its
+// own attributes and the value reads back as typed.
+TEST(HostileValues, ControlValuesLandWithTheirSpans) {
+  const std::string value = "a\"'<b>&x";
+  const std::string inAttribute = "a&quot;&#39;&lt;b&gt;&amp;x";
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    std::string landed;     // the bytes of the value's span
+    const char* attribute;  // where it reads back; nullptr: as the text of the control
+    std::string key = "";
+    std::string typed = "";  // as it reads back, when it is not the value
+  };
+  const Case cases[] = {
+      {"text input, single quotes", {{{FM_TYPE, "Text"}, {FM_REQ, value}}}, inAttribute, "value"},
+      {"text input, double quotes", {{{FM_TYPE, "Text"}, {FM_REQ, "a'<b>&x"}}}, "a&#39;&lt;b&gt;&amp;x",
+       "value", "", "a'<b>&x"},
+      {"hidden input", {{{FM_TYPE, "Text"}, {FM_REQ, value}, {ColAttr, "52"}}}, inAttribute, "value"},
+      {"secret input", {{{FM_TYPE, "Text"}, {FM_REQ, value}, {ColAttr, "51"}}}, inAttribute, "value"},
+      {"file input", {{{FM_TYPE, "Text"}, {FM_REQ, value}, {ColAttr, "901"}}}, inAttribute, "value"},
+      {"submit caption", {{{FM_TYPE, "Submit"}, {FM_REQ, value}}}, inAttribute, "value"},
+      {"reset caption", {{{FM_TYPE, "Submit"}, {FM_REQ, value}, {ColAttr, "6"}}}, inAttribute, "value"},
+      {"check box value", {{{FM_TYPE, "Check"}, {FM_REQ, "on"}, {FM_OPTION, value}}}, inAttribute, "value"},
+      {"option value", {{{FM_TYPE, "Select"}}, {{FM_TYPE, "Option"}, {FM_VALUE, "o"}, {ColRelated, "x"}}},
+       "REC:1-" + kKeyInAttribute, "name", "-" + kKey, "REC:1-" + kKey},
+      {"radio colour", {{{FM_TYPE, "RdGrp"}, {FM_OPTION, "on"}},
+                        {{FM_TYPE, "Radio"}, {FM_VALUE, "a"}, {ColValueTpl, "A"}, {FM_OPTION, value}}},
+       inAttribute, "color"},
+      {"picture's alternative text", {{{FM_TYPE, "Image"}, {FM_VALUE, "p.gif"}, {FM_OPTION, value}}},
+       inAttribute, "alt"},
+      // The text area reads a record's HTML as text: written as it is.
+      {"memo text", {{{FM_TYPE, "Memo"}, {FM_VALUE, value}}}, value, nullptr},
+      {"memo name", {{{FM_TYPE, "Memo"}, {FM_VALUE, "m"}}}, "REC:1-" + kKeyInAttribute, "name",
+       "-" + kKey, "REC:1-" + kKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LantrelRun run;
+    Prepare(run);
+    run.ROOT = "/inst";
+    recordkit::SetItemColumns(run, c.items);
+    run.curKey = c.key;
+    WriteItemData(run, 1, "");
+    const std::string html = run.glItemText;
+    SCOPED_TRACE(html);
+    bool spanned = false;
+    for (const foundation::ValueSpan& span : run.itemSpans) {
+      ASSERT_LE(span.end, html.size());
+      if (html.substr(span.begin, span.end - span.begin) == c.landed) spanned = true;
+    }
+    EXPECT_TRUE(spanned);
+    const Parsed parsed = Parse(html);
+    EXPECT_FALSE(parsed.HasHandler());
+    EXPECT_FALSE(parsed.HasElement("b"));
+    if (c.attribute == nullptr) {
+      EXPECT_NE(std::string::npos, html.find(">" + value + "</TextArea>"));
+      continue;
+    }
+    const std::string typed = c.typed.empty() ? value : c.typed;
+    bool read = false;
+    for (const auto& [name, shown] : parsed.attributes)
+      if (name == c.attribute && shown == typed) read = true;
+    EXPECT_TRUE(read);
+  }
+}
+
+// The calendar's day links: the date field's name, with the record key, is a value of the click
+// handler's script string, spanned in the label's text.
+TEST(HostileValues, CalendarFieldNameLandsInTheHandler) {
+  LantrelRun run;
+  Prepare(run);
+  recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {ColAttr, "340"}, {FM_VALUE, "day"}},
+                                  {{FM_TYPE, "Text"}, {ColAttr, "311"}, {ColRelated, "%day"}}});
+  run.curKey = "-" + kKey;
+  WriteItemData(run, 1, "");
+  const std::string landed = foundation::EscapeAttr(foundation::EscapeJsString("REC:2-" + kKey));
+  size_t spans = 0;
+  for (const foundation::ValueSpan& span : run.itemSpans)
+    if (run.glItemText.substr(span.begin, span.end - span.begin) == landed) ++spans;
+  EXPECT_LT(27u, spans) << run.glItemText;
+  EXPECT_EQ(std::string::npos, run.glItemText.find("\" autofocus"));
+}
+
+// A comment that one value opens holds the next value; once the first is mended, the next shows
+// its own and is mended too, however many stand in a row.
+TEST(HostileValues, LastLookMendsValuesThatAnEarlierOneHid) {
+  const std::string value = "a'</";
+  LantrelRun run;
+  Prepare(run);
+  run.OutBuf = "<td>";
+  for (int n = 0; n < 4; ++n) {
+    run.pageSpans.push_back(
+        foundation::ValueSpan{run.OutBuf.size(), run.OutBuf.size() + value.size(), true, 1});
+    run.OutBuf += value + "\r\n";
+  }
+  run.OutBuf += "<b>ok</b></td>";
+  LastLook(run);
+  std::string expected = "<td>";
+  for (int n = 0; n < 4; ++n) expected += "a&#39;&lt;/\r\n";
+  EXPECT_EQ(expected + "<b>ok</b></td>", run.OutBuf);
+}

@@ -28,6 +28,7 @@ bool Touch(const std::string& path) {
 }  // namespace
 
 TEST(WholeSecondFileSystem, ChangesWithinTheSecondOfALookAreSeen) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   ScratchMount fs(ScratchMount::Kind::WholeSecondExt4, 8192);
   ASSERT_TRUE(fs.ok()) << fs.error();
   const std::string site = fs / "Site";
@@ -57,6 +58,7 @@ TEST(WholeSecondFileSystem, ChangesWithinTheSecondOfALookAreSeen) {
 }
 
 TEST(WholeSecondFileSystem, ConcurrentMakersAndLookersInOneFolder) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   ScratchMount fs(ScratchMount::Kind::WholeSecondExt4, 8192);
   ASSERT_TRUE(fs.ok()) << fs.error();
   const std::string site = fs / "Site";

@@ -63,7 +63,7 @@ class Ownership : public ::testing::Test {
   const long uid = 40001, gid = 40011;
 
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    SKIP_UNLESS_ROOT("giving files to another owner");
     for (const char* kept : {"User", "Log", "tmp", "Home/vk/wcount"}) {
       testsupport::MakeDirs(root + "/" + kept);
       ASSERT_EQ(0, chown((root + "/" + kept).c_str(), uid, gid)) << kept;

@@ -20,6 +20,13 @@ int CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The fields of a site's record in the register's text (none when it has no record).
+std::vector<std::string> RecordOf(const std::string& reg, const std::string& site) {
+  const size_t at = reg.find("\n" + site + "\t");
+  if (at == std::string::npos) return {};
+  return settings_tool::SplitFields(reg.substr(at + 1, reg.find('\r', at) - at - 1));
+}
+
 TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
   tooltest::Installation in;
   in.ctx.form.site = "ns0031";
@@ -33,7 +40,12 @@ TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
   EXPECT_TRUE(testsupport::Exists(in.root + "/User/ns0031/Data"));
   std::string reg = in.Read("User/dm/Data/MkSite.dat");
   EXPECT_EQ(1, CountOf(reg, "\nns0031\t"));
-  EXPECT_NE(reg.find("\tテストの会\t"), std::string::npos);
+  // The name is the site's name, its heading and its page title.
+  const std::vector<std::string> fields = RecordOf(reg, "ns0031");
+  ASSERT_GE(fields.size(), 38u);
+  EXPECT_EQ("テストの会", fields[8 - 1]);
+  EXPECT_EQ("テストの会", fields[9 - 1]);
+  EXPECT_EQ("テストの会", fields[38 - 1]);
   EXPECT_NE(reg.find("\thttp://localhost/Usr/ns0031/\t"), std::string::npos);
   EXPECT_BYTES_EQ("ファーンキャッスル\tpw-group1\r\n管理用\tpw-group1\r\n一般用\tpw-general1\r\n",
                   in.Read("User/dm/Data/ns0031NsData.dat"));
@@ -59,6 +71,20 @@ TEST(SiteCreate, CreatesTheSiteThroughOmbraneAndListsIt) {
     EXPECT_NE(list.end(), std::find(list.begin(), list.end(), "ns0031   Cannot Read : " + record));
   }
   in.ExpectNoPasswordTraced();
+}
+
+TEST(SiteCreate, ASiteWithoutANameIsCalledByItsId) {
+  tooltest::Installation in;
+  in.ctx.form.site = "ns0032";
+  settings_tool::SiteRun run;
+  std::string message;
+  ASSERT_TRUE(settings_tool::MakeSite(in.ctx, run, message)) << message;
+  const std::string reg = in.Read("User/dm/Data/MkSite.dat");
+  const std::vector<std::string> record = RecordOf(reg, "ns0032");
+  ASSERT_GE(record.size(), 38u);
+  for (size_t field : {8u, 9u, 38u}) EXPECT_EQ("ns0032", record[field - 1]) << field;
+  // Its start page has the ID as its title.
+  EXPECT_NE(std::string::npos, in.Read("User/ns0032/index.htm").find("<TITLE>ns0032</TITLE>"));
 }
 
 TEST(SiteCreate, RefusalsWriteNothing) {

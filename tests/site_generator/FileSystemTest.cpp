@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 TEST(OmbraneWholeSeconds, CmGenWhileTheSitesRegisterChanges) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   testsupport::ScratchMount fs(testsupport::ScratchMount::Kind::WholeSecondExt4, 32768);
   ASSERT_TRUE(fs.ok()) << fs.error();
   testsupport::TempDirAt below(fs.path());

@@ -179,13 +179,19 @@ TEST_F(OmbraneProcess, ARunWaitsOutARewriteOfTheSettingsFile) {
 }
 
 // The sample site with the top-menu list and the content lists of the model site, as its members
-// would have written them through the front end: its pages carry menus, popups and counter.
+// would have written them through the front end, and its feed links placed in the side menu:
+// its pages carry menus, popups, feed links and counter.
 TEST_F(OmbraneProcess, GeneratesTheSampleSiteWithItsMenus) {
   testsupport::MakeDirs(root + "/User/ns0012/Data");
   for (const char* f : {"TopMenu.dat", "U-Whats.dat", "U-Column.dat", "U-Gyouji.dat"})
     ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/" + f,
                                        ReadFile(root + "/User/dm/Data/" + f)))
         << f;
+  std::string options = ReadFile(root + "/User/dm/Data/MbSite.dat");
+  const size_t feeds = options.find("0009\t\t\r\n");
+  ASSERT_NE(std::string::npos, feeds);
+  options.replace(feeds, 8, "0009\t\t左側メニュー\r\n");
+  ASSERT_TRUE(testsupport::WriteFile(root + "/User/ns0012/Data/MbSite.dat", options));
   ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
   EXPECT_EXPECTED("gen_result.sys", Result());
   EXPECT_EXPECTED("menus_index.htm", Site("index.htm"));

@@ -86,6 +86,7 @@ class RegisterSync : public ::testing::Test {
 };
 
 TEST_F(RegisterSync, ARecordChangeAndARegisterCopySyncTheirRewrite) {
+  SKIP_UNLESS_ROOT("strace shows the files of a non-dumpable program to a root tracer only");
   // A keyed register: CM_50 saves the site's record into the administration register.
   WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
   ExpectSyncedRewrite(Traced("CM_50", "ns0012", "4"), root + "/User/dm/Data/MkSite.dat");

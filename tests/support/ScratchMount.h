@@ -1,9 +1,10 @@
 // A file system of its own for a test, mounted below a scratch folder: an ext4 image in a scratch
 // file with 128-byte inodes (time stamps in whole seconds, as older and small file systems keep
 // them), loop-mounted, or a small tmpfs; or a small tmpfs mounted over a folder of an
-// installation, which a test fills. Mounting needs root (as CI runs) and,
-// for the image, a loop device; where either is missing, ok() is false and error() says why, so
-// that the test fails with that reason instead of passing.
+// installation, which a test fills. Mounting needs root (as CI runs): a test that mounts is
+// skipped for another user (SKIP_UNLESS_ROOT before it mounts). Where root has no loop device
+// for the image, ok() is false and error() says why, so that the test fails with that reason
+// instead of passing.
 #pragma once
 #include <fcntl.h>
 #include <sys/mount.h>

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/Process.h"
@@ -217,3 +219,8 @@ using Placeholders = std::vector<std::pair<std::string, std::string>>;
 // Byte-for-byte comparison with a readable failure.
 #define EXPECT_BYTES_EQ(expected, actual) \
   EXPECT_TRUE((expected) == (actual)) << testsupport::DescribeDifference((expected), (actual))
+
+// Skips the running test when it is not run as root, with the reason in the form the test
+// command counts ("needs root: " and what needs it). CI runs as root, so there it always runs.
+#define SKIP_UNLESS_ROOT(why) \
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: " << (why)
