@@ -571,14 +571,18 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
   }
   std::vector<int> stage(escaped.size(), 0);
   // Whether some value's bytes could make markup of their own once escaped: markup from the tag
-  // filter, a name, an address whose scheme the value may write, a meta tag's content. Escaped
-  // text anywhere else holds no bracket, quote, reference or url( (by its escape), so the page
-  // reads as the template does and the last look would find nothing.
+  // filter that holds a "<", a name, an address whose scheme the value may write, a meta tag's
+  // content. Escaped text anywhere else holds no bracket, quote, reference or url( (by its
+  // escape), so the page reads as the template does and the last look would find nothing. Nor
+  // does markup without "<" in text: no tag or comment starts without one (no second byte is a
+  // "<"), and its quotes and references stay text there.
   bool anyOpen = false;
   for (size_t n = 0; n < decided.points.size(); ++n) {
     const InsertionPoint& at = decided.points[n];
     const FilledText::Segment& s = segments[segmentOf[n]];
-    anyOpen = anyOpen || (s.kind == ValueKind::kHtml && at.context == Context::kText) ||
+    anyOpen = anyOpen ||
+              (s.kind == ValueKind::kHtml && at.context == Context::kText &&
+               escaped[n].find('<') != std::string::npos) ||
               at.context == Context::kName || at.element == "meta" ||
               (at.attr == AttrKind::kAddress && !at.valueStart && !at.schemeDecided);
   }

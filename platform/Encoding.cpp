@@ -2,9 +2,7 @@
 
 #include <iconv.h>
 
-#include <atomic>
 #include <cerrno>
-#include <mutex>
 
 #include "platform/Ascii.h"
 
@@ -98,35 +96,13 @@ size_t Pointer(unsigned char lead, unsigned char trail) {
   return (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188u + trail - (trail < 0x7F ? 0x40 : 0x41);
 }
 
-// The code point of a pair (0 where the pair is no character), from iconv's CP932 table. Each
-// pair is looked up once, when a text first holds it: a page holds few of the 11,280.
-constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+#include "platform/Cp932Table.inc"
+static_assert(sizeof kCp932CodePoints / sizeof kCp932CodePoints[0] == kPointers, "one code point a pair");
 
+// The code point of a pair (0 where the pair is no character), from iconv's CP932 table as the
+// build wrote it down.
 char32_t PairCodePoint(unsigned char lead, unsigned char trail) {
-  static std::vector<std::atomic<uint32_t>> table(kPointers);
-  static std::once_flag filled;
-  std::call_once(filled, [] {
-    for (std::atomic<uint32_t>& entry : table) entry.store(kUnknown, std::memory_order_relaxed);
-  });
-  std::atomic<uint32_t>& entry = table[Pointer(lead, trail)];
-  uint32_t cp = entry.load(std::memory_order_relaxed);
-  if (cp != kUnknown) return cp;
-  cp = 0;
-  static std::mutex lock;
-  static const iconv_t cd = iconv_open("UTF-32LE", "CP932");
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    std::lock_guard<std::mutex> guard(lock);
-    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    unsigned char out[8] = {};
-    char* src = in;
-    char* dst = reinterpret_cast<char*>(out);
-    size_t left = 2, room = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1) && left == 0 && room == 4)
-      cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24;
-  }
-  entry.store(cp, std::memory_order_relaxed);
-  return cp;
+  return kCp932CodePoints[Pointer(lead, trail)];
 }
 
 // Calls emit(codePoint, sourceOffset) for each character the decoder reads.
@@ -194,8 +170,7 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
   DecodeShiftJis(text, [&](char32_t cp, size_t at) {
     const size_t before = out.size();
     AppendUtf8(out, cp);
-    if (sourceOf)
-      for (size_t k = before; k < out.size(); ++k) sourceOf->push_back(static_cast<uint32_t>(at));
+    if (sourceOf) sourceOf->insert(sourceOf->end(), out.size() - before, static_cast<uint32_t>(at));
   });
   if (sourceOf) sourceOf->push_back(static_cast<uint32_t>(text.size()));
   return out;

@@ -3,7 +3,9 @@
 #include <gumbo.h>
 
 #include <algorithm>
-#include <set>
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
 
 namespace platform {
 
@@ -50,7 +52,7 @@ HtmlPiece Piece(HtmlPiece::Kind kind, size_t begin, size_t end, size_t tagBegin,
 struct Walker {
   const std::string& text;
   std::vector<HtmlPiece>& out;
-  std::set<const char*> seen;
+  std::unordered_set<const char*> seen;
 
   size_t Offset(const char* data) const { return static_cast<size_t>(data - text.data()); }
   bool Inside(const GumboStringPiece& s) const {
@@ -120,6 +122,60 @@ struct Walker {
   }
 };
 
+// The parser's memory: taken from large blocks and given back all at once when the next parse
+// of the thread starts, instead of a malloc and a free for each of its many small pieces. The
+// blocks stay for the thread's next parse. Only a text of up to kMaxText bytes is parsed this
+// way (what the parser keeps grows with the text).
+class Arena {
+ public:
+  static constexpr size_t kMaxText = 256 * 1024;
+
+  static void* Allocate(void* self, size_t size) { return static_cast<Arena*>(self)->Take(size); }
+  static void Release(void*, void*) {}
+
+  // Everything taken so far is free again.
+  void Reset() {
+    used_ = 0;
+    next_ = blocks_.empty() ? nullptr : blocks_[0].data.get();
+    room_ = blocks_.empty() ? 0 : blocks_[0].size;
+  }
+
+ private:
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  static constexpr size_t kBlock = 64 * 1024;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
+
+  void* Take(size_t size) {
+    size = (size + kAlign - 1) / kAlign * kAlign;
+    while (size > room_) {
+      if (used_ + 1 < blocks_.size() && blocks_[used_ + 1].size >= size) {
+        ++used_;
+      } else {
+        // new[] of char gives memory aligned for any object of the block's size.
+        const size_t block = std::max(size, kBlock);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(blocks_.empty() ? 0 : used_ + 1),
+                       Block{std::unique_ptr<char[]>(new char[block]), block});
+        if (blocks_.size() > 1) ++used_;
+      }
+      next_ = blocks_[used_].data.get();
+      room_ = blocks_[used_].size;
+    }
+    void* at = next_;
+    next_ += size;
+    room_ -= size;
+    return at;
+  }
+
+  std::vector<Block> blocks_;
+  size_t used_ = 0;  // the block taken from now
+  char* next_ = nullptr;
+  size_t room_ = 0;
+};
+
 }  // namespace
 
 std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fragmentParent) {
@@ -129,11 +185,21 @@ std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fra
     options.fragment_context = gumbo_tag_enum(fragmentParent.c_str());
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   }
+  thread_local Arena arena;
+  const bool inArena = utf8.size() <= Arena::kMaxText;
+  if (inArena) {
+    arena.Reset();
+    options.allocator = Arena::Allocate;
+    options.deallocator = Arena::Release;
+    options.userdata = &arena;
+  }
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   std::vector<HtmlPiece> pieces;
+  pieces.reserve(utf8.size() / 8 + 8);
   Walker walker{utf8, pieces, {}};
+  walker.seen.reserve(utf8.size() / 16 + 8);
   walker.Node(output->document, "");
-  gumbo_destroy_output(&options, output);
+  if (!inArena) gumbo_destroy_output(&options, output);  // the arena's memory goes with it
   // Children come after their element's start tag, so the pieces mostly stand in source order
   // already; text that the parser moved (out of a table) is put back in its place.
   auto before = [](const HtmlPiece& a, const HtmlPiece& b) { return a.begin < b.begin; };

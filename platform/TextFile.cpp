@@ -85,22 +85,26 @@ ssize_t ReadFd(int fd, char* data, size_t size) {
   return n;
 }
 
-// The look at a file just opened: a regular file, or a failure with errno (EISDIR for a folder,
-// kNotRegularFile for a pipe, device or socket). Opened without blocking (a pipe without a
-// writer would hold the open for ever), the file reads and writes as usual from here on.
-bool CheckRegular(int fd, struct stat& st) {
+// How files open here: without blocking, and so without waiting on a pipe in a file's place.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+
+// The look at a file just opened with openFlags: a regular file, or a failure with errno
+// (EISDIR for a folder, kNotRegularFile for a pipe, device or socket). Opened without blocking
+// (a pipe without a writer would hold the open for ever), the file reads and writes as usual
+// from here on: its flags are the ones it was opened with, less O_NONBLOCK.
+bool CheckRegular(int fd, int openFlags, struct stat& st) {
   if (Planted(FaultStep::Stat) || ::fstat(fd, &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     return false;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ((flags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+  return (openFlags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) == 0;
 }
 
 // An open file descriptor that is no regular file is closed (fd -1, errno kept from the look).
-void KeepRegular(int& fd, struct stat& st) {
-  if (fd < 0 || CheckRegular(fd, st)) return;
+void KeepRegular(int& fd, int openFlags, struct stat& st) {
+  if (fd < 0 || CheckRegular(fd, openFlags, st)) return;
   const int error = errno;
   ::close(fd);
   fd = -1;
@@ -209,13 +213,13 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, un
   if (Planted(FaultStep::Open)) {
     real = ResolvePath(path);
   } else if (mode == OpenMode::Read) {
-    fd = OpenResolved(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, real);
+    fd = OpenResolved(path, kReadFlags, real);
   } else {
     real = ResolvePath(path);
     // Never O_TRUNC: the lock comes first.
-    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, createMode);
+    fd = ::open(real.c_str(), kWriteFlags, createMode);
   }
-  KeepRegular(fd, st);
+  KeepRegular(fd, mode == OpenMode::Read ? kReadFlags : kWriteFlags, st);
   if (fd >= 0 && mode != OpenMode::Read) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   if (fd < 0) {
     if (errorNumber) *errorNumber = OpenError();
@@ -551,10 +555,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber
 }
 
 bool FileHolds(const std::string& resolvedPath, const std::string& bytes) {
-  int fd = Planted(FaultStep::Open) ? -1 : ::open(resolvedPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = Planted(FaultStep::Open) ? -1 : ::open(resolvedPath.c_str(), kReadFlags);
   if (fd < 0) return false;
   struct stat st;
-  bool same = CheckRegular(fd, st) &&
+  bool same = CheckRegular(fd, kReadFlags, st) &&
               static_cast<unsigned long long>(st.st_size) == bytes.size();
   if (same) {
     // One byte more than the file's size is asked for: a read that gives the size and no more
@@ -659,9 +663,9 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
     // Without blocking, and a regular file only, as TextFile::Open.
     int fd = Planted(FaultStep::Open)
                  ? -1
-                 : ::openat(dirFd_, name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                 : ::openat(dirFd_, name_.c_str(), kReadFlags);
     struct stat held, now;
-    KeepRegular(fd, held);
+    KeepRegular(fd, kReadFlags, held);
     if (fd < 0) {
       if (errno == ENOENT) return true;  // created by Commit
       const int error = OpenError();
@@ -1033,14 +1037,14 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
                             int mode) {
   std::string src;
   // Not blocking: a named pipe in the source's place is no file to copy, and must not hang.
-  int in = Planted(FaultStep::Open) ? -1 : OpenResolved(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC, src);
+  int in = Planted(FaultStep::Open) ? -1 : OpenResolved(from, kReadFlags, src);
   if (in < 0) {
     const int error = OpenError();
     return NoSuchFile(error) || error == kNotRegularFile ? CopyOutcome::NoSource
                                                           : CopyOutcome::Failed;
   }
   struct stat st;
-  if (!CheckRegular(in, st)) {
+  if (!CheckRegular(in, kReadFlags, st)) {
     const int error = errno;
     close(in);
     return error == kNotRegularFile || NoSuchFile(error) ? CopyOutcome::NoSource
