@@ -191,8 +191,8 @@ plant() {
 }
 
 # 2. The planted rounds.
-for spec in "file 3" "missing 3" "folder 3" "fifo 1"; do
-  read -r kind groups <<< "$spec"
+for planted in "file 3" "missing 3" "folder 3" "fifo 1"; do
+  read -r kind groups <<< "$planted"
   for ((g = 0; g < groups; g++)); do
     round="$kind links, group $((g + 1)) of $groups"
     [ "$kind" = fifo ] && round="FIFOs"
