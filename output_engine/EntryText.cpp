@@ -185,7 +185,7 @@ void KaisekiEntryData(LantrelRun& run) {
   } catch (...) {
   }
   run.log.LogOut("   recHeader  : " + run.recHeader);
-  run.log.LogOut("   recFooter  : " + run.recFooter);
+  run.log.LogOut("   recFooter  : " + run.recFooter.Join());
   if (!run.glPageKensuu.empty()) {
     run.PageBreak = StrToIntDef(run.glPageKensuu, run.PageBreak);
     TraceF(run, "pageBreak:%d ", run.PageBreak);

@@ -216,13 +216,16 @@ std::string FilteredText(const LantrelRun& run, const std::string& text) {
   return foundation::FilterTagsByLevel(run.KinshiTagLevel, text);
 }
 
-std::string AttrValue(const std::string& text, bool unquoted) {
-  if (text.find("&LT;") == std::string::npos && text.find("&GT;") == std::string::npos)
-    return foundation::EscapeAttr(text, unquoted);
+std::string DecodedBrackets(const std::string& text) {
+  if (text.find("&LT;") == std::string::npos && text.find("&GT;") == std::string::npos) return text;
   std::string value = text;
   foundation::ReplaceAll("&LT;", "<", value);
   foundation::ReplaceAll("&GT;", ">", value);
-  return foundation::EscapeAttr(value, unquoted);
+  return value;
+}
+
+std::string AttrValue(const std::string& text, bool unquoted) {
+  return foundation::EscapeAttr(DecodedBrackets(text), unquoted);
 }
 
 std::string GetItemValue(const LantrelRun& run, const TArForm& table, int index) {

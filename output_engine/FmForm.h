@@ -28,6 +28,9 @@ std::string FilteredText(const LantrelRun& run, const std::string& text);
 // quotes). The tag filter's own escapes of a forbidden tag ("&LT;", "&GT;") are read back
 // first, so the control shows and posts the value as it was written, a record key as it is.
 std::string AttrValue(const std::string& text, bool unquoted = false);
+// The text with the tag filter's "&LT;" and "&GT;" read back as brackets, for a value that the
+// page context escapes where it lands.
+std::string DecodedBrackets(const std::string& text);
 // "Type:12", or "REC:12-0005" when a record key is given.
 void GetNameField(int number, const std::string& key, const std::string& typeWord,
                   std::string& name);

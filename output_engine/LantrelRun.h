@@ -137,7 +137,7 @@ struct LantrelRun {
   std::string pageHeader;
   std::string pageFooter;
   std::string recHeader;
-  std::string recFooter;
+  foundation::FilledText recFooter;  // template text, with the keys of its buttons apart
   std::string curKey;
   std::string glNextKey;
   std::string prevKey;

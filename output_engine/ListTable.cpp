@@ -144,10 +144,17 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
     if (piece.empty()) continue;
     log.LogOut(" AddTableItem :" + piece);
     if (sortLinks) {
-      piece = Format("<a href=\"%s?Parm=%s!%s&Val=%s!%s&%s=%d%s\">%s</a>", run.pgm_entry.c_str(),
-                     run.siteUser.c_str(), run.entryName.c_str(), "DATA", "", "SORTNUM",
-                     sortNumber, "", piece.c_str());
-      log.LogOut(piece);
+      // The program, the site user and the entry are the caller's arguments: values of the
+      // link, escaped where they land; the heading is the form's own markup.
+      using foundation::PageValue;
+      const foundation::FilledText link =
+          "<a href=\"" + PageValue::Address(run.pgm_entry) + "?Parm=" + PageValue::Text(run.siteUser) +
+          "!" + PageValue::Text(run.entryName) +
+          Format("&Val=%s!%s&%s=%d%s\">", "DATA", "", "SORTNUM", sortNumber, "") + piece + "</a>";
+      log.LogOut(link.Join());
+      OutLandedLine(run, "<td>" + link + "</td>");
+      ++headerCells;
+      continue;
     }
     OutCell(run, 2, piece);
     ++headerCells;

@@ -136,9 +136,9 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
       run.nextPageSkip = lineNumber + 1;
       TsuginoPageOut(run, run.nextPageSkip, key);
       GetRecordFooter(run);
-      if (!run.recFooter.empty()) {
-        log.LogOut("WriteRecFooter:" + run.recFooter);
-        OutLine(run, run.recFooter);
+      if (!run.recFooter.Empty()) {
+        log.LogOut("WriteRecFooter:" + run.recFooter.Join());
+        OutLandedLine(run, run.recFooter);
       }
       break;
     }

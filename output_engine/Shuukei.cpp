@@ -155,14 +155,14 @@ bool GetRecordFooter(LantrelRun& run) {
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (!IsAttr(item[ColAttr], attr::RecordFooter) || item[FM_HIDE] == "on") continue;
-    run.recFooter += item[FM_VALUE];
-    TraceF(run, ".GetRecordFooter[%d]:%s", i, run.recFooter.c_str());
+    run.recFooter.AppendTemplate(item[FM_VALUE]);
+    TraceF(run, ".GetRecordFooter[%d]:%s", i, run.recFooter.Join().c_str());
     return true;
   }
   return false;
 }
 
-void AddPageFooter(LantrelRun& run, int index, std::string& footer) {
+void AddPageFooter(LantrelRun& run, int index, foundation::FilledText& footer) {
   TraceF(run, " ●●　PageFooter : %d", index);
   if (index < 1 || index > run.LastItem()) {
     run.log.LogOut(" ※※※　Invalid  (AddPageFooter)");
@@ -170,34 +170,36 @@ void AddPageFooter(LantrelRun& run, int index, std::string& footer) {
   }
   const TArFormRow& item = run.arForm[index];
   if (item[FM_TYPE] == "Label" && item[FM_HIDE] != "on") {
-    footer += item[FM_VALUE];
+    footer.AppendTemplate(item[FM_VALUE]);
   } else if (item[FM_TYPE] == "Submit") {
-    std::string button;
+    foundation::FilledText button;
     GetWriteSubmit(run, index, button);
-    footer += button;
+    footer.Append(button);
   } else {
     run.log.LogOut(" ※※※　Invalid  (AddPageFooter)");
   }
-  run.log.LogOut("  => " + footer);
+  run.log.LogOut("  => " + footer.Join());
 }
 
-void GetWriteSubmit(LantrelRun& run, int index, std::string& button) {
+void GetWriteSubmit(LantrelRun& run, int index, foundation::FilledText& button) {
   TraceF(run, "GetWriteSubmit %d", index);
   if (index < 1 || index > run.LastItem()) return;
   const TArFormRow& item = run.arForm[index];
   const std::string& caption = item[FM_VALUE];
   int number = index;
   if (!ExtractVariable(run, item[ColRelated], number)) {
-    button = item[ColRelated];
+    button = foundation::FilledText(item[ColRelated]);
     return;
   }
+  // The caption's "&LT;" and "&GT;" stand for brackets; the page context escapes it again.
+  using foundation::PageValue;
+  const PageValue shown = PageValue::Text(DecodedBrackets(caption));
   if (IsAttr(item[ColAttr], attr::ResetButton)) {
-    button = Format("<Input type=reset %s>",
-                    caption.empty() ? "" : ("value=\"" + AttrValue(caption) + "\"").c_str());
+    button = caption.empty() ? foundation::FilledText("<Input type=reset >")
+                             : "<Input type=reset value=\"" + shown + "\">";
   } else {
-    button = Format("<Input type=submit name=\"%s:%d%s\" value=\"%s\">%s", item[FM_TYPE].c_str(),
-                    number, AttrValue(run.curKey).c_str(),
-                    AttrValue(caption).c_str(), "\r\n");
+    button = Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(), number) +
+             PageValue::Text(DecodedBrackets(run.curKey)) + "\" value=\"" + shown + "\">\r\n";
   }
 }
 

@@ -20,8 +20,9 @@ void FillTableFooter(LantrelRun& run);
 // Appends the first shown record-footer item (204) to the page-footer text; false when none.
 bool GetRecordFooter(LantrelRun& run);
 // Appends the text of a page-footer item: a label's value or a button.
-void AddPageFooter(LantrelRun& run, int index, std::string& footer);
-void GetWriteSubmit(LantrelRun& run, int index, std::string& button);
+void AddPageFooter(LantrelRun& run, int index, foundation::FilledText& footer);
+// A submit or reset button, its record key and caption values of its attributes.
+void GetWriteSubmit(LantrelRun& run, int index, foundation::FilledText& button);
 // The hidden fields SYSKEYMAX and SYSKEYMIN.
 void SetKeyMax(LantrelRun& run, int largestKey, int smallestKey, const std::string& nextKey);
 

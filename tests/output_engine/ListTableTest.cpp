@@ -57,11 +57,12 @@ struct HeaderTest : ::testing::Test {
   std::string option, rowTag;
   bool footerFlag = true;
   short cells = -1;
-  void Show(const std::vector<std::string>& lines) {
+  void Show(const std::vector<std::string>& lines, const char* program = "/cgi/front",
+            const char* siteUser = "dm", const char* entry = "Uriage") {
     recordkit::SetItems(run, lines);
-    run.pgm_entry = "/cgi/front";
-    run.siteUser = "dm";
-    run.entryName = "Uriage";
+    run.pgm_entry = program;
+    run.siteUser = siteUser;
+    run.entryName = entry;
     ShowTableHeader(run, run.arForm, run.glCount, option, footerFlag, cells, rowTag);
   }
 };
@@ -85,6 +86,28 @@ TEST_F(HeaderTest, SortLinksAndHeaderColour) {
             "</tr>\r",
             run.OutBuf);
   EXPECT_EQ(" bgcolor=#ddddff", run.tblColor[0]);
+}
+
+// The program, the site user and the entry are the caller's arguments: in the sort link they are
+// values of the href, never markup, and a script address is not written as the link.
+TEST_F(HeaderTest, SortLinkArgumentsStayInsideTheirAttribute) {
+  struct Case {
+    const char* program;
+    const char* siteUser;
+    const char* entry;
+    const char* link;
+  } cases[] = {
+      {"/cgi/f\"><img src=x onerror=alert(1)>", "d'm", "U<r",
+       "<td><a href=\"/cgi/f&quot;&gt;&lt;img src=x onerror=alert(1)&gt;?Parm=d&#39;m!U&lt;r"
+       "&Val=DATA!&SORTNUM=0\">A</a></td>\r"},
+      {"javascript:alert(1)", "dm", "Uriage",
+       "<td><a href=\"?Parm=dm!Uriage&Val=DATA!&SORTNUM=0\">A</a></td>\r"},
+  };
+  for (const Case& c : cases) {
+    run.OutBuf.clear();
+    Show({"System\tSORTNUM\t\t\t\t388", "Label\t\tA\t\t\t383"}, c.program, c.siteUser, c.entry);
+    EXPECT_NE(std::string::npos, run.OutBuf.find(c.link)) << run.OutBuf;
+  }
 }
 
 TEST_F(HeaderTest, NoHeaderItemWritesNothing) {

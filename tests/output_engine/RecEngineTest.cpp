@@ -232,7 +232,7 @@ TEST_F(EngineTest, ItemsAboveAndBelowTheGridAndTheRecordFooter) {
   run.TableLayoutValid = false;
   run.curTDNumber[1] = 0;  // a grid without cells adds only its row end
   run.recHeader = "<!-- record -->";
-  run.recFooter = "<p>more</p>";
+  run.recFooter = foundation::FilledText("<p>more</p>");
   testsupport::WriteFile(dataPath, "0001\r\n0002\r\n");
   int next = 0;
   run.PageBreak = 2;

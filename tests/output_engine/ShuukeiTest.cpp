@@ -4,6 +4,7 @@
 #include "RecordKit.h"
 #include "output_engine/ListTable.h"
 #include "output_engine/Shuukei.h"
+#include "output_engine/ValueLanding.h"
 
 namespace {
 
@@ -147,9 +148,9 @@ TEST(Shuukei, RecordFooterAndPageFooterItems) {
                             "Label\t\thidden\t\t\t381\t\t\t\t\t\ton", "Text\t\tx\t\t\t381"});
   recordkit::SetVariables(run, {"%code"});
   run.arIndex[1] = 4;
-  run.recFooter = "<p>a</p>";
+  run.recFooter = foundation::FilledText("<p>a</p>");
   EXPECT_TRUE(GetRecordFooter(run));
-  EXPECT_EQ("<p>a</p><hr>", run.recFooter);
+  EXPECT_EQ("<p>a</p><hr>", run.recFooter.Join());
 
   struct Case {
     int item;
@@ -166,19 +167,33 @@ TEST(Shuukei, RecordFooterAndPageFooterItems) {
       {99, ""},
   };
   for (const Case& c : cases) {
-    std::string footer = "[";
+    foundation::FilledText footer("[");
     AddPageFooter(run, c.item, footer);
-    EXPECT_EQ(std::string("[") + c.text, footer) << c.item;
+    EXPECT_EQ(std::string("[") + c.text, footer.Join()) << c.item;
   }
-  run.curKey = "-0007";
-  std::string button;
-  GetWriteSubmit(run, 6, button);
-  EXPECT_EQ("<Input type=submit name=\"Submit:4-0007\" value=\"go\">\r\n", button);
+  // The record key and the caption are values of the button's attributes: a quote in either
+  // cannot end the attribute when the line is landed on the page.
+  struct KeyCase {
+    const char* key;
+    const char* landed;
+  } keys[] = {
+      {"-0007", "<Input type=submit name=\"Submit:4-0007\" value=\"go\">\r\n"},
+      {"-0\"><img src=x onerror=alert(1)>",
+       "<Input type=submit name=\"Submit:4-0&quot;&gt;&lt;img src=x onerror=alert(1)&gt;\" "
+       "value=\"go\">\r\n"},
+  };
+  for (const KeyCase& k : keys) {
+    run.curKey = k.key;
+    foundation::FilledText button;
+    GetWriteSubmit(run, 6, button);
+    std::vector<foundation::ValueSpan> spans;
+    EXPECT_EQ(k.landed, LandedLine(run, button, spans)) << k.key;
+  }
 
   LantrelRun none;
   recordkit::SetItems(none, {"Label\t\t<hr>\t\t\t204\t\t\t\t\t\ton"});
   EXPECT_FALSE(GetRecordFooter(none));
-  EXPECT_EQ("", none.recFooter);
+  EXPECT_TRUE(none.recFooter.Empty());
 }
 
 TEST(Shuukei, KeyRangeOfAPage) {
