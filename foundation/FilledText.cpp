@@ -101,11 +101,13 @@ FilledText operator+(const PageValue& value, std::string_view built) {
 
 bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bool all) {
   if (!Holds(name)) return false;  // most calls: the line has no such placeholder
+  // The segments are moved into the new list: the old one is given up either way.
   std::vector<Segment> out;
+  out.reserve(segments_.size() + 2 * with.size() + 2);
   bool any = false;
-  for (const Segment& s : segments_) {
+  for (Segment& s : segments_) {
     if (s.value || (any && !all)) {
-      out.push_back(s);
+      out.push_back(std::move(s));
       continue;
     }
     std::string_view text = s.bytes;
@@ -119,7 +121,10 @@ bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bo
     }
     if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});
   }
-  if (!any) return false;
+  if (!any) {
+    segments_ = std::move(out);  // nothing found: the same segments, each whole
+    return false;
+  }
   // Neighbouring template pieces join again, so that a rewrite's text can be found as a whole.
   segments_.clear();
   for (Segment& s : out) Add(std::move(s));

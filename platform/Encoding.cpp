@@ -140,39 +140,68 @@ void DecodeShiftJis(const std::string& bytes, Emit emit) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// The UTF-8 bytes of a code point into bytes (room for four); their number.
+size_t Utf8Bytes(char32_t cp, char* bytes) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | cp >> 6);
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | cp >> 12);
+    bytes[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<char>(0xF0 | cp >> 18);
+  bytes[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+  bytes[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+  bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, Utf8Bytes(cp, bytes));
 }
 
 }  // namespace
 
 std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourceOf) {
   std::string out;
-  out.reserve(text.size() + text.size() / 2);
-  if (sourceOf) {
-    sourceOf->clear();
-    sourceOf->reserve(text.size() + text.size() / 2 + 1);
+  if (!sourceOf) {
+    out.reserve(text.size() + text.size() / 2);
+    DecodeShiftJis(text, [&](char32_t cp, size_t) { AppendUtf8(out, cp); });
+    return out;
   }
+  // With the source offsets: every source byte gives at most three bytes of UTF-8 (a double-byte
+  // character three, a half-width katakana three), so both are written in place into room made
+  // once, and cut to their length at the end.
+  out.resize(text.size() * 3);
+  sourceOf->resize(text.size() * 3 + 1);
+  char* to = &out[0];
+  uint32_t* from = sourceOf->data();
   DecodeShiftJis(text, [&](char32_t cp, size_t at) {
-    const size_t before = out.size();
-    AppendUtf8(out, cp);
-    if (sourceOf) sourceOf->insert(sourceOf->end(), out.size() - before, static_cast<uint32_t>(at));
+    const auto source = static_cast<uint32_t>(at);
+    if (cp < 0x80) {
+      *to++ = static_cast<char>(cp);
+      *from++ = source;
+      return;
+    }
+    char bytes[4];
+    const size_t n = Utf8Bytes(cp, bytes);
+    for (size_t k = 0; k < n; ++k) {
+      *to++ = bytes[k];
+      *from++ = source;
+    }
   });
-  if (sourceOf) sourceOf->push_back(static_cast<uint32_t>(text.size()));
+  *from++ = static_cast<uint32_t>(text.size());
+  out.resize(static_cast<size_t>(to - out.data()));
+  sourceOf->resize(static_cast<size_t>(from - sourceOf->data()));
   return out;
 }
 
