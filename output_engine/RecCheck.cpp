@@ -312,7 +312,6 @@ bool KankyouHensuu(LantrelRun& run, const TArForm& table, int count, int index, 
   if (index < 1 || index > LastOf(table, count)) return false;
   const TArFormRow& item = table[index];
   if (item[FM_TYPE] == "Pattern"sv) return true;
-  // Lantrel holds no host name: the remote host is the remote address.
   // No host name is known: the remote host is the remote address.
   const std::string code =
       IsAttr(item[ColAttr], attr::RemoteHost) ? std::to_string(attr::RemoteAddress) : item[ColAttr];

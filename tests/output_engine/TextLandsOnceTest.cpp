@@ -515,29 +515,41 @@ TEST(TextLandsOnce, ValueLikeAnotherItemsTemplate) {
   EXPECT_NE(std::string::npos, run.OutBuf.find("$TODAY2024/03/05\r")) << run.OutBuf;
 }
 
-// An output item of the browser's name or the referring page shows the caller's text as text:
-// its markup escaped once, its placeholder names as sent.
+// An output item of the caller's environment (the browser's name, the referring page, the
+// remote address and host, the forwarded address) shows the caller's text as text: its markup
+// escaped once, its placeholder names as sent.
 TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {
   const std::string sent = "<script>alert(1)</script>\"' $SETUP %NAME a&b";
   const std::string shown =
       "&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39; $SETUP %NAME a&amp;b";
-  for (const char* attr : {"720", "721"}) {
-    SCOPED_TRACE(attr);
-    setenv(std::string(attr) == "720" ? "HTTP_USER_AGENT" : "HTTP_REFERER", sent.c_str(), 1);
+  struct Case {
+    const char* attr;
+    const char* variable;
+    std::string sent, shown;
+  } cases[] = {
+      {"720", "HTTP_USER_AGENT", sent, shown},
+      {"721", "HTTP_REFERER", sent, shown},
+      {"722", "REMOTE_ADDR", sent, shown},
+      {"725", "REMOTE_ADDR", sent, shown},
+      // Only a forwarded list that begins with an address's digits and dot is shown.
+      {"723", "HTTP_X_FORWARDED_FOR", "1." + sent, "1." + shown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    setenv(c.variable, c.sent.c_str(), 1);
     LantrelRun run;
     Prepare(run);
-    recordkit::SetItemColumns(run, {{{FM_TYPE, "Output"}, {ColAttr, attr}, {FM_HAICHI, "HIDDEN"}}});
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Output"}, {ColAttr, c.attr}, {FM_HAICHI, "HIDDEN"}}});
     recordkit::SetVariables(run, {"%KEY", "%NAME"});
     MoveDataToOutput(run, "0001\tN");
     EnzanShori(run);
     std::string message;
     CheckRecordValid(run, message);
     WriteItemData(run, 1, "");
-    EXPECT_EQ(shown + "\r\n<Input Type=\"Hidden\" Name=\"Output:1\" Value=\"" + shown + "\">",
+    EXPECT_EQ(c.shown + "\r\n<Input Type=\"Hidden\" Name=\"Output:1\" Value=\"" + c.shown + "\">",
               run.glItemText);
+    unsetenv(c.variable);
   }
-  unsetenv("HTTP_USER_AGENT");
-  unsetenv("HTTP_REFERER");
 }
 
 // Lantrel as a process, asked from a page whose address holds placeholder names, quotes, a tag
