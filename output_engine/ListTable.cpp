@@ -150,7 +150,7 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
       const foundation::FilledText link =
           "<a href=\"" + PageValue::Address(run.pgm_entry) + "?Parm=" + PageValue::Text(run.siteUser) +
           "!" + PageValue::Text(run.entryName) +
-          Format("&Val=%s!%s&%s=%d%s\">", "DATA", "", "SORTNUM", sortNumber, "") + piece + "</a>";
+          "&Val=DATA!&SORTNUM=" + std::to_string(sortNumber) + "\">" + piece + "</a>";
       log.LogOut(link.Join());
       OutLandedLine(run, "<td>" + link + "</td>");
       ++headerCells;
