@@ -186,17 +186,11 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
   char* to = &out[0];
   uint32_t* from = sourceOf->data();
   DecodeShiftJis(text, [&](char32_t cp, size_t at) {
-    const auto source = static_cast<uint32_t>(at);
-    if (cp < 0x80) {
-      *to++ = static_cast<char>(cp);
-      *from++ = source;
-      return;
-    }
     char bytes[4];
     const size_t n = Utf8Bytes(cp, bytes);
     for (size_t k = 0; k < n; ++k) {
       *to++ = bytes[k];
-      *from++ = source;
+      *from++ = static_cast<uint32_t>(at);
     }
   });
   *from++ = static_cast<uint32_t>(text.size());
