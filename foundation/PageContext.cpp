@@ -76,18 +76,6 @@ std::string DecideParent(const std::string& bytes, const std::string& given) {
   return "body";
 }
 
-// The last piece that begins at or before offset, when offset lies inside it.
-const platform::HtmlPiece* PieceAt(const std::vector<platform::HtmlPiece>& pieces, size_t offset) {
-  auto it = std::upper_bound(pieces.begin(), pieces.end(), offset,
-                             [](size_t o, const platform::HtmlPiece& p) { return o < p.begin; });
-  while (it != pieces.begin()) {
-    --it;
-    if (offset < it->end) return &*it;
-    if (it->kind != platform::HtmlPiece::kText) break;
-  }
-  return nullptr;
-}
-
 InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const std::string& text) {
   InsertionPoint at;
   if (!piece) return at;
@@ -117,6 +105,7 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const st
                          text.substr(piece->begin, offset - piece->begin).find_first_of(":/?#") !=
                              std::string::npos;
       break;
+    case platform::HtmlPiece::kNone: break;  // no piece holds it: the parser drops the place
   }
   return at;
 }
@@ -136,13 +125,19 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
   static std::mutex lock;
   static std::unordered_map<std::string, Decided> cache;
   static size_t cachedBytes = 0;
+  static std::string key;  // built under the lock, its room kept from call to call
+  std::lock_guard<std::mutex> guard(lock);
   // The key: the fragment's parent, a NUL, and the template with its insertion points marked.
-  std::string key = fragmentParent;
+  size_t size = fragmentParent.size() + 1;
+  for (const FilledText::Segment& s : text.Segments())
+    size += s.value && s.kind != ValueKind::kBuilt ? kMarkerSize : s.bytes.size();
+  key.clear();
+  key.reserve(size);
+  key += fragmentParent;
   key += '\0';
   const size_t head = key.size();
   for (const FilledText::Segment& s : text.Segments())
     key += s.value && s.kind != ValueKind::kBuilt ? std::string_view(kMarker) : std::string_view(s.bytes);
-  std::lock_guard<std::mutex> guard(lock);
   auto found = cache.find(key);
   if (found != cache.end()) return found->second;
   const std::string marked = key.substr(head);
@@ -158,11 +153,13 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
   if (!marks.empty()) {
     std::vector<uint32_t> sourceOf;
     const std::string utf8 = platform::ShiftJisToUtf8(marked, &sourceOf);
-    const std::vector<platform::HtmlPiece> pieces = platform::ParseHtml(utf8, decided.parent);
-    for (size_t mark : marks) {
-      const size_t offset = Utf8OffsetOf(sourceOf, mark);
-      decided.points.push_back(PointOf(PieceAt(pieces, offset), offset, utf8));
-    }
+    std::vector<size_t> offsets;
+    offsets.reserve(marks.size());
+    for (size_t mark : marks) offsets.push_back(Utf8OffsetOf(sourceOf, mark));
+    const std::vector<platform::HtmlPiece> pieces = platform::PiecesAt(utf8, decided.parent, offsets);
+    for (size_t k = 0; k < offsets.size(); ++k)
+      decided.points.push_back(
+          PointOf(&pieces[k], offsets[k], utf8));
   }
   // A run that fills in ever new texts keeps no more than a bounded cache.
   if (cachedBytes > (64u << 20)) {
@@ -200,8 +197,10 @@ const char* KindName(CssKind kind) {
   return "CSS value";
 }
 
-// A CSS value in its grammar as it stands, or nothing with a trace line.
-std::string CssOrNothing(const PageValue& value, std::vector<std::string>& trace) {
+// A CSS value in its grammar as it stands, or nothing with a trace line. A value is a PageValue
+// or a filled text's value segment, which has the same fields: it is read where it is held.
+template <typename Value>
+std::string CssOrNothing(const Value& value, std::vector<std::string>& trace) {
   if (value.kind == ValueKind::kCss && IsCssValue(value.bytes, value.css)) return Trimmed(value.bytes);
   if (!value.bytes.empty())
     trace.push_back(std::string("not written in CSS (no ") +
@@ -210,8 +209,8 @@ std::string CssOrNothing(const PageValue& value, std::vector<std::string>& trace
   return std::string();
 }
 
-std::string AttributeValue(const InsertionPoint& at, const PageValue& value,
-                           std::vector<std::string>& trace) {
+template <typename Value>
+std::string AttributeValue(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
   std::string out;
   switch (at.attr) {
     case AttrKind::kAddress:
@@ -332,7 +331,10 @@ std::vector<InsertionPoint> DecideContexts(const std::vector<std::string>& betwe
   return DecideContexts(text, fragmentParent);
 }
 
-std::string EscapeFor(const InsertionPoint& at, const PageValue& value, std::vector<std::string>& trace) {
+namespace {
+
+template <typename Value>
+std::string EscapeValue(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
   if (value.kind == ValueKind::kBuilt) return value.bytes;
   std::string out;
   switch (at.context) {
@@ -358,6 +360,12 @@ std::string EscapeFor(const InsertionPoint& at, const PageValue& value, std::vec
   }
   EndLoneLead(out);
   return out;
+}
+
+}  // namespace
+
+std::string EscapeFor(const InsertionPoint& at, const PageValue& value, std::vector<std::string>& trace) {
+  return EscapeValue(at, value, trace);
 }
 
 namespace {
@@ -548,6 +556,7 @@ std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpa
         }
         break;
       }
+      case platform::HtmlPiece::kNone: break;
     }
   }
   std::sort(bad.begin(), bad.end());
@@ -562,11 +571,12 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
   // 2 nothing).
   std::vector<std::string> escaped;
   std::vector<size_t> segmentOf;
+  escaped.reserve(decided.points.size());
+  segmentOf.reserve(decided.points.size());
   for (size_t k = 0; k < segments.size(); ++k) {
     const FilledText::Segment& s = segments[k];
     if (!s.value || s.kind == ValueKind::kBuilt) continue;
-    const PageValue value{s.kind, s.bytes, s.level, s.css};
-    escaped.push_back(EscapeFor(decided.points[segmentOf.size()], value, trace));
+    escaped.push_back(EscapeValue(decided.points[segmentOf.size()], s, trace));
     segmentOf.push_back(k);
   }
   std::vector<int> stage(escaped.size(), 0);
@@ -586,9 +596,15 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
               at.context == Context::kName || at.element == "meta" ||
               (at.attr == AttrKind::kAddress && !at.valueStart && !at.schemeDecided);
   }
+  size_t bytes = 0;
+  for (const FilledText::Segment& s : segments)
+    if (!s.value || s.kind == ValueKind::kBuilt) bytes += s.bytes.size();
+  for (const std::string& e : escaped) bytes += e.size();
   for (int round = 0;; ++round) {
     std::string page;
+    page.reserve(bytes);
     std::vector<ValueSpan> spans;
+    spans.reserve(escaped.size());
     size_t next = 0;
     for (const FilledText::Segment& s : segments) {
       if (!s.value || s.kind == ValueKind::kBuilt) {

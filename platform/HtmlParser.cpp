@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <unordered_set>
 
 namespace platform {
 
@@ -36,30 +35,26 @@ size_t NameLength(const std::string& text, size_t at, size_t limit) {
   return end - at;
 }
 
-HtmlPiece Piece(HtmlPiece::Kind kind, size_t begin, size_t end, size_t tagBegin, size_t tagEnd,
-                const std::string& element, const std::string& attribute = std::string()) {
-  HtmlPiece p;
-  p.kind = kind;
-  p.begin = begin;
-  p.end = end;
-  p.tagBegin = tagBegin;
-  p.tagEnd = tagEnd;
-  p.element = element;
-  p.attribute = attribute;
-  return p;
-}
+// A piece as the walk finds it: where it lies and the parser's node it comes from, its names
+// and value read only for the pieces asked for.
+struct Entry {
+  size_t begin, end;
+  size_t tagBegin, tagEnd;
+  const GumboElement* element;   // of a tag or attribute piece; the parent of a text (none at the top)
+  const GumboAttribute* attribute;
+  HtmlPiece::Kind kind;
+};
 
 struct Walker {
   const std::string& text;
-  std::vector<HtmlPiece>& out;
-  std::unordered_set<const char*> seen;
+  std::vector<Entry>& out;
 
   size_t Offset(const char* data) const { return static_cast<size_t>(data - text.data()); }
   bool Inside(const GumboStringPiece& s) const {
     return s.data != nullptr && s.data >= text.data() && s.data + s.length <= text.data() + text.size();
   }
 
-  void Node(const GumboNode* node, const std::string& parent) {
+  void Node(const GumboNode* node, const GumboElement* parent) {
     switch (node->type) {
       case GUMBO_NODE_DOCUMENT:
         for (unsigned i = 0; i < node->v.document.children.length; ++i)
@@ -75,52 +70,85 @@ struct Walker {
       case GUMBO_NODE_COMMENT: {
         const GumboStringPiece& s = node->v.text.original_text;
         if (!Inside(s) || s.length == 0) break;
-        out.push_back(Piece(node->type == GUMBO_NODE_COMMENT ? HtmlPiece::kComment : HtmlPiece::kText,
-                            Offset(s.data), Offset(s.data) + s.length, 0, 0, parent));
+        out.push_back(Entry{Offset(s.data), Offset(s.data) + s.length, 0, 0, parent, nullptr,
+                            node->type == GUMBO_NODE_COMMENT ? HtmlPiece::kComment : HtmlPiece::kText});
         break;
       }
     }
   }
 
   void Element(const GumboElement& e) {
-    const std::string name = ElementName(e);
     // An element that the parser opens again (a formatting element after misnested markup)
-    // points at the same source tag: its pieces are listed once.
-    if (Inside(e.original_tag) && e.original_tag.length > 1 && seen.insert(e.original_tag.data).second) {
+    // points at the same source tag: its pieces come twice here and are listed once (Sorted).
+    if (Inside(e.original_tag) && e.original_tag.length > 1) {
       const size_t tagBegin = Offset(e.original_tag.data);
       const size_t tagEnd = tagBegin + e.original_tag.length;
-      out.push_back(Piece(HtmlPiece::kTagName, tagBegin + 1,
-                          tagBegin + 1 + NameLength(text, tagBegin + 1, tagEnd), tagBegin, tagEnd, name));
+      out.push_back(Entry{tagBegin + 1, tagBegin + 1 + NameLength(text, tagBegin + 1, tagEnd), tagBegin,
+                          tagEnd, &e, nullptr, HtmlPiece::kTagName});
       for (unsigned i = 0; i < e.attributes.length; ++i) {
         const GumboAttribute* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        const std::string attribute = Lower(a->name, std::char_traits<char>::length(a->name));
         if (Inside(a->original_name) && a->original_name.length > 0) {
-          out.push_back(Piece(HtmlPiece::kAttrName, Offset(a->original_name.data),
+          out.push_back(Entry{Offset(a->original_name.data),
                               Offset(a->original_name.data) + a->original_name.length, tagBegin, tagEnd,
-                              name, attribute));
+                              &e, a, HtmlPiece::kAttrName});
         }
         if (Inside(a->original_value) && a->original_value.length > 0) {
-          HtmlPiece v = Piece(HtmlPiece::kAttrValue, Offset(a->original_value.data),
+          out.push_back(Entry{Offset(a->original_value.data),
                               Offset(a->original_value.data) + a->original_value.length, tagBegin,
-                              tagEnd, name, attribute);
-          const char first = a->original_value.data[0];
-          if (first == '"' || first == '\'') v.quote = first;
-          v.value = a->value ? a->value : "";
-          out.push_back(std::move(v));
+                              tagEnd, &e, a, HtmlPiece::kAttrValue});
         }
       }
     }
     for (unsigned i = 0; i < e.children.length; ++i)
-      Node(static_cast<const GumboNode*>(e.children.data[i]), name);
-    if (Inside(e.original_end_tag) && e.original_end_tag.length > 2 &&
-        seen.insert(e.original_end_tag.data).second) {
+      Node(static_cast<const GumboNode*>(e.children.data[i]), &e);
+    if (Inside(e.original_end_tag) && e.original_end_tag.length > 2) {
       const size_t at = Offset(e.original_end_tag.data);
       const size_t end = at + e.original_end_tag.length;
-      out.push_back(Piece(HtmlPiece::kEndTagName, at + 2, at + 2 + NameLength(text, at + 2, end), at,
-                          end, name));
+      out.push_back(Entry{at + 2, at + 2 + NameLength(text, at + 2, end), at, end, &e, nullptr,
+                          HtmlPiece::kEndTagName});
     }
   }
 };
+
+// The entries in source order. Children come after their element's start tag, so they mostly
+// stand in order already; text that the parser moved (out of a table) is put back in its place,
+// and the pieces of a source tag met again (an element opened again) are kept once, the first.
+void Sorted(std::vector<Entry>& entries) {
+  auto before = [](const Entry& a, const Entry& b) { return a.begin < b.begin; };
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it == entries.begin() || !before(*it, *(it - 1))) continue;
+    std::rotate(std::upper_bound(entries.begin(), it, *it, before), it, it + 1);
+  }
+  size_t kept = 0;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    bool again = false;
+    if (entries[k].kind != HtmlPiece::kText && entries[k].kind != HtmlPiece::kComment) {
+      for (size_t j = kept; j-- > 0 && entries[j].begin == entries[k].begin;)
+        again = again || (entries[j].kind == entries[k].kind && entries[j].end == entries[k].end);
+    }
+    if (!again) entries[kept++] = entries[k];
+  }
+  entries.resize(kept);
+}
+
+HtmlPiece PieceOf(const Entry& entry) {
+  HtmlPiece p;
+  p.kind = entry.kind;
+  p.begin = entry.begin;
+  p.end = entry.end;
+  p.tagBegin = entry.tagBegin;
+  p.tagEnd = entry.tagEnd;
+  if (entry.element) p.element = ElementName(*entry.element);
+  if (const GumboAttribute* a = entry.attribute) {
+    p.attribute = Lower(a->name, std::char_traits<char>::length(a->name));
+    if (entry.kind == HtmlPiece::kAttrValue) {
+      const char first = a->original_value.data[0];
+      if (first == '"' || first == '\'') p.quote = first;
+      p.value = a->value ? a->value : "";
+    }
+  }
+  return p;
+}
 
 // The parser's memory: taken from large blocks and given back all at once when the next parse
 // of the thread starts, instead of a malloc and a free for each of its many small pieces. The
@@ -176,9 +204,9 @@ class Arena {
   size_t room_ = 0;
 };
 
-}  // namespace
-
-std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fragmentParent) {
+// The parser's entries for the text, sorted, handed to use while the parse's memory holds.
+template <typename Use>
+void Parse(const std::string& utf8, const std::string& fragmentParent, Use use) {
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // the errors themselves are not wanted, only the tree
   if (!fragmentParent.empty()) {
@@ -194,19 +222,50 @@ std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fra
     options.userdata = &arena;
   }
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-  std::vector<HtmlPiece> pieces;
-  pieces.reserve(utf8.size() / 8 + 8);
-  Walker walker{utf8, pieces, {}};
-  walker.seen.reserve(utf8.size() / 16 + 8);
-  walker.Node(output->document, "");
+  std::vector<Entry> entries;
+  entries.reserve(utf8.size() / 8 + 8);
+  Walker walker{utf8, entries};
+  walker.Node(output->document, nullptr);
+  Sorted(entries);
+  use(entries);
   if (!inArena) gumbo_destroy_output(&options, output);  // the arena's memory goes with it
-  // Children come after their element's start tag, so the pieces mostly stand in source order
-  // already; text that the parser moved (out of a table) is put back in its place.
-  auto before = [](const HtmlPiece& a, const HtmlPiece& b) { return a.begin < b.begin; };
-  for (auto it = pieces.begin(); it != pieces.end(); ++it) {
-    if (it == pieces.begin() || !before(*it, *(it - 1))) continue;
-    std::rotate(std::upper_bound(pieces.begin(), it, *it, before), it, it + 1);
-  }
+}
+
+}  // namespace
+
+std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fragmentParent) {
+  std::vector<HtmlPiece> pieces;
+  Parse(utf8, fragmentParent, [&](const std::vector<Entry>& entries) {
+    pieces.reserve(entries.size());
+    for (const Entry& e : entries) pieces.push_back(PieceOf(e));
+  });
+  return pieces;
+}
+
+std::vector<HtmlPiece> PiecesAt(const std::string& utf8, const std::string& fragmentParent,
+                                const std::vector<size_t>& offsets) {
+  std::vector<HtmlPiece> pieces;
+  Parse(utf8, fragmentParent, [&](const std::vector<Entry>& entries) {
+    for (size_t offset : offsets) {
+      auto it = std::upper_bound(entries.begin(), entries.end(), offset,
+                                 [](size_t o, const Entry& e) { return o < e.begin; });
+      const Entry* found = nullptr;
+      while (it != entries.begin()) {
+        --it;
+        if (offset < it->end) {
+          found = &*it;
+          break;
+        }
+        if (it->kind != HtmlPiece::kText) break;
+      }
+      if (found) {
+        pieces.push_back(PieceOf(*found));
+      } else {
+        pieces.emplace_back();
+        pieces.back().kind = HtmlPiece::kNone;
+      }
+    }
+  });
   return pieces;
 }
 

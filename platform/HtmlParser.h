@@ -11,7 +11,7 @@
 namespace platform {
 
 struct HtmlPiece {
-  enum Kind { kText, kComment, kTagName, kEndTagName, kAttrName, kAttrValue };
+  enum Kind { kText, kComment, kTagName, kEndTagName, kAttrName, kAttrValue, kNone };
   Kind kind = kText;
   size_t begin = 0, end = 0;     // the piece's bytes in the parsed text (an attribute value with its quotes)
   size_t tagBegin = 0;    // for tag and attribute pieces: the start tag's "<" and the end after
@@ -25,5 +25,11 @@ struct HtmlPiece {
 // Parses UTF-8 text. fragmentParent names the element the text stands in ("tbody", "tr", "ul",
 // "select", "body"...); empty parses a whole document.
 std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fragmentParent);
+// The piece that holds each offset (ascending), as ParseHtml's list would answer it: the last
+// piece in source order that begins at or before the offset and holds it, looking back past text
+// only (text the parser moved may begin before a piece it ends after). kNone where no piece holds
+// it. Only the pieces answered get their names and value.
+std::vector<HtmlPiece> PiecesAt(const std::string& utf8, const std::string& fragmentParent,
+                                const std::vector<size_t>& offsets);
 
 }  // namespace platform
