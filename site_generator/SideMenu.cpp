@@ -37,10 +37,15 @@ SideStyle StyleOf(OmbraneRun& r) {
   const auto& A = r.ArSite;
   SideStyle s;
   s.sideFont = FontTag(A[site_field::SideFontColour], "black");
-  // The title background lands in a style: only a colour passes there.
-  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty())
-    s.titleStyle = Fragment(r, " style=\"BACKGROUND-COLOR: " +
-                                   PageValue::Css(A[site_field::SideTitleBackground], CssKind::kColour) + "\"");
+  // The title background lands in the style of the titles' H3 tag: only a colour passes there.
+  // It is decided in that tag, whose name is then cut off again.
+  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty()) {
+    static constexpr char kTag[] = "<H3 class=stitle1";
+    const std::string tag = Fragment(r, kTag + std::string(" style=\"BACKGROUND-COLOR: ") +
+                                            PageValue::Css(A[site_field::SideTitleBackground], CssKind::kColour) +
+                                            "\">");
+    s.titleStyle = tag.substr(sizeof kTag - 1, tag.size() - (sizeof kTag - 1) - 1);
+  }
   s.itemFont = FontTag(A[site_field::MenuTextColour], "white");
   return s;
 }

@@ -211,8 +211,15 @@ TEST_F(HostileText, MenuWritersEscapeWhatTheyWrite) {
          run.ArSite[43] = "<script>alert(11)</script>";
          return t.Side(run);
        },
-       {"<H3 class=stitle1 style=\"BACKGROUND-COLOR: red&quot; onclick=&quot;alert(10)\">",
+       {"<H3 class=stitle1 style=\"BACKGROUND-COLOR: \">",
         ">&lt;script&gt;al</Font></a></H5>\r\n"}},
+      {"side-title background as CSS that loads from elsewhere",
+       [](HostileText& t, OmbraneRun& run) {
+         run.ArSite[166] = "red;background-image:url(http://elsewhere.invalid/1)";
+         run.ArSite[87] = "左側";
+         return t.Side(run);
+       },
+       {"<H3 class=stitle1 style=\"BACKGROUND-COLOR: \">"}},
       {"what's new: record key in the address, title and date",
        [](HostileText& t, OmbraneRun& run) {
          run.ArSite[18] = "新着";
