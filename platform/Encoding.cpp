@@ -178,11 +178,13 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
     DecodeShiftJis(text, [&](char32_t cp, size_t) { AppendUtf8(out, cp); });
     return out;
   }
-  // With the source offsets: every source byte gives at most three bytes of UTF-8 (a double-byte
-  // character three, a half-width katakana three), so both are written in place into room made
-  // once, and cut to their length at the end.
-  out.resize(text.size() * 3);
-  sourceOf->resize(text.size() * 3 + 1);
+  // With the source offsets: an ASCII byte gives one byte of UTF-8 and any other byte at most
+  // three (a double-byte character three, a half-width katakana three), so both are written in
+  // place into room made once for that many, and cut to their length at the end.
+  size_t room = text.size();
+  for (char c : text) room += static_cast<unsigned char>(c) >= 0x80 ? 2 : 0;
+  out.resize(room);
+  sourceOf->resize(room + 1);
   char* to = &out[0];
   uint32_t* from = sourceOf->data();
   DecodeShiftJis(text, [&](char32_t cp, size_t at) {
