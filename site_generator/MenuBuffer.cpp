@@ -48,12 +48,26 @@ void AppendDigits(std::string& out, int n, int digits) {
   out.append(buf, end);
 }
 
+
+// The key "%s%3.3d\t%2.2d\t" of the next menu line: section key, line number and kind.
+std::string NextEntryKey(const OmbraneRun& r, size_t room) {
+  int section = r.glMenuSection >= 0 && r.glMenuSection < 22 ? r.glMenuSection : 0;
+  std::string entry = r.arMenuKey[section];
+  entry.reserve(entry.size() + 8 + room);
+  AppendDigits(entry, r.glMenuLineNo, 3);
+  entry += '\t';
+  AppendDigits(entry, r.glMenuKind, 2);
+  entry += '\t';
+  return entry;
+}
+
 }  // namespace
 
 void StartMenu(OmbraneRun& r) {
   r.glMenuText.clear();
   r.glMenuLineNo = 0;
   r.mnlist.clear();
+  r.mnValues.clear();
 }
 
 void AddMenuLine(OmbraneRun& r, std::string line) {
@@ -61,14 +75,7 @@ void AddMenuLine(OmbraneRun& r, std::string line) {
     foundation::ReplaceAll("?Parm=ns!", "?", line);
   r.glMenuText += line;
   r.glMenuText += "\r\n";
-  int section = r.glMenuSection >= 0 && r.glMenuSection < 22 ? r.glMenuSection : 0;
-  // The key "%s%3.3d\t%2.2d\t" of section key, line number and kind, then the line.
-  std::string entry = r.arMenuKey[section];
-  entry.reserve(entry.size() + 8 + line.size());
-  AppendDigits(entry, r.glMenuLineNo, 3);
-  entry += '\t';
-  AppendDigits(entry, r.glMenuKind, 2);
-  entry += '\t';
+  std::string entry = NextEntryKey(r, line.size());
   entry += line;
   r.mnlist.insert(std::move(entry));
   ++r.glMenuLineNo;
@@ -76,6 +83,15 @@ void AddMenuLine(OmbraneRun& r, std::string line) {
 
 void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
                   const std::string& text) {
+  if (r.blMobile) {
+    AddMenuLine(r, text + "<br>");
+    return;
+  }
+  AddMenuLine(r, "<H3 class=stitle1" + style + ">" + font + text + "</Font></H3>");
+}
+
+void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+                  const FilledText& text) {
   if (r.blMobile) {
     AddMenuLine(r, text + "<br>");
     return;
@@ -93,18 +109,30 @@ void AddJavaLine(OmbraneRun& r, const std::string& line) {
   r.glScriptText += "\r\n";
 }
 
-std::string MenuReadOut(OmbraneRun& r) {
-  std::string result;
+FilledText MenuText(OmbraneRun& r) {
+  FilledText result;
   bool logging = r.log.LogEnabled();
   for (const std::string& entry : r.mnlist) {
-    if (logging) r.Log("# " + foundation::jCopy(entry, 1, 40));
-    size_t tab = entry.find('\t');
-    size_t second = tab == std::string::npos ? tab : entry.find('\t', tab + 1);
-    if (second != std::string::npos) result.append(entry, second + 1, std::string::npos);
-    result += "\r\n";
+    auto held = r.mnValues.find(entry);
+    if (held != r.mnValues.end()) {
+      if (logging) r.Log("# " + foundation::jCopy(entry + held->second.Join(), 1, 40));
+      // The line's own markup is built text from here: never searched again.
+      for (const FilledText::Segment& s : held->second.Segments()) {
+        if (s.value) result.AppendSegment(s);
+        else result.AppendValue(s.bytes);
+      }
+    } else {
+      if (logging) r.Log("# " + foundation::jCopy(entry, 1, 40));
+      size_t tab = entry.find('\t');
+      size_t second = tab == std::string::npos ? tab : entry.find('\t', tab + 1);
+      if (second != std::string::npos) result.AppendValue(entry.substr(second + 1));
+    }
+    result.AppendValue(std::string("\r\n"));
   }
   return result;
 }
+
+std::string MenuReadOut(OmbraneRun& r) { return Fragment(r, MenuText(r)); }
 
 std::string LayoutParm(const OmbraneRun& r) {
   return r.curLayout == 0 ? std::string() : foundation::Format("&ly=%d", r.curLayout);
@@ -117,8 +145,21 @@ std::string Fragment(OmbraneRun& r, const FilledText& text) {
   return bytes;
 }
 
-void AddMenuLine(OmbraneRun& r, const FilledText& line) { AddMenuLine(r, Fragment(r, line)); }
-void AddMenuCell(OmbraneRun& r, const FilledText& text) { AddMenuCell(r, Fragment(r, text)); }
+void AddMenuLine(OmbraneRun& r, const FilledText& line) {
+  // The one front end that takes its parameter without the site prefix has it cut from the
+  // written line.
+  if (r.arPath[3] == "Zarn.exe") {
+    AddMenuLine(r, Fragment(r, line));
+    return;
+  }
+  std::string entry = NextEntryKey(r, 0);
+  if (r.mnlist.insert(entry).second) r.mnValues.emplace(std::move(entry), line);
+  ++r.glMenuLineNo;
+}
+void AddMenuCell(OmbraneRun& r, const FilledText& text) {
+  if (r.ArSite[site_field::TopMenuTable] == "1") AddMenuLine(r, "<td align=center>" + text + "</td>");
+  else AddMenuLine(r, text);
+}
 
 FilledText PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry) {
   return PageValue::Address(r.pgmExec) + "?Parm=" + PageValue::Text(site) + "!" + PageValue::Text(entry);

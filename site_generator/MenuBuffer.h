@@ -21,7 +21,10 @@ void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& fo
                   const std::string& text);
 void AddMenuCell(OmbraneRun& r, std::string text);
 void AddJavaLine(OmbraneRun& r, const std::string& line);
-// The menu's text: every mnlist entry in order without its key and kind, each with CR LF.
+// The menu's text: every mnlist entry in order without its key and kind, each with CR LF. A
+// line with outside values keeps them apart (mnValues), so that the page the menu goes into
+// decides where each lands as it reads the whole page; MenuReadOut is the menu written alone.
+foundation::FilledText MenuText(OmbraneRun& r);
 std::string MenuReadOut(OmbraneRun& r);
 
 // The layout parameter of the links: "&ly=<n>", empty for layout 0.
@@ -31,8 +34,12 @@ std::string LayoutParm(const OmbraneRun& r);
 // it and the whole looked at once more as a browser reads it (traced where a value was written
 // as plain text); the answer is built markup.
 std::string Fragment(OmbraneRun& r, const foundation::FilledText& text);
+// A menu line with outside values: kept with its values apart until the menu is read out. It
+// goes to mnlist only; the menu text of the popup scripts takes built lines.
 void AddMenuLine(OmbraneRun& r, const foundation::FilledText& line);
 void AddMenuCell(OmbraneRun& r, const foundation::FilledText& text);
+void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+                  const foundation::FilledText& text);
 
 // A page of the front end: "<program>?Parm=<site>!<entry>", the three as values of the address.
 foundation::FilledText PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry);

@@ -4,6 +4,7 @@
 // log and the open result file. Built once by the main sequence; tests build a fresh one.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -140,6 +141,8 @@ struct OmbraneRun {
   // key, sequence number and kind) and the section keys.
   std::string glMenuText;
   SortedList mnlist;
+  // The mnlist lines that hold outside values, by their entry (key and kind), kept apart.
+  std::map<std::string, foundation::FilledText> mnValues;
   std::string arMenuKey[22];
   std::int16_t glMenuSection = 0, glMenuKind = 0, glMenuLineNo = 0;
   int sslEntryCount = 0;  // lines of the site's SSLEntry.dat, when its SSL mode was applied

@@ -52,7 +52,7 @@ SideStyle StyleOf(OmbraneRun& r) {
 
 // The title text of a section on the left: its first link and its second link, joined.
 // firstShown tells whether the first link was made.
-std::string SectionLinks(OmbraneRun& r, int index, const std::string& site,
+FilledText SectionLinks(OmbraneRun& r, int index, const std::string& site,
                          const std::string& layout, const std::string& font, bool& firstShown) {
   const MenuSection& s = kMenuSections[index];
   const auto& A = r.ArSite;
@@ -71,7 +71,24 @@ std::string SectionLinks(OmbraneRun& r, int index, const std::string& site,
   if (A[s.position2] == "左側" && LevelPasses(r, A[s.level2]))
     second = (events ? "&nbsp;" : "") + PageHref(r, site, s.entry2Side, layout) + font + label +
              (events ? "</Font></a>" : "</font></a>");
-  return Fragment(r, first + second);
+  return first + second;
+}
+
+// The site information's and the what's new section's titles.
+FilledText AboutLinks(OmbraneRun& r, const std::string& site, const std::string& layout,
+                      const std::string& font) {
+  r.Log(".SideAbout");
+  bool firstShown;
+  return SectionLinks(r, kSiteInfo, site, layout, font, firstShown);
+}
+
+FilledText WhatsLinks(OmbraneRun& r, const std::string& site, const std::string& layout,
+                      const std::string& font) {
+  r.Log(".SideWhats :" + r.ArSite[kMenuSections[kWhatsNew].position1]);
+  bool firstShown;
+  FilledText text = SectionLinks(r, kWhatsNew, site, layout, font, firstShown);
+  r.Log(" end(SideWhats)");
+  return text;
 }
 
 // A content list loaded into a sorted list and written by the list writer.
@@ -139,27 +156,27 @@ void SideSections(OmbraneRun& r, const std::string& site, const SideStyle& st,
                   const std::string& layout) {
   for (int i = 0; i < kMenuSectionCount; ++i) {
     bool firstShown = false;
-    std::string text;
+    FilledText text;
     if (i == kSiteInfo) {
-      SideAbout(r, site, layout, st.sideFont, text);
+      text = AboutLinks(r, site, layout, st.sideFont);
     } else if (i == kWhatsNew) {
-      SideWhats(r, site, layout, st.sideFont, text);
+      text = WhatsLinks(r, site, layout, st.sideFont);
     } else {
       if (i == kTreeColumn && r.ArSite[kMenuSections[i].position1] == "左側")
         r.Log("ツリーコラム(CheckOn)");
       text = SectionLinks(r, i, site, layout, st.sideFont, firstShown);
     }
     bool titleFont = i != kWhatsNew && i != kTreeColumn && i != kColumn;
-    if (!text.empty()) AddMenuTitle(r, st.titleStyle, titleFont ? st.sideFont : "", text);
+    if (!text.Empty()) AddMenuTitle(r, st.titleStyle, titleFont ? st.sideFont : "", text);
     switch (i) {
       case kWhatsNew:
-        if (!text.empty()) WhatsWrite(r, 3, site, "U-Whats.dat", "NsWhats", st.itemFont, layout);
+        if (!text.Empty()) WhatsWrite(r, 3, site, "U-Whats.dat", "NsWhats", st.itemFont, layout);
         break;
       case kTreeColumn:
-        if (!text.empty()) WhatsWrite(r, 12, site, "TrCLM_.dat", "TrCLMT", st.itemFont, layout);
+        if (!text.Empty()) WhatsWrite(r, 12, site, "TrCLM_.dat", "TrCLMT", st.itemFont, layout);
         break;
       case kColumn:
-        if (!text.empty())
+        if (!text.Empty())
           WhatsWrite(r, 4, site, "U-Column.dat", "NSColumnT", st.itemFont, layout);
         break;
       case kEvents:
@@ -210,27 +227,17 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
 
 }  // namespace
 
-bool SideAbout(OmbraneRun& r, const std::string& site, const std::string& layout,
-               const std::string& font, std::string& text) {
-  r.Log(".SideAbout");
-  bool firstShown;
-  text = SectionLinks(r, kSiteInfo, site, layout, font, firstShown);
-  return !text.empty();
-}
-
-bool SideWhats(OmbraneRun& r, const std::string& site, const std::string& layout,
-               const std::string& font, std::string& text) {
-  r.Log(".SideWhats :" + r.ArSite[kMenuSections[kWhatsNew].position1]);
-  bool firstShown;
-  text = SectionLinks(r, kWhatsNew, site, layout, font, firstShown);
-  r.Log(" end(SideWhats)");
-  return !text.empty();
+void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
+                   const std::string& page, std::string& result) {
+  FilledText menu;
+  WriteSideMenu(r, scriptPass, site, page, menu);
+  result = Fragment(r, menu);
 }
 
 void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
-                   const std::string& page, std::string& result) {
+                   const std::string& page, FilledText& result) {
   const auto& A = r.ArSite;
-  result.clear();
+  result = FilledText();
   if (r.glNoMenuPage == r.arHTML[0]) return;
   r.Log((scriptPass ? "SideMenu（Ｊ） :" : "SideMenu :") + site + " " + page);
   std::string layout = LayoutParm(r);
@@ -251,7 +258,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuSection = 0;
   bool menuMet = SideRows(r, scriptPass, st, layout);
   if (scriptPass) {
-    result = JavaScriptPassEnd(r, menuMet);
+    result.AppendValue(JavaScriptPassEnd(r, menuMet));
     return;
   }
   SideSections(r, site, st, layout);
@@ -283,14 +290,21 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
     MakeCounter(r, r.curUser, tag);
     AddMenuLine(r, "<center>" + tag + "</center>");
   }
-  result = MenuReadOut(r);
+  result = MenuText(r);
   r.Log(" End(WriteSideMenu)");
 }
 
 void RightSideMenu(OmbraneRun& r, const std::string& site, const std::string& page,
                    std::string& result) {
+  FilledText box;
+  RightSideMenu(r, site, page, box);
+  result = Fragment(r, box);
+}
+
+void RightSideMenu(OmbraneRun& r, const std::string& site, const std::string& page,
+                   FilledText& result) {
   r.Log(".RightSideMenu :" + site + " " + page);
-  result.clear();
+  result = FilledText();
   if (r.glNoMenuPage == r.arHTML[0]) return;
   StartMenu(r);
   SideStyle st = StyleOf(r);
@@ -303,7 +317,7 @@ void RightSideMenu(OmbraneRun& r, const std::string& site, const std::string& pa
                  st.sideFont + "最新トラックバック</font></a>&nbsp;");
     TBWrite(r, 15, site, "TBList.dat", "", st.itemFont, "");
   }
-  result = MenuReadOut(r);
+  result = MenuText(r);
   r.Log(" End(RightSideMenu)");
 }
 

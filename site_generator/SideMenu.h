@@ -10,13 +10,14 @@
 
 namespace site_generator {
 
+// Each menu as the page takes it, its values apart (see MenuText), or written alone.
+void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
+                   const std::string& page, foundation::FilledText& result);
 void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
                    const std::string& page, std::string& result);
 void RightSideMenu(OmbraneRun& r, const std::string& site, const std::string& page,
+                   foundation::FilledText& result);
+void RightSideMenu(OmbraneRun& r, const std::string& site, const std::string& page,
                    std::string& result);
-bool SideAbout(OmbraneRun& r, const std::string& site, const std::string& layout,
-               const std::string& font, std::string& text);
-bool SideWhats(OmbraneRun& r, const std::string& site, const std::string& layout,
-               const std::string& font, std::string& text);
 
 }  // namespace site_generator

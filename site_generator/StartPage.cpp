@@ -387,10 +387,10 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
   }
   if (L.Has("$HEADER_BEGIN")) {
     s.skipping = true;
-    std::string menu;
+    FilledText menu;
     try {
       WriteTopMenu(r, false, s.site, s.page, menu);
-      if (!menu.empty()) WriteSozaiLine(r, menu);
+      if (!menu.Empty()) WriteMenuLines(r, menu);
     } catch (const std::exception&) {
       r.Log("ERROR(WriteTopMenu)**********************************");
       WriteSozaiLine(r, line);
@@ -402,20 +402,20 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
     return false;
   }
   if (L.Has("$KANRI_END")) {
-    std::string menu;
+    FilledText menu;
     try {
       WriteSideMenu(r, false, s.site, s.page, menu);
-      if (!menu.empty()) WriteSozaiLine(r, menu);
+      if (!menu.Empty()) WriteMenuLines(r, menu);
     } catch (const std::exception&) {
       r.Log("ERROR (kanri_end)");
     }
     return false;
   }
   if (L.Has("$RMENU")) {
-    std::string box;
+    FilledText box;
     try {
       RightSideMenu(r, s.site, s.page, box);
-      if (!box.empty()) WriteSozaiLine(r, box);
+      if (!box.Empty()) WriteMenuLines(r, box);
     } catch (const std::exception&) {
       r.Log("ERROR RMENU");
     }
@@ -441,6 +441,12 @@ void WriteSozaiLine(OmbraneRun& r, std::string text) {
   // Built text (a menu, the head's scripts): its values were escaped where it was made.
   r.SozaiFile.AppendValue(std::move(text));
   r.SozaiFile.AppendTemplate("\r\n");
+}
+
+void WriteMenuLines(OmbraneRun& r, const FilledText& menu) {
+  // The mobile copy reduces the menu's markup as it is written.
+  if (r.blMobile) WriteSozaiLine(r, Fragment(r, menu));
+  else WriteSozaiLine(r, menu);
 }
 
 void WriteSozaiLine(OmbraneRun& r, FilledText line) {

@@ -20,6 +20,9 @@ bool SetStartDesign(OmbraneRun& r, const std::string& pattern, std::string& msg)
 // Built text (a menu) or a template line with its values, as the next line of the page.
 void WriteSozaiLine(OmbraneRun& r, std::string text);
 void WriteSozaiLine(OmbraneRun& r, foundation::FilledText line);
+// A menu into the page with its values apart, decided where the page puts them (the mobile copy
+// as built text).
+void WriteMenuLines(OmbraneRun& r, const foundation::FilledText& menu);
 bool HasNoBlockTag(const std::string& text);
 void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line);
 bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text,

@@ -158,11 +158,18 @@ bool IsLayoutTarget(const OmbraneRun& r, const std::string& layouts) {
 
 void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const std::string& page,
                   std::string& result) {
+  FilledText menu;
+  WriteTopMenu(r, scriptPass, site, page, menu);
+  result = Fragment(r, menu);
+}
+
+void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const std::string& page,
+                  FilledText& result) {
   (void)page;
   const auto& A = r.ArSite;
   r.LogF(".WriteTopMenu :%s %s curLevel:%d", scriptPass ? "(JAVA) :" : "",
          site.c_str(), r.curLevel);
-  result.clear();
+  result = FilledText();
   if (A[site_field::TopMenuShown] != "1") return;
   std::string layout = LayoutParm(r);
   StartMenu(r);
@@ -175,7 +182,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   TopSection(r, kMenuSections[kSiteInfo], site, font);
   bool menuMet = TopRows(r, scriptPass, font, layout);
   if (scriptPass) {
-    result = JavaScriptPassEnd(r, menuMet);
+    result.AppendValue(JavaScriptPassEnd(r, menuMet));
     return;
   }
   for (int s = kWhatsNew; s < kMenuSectionCount; ++s) TopSection(r, kMenuSections[s], site, font);
@@ -219,7 +226,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     AddMenuLine(r, "|&nbsp;</b><small>" + PageHref(r, r.curUser, "MbAbout", "&=off") +
                        "<font color=\"white\">右側メニュー</small>×</font></a>"
                        "   <!-- Nordag(RMENU) -->");
-  result = MenuReadOut(r);
+  result = MenuText(r);
   r.Log("END(WriteTopMenu)");
 }
 
@@ -243,7 +250,7 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
     std::string caption = sideMode ? "メンバー（ログイン）" : kMemberFunctions[0].caption;
     FilledText href = r.blSSLAll ? secureHref("NSLogin") : PageHref(r, site, "NSLogin", layout);
     FilledText link = href + loginFont + caption + "</font></a>";
-    if (sideMode) AddMenuTitle(r, titleStyle, "", Fragment(r, link));
+    if (sideMode) AddMenuTitle(r, titleStyle, "", link);
     else AddMenuCell(r, link + headingClose);
   } else if (sideMode) {
     block = FilledText(r.blMobile ? "メンバーシステム<br>"

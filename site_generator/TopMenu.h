@@ -11,6 +11,9 @@
 
 namespace site_generator {
 
+// The menu as the page takes it, its values apart (see MenuText), or written alone.
+void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const std::string& page,
+                  foundation::FilledText& result);
 void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const std::string& page,
                   std::string& result);
 void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
