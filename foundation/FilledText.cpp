@@ -56,6 +56,15 @@ void FilledText::AppendValue(const PageValue& value) {
 void FilledText::Append(const FilledText& other) {
   for (const Segment& s : other.segments_) Add(s);
 }
+void FilledText::Append(FilledText&& other) {
+  if (segments_.empty()) {
+    segments_ = std::move(other.segments_);
+  } else {
+    segments_.reserve(segments_.size() + other.segments_.size());
+    for (Segment& s : other.segments_) Add(std::move(s));
+  }
+  other.segments_.clear();
+}
 
 bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all) {
   return Put(name, Segment{std::string(with), asValue}, all);
@@ -87,6 +96,10 @@ FilledText operator+(FilledText text, const PageValue& value) {
 }
 FilledText operator+(FilledText text, const FilledText& more) {
   text.Append(more);
+  return text;
+}
+FilledText operator+(FilledText text, FilledText&& more) {
+  text.Append(std::move(more));
   return text;
 }
 FilledText operator+(std::string_view built, const PageValue& value) {

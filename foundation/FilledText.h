@@ -71,6 +71,7 @@ class FilledText {
   void AppendValue(const PageValue& value);
   void AppendSegment(Segment segment) { Add(std::move(segment)); }
   void Append(const FilledText& other);
+  void Append(FilledText&& other);
   bool Empty() const { return segments_.empty(); }
 
   const std::vector<Segment>& Segments() const { return segments_; }
@@ -94,6 +95,7 @@ class FilledText {
 FilledText operator+(FilledText text, std::string_view built);
 FilledText operator+(FilledText text, const PageValue& value);
 FilledText operator+(FilledText text, const FilledText& more);
+FilledText operator+(FilledText text, FilledText&& more);
 FilledText operator+(std::string_view built, const PageValue& value);
 FilledText operator+(std::string_view built, const FilledText& text);
 FilledText operator+(const PageValue& value, std::string_view built);

@@ -238,7 +238,7 @@ void CutBefore(FilledText& line, std::string_view mark) {
 void PrependValue(FilledText& line, std::string value) {
   FilledText whole;
   whole.AppendValue(std::move(value));
-  whole.Append(line);
+  whole.Append(std::move(line));
   line = std::move(whole);
 }
 
@@ -246,7 +246,7 @@ void PrependValue(FilledText& line, std::string value) {
 void PrependFragment(FilledText& line, const FilledText& fragment) {
   FilledText whole("$");
   whole.Replace("$", fragment);
-  whole.Append(line);
+  whole.Append(std::move(line));
   line = std::move(whole);
 }
 
@@ -456,7 +456,7 @@ void WriteSozaiLine(OmbraneRun& r, FilledText line) {
     line.Rewrite("|", "<br>");
     if (!HasNoBlockTag(line.Join())) return;
   }
-  r.SozaiFile.Append(line);
+  r.SozaiFile.Append(std::move(line));
   r.SozaiFile.AppendTemplate("\r\n");
 }
 
