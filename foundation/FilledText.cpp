@@ -38,20 +38,30 @@ bool FilledText::Holds(std::string_view name) const {
 
 void FilledText::Add(std::string bytes, bool value) { Add(Segment{std::move(bytes), value}); }
 
-void FilledText::Add(Segment segment) {
-  // An empty value still stands between the template text before and after it.
+namespace {
+
+// Puts a segment at the end of a list, template text joining the template text before it. An
+// empty value still stands between the template text before and after it.
+void Push(std::vector<FilledText::Segment>& list, FilledText::Segment&& segment) {
   if (segment.bytes.empty() && !segment.value) return;
-  if (!segment.value && !segments_.empty() && !segments_.back().value) {
-    segments_.back().bytes += segment.bytes;
+  if (!segment.value && !list.empty() && !list.back().value) {
+    list.back().bytes += segment.bytes;
     return;
   }
-  segments_.push_back(std::move(segment));
+  list.push_back(std::move(segment));
 }
+
+}  // namespace
+
+void FilledText::Add(Segment segment) { Push(segments_, std::move(segment)); }
 
 void FilledText::AppendTemplate(std::string text) { Add(std::move(text), false); }
 void FilledText::AppendValue(std::string value) { Add(std::move(value), true); }
 void FilledText::AppendValue(const PageValue& value) {
   Add(Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css});
+}
+void FilledText::AppendValue(PageValue&& value) {
+  Add(Segment{std::move(value.bytes), true, value.kind, static_cast<unsigned char>(value.level), value.css});
 }
 void FilledText::Append(const FilledText& other) {
   for (const Segment& s : other.segments_) Add(s);
@@ -94,6 +104,10 @@ FilledText operator+(FilledText text, const PageValue& value) {
   text.AppendValue(value);
   return text;
 }
+FilledText operator+(FilledText text, PageValue&& value) {
+  text.AppendValue(std::move(value));
+  return text;
+}
 FilledText operator+(FilledText text, const FilledText& more) {
   text.Append(more);
   return text;
@@ -104,6 +118,9 @@ FilledText operator+(FilledText text, FilledText&& more) {
 }
 FilledText operator+(std::string_view built, const PageValue& value) {
   return FilledText(std::string(built)) + value;
+}
+FilledText operator+(std::string_view built, PageValue&& value) {
+  return FilledText(std::string(built)) + std::move(value);
 }
 FilledText operator+(std::string_view built, const FilledText& text) {
   return FilledText(std::string(built)) + text;
@@ -118,9 +135,11 @@ bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bo
   std::vector<Segment> out;
   out.reserve(segments_.size() + 2 * with.size() + 2);
   bool any = false;
+  // Neighbouring template pieces join again as they are put, so that a rewrite's text can be
+  // found as a whole.
   for (Segment& s : segments_) {
     if (s.value || (any && !all)) {
-      out.push_back(std::move(s));
+      Push(out, std::move(s));
       continue;
     }
     std::string_view text = s.bytes;
@@ -128,20 +147,18 @@ bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bo
     for (size_t at = FindAtCharStart(text, name); at != std::string_view::npos;
          at = all ? FindAtCharStart(text, name, done) : std::string_view::npos) {
       any = true;
-      if (at > done) out.push_back(Segment{std::string(text.substr(done, at - done)), false});
-      out.insert(out.end(), with.begin(), with.end());
+      if (at > done) Push(out, Segment{std::string(text.substr(done, at - done)), false});
+      for (const Segment& w : with) Push(out, Segment(w));
       done = at + name.size();
     }
-    if (done < text.size()) out.push_back(Segment{std::string(text.substr(done)), false});
+    if (done == 0) {
+      Push(out, std::move(s));  // not found here: the segment whole
+    } else if (done < text.size()) {
+      Push(out, Segment{std::string(text.substr(done)), false});
+    }
   }
-  if (!any) {
-    segments_ = std::move(out);  // nothing found: the same segments, each whole
-    return false;
-  }
-  // Neighbouring template pieces join again, so that a rewrite's text can be found as a whole.
-  segments_.clear();
-  for (Segment& s : out) Add(std::move(s));
-  return true;
+  segments_ = std::move(out);
+  return any;
 }
 
 std::string FilledText::Join() const {

@@ -69,6 +69,7 @@ class FilledText {
   void AppendTemplate(std::string text);
   void AppendValue(std::string value);
   void AppendValue(const PageValue& value);
+  void AppendValue(PageValue&& value);
   void AppendSegment(Segment segment) { Add(std::move(segment)); }
   void Append(const FilledText& other);
   void Append(FilledText&& other);
@@ -94,9 +95,11 @@ class FilledText {
 // Built text and outside values joined into a fragment: "<a href=\"" + PageValue::Address(a) + "\">".
 FilledText operator+(FilledText text, std::string_view built);
 FilledText operator+(FilledText text, const PageValue& value);
+FilledText operator+(FilledText text, PageValue&& value);
 FilledText operator+(FilledText text, const FilledText& more);
 FilledText operator+(FilledText text, FilledText&& more);
 FilledText operator+(std::string_view built, const PageValue& value);
+FilledText operator+(std::string_view built, PageValue&& value);
 FilledText operator+(std::string_view built, const FilledText& text);
 FilledText operator+(const PageValue& value, std::string_view built);
 
