@@ -1,5 +1,6 @@
 #include "foundation/FilledText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/jString.h"
@@ -48,6 +49,8 @@ void Push(std::vector<FilledText::Segment>& list, FilledText::Segment&& segment)
     list.back().bytes += segment.bytes;
     return;
   }
+  // Lines are mostly built a few segments at a time: room for some from the start.
+  if (list.capacity() == 0) list.reserve(4);
   list.push_back(std::move(segment));
 }
 
@@ -70,7 +73,9 @@ void FilledText::Append(FilledText&& other) {
   if (segments_.empty()) {
     segments_ = std::move(other.segments_);
   } else {
-    segments_.reserve(segments_.size() + other.segments_.size());
+    // A page takes its lines one after another: its room grows by doubling, not by each line.
+    const size_t needed = segments_.size() + other.segments_.size();
+    if (needed > segments_.capacity()) segments_.reserve(std::max(needed, 2 * segments_.capacity()));
     for (Segment& s : other.segments_) Add(std::move(s));
   }
   other.segments_.clear();
