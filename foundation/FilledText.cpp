@@ -130,8 +130,14 @@ FilledText operator+(std::string_view built, PageValue&& value) {
 FilledText operator+(std::string_view built, const FilledText& text) {
   return FilledText(std::string(built)) + text;
 }
+FilledText operator+(std::string_view built, FilledText&& text) {
+  return FilledText(std::string(built)) + std::move(text);
+}
 FilledText operator+(const PageValue& value, std::string_view built) {
   return FilledText() + value + built;
+}
+FilledText operator+(PageValue&& value, std::string_view built) {
+  return FilledText() + std::move(value) + built;
 }
 
 bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bool all) {

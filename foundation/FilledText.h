@@ -101,7 +101,9 @@ FilledText operator+(FilledText text, FilledText&& more);
 FilledText operator+(std::string_view built, const PageValue& value);
 FilledText operator+(std::string_view built, PageValue&& value);
 FilledText operator+(std::string_view built, const FilledText& text);
+FilledText operator+(std::string_view built, FilledText&& text);
 FilledText operator+(const PageValue& value, std::string_view built);
+FilledText operator+(PageValue&& value, std::string_view built);
 
 // The byte position of the first occurrence of name in text at a character start, from pos on
 // (pos itself a character start); a match ends at a character end. npos when there is none.
