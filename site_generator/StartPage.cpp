@@ -209,8 +209,8 @@ class RuleLine {
   // no "$" of the line, or a "class=" or "DATE_" marker in a line without one.
   bool MayHold(const char* marker) const {
     if (marker[0] == '$') return marker[1] == '\0' || (follows_ & Bit(marker[1])) != 0;
-    if (std::strncmp(marker, "class=", 6) == 0) return classes_;
-    if (std::strncmp(marker, "DATE_", 5) == 0) return dates_;
+    if (marker[0] == 'c' && std::strncmp(marker, "class=", 6) == 0) return classes_;
+    if (marker[0] == 'D' && std::strncmp(marker, "DATE_", 5) == 0) return dates_;
     return true;
   }
 
