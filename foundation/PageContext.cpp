@@ -158,8 +158,7 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
     for (size_t mark : marks) offsets.push_back(Utf8OffsetOf(sourceOf, mark));
     const std::vector<platform::HtmlPiece> pieces = platform::PiecesAt(utf8, decided.parent, offsets);
     for (size_t k = 0; k < offsets.size(); ++k)
-      decided.points.push_back(
-          PointOf(&pieces[k], offsets[k], utf8));
+      decided.points.push_back(PointOf(&pieces[k], offsets[k], utf8));
   }
   // A run that fills in ever new texts keeps no more than a bounded cache.
   if (cachedBytes > (64u << 20)) {

@@ -48,7 +48,6 @@ void AppendDigits(std::string& out, int n, int digits) {
   out.append(buf, end);
 }
 
-
 // The key "%s%3.3d\t%2.2d\t" of the next menu line: section key, line number and kind.
 std::string NextEntryKey(const OmbraneRun& r, size_t room) {
   int section = r.glMenuSection >= 0 && r.glMenuSection < 22 ? r.glMenuSection : 0;
@@ -81,8 +80,11 @@ void AddMenuLine(OmbraneRun& r, std::string line) {
   ++r.glMenuLineNo;
 }
 
-void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
-                  const std::string& text) {
+namespace {
+
+// A section title as a menu line: built text, or a filled text whose values stay apart.
+template <typename Text>
+void MenuTitle(OmbraneRun& r, const std::string& style, const std::string& font, const Text& text) {
   if (r.blMobile) {
     AddMenuLine(r, text + "<br>");
     return;
@@ -90,13 +92,16 @@ void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& fo
   AddMenuLine(r, "<H3 class=stitle1" + style + ">" + font + text + "</Font></H3>");
 }
 
+}  // namespace
+
+void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+                  const std::string& text) {
+  MenuTitle(r, style, font, text);
+}
+
 void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
                   const FilledText& text) {
-  if (r.blMobile) {
-    AddMenuLine(r, text + "<br>");
-    return;
-  }
-  AddMenuLine(r, "<H3 class=stitle1" + style + ">" + font + text + "</Font></H3>");
+  MenuTitle(r, style, font, text);
 }
 
 void AddMenuCell(OmbraneRun& r, std::string text) {
