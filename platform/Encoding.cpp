@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Ascii.h"
 
@@ -105,38 +106,41 @@ char32_t PairCodePoint(unsigned char lead, unsigned char trail) {
   return kCp932CodePoints[Pointer(lead, trail)];
 }
 
+// The character at bytes[i] as the decoder reads it into cp; the offset after it.
+size_t DecodeAt(const std::string& bytes, size_t i, char32_t& cp) {
+  const size_t n = bytes.size();
+  const unsigned char b = static_cast<unsigned char>(bytes[i]);
+  if (b <= 0x80) {
+    cp = b;
+    return i + 1;
+  }
+  if (b >= 0xA1 && b <= 0xDF) {
+    cp = 0xFF61 - 0xA1 + b;
+    return i + 1;
+  }
+  cp = 0xFFFD;
+  if (!IsCp932Lead(b) || i + 1 >= n) return i + 1;
+  const unsigned char t = static_cast<unsigned char>(bytes[i + 1]);
+  if (IsCp932Trail(t)) {
+    const size_t pointer = Pointer(b, t);
+    const char32_t pair = pointer >= 8836 && pointer <= 10715  // the user-defined area
+                              ? static_cast<char32_t>(0xE000 - 8836 + pointer)
+                              : PairCodePoint(b, t);
+    if (pair != 0) {
+      cp = pair;
+      return i + 2;
+    }
+  }
+  return t >= 0x80 ? i + 2 : i + 1;  // a byte of 0x80 or above goes with the lead byte; ASCII is read again
+}
+
 // Calls emit(codePoint, sourceOffset) for each character the decoder reads.
 template <typename Emit>
 void DecodeShiftJis(const std::string& bytes, Emit emit) {
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b <= 0x80) {
-      emit(b, i);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      emit(0xFF61 - 0xA1 + b, i);
-    } else if (!IsCp932Lead(b)) {
-      emit(0xFFFD, i);
-    } else if (i + 1 >= n) {
-      emit(0xFFFD, i);
-    } else {
-      const unsigned char t = static_cast<unsigned char>(bytes[i + 1]);
-      if (IsCp932Trail(t)) {
-        const size_t pointer = Pointer(b, t);
-        char32_t cp = 0;
-        if (pointer >= 8836 && pointer <= 10715)  // the user-defined area
-          cp = static_cast<char32_t>(0xE000 - 8836 + pointer);
-        else
-          cp = PairCodePoint(b, t);
-        if (cp != 0) {
-          emit(cp, i);
-          ++i;
-          continue;
-        }
-      }
-      emit(0xFFFD, i);
-      if (t >= 0x80) ++i;  // a byte of 0x80 or above goes with the lead byte; ASCII is read again
-    }
+  char32_t cp = 0;
+  for (size_t i = 0, next = 0; i < bytes.size(); i = next) {
+    next = DecodeAt(bytes, i, cp);
+    emit(cp, i);
   }
 }
 
@@ -180,21 +184,34 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
   }
   // With the source offsets: an ASCII byte gives one byte of UTF-8 and any other byte at most
   // three (a double-byte character three, a half-width katakana three), so both are written in
-  // place into room made once for that many, and cut to their length at the end.
+  // place into room made once for that many, and cut to their length at the end. A run of ASCII
+  // (most of a template's markup) is copied as it stands.
   size_t room = text.size();
   for (char c : text) room += static_cast<unsigned char>(c) >= 0x80 ? 2 : 0;
   out.resize(room);
   sourceOf->resize(room + 1);
   char* to = &out[0];
   uint32_t* from = sourceOf->data();
-  DecodeShiftJis(text, [&](char32_t cp, size_t at) {
-    char bytes[4];
-    const size_t n = Utf8Bytes(cp, bytes);
-    for (size_t k = 0; k < n; ++k) {
-      *to++ = bytes[k];
-      *from++ = static_cast<uint32_t>(at);
+  const size_t n = text.size();
+  char32_t cp = 0;
+  for (size_t i = 0; i < n;) {
+    size_t ascii = i;
+    while (ascii < n && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      std::memcpy(to, text.data() + i, ascii - i);
+      to += ascii - i;
+      for (; i < ascii; ++i) *from++ = static_cast<uint32_t>(i);
+      continue;
     }
-  });
+    const size_t next = DecodeAt(text, i, cp);
+    char bytes[4];
+    const size_t count = Utf8Bytes(cp, bytes);
+    for (size_t k = 0; k < count; ++k) {
+      *to++ = bytes[k];
+      *from++ = static_cast<uint32_t>(i);
+    }
+    i = next;
+  }
   *from++ = static_cast<uint32_t>(text.size());
   out.resize(static_cast<size_t>(to - out.data()));
   sourceOf->resize(static_cast<size_t>(from - sourceOf->data()));

@@ -222,13 +222,21 @@ void Parse(const std::string& utf8, const std::string& fragmentParent, Use use) 
     options.userdata = &arena;
   }
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-  std::vector<Entry> entries;
-  entries.reserve(utf8.size() / 8 + 8);
+  // The list keeps its room for the thread's next parse, as the arena does: growing it anew
+  // each time would copy it and touch fresh pages.
+  thread_local std::vector<Entry> entries;
+  entries.clear();
+  entries.reserve(utf8.size() / 4 + 8);
   Walker walker{utf8, entries};
   walker.Node(output->document, nullptr);
   Sorted(entries);
   use(entries);
-  if (!inArena) gumbo_destroy_output(&options, output);  // the arena's memory goes with it
+  // A text too large for the arena gives the parser's memory back, and its long list. (The
+  // arena's memory is taken again by the next parse.)
+  if (!inArena) {
+    gumbo_destroy_output(&options, output);
+    std::vector<Entry>().swap(entries);
+  }
 }
 
 }  // namespace

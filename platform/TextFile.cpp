@@ -8,6 +8,7 @@
 #include <time.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/platform/x86.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,9 +295,9 @@ constexpr size_t kFirstBlock = 1u << 13;
 typedef unsigned char ByteVector __attribute__((vector_size(32)));
 constexpr size_t kCountSpan = 255 * sizeof(ByteVector);
 
-// The number of LFs among the n bytes at p (n at most kCountSpan). Built for the processor's
-// widest vectors where it has them.
-__attribute__((target_clones("avx2", "default"))) size_t CountLineEnds(const char* p, size_t n) {
+// The number of LFs among the n bytes at p (n at most kCountSpan), built once for any x86-64
+// processor and once for one with AVX2.
+__attribute__((always_inline)) inline size_t CountLineEndsIn(const char* p, size_t n) {
   const ByteVector lf = ByteVector{} + '\n';
   ByteVector lanes{};
   size_t i = 0;
@@ -310,6 +311,19 @@ __attribute__((target_clones("avx2", "default"))) size_t CountLineEnds(const cha
   for (size_t k = 0; k < sizeof(ByteVector); ++k) ends += lanes[k];
   for (; i < n; ++i) ends += p[i] == '\n';
   return ends;
+}
+size_t CountLineEndsPlain(const char* p, size_t n) { return CountLineEndsIn(p, n); }
+__attribute__((target("avx2"))) size_t CountLineEndsAvx2(const char* p, size_t n) {
+  return CountLineEndsIn(p, n);
+}
+
+// The processor's widest version, chosen at the first count from what the C library found at
+// start-up (asking the processor itself costs a trap to the host in a virtual machine, at every
+// start of every program, which a run that counts no lines would pay for nothing).
+size_t CountLineEnds(const char* p, size_t n) {
+  static size_t (*const count)(const char*, size_t) =
+      CPU_FEATURE_ACTIVE(AVX2) ? CountLineEndsAvx2 : CountLineEndsPlain;
+  return count(p, n);
 }
 }  // namespace
 

@@ -23,6 +23,8 @@ TEST(Encoding, Cp932ReadsAsABrowserReadsIt) {
   for (const Case& c : cases) {
     EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8) << c.cp932;
     EXPECT_EQ(ShiftJisToUtf8(c.cp932), c.utf8) << c.cp932;
+    std::vector<uint32_t> sourceOf;  // the decoder that keeps the offsets reads the same
+    EXPECT_EQ(ShiftJisToUtf8(c.cp932, &sourceOf), c.utf8) << c.cp932;
   }
   std::string out;
   EXPECT_TRUE(Utf8ToCp932Exact("\xE3\x82\xBD", out));
