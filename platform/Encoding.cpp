@@ -30,7 +30,7 @@ size_t AsBrowserReads(const char* in, size_t left, std::string& out) {
   }
   out += "\xEF\xBF\xBD";
   const unsigned char next = left > 1 ? static_cast<unsigned char>(in[1]) : 0;
-  return IsCp932Lead(b) && next >= 0x80 && IsCp932Trail(next) ? 2 : 1;
+  return IsCp932Lead(b) && next >= 0x80 ? 2 : 1;
 }
 
 bool Convert(const std::string& text, const char* from, const char* to, std::string& out,

@@ -17,6 +17,7 @@ TEST(Encoding, Cp932ReadsAsABrowserReadsIt) {
       {"t\xE0", "t\xEF\xBF\xBD"},                             // at the end
       {"\x85\x40", "\xEF\xBF\xBD@"},                          // no character: "@" read again
       {"\x85\xA1", "\xEF\xBF\xBD"},                           // no character, both bytes taken
+      {"\x9F\xFD" "a", "\xEF\xBF\xBD" "a"},                     // a second byte of no pair, taken too
       {"\xFC\x5c", "\xEF\xBF\xBD\\"},
       {"\x80\xA0\xFD", "\xC2\x80\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
