@@ -34,6 +34,20 @@ TEST(Encoding, Cp932ReadsAsABrowserReadsIt) {
   EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80"), "a????");
 }
 
+// The page decoder (its own table) and the converter (iconv) read every pair of bytes alike,
+// alone, before an ASCII byte and before a lead byte.
+TEST(Encoding, TheDecoderAndTheConverterReadEveryPairAlike) {
+  int differ = 0;
+  for (int first = 0; first < 256; ++first)
+    for (int second = 0; second < 256; ++second)
+      for (const char* after : {"", "a", "\x81"}) {
+        const std::string bytes = std::string{static_cast<char>(first), static_cast<char>(second)} + after;
+        if (ShiftJisToUtf8(bytes) != Cp932ToUtf8(bytes) && differ++ < 5)
+          ADD_FAILURE() << std::hex << first << " " << second << " then " << std::string(after).size() << " more";
+      }
+  EXPECT_EQ(differ, 0);
+}
+
 // Each byte of the decoded text leads back to the source byte its character starts at.
 TEST(Encoding, TheDecoderMapsBackToTheSource) {
   struct Case {
