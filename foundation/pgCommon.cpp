@@ -11,16 +11,21 @@ namespace foundation {
 
 bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileName,
                                   std::string& message, unsigned createMode) {
-  if (slot < 0 || slot >= SlotCount) {
-    message = std::string(kBusyMessage) + fileName;
-    return false;
-  }
   // Mode 3 on a missing file is mode 2; appending creates a missing file just the same, and
   // unlike a rewrite it cannot empty a file that another process creates and writes while this
   // one waits for it.
   platform::OpenMode how = mode == 1   ? platform::OpenMode::Read
                            : mode == 3 ? platform::OpenMode::Append
                                        : platform::OpenMode::Rewrite;
+  return OpenTextFileRetry(slot, how, fileName, message, createMode);
+}
+
+bool TextSlots::OpenTextFileRetry(int slot, platform::OpenMode how, const std::string& fileName,
+                                  std::string& message, unsigned createMode) {
+  if (slot < 0 || slot >= SlotCount) {
+    message = std::string(kBusyMessage) + fileName;
+    return false;
+  }
   for (int attempt = 0; attempt < platform::kHoldAttempts; ++attempt) {
     int error = 0;
     if (!fileName.empty() && arFile[slot].Open(fileName, how, &error, createMode)) return true;

@@ -30,6 +30,9 @@ struct TextSlots {
   // message is not touched. A file that the open creates gets createMode.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message,
                          unsigned createMode = 0644);
+  // The same with the platform's mode (OpenMode::Answer for a program's answer file).
+  bool OpenTextFileRetry(int slot, platform::OpenMode how, const std::string& fileName,
+                         std::string& message, unsigned createMode = 0644);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }
 };
 

@@ -85,7 +85,7 @@ int QuenloMain(const std::vector<std::string>& args) {
   platform::TextFile result;
   std::string resultReal;  // a relative path must stay below the current folder
   if (!platform::ResolveCallerPath(".", resultPath, resultReal) ||
-      !result.Open(resultReal, platform::OpenMode::Rewrite)) {
+      !result.Open(resultReal, platform::OpenMode::Answer)) {
     // No answer can be given and no record is written; the trace says why.
     run.log.LogOut("Cannot Create " + resultPath);
     run.log.LogClose();

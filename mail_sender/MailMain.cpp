@@ -235,7 +235,7 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
   bool batchCommand = command == "SEND" || command == "#ALL";
   if (!batchCommand) {
     if (run.resultPath.empty() ||
-        !run.resultFile.Open(run.resultPath, platform::OpenMode::Rewrite)) {
+        !run.resultFile.Open(run.resultPath, platform::OpenMode::Answer)) {
       run.Log("Cannot Create " + run.resultPath);
       return;  // no answer can be given; the job is abandoned
     }

@@ -63,7 +63,7 @@ const std::string& Column(const TArForm& table, int i, int col) { return table[i
 }  // namespace
 
 bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& message) {
-  return run.slots.OpenTextFileRetry(1, 2, fileName, message);
+  return run.slots.OpenTextFileRetry(1, platform::OpenMode::Answer, fileName, message);
 }
 
 bool FindUsrItem(const LantrelRun& run, std::string& message) {

@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -204,6 +205,25 @@ bool StampOf(const std::string& resolvedPath, FileStamp& stamp) {
   return true;
 }
 
+namespace {
+// An emptied file is marked by ext4 to have its new contents given their blocks and sent to the
+// disk when it is next closed: the file system's guard for a program that replaces a file by
+// emptying and rewriting it, so that a power cut leaves the old or the new bytes. An answer is
+// read from memory by its caller at once and kept no longer, and on it that guard costs every
+// run a block allocated and written at the close and freed again at the next run's emptying
+// (where the disk is mounted with discard, a discard that the emptying waits for). Any close of
+// the file takes the mark away, and the close of a second opening, made while the file is still
+// empty, writes nothing. It is opened through the descriptor, not the path, so that it is the
+// same file; flock's lock belongs to the first opening and stays. Where /proc is missing the
+// mark simply stays.
+void ForgoWriteAtClose(int fd) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  const int again = ::open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (again >= 0) ::close(again);
+}
+}  // namespace
+
 bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, unsigned createMode) {
   Close();
   std::string real;
@@ -236,11 +256,13 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, un
     ::close(fd);
     return false;
   }
-  if (mode == OpenMode::Rewrite && ::ftruncate(fd, 0) != 0) {
+  const bool emptied = mode == OpenMode::Rewrite || mode == OpenMode::Answer;
+  if (emptied && ::ftruncate(fd, 0) != 0) {
     if (errorNumber) *errorNumber = errno;
     ::close(fd);
     return false;
   }
+  if (mode == OpenMode::Answer) ForgoWriteAtClose(fd);
   writtenTo_ = 0;
   if (mode == OpenMode::Append) {
     const off_t end = ::lseek(fd, 0, SEEK_END);

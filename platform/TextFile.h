@@ -27,6 +27,9 @@ enum class OpenMode {
   Read,     // the file must exist
   Rewrite,  // created or emptied
   Append,   // created when missing, written at its end
+  // Created or emptied, as Rewrite, for an answer that the caller reads as soon as the run ends
+  // (a result file, a page fragment) and keeps no longer: see Open.
+  Answer,
 };
 
 // What tells whether a file is still the one that was read: its inode, size and times. Two equal

@@ -53,7 +53,7 @@ bool OpenResultFile(OmbraneRun& r) {
   if (!platform::ResolveCallerPath(".", r.arg[1], path)) return false;
   for (int attempt = 1;; ++attempt) {
     int error = 0;
-    if (r.resultFile.Open(path, platform::OpenMode::Rewrite, &error)) return true;
+    if (r.resultFile.Open(path, platform::OpenMode::Answer, &error)) return true;
     if (error != EWOULDBLOCK || attempt == platform::kHoldAttempts) {
       r.Log("Cannot Create : " + path);
       return false;
@@ -71,7 +71,7 @@ void Finish(OmbraneRun& r) {
     if (!r.resultFile.Close()) {
       r.Log("Cannot Write : " + path);
       platform::TextFile again;
-      bool written = again.Open(path, platform::OpenMode::Rewrite) && again.Write(r.resultText);
+      bool written = again.Open(path, platform::OpenMode::Answer) && again.Write(r.resultText);
       written = again.Close() && written;
       r.Log(written ? "result written again : " + path : "Cannot Write : " + path);
     }

@@ -2,6 +2,10 @@
 // written, whether the buffer was empty or not.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +50,30 @@ TEST(TextFileWrite, AMovedBlockNeedsAFileOpenForWriting) {
   EXPECT_FALSE(file.Write(std::string("x")));
   file.Close();
   EXPECT_EQ("keep", testsupport::ReadFile(dir / "in.txt"));
+}
+
+// An answer file is emptied as a rewrite empties it, and the second opening that spares it the
+// write-out at its close does not give up the lock: another opening cannot take the file while
+// the answer is being written.
+TEST(TextFileWrite, AnAnswerFileIsEmptiedAndStaysHeld) {
+  testsupport::ScratchDir dir("answer");
+  const std::string path = dir / "Result.sys";
+  ASSERT_TRUE(testsupport::WriteFile(path, "OK(PGM)\r\nthe last run's answer\r\n"));
+  platform::TextFile file;
+  ASSERT_TRUE(file.Open(path, platform::OpenMode::Answer));
+  EXPECT_EQ("", testsupport::ReadFile(path));
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(0, ::flock(other, LOCK_SH | LOCK_NB));
+  platform::TextFile second;
+  int error = 0;
+  EXPECT_FALSE(second.Open(path, platform::OpenMode::Answer, &error));
+  EXPECT_EQ(EWOULDBLOCK, error);
+  ASSERT_TRUE(file.WriteLine("OK(PGM)"));
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(0, ::flock(other, LOCK_SH | LOCK_NB));
+  ::close(other);
+  EXPECT_EQ("OK(PGM)\r\n", testsupport::ReadFile(path));
 }
 
 }  // namespace
