@@ -82,16 +82,20 @@ void FilledText::Append(FilledText&& other) {
 }
 
 bool FilledText::Put(std::string_view name, std::string_view with, bool asValue, bool all) {
+  // Most calls find no such placeholder: the replacement is made only for a line that has one.
+  if (!Holds(name)) return false;
   return Put(name, Segment{std::string(with), asValue}, all);
 }
 
 bool FilledText::Put(std::string_view name, const PageValue& value, bool all) {
+  if (!Holds(name)) return false;
   return Put(name,
              Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css},
              all);
 }
 
 bool FilledText::Replace(std::string_view name, const FilledText& fragment) {
+  if (!Holds(name)) return false;
   std::vector<Segment> with;
   for (Segment s : fragment.segments_) {
     s.value = true;  // the fragment's own text is built: never searched again
@@ -141,7 +145,7 @@ FilledText operator+(PageValue&& value, std::string_view built) {
 }
 
 bool FilledText::Put(std::string_view name, const std::vector<Segment>& with, bool all) {
-  if (!Holds(name)) return false;  // most calls: the line has no such placeholder
+  // The callers have looked for name first (most calls find none): the line holds it.
   // The segments are moved into the new list: the old one is given up either way.
   std::vector<Segment> out;
   out.reserve(segments_.size() + 2 * with.size() + 2);
