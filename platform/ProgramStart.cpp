@@ -1,6 +1,7 @@
 #include "platform/ProgramStart.h"
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -9,7 +10,10 @@
 
 namespace platform {
 
-bool ProgramStart() { return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0; }
+bool ProgramStart() {
+  ::umask(022);
+  return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+}
 
 bool EnterInstallation(const char* program, const std::string& root) {
   std::string message;

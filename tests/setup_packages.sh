@@ -20,8 +20,18 @@ programs=(
 
 mapfile -t setup < <(bash "$src/scripts/setup" --list)
 [ ${#setup[@]} -gt 0 ] || { echo "FAIL: scripts/setup --list names no package"; exit 1; }
+# --runtime takes a part of them, without the test tools: what Installing needs.
+mapfile -t runtime < <(bash "$src/scripts/setup" --runtime --list)
+for package in "${runtime[@]}"; do
+  printf '%s\n' "${setup[@]}" | grep -qxF -- "$package" || { echo "FAIL: the runtime package $package is not in the full list"; exit 1; }
+done
+for package in chromium afl++ libgtest-dev apache2-bin python3-aiosmtpd; do
+  printf '%s\n' "${runtime[@]}" | grep -qxF -- "$package" && { echo "FAIL: --runtime installs the test tool $package"; exit 1; }
+done
 
-python3 - "${setup[@]}" -- "${programs[@]}" <<'PY'
+# judge PACKAGE... -- PROGRAM...: every program comes with one of the packages (or every Debian).
+judge() {
+python3 - "$@" <<'PY'
 import os, re, subprocess, sys
 args = sys.argv[1:]
 setup, programs = args[:args.index("--")], args[args.index("--") + 1:]
@@ -93,5 +103,10 @@ for program, paths in found.items():
     failed += 1
 if failed:
     sys.exit(1)
-print("setup packages: every program the suite starts comes with scripts/setup or with every Debian")
 PY
+}
+judge "${setup[@]}" -- "${programs[@]}"
+# What an operator runs to build, install and check an installation comes with --runtime.
+judge "${runtime[@]}" -- cmake c++ cc make pkg-config curl iconv runuser
+echo "setup packages: every program the suite starts comes with scripts/setup or with every Debian," \
+  "and what Installing runs with scripts/setup --runtime"

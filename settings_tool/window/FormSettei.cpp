@@ -168,7 +168,16 @@ FormSettei::FormSettei(const std::string& programFolder, QWidget* parent) : QMai
   saveButton_->setSizePolicy(keep);
   centralBox->addWidget(saveButton_);
   setCentralWidget(central);
-  statusBar()->showMessage(QString());
+  // The status line wraps, with room for a few lines kept, so that a long message (a save that
+  // failed, with its paths, why and what to do) shows whole at the window's size.
+  statusLine_ = new QLabel(statusBar());
+  statusLine_->setObjectName("StatusLine");
+  statusLine_->setTextFormat(Qt::PlainText);
+  statusLine_->setWordWrap(true);
+  statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusLine_->setMinimumHeight(statusLine_->fontMetrics().lineSpacing() * kStatusLines + 4);
+  statusBar()->addWidget(statusLine_, 1);
+  statusBar()->setSizeGripEnabled(false);
 
   QAction* closeItem = menuBar()->addAction(U(u8"閉じる(&C)"));
   QMenu* settings = menuBar()->addMenu(U(u8"設定(&E)"));
@@ -450,7 +459,7 @@ void FormSettei::AddMaintenanceRows() {
 
 FormSettei::~FormSettei() { delete memo_; }
 
-QString FormSettei::status() const { return statusBar()->currentMessage(); }
+QString FormSettei::status() const { return status_; }
 
 void FormSettei::FitWindow() {
   // A fixed size smaller than what the controls need would squeeze them below a line of text.
@@ -476,13 +485,27 @@ bool FormSettei::FitsShiftJis(const std::vector<QWidget*>& boxes) {
     if (platform::Utf8ToCp932Exact(text.toStdString(), cp932)) continue;
     QString refusal = U(u8"Shift-JIS で表せない文字があるため保存しません: ") + t.caption;
     ctx_.Trace(S(refusal));
-    statusBar()->showMessage(refusal);
+    ShowStatus(refusal);
     return false;
   }
   return true;
 }
 
-void FormSettei::Status(const std::string& message) { statusBar()->showMessage(Q(message)); }
+void FormSettei::Status(const std::string& message) { ShowStatus(Q(message)); }
+
+void FormSettei::ShowStatus(const QString& message) {
+  status_ = message;
+  // A CRLF between two messages is a line break of the status line.
+  QString shown = message;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  statusLine_->setText(shown);
+  // A longer one (a deep root, long paths) makes the window taller rather than lose its end.
+  const int needed = statusLine_->heightForWidth(statusLine_->contentsRect().width());
+  if (statusLine_->isVisible() && needed > statusLine_->contentsRect().height()) {
+    statusLine_->setMinimumHeight(needed + statusLine_->height() - statusLine_->contentsRect().height());
+    FitWindow();
+  }
+}
 
 void FormSettei::Gather() {
   ToolForm& f = ctx_.form;
@@ -608,7 +631,7 @@ void FormSettei::EditSiteChange() {
 
 void FormSettei::SpeedButton1Click() {
   QString url = editStartURL_->text();
-  statusBar()->showMessage(url);
+  ShowStatus(url);
   if (openUrl) openUrl(url);
 }
 

@@ -42,6 +42,10 @@ class FormMemo;
 constexpr int kMaintenanceKey1 = Qt::Key_F11;
 constexpr int kMaintenanceKey2 = Qt::Key_F12;
 
+// Lines of text the status line keeps room for (the web server's user's save message, whose store
+// and settings file both fail, takes six at the window's width).
+constexpr int kStatusLines = 6;
+
 class FormSettei : public QMainWindow {
   Q_OBJECT
  public:
@@ -98,6 +102,7 @@ class FormSettei : public QMainWindow {
   void BuildListTab();
   void AddMaintenanceRows();
   void Status(const std::string& message);
+  void ShowStatus(const QString& message);
   void EditSiteChange();
   void CkIPClick();
   // The window as large as its controls need, at least its design size.
@@ -132,6 +137,8 @@ class FormSettei : public QMainWindow {
   QLineEdit *editGroup_, *editGroupPass_, *editShinki_, *editShinkiPass_;
   QPushButton *btSite_, *btBrowser_;
   QLabel* labelTarget_;
+  QLabel* statusLine_ = nullptr;  // the status bar's text, wrapped
+  QString status_;                // what it says, as given
   QListWidget* targetList_;
   QComboBox* comboServer_;
   QPushButton *btJouken_, *btHannei_;

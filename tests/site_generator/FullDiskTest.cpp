@@ -23,6 +23,7 @@ void PrintTo(const FullFolder& c, std::ostream* os) { *os << c.name; }
 class CmGenOnAFullFolder : public ::testing::TestWithParam<FullFolder> {};
 
 TEST_P(CmGenOnAFullFolder, NamesTheFileThatCouldNotBeWritten) {
+  SKIP_UNLESS_ROOT("mounting a file system");
   testsupport::ScratchDir dir{"ombrane"};
   const std::string root = testsupport::MakeInstallation(dir);
   const std::string folder = root + "/" + GetParam().folder;
@@ -31,7 +32,6 @@ TEST_P(CmGenOnAFullFolder, NamesTheFileThatCouldNotBeWritten) {
     ASSERT_TRUE(testsupport::WriteFile(root + "/Home/vk/wcount/conf/count.cfg", GetParam().hostList));
   }
   testsupport::SmallFolder full(folder, 64);
-  if (!full.ok() && ::geteuid() != 0) GTEST_SKIP() << full.error();
   ASSERT_TRUE(full.ok()) << full.error();
   ASSERT_TRUE(full.Fill());
   const std::vector<std::string> args = {root + "/tmp/Dummy.sys", root + "/tmp/FOut.sys", "dm",

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,9 @@ testsupport::Placeholders Today() {
 #define EXPECT_EXPECTED(name, actual) \
   EXPECT_GOLDEN("tests/site_generator/expected/" + std::string(name), (actual), Today())
 
-// Every path below dir, folders ending in "/", sorted, one a line.
-std::string Tree(const std::string& dir) {
+// Every path below dir, folders ending in "/", sorted, one a line; with modes, each after its
+// mode in octal.
+std::string Tree(const std::string& dir, bool modes = false) {
   std::vector<std::string> names;
   std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& path,
                                                                          const std::string& rel) {
@@ -48,11 +52,13 @@ std::string Tree(const std::string& dir) {
       struct stat st;
       std::string full = path + "/" + n;
       stat(full.c_str(), &st);
+      char mode[8] = "";
+      if (modes) std::snprintf(mode, sizeof mode, "%03o ", static_cast<unsigned>(st.st_mode & 07777));
       if (S_ISDIR(st.st_mode)) {
-        names.push_back(rel + n + "/");
+        names.push_back(rel + n + "/" + (modes ? std::string(" ") + mode : ""));
         walk(full, rel + n + "/");
       } else {
-        names.push_back(rel + n);
+        names.push_back(rel + n + (modes ? std::string(" ") + mode : ""));
       }
     }
     closedir(d);
@@ -157,6 +163,36 @@ TEST_F(OmbraneProcess, PasswordFilesOfANewSiteAreNotWorldReadable) {
     ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u) << step.command << ": " << Result();
     for (const std::string& f : step.expected) EXPECT_EQ(mode(f), 0640u) << step.command << " " << f;
   }
+}
+
+// The modes of a new site are those the program gives them, whatever the creation mask of the
+// process that starts it: an operator's shell with umask 077 makes no folder the web server
+// cannot enter, and one with umask 0 no page or register that other users may write.
+TEST_F(OmbraneProcess, ANewSiteHasItsModesWhateverTheCreationMask) {
+  const mode_t saved = umask(022);
+  testsupport::WriteFile(root + "/tmp/FOut.sys", "01\tx\r\n");
+  ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+  ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u) << Result();
+  const std::string made = Tree(root + "/User/ns0012", true);
+  EXPECT_NE(made.find("Data/ 755 \n"), std::string::npos) << made;
+  EXPECT_NE(made.find("Data/Members.dat 640 \n"), std::string::npos) << made;
+  EXPECT_NE(made.find("index.htm 644 \n"), std::string::npos) << made;
+  std::istringstream lines(made);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.size() - 5);
+    if (!name.empty() && name.back() == '/') {
+      EXPECT_EQ(" 755 ", line.substr(line.size() - 5)) << line;
+    }
+  }
+  for (mode_t mask : {mode_t(077), mode_t(0), mode_t(027)}) {
+    std::filesystem::remove_all(root + "/User/ns0012");
+    umask(mask);
+    ASSERT_EQ(Run("CM_GEN", "ns0012").exitCode, 0);
+    umask(022);
+    ASSERT_EQ(Result().rfind("OK(PGM)", 0), 0u) << Result();
+    EXPECT_EQ(made, Tree(root + "/User/ns0012", true)) << "under umask " << std::oct << mask;
+  }
+  umask(saved);
 }
 
 // A write of SetupX.dat in place in progress (another program holds it exclusively) is waited

@@ -236,7 +236,7 @@ TEST(ReadTextLines, AFileReadAgainIsItsNewContent) {
     std::unique_ptr<testsupport::ScratchMount> fs;
     std::string dir = scratch.path();
     if (wholeSeconds) {
-      if (::geteuid() != 0) GTEST_SKIP() << "mounting the whole-second ext4 image needs root";
+      SKIP_UNLESS_ROOT("mounting a file system");
       fs = std::make_unique<testsupport::ScratchMount>(testsupport::ScratchMount::Kind::WholeSecondExt4, 8192);
       ASSERT_TRUE(fs->ok()) << fs->error();
       dir = fs->path();

@@ -26,7 +26,7 @@ class ScratchMount {
   // size: of the image or the tmpfs, in kilobytes.
   ScratchMount(Kind kind, unsigned sizeKb) {
     if (::geteuid() != 0) {
-      error_ = "mounting a file system needs root";
+      error_ = "needs root: mounting a file system";
       return;
     }
     path_ = dir_ / "mnt";
@@ -79,7 +79,7 @@ class SmallFolder {
  public:
   SmallFolder(const std::string& folder, unsigned sizeKb) : folder_(folder) {
     if (::geteuid() != 0) {
-      error_ = "mounting a file system needs root";
+      error_ = "needs root: mounting a file system";
       return;
     }
     const std::string kept = kept_ / "folder";

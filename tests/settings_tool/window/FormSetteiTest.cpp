@@ -193,6 +193,46 @@ class FormSetteiTest : public QObject {
     QCOMPARE(again.findChild<QLineEdit*>("EditGroupPass")->text(), QString("pw-window2"));
   }
 
+  // A save that cannot write the per-user store says so at length (the path, why, what to do):
+  // the status line wraps it, and it shows whole at the window's own size. So does the longest
+  // of these, the web server's user's, whose store and settings file both fail.
+  void ALongSaveMessageShowsWholeAtTheWindowsSize() {
+    const std::string blocked = scratch_ / "not-a-folder";
+    QVERIFY(testsupport::WriteFile(blocked, "x"));
+    setenv("XDG_CONFIG_HOME", (blocked + "/config").c_str(), 1);
+    FormSettei w(Vk());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize size = w.size();
+    w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window1");
+    w.findChild<QLineEdit*>("EditGroupPass")->setText("pw-window2");
+    w.saveButton()->click();
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    QVERIFY2(w.status().startsWith(U(u8"設定保存失敗:")) && w.status().endsWith(U(u8"にして実行してください")),
+             qPrintable(w.status()));
+    auto* line = w.findChild<QLabel*>("StatusLine");
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->text(), w.status());
+    const QString owner = U(u8"設定保存失敗:/var/www/.config/SoftWare/ZEK/Quorvane.ini (Cannot Create : "
+                            u8"/var/www/.config/SoftWare/ZEK)。www-data は自分の設定を保存できません（保存先のフォルダに"
+                            u8"書けません）。www-data が書けるフォルダを HOME か XDG_CONFIG_HOME にして実行してください\n"
+                            u8"設定保存失敗:/srv/suite/Home/vk/SetupX.dat。/srv/suite/Home/vk/SetupX.dat は root の"
+                            u8"ファイルで、www-data には書けません。設定ファイルの保存は root で実行してください");
+    for (const QString& text : {line->text(), owner}) {
+      QLabel same(text);
+      same.setFont(line->font());
+      same.setWordWrap(true);
+      const int needed = same.heightForWidth(line->contentsRect().width());
+      QVERIFY2(needed <= line->contentsRect().height(),
+               qPrintable(QString("%1 px needed, %2 px there: %3").arg(needed).arg(line->contentsRect().height()).arg(text)));
+    }
+    // The line lies wholly inside the window, which kept its size.
+    QCOMPARE(w.size(), size);
+    const QRect inWindow(line->mapTo(&w, QPoint(0, 0)), line->size());
+    QVERIFY2(w.rect().contains(inWindow), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(inWindow.x()).arg(inWindow.y())
+                                                         .arg(inWindow.width()).arg(inWindow.height()).arg(w.width()).arg(w.height())));
+  }
+
   // A site that would get a published default password is refused: the status line and the log
   // window name the settings, and nothing of the site is written.
   void ASiteWithAPublishedPasswordIsRefused() {
