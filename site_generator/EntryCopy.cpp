@@ -20,25 +20,93 @@ namespace {
 using foundation::FilledText;
 using foundation::PageValue;
 
-// Whether the line is a Label item (its second TAB field): Lantrel writes a label's value into
-// the page as markup, so a setting put into it must stand there as text. The other items take
-// their values as values (System items write nothing, inputs and lists escape theirs).
-bool IsLabelLine(const std::string& line) {
-  size_t tab = line.find('\t');
-  return tab != std::string::npos && line.compare(tab + 1, 6, "Label\t") == 0;
+// Field n (from 1) of a TAB-separated line, as FieldOf gives it from SplitFields: empty when
+// the line has fewer fields. A look into the line, without copying its fields.
+std::string_view FieldView(const std::string& line, size_t n) {
+  size_t start = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const size_t tab = line.find('\t', start);
+    if (tab == std::string::npos) return std::string_view();
+    start = tab + 1;
+  }
+  const size_t tab = line.find('\t', start);
+  return std::string_view(line).substr(start, tab == std::string::npos ? std::string::npos
+                                                                        : tab - start);
+}
+
+// How the form engine reads the item line that a setting is put into. Every placeholder it
+// replaces begins with "$" (system variables, item references), "%" (record variables) or "&"
+// and a digit (argument references), in every item type's value, option and link alike; the
+// definition's format has no way of its own to keep a text from being searched.
+enum class Reading : unsigned char {
+  kMarkup,  // a label's value, a page or record header or footer: written into the page as HTML
+  kKept,    // a System item: read as a setting, never shown and never searched but for an
+            // argument reference that makes the whole value
+  kText,    // any other item (inputs, buttons, lists): a text the engine searches and escapes
+};
+
+Reading ReadingOf(const std::string& line) {
+  const std::string_view type = FieldView(line, 2), attribute = FieldView(line, 7);
+  if (attribute == "370" || attribute == "373" || attribute == "380" || attribute == "381")
+    return Reading::kMarkup;
+  if (type == "Label") return Reading::kMarkup;
+  if (type == "System") return Reading::kKept;
+  return Reading::kText;
+}
+
+// The character reference that a browser reads as c, for a character that begins a placeholder
+// of the form engine; nullptr for any other character. An "&" needs one only before a digit
+// (elsewhere it begins no placeholder, and a title's "&nbsp;" keeps its bytes).
+const char* PlaceholderReference(const std::string& text, size_t at, bool dollarAndPercent) {
+  const char c = text[at];
+  if (dollarAndPercent && c == '$') return "&#36;";
+  if (dollarAndPercent && c == '%') return "&#37;";
+  if (c == '&' && at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9') return "&#38;";
+  return nullptr;
+}
+
+// A setting as the bytes of a value that the form engine takes as text: each character that
+// would begin a placeholder written as its character reference, so no substitution finds one;
+// a setting without such a character keeps its bytes. A System item's value keeps its "$" and
+// "%" (the engine never searches them there; the programs that read the setting get it as typed).
+std::string Unsearchable(const std::string& value, bool dollarAndPercent = true) {
+  std::string out;
+  for (size_t i = 0, n; i < value.size(); i += n) {
+    n = foundation::CharSize(value, i);
+    const char* reference = n == 1 ? PlaceholderReference(value, i, dollarAndPercent) : nullptr;
+    if (reference != nullptr) out += reference;
+    else out.append(value, i, n);
+  }
+  return out;
 }
 
 // A setting or title as text in markup. A title may hold "&nbsp;" for a blank that does not
 // break (the title item ends the title there): that entity stays, the rest are text values.
+// A "$" or "%" stands as its character reference, which the browser shows as typed and in which
+// the form engine finds no placeholder ("&" is written "&amp;" as text anyway).
 FilledText TextFragment(const std::string& value) {
   static const std::string kBlank = "&nbsp;";
   FilledText text;
-  size_t from = 0;
-  for (size_t at; (at = value.find(kBlank, from)) != std::string::npos; from = at + kBlank.size()) {
-    text.AppendValue(PageValue::Text(value.substr(from, at - from)));
-    text.AppendTemplate(kBlank);
+  std::string run;
+  auto flush = [&]() {
+    if (!run.empty()) text.AppendValue(PageValue::Text(std::move(run)));
+    run.clear();
+  };
+  for (size_t i = 0, n; i < value.size(); i += n) {
+    n = foundation::CharSize(value, i);
+    if (value.compare(i, kBlank.size(), kBlank) == 0) {
+      flush();
+      text.AppendTemplate(kBlank);
+      n = kBlank.size();
+    } else if (n == 1 && (value[i] == '$' || value[i] == '%')) {
+      flush();
+      text.AppendValue(std::string(value[i] == '$' ? "&#36;" : "&#37;"));
+    } else {
+      run.append(value, i, n);
+    }
   }
-  text.AppendValue(PageValue::Text(value.substr(from)));
+  flush();
+  if (text.Empty()) text.AppendValue(PageValue::Text(""));
   return text;
 }
 
@@ -72,13 +140,16 @@ class CopyLine {
     Changed(text_.Replace(from, value));
   }
   // A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
+  // In any line the form engine finds no placeholder in it.
   void ReplaceText(const std::string& from, const std::string& value) {
     if (!text_.Holds(from)) return;
-    if (IsLabelLine(Joined())) {
-      typed_ = true;
-      Changed(text_.Replace(from, TextFragment(value)));
-    } else {
-      Changed(text_.Replace(from, value));
+    switch (ReadingOf(Joined())) {
+      case Reading::kMarkup:
+        typed_ = true;
+        Changed(text_.Replace(from, TextFragment(value)));
+        break;
+      case Reading::kKept: Changed(text_.Replace(from, Unsearchable(value, false))); break;
+      case Reading::kText: Changed(text_.Replace(from, Unsearchable(value))); break;
     }
   }
   // The line becomes its item number followed by a record built from settings.
@@ -109,20 +180,6 @@ class CopyLine {
 
 // The first TAB field of a line: its item number as written.
 std::string ItemNumberOf(const std::string& line) { return line.substr(0, line.find('\t')); }
-
-// Field n (from 1) of a TAB-separated line, as FieldOf gives it from SplitFields: empty when
-// the line has fewer fields. A look into the line, without copying its fields.
-std::string_view FieldView(const std::string& line, size_t n) {
-  size_t start = 0;
-  for (size_t i = 1; i < n; ++i) {
-    const size_t tab = line.find('\t', start);
-    if (tab == std::string::npos) return std::string_view();
-    start = tab + 1;
-  }
-  const size_t tab = line.find('\t', start);
-  return std::string_view(line).substr(start, tab == std::string::npos ? std::string::npos
-                                                                        : tab - start);
-}
 
 // A System item of the attribute code: field 2 "System" and field 7 the code. Codes are matched
 // as the item's code only, so a value such as "820px" on another line is left alone.
@@ -195,8 +252,9 @@ void OutputLine(Copy& c, CopyLine& line) {
     else if (ip == "3") line.Remove("341");
   }
   // The colour stands in a colour attribute of the template's markup, which the model writes
-  // without quotes: a blank in it must not start another attribute.
-  line.Replace("lightblue", foundation::EscapeAttr(c.Setting(6), true));
+  // without quotes: a blank in it must not start another attribute, and nothing in it may read
+  // as a placeholder to the form engine.
+  line.Replace("lightblue", Unsearchable(foundation::EscapeAttr(c.Setting(6), true)));
   if (c.kind == 5) {
     if (line.Holds("賛意投票") || line.Holds("賛否投票"))
       line.Whole([&](std::string& text) { ExchangeSanpi(r.ArSite[site_field::VoteSwitch], text); });
@@ -225,7 +283,9 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
 
   if (c.kind == 5) {
     if (line.Holds("Drevlin"))
-      line.Whole([&](std::string& text) { ExchangeThreadNum(A[site_field::ThreadNumber], text); });
+      line.Whole([&](std::string& text) {
+        ExchangeThreadNum(Unsearchable(A[site_field::ThreadNumber]), text);
+      });
     if (line.Holds("賛意投票") || line.Holds("賛否投票"))
       line.Whole([&](std::string& text) { ExchangeSanpi(A[site_field::VoteSwitch], text); });
     if (!A[257].empty()) {
@@ -255,7 +315,7 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
       line.Remove("Ninshou");
       line.Replace("GROUP", c.groupName);
       line.Remove("URL");
-      line.Replace("IDNAME", c.groupKey);
+      line.ReplaceText("IDNAME", c.groupKey);
     }
   }
   c.PlacePending("334", line);
@@ -305,11 +365,12 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
   // as a number; the table colour (391) goes into the table tag as written, so it is escaped
   // for that attribute here.
   if (c.kind >= 0 && IsSystemItem(line.Joined(), "221"))
-    c.Build(line, MakeRecord("System", "", c.Setting(6), "221"));
+    c.Build(line, MakeRecord("System", "", Unsearchable(c.Setting(6), false), "221"));
   if (c.kind >= 0 && IsSystemItem(line.Joined(), "391") && c.Setting(5) != "0")
-    c.Build(line, MakeRecord("System", "", foundation::EscapeAttr(c.Setting(5)), "391"));
+    c.Build(line, MakeRecord("System", "", Unsearchable(foundation::EscapeAttr(c.Setting(5))), "391"));
   std::string count = c.Setting(7);
-  if (IsSystemItem(line.Joined(), "820")) c.Build(line, MakeRecord("System", "", count, "820"));
+  if (IsSystemItem(line.Joined(), "820"))
+    c.Build(line, MakeRecord("System", "", Unsearchable(count, false), "820"));
   if (c.kind >= 0 && c.lastBuiltType == "Label") line.ReplaceText("件", count);
   if (line.Holds("新しい順に"))
     c.Build(line, MakeRecord("Label", "",
@@ -447,7 +508,7 @@ bool FukuseiEntry(OmbraneRun& r, bool isOutput, const std::string& site, const s
     if (!errorPage.empty()) c.records.push_back({"334", MakeRecord("System", "", errorPage, "334"), true});
     std::string tagLevel = c.Setting(3);
     if (c.kind >= 0 && !tagLevel.empty())
-      c.records.push_back({"260", MakeRecord("System", "", tagLevel, "260"), true});
+      c.records.push_back({"260", MakeRecord("System", "", Unsearchable(tagLevel, false), "260"), true});
     c.records.push_back({"811", MakeRecord("System", "", "Start.txt", "811"), true});
     c.records.push_back({"812", MakeRecord("System", "", foundation::Format("%s/%d=OK", "NsLogin/2", c.execLevel), "812"), true});
   }

@@ -3,7 +3,10 @@
 // editor kinds) are rewritten, and the System items through which the form engine applies group
 // authentication, the error page, the embedded HTML, the tag level and the user check are
 // replaced in place or inserted before the cell block. Markers are looked for in the model's
-// text only, never in a setting put into a line. A copy replaces the old file as a whole.
+// text only, never in a setting put into a line, and a setting is written so that the form
+// engine finds no placeholder in it either: a "$" or "%", and an "&" before a digit, stand as
+// character references, which the browser shows as typed (a System item, which the engine does
+// not search, keeps its "$" and "%"). A copy replaces the old file as a whole.
 // Used by site generation (every CGI of the CGI list), the board and entry commands, the
 // trackback command and the start pages (photo entries).
 #pragma once

@@ -354,7 +354,8 @@ TEST_F(HostileText, EntryDefinitionsShowSettingsAsText) {
 }
 
 // A setting or title put into an entry definition is a value: markers and placeholders in it
-// ("$MAIL", "URL", "件", "$BBS2") stay as written, while the model's own are replaced or removed.
+// ("$MAIL", "URL", "件", "$BBS2") stay as typed (a "$" or "%" as its character reference, which
+// the form engine does not search), while the model's own are replaced or removed.
 TEST_F(HostileText, EntryDefinitionValuesAreNeverSearchedAgain) {
   const std::vector<WriterCase> cases = {
       {"the title in a jump button: the model's URL and $MAIL go, the title's stay",
@@ -362,7 +363,7 @@ TEST_F(HostileText, EntryDefinitionValuesAreNeverSearchedAgain) {
          run.curTitle = "URL $MAIL HTML";
          return t.Copied(run, false, {"001\tSubmit\t\tJUMP URL $MAIL $Subject\t"});
        },
-       {"001\tSubmit\t\tJUMP   URL $MAIL HTML\t\r\n"}},
+       {"001\tSubmit\t\tJUMP   URL &#36;MAIL HTML\t\r\n"}},
       {"the sender's name and the title name other placeholders",
        [](HostileText& t, OmbraneRun& run) {
          run.glFromName = "$SYSMAIL $Subject";
@@ -370,14 +371,14 @@ TEST_F(HostileText, EntryDefinitionValuesAreNeverSearchedAgain) {
          run.ArSite[16] = "5";
          return t.Copied(run, false, {"001\tLabel\t\t$FromName|$Subject|$CLASS\t"});
        },
-       {"001\tLabel\t\t$SYSMAIL $Subject|$CLASS $HEADER|5\t\r\n"}},
+       {"001\tLabel\t\t&#36;SYSMAIL &#36;Subject|&#36;CLASS &#36;HEADER|5\t\r\n"}},
       {"a board name that names the next board",
        [](HostileText& t, OmbraneRun& run) {
          run.ArSite[43] = "$BBS2";
          run.ArSite[45] = "二";
          return t.Copied(run, false, {"001\tLabel\t\t$BBS1 $BBS2\t"});
        },
-       {"001\tLabel\t\t$BBS2 二\t\r\n"}},
+       {"001\tLabel\t\t&#36;BBS2 二\t\r\n"}},
       {"the list count goes where the model writes 件, not into the title",
        [](HostileText& t, OmbraneRun& run) {
          run.curbbsno = 0;
@@ -393,9 +394,73 @@ TEST_F(HostileText, EntryDefinitionValuesAreNeverSearchedAgain) {
          run.ArSite[86] = "1";
          return t.Copied(run, true, {"001\tLabel\t\t<font color=lightblue>%REMOTE 341</font>\t"});
        },
-       {"001\tLabel\t\t<font color=%REMOTE> 341</font>\t\r\n"}},
+       {"001\tLabel\t\t<font color=&#37;REMOTE> 341</font>\t\r\n"}},
   };
   RunCases(cases);
+}
+
+// A setting that names one of the form engine's placeholders (a system variable, an item
+// reference, an argument reference, a record variable) is written into every line of an entry
+// definition so that the engine finds none in it: in a label's markup, in an input's, a
+// button's or a list's text and in the built records each "$" and "%" (and an "&" before a
+// digit) stands as its character reference; a System item, whose value the engine does not
+// search, keeps its "$" and "%" and loses only an argument reference's "&".
+TEST_F(HostileText, CopiedSettingsHoldNoPlaceholderForTheFormEngine) {
+  const struct {
+    std::string value, markup, text, kept;
+  } values[] = {
+      {"$SETUP", "&#36;SETUP", "&#36;SETUP", "$SETUP"},
+      {"$SYSMAIL", "&#36;SYSMAIL", "&#36;SYSMAIL", "$SYSMAIL"},
+      {"$1", "&#36;1", "&#36;1", "$1"},
+      {"&1", "&amp;1", "&#38;1", "&#38;1"},
+      {"%NAME", "&#37;NAME", "&#37;NAME", "%NAME"},
+      {"a&b $TITLE%KEY&12", "a&amp;b &#36;TITLE&#37;KEY&amp;12", "a&b &#36;TITLE&#37;KEY&#38;12",
+       "a&b $TITLE%KEY&#38;12"},
+      {"ふつう&nbsp;の題", "ふつう&nbsp;の題", "ふつう&nbsp;の題", "ふつう&nbsp;の題"},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.value);
+    OmbraneRun run;
+    Prepare(run);
+    run.ArSite[18] = v.value;
+    run.ArSite[76] = "1";
+    run.ArSite[13] = v.value;
+    run.curTitle = v.value;
+    const std::string copy =
+        Copied(run, false,
+               {"001\tLabel\t\t[$CONT1]\t", "002\tLabel\t\t<a title=\"$CONT1\">$CONT1</a>\t",
+                "003\tText\t\t$CONT1\t20\t", "004\tSubmit\t\t$CONT1\t", "005\tSelect\t$CONT1\t\t",
+                "006\tSystem\t\t$KRMAIL\t\t\t0\t", "007\tSystem\t\t\t\t\t732\t",
+                "008\tLabel\t\t$HEADER\t\t\t380\t"});
+    for (const std::string& line :
+         {"001\tLabel\t\t[" + v.markup + "]\t\r\n",
+          "002\tLabel\t\t<a title=\"" + v.markup + "\">" + v.markup + "</a>\t\r\n",
+          "003\tText\t\t" + v.text + "\t20\t\r\n", "004\tSubmit\t\t" + v.text + "\t\r\n",
+          "005\tSelect\t" + v.text + "\t\t\r\n", "006\tSystem\t\t" + v.kept + "\t\t\t0\t\r\n",
+          "007\tSystem\t\t<Center>" + v.markup + "</Center>\t\t\t732\t",
+          "008\tLabel\t\t" + v.markup + "\t\t\t380\t\r\n"})
+      EXPECT_TRUE(Holds(copy, line)) << line << "\n--- copy:\n" << copy;
+
+    // The board's settings in the records built for it and in its output entry.
+    run.curbbsno = 0;
+    run.ArSite[83] = v.value;  // first colour
+    run.ArSite[82] = v.value;  // second colour
+    run.ArSite[84] = v.value;  // list count
+    run.ArSite[80] = v.value;  // tag level
+    const std::string board = Copied(run, false,
+                                     {"001\tSystem\t\t\t\t\t221\t", "002\tSystem\t\t\t\t\t391\t",
+                                      "003\tSystem\t\t\t\t\t820\t", "004\tSystem\t\t\t\t\t260\t",
+                                      "005\tLabel\t\t新しい順に\t", "GNUM\t1\t1\t1"});
+    for (const std::string& line :
+         {"001\tSystem\t\t" + v.kept + "\t\t\t221\t", "003\tSystem\t\t" + v.kept + "\t\t\t820\t",
+          "004\tSystem\t\t" + v.kept + "\t\t\t260\t",
+          "005\tLabel\t\t新しい順に、" + v.markup + " 件を表示します\t"})
+      EXPECT_TRUE(Holds(board, line)) << line << "\n--- copy:\n" << board;
+    EXPECT_FALSE(Holds(ShownLines(board), "$")) << board;
+    const std::string output = Copied(run, true, {"001\tLabel\t\t<font color=lightblue>x</font>\t"});
+    EXPECT_FALSE(Holds(output, "$")) << output;
+    EXPECT_FALSE(Holds(output, "%N")) << output;
+  }
 }
 
 // Sub-menu titles land in the popup's innerHTML, addresses in a single-quoted script string of
@@ -878,6 +943,78 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
     for (const std::string& p : present) EXPECT_TRUE(Holds(text, p)) << file << ": " << p << "\n" << text;
     ExpectNothingLive(ShownLines(text), file);
   }
+}
+
+// The lines of a file's bytes, without their CR LF.
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The page text as a browser reads the references that the writers use.
+std::string Decoded(std::string text) {
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"&#36;", "$"}, {"&#37;", "%"}, {"&#38;", "&"}, {"&quot;", "\""}, {"&#39;", "'"},
+           {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", " "}, {"&amp;", "&"}})
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Settings copied into a generated site's form, rendered by the form engine: generation copies a
+// model form whose labels, input, button and System item take settings that name the engine's
+// placeholders, and Lantrel renders the copy over a record. Nothing in them is replaced (no
+// installation path, no sender address, no item's value, no argument, no record's field); the
+// labels show each as typed, also through an item reference to the System item.
+TEST_F(HostileSite, CopiedSettingsAreNotExpandedByTheFormEngine) {
+  const std::map<int, std::string> settings = {
+      {18, "$SETUP"}, {19, "$SYSMAIL"}, {20, "$1"}, {21, "&1"}, {40, "%TITLE"},
+      {41, "$SETUP&1%TITLE$1"}, {13, "$SYSMAIL@x"}, {76, "1"}};
+  Patch(root + "/User/dm/Data/MkSite.dat", "ns0012", settings);
+  // The model's notices form (its record variables %KEY, %DATE and %TITLE) with the settings'
+  // lines before its cell block.
+  std::vector<std::string> model = Lines(ReadFile(root + "/User/dm/Entry/Whats.ext"));
+  const size_t gnum = 8;
+  ASSERT_EQ(0u, model.at(gnum).rfind("GNUM", 0));
+  model.insert(model.begin() + gnum,
+               {"009\tLabel\t\t[$CONT1]\t20\t\t200\tTOP\t1\t",
+                "010\tLabel\t\t[$CONT2]\t20\t\t200\tTOP\t1\t",
+                "011\tLabel\t\t[$CONT3]\t20\t\t200\tTOP\t1\t",
+                "012\tLabel\t\t$CONT4\t20\t\t200\tTOP\t1\t",
+                "013\tLabel\t\t[$CONT5]\t20\t\t200\tTOP\t1\t",
+                "014\tLabel\t\t<b title=\"$CONT6\">[$CONT6]</b>\t20\t\t200\tTOP\t1\t",
+                "015\tText\t\t$CONT1\t20\t\t0\tTOP\t1\t", "016\tSubmit\t\t$CONT4\t\t\t0\tTOP\t1\t",
+                "017\tSystem\t\t$KRMAIL\t\t\t0\t", "018\tLabel\t\t[$17]\t20\t\t200\tTOP\t1\t"});
+  std::string text;
+  for (const std::string& line : model) text += line + "\r\n";
+  ASSERT_TRUE(WriteFile(root + "/User/dm/Entry/Whats.ext", text));
+  Run("CM_GEN");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  ASSERT_TRUE(WriteFile(root + "/User/ns0012/Data/Whats.dat", ReadFile(root + "/User/dm/Data/Kokuchi.dat")));
+  testsupport::InstallPrograms(root);
+  const auto result = testsupport::RunProgram(
+      testsupport::ProgramPath("Lantrel"),
+      {"/vk/Ulvard.exe", "ns0012", "Data", "Whats", "tmp/Copied.htm", "Whats.dat", "Whats", "", "",
+       "-1", "", "0", "880", "-0", "-0", "KEY=", "", ""},
+      root + "/Home/vk");
+  ASSERT_EQ(0, result.exitCode);
+  const std::string page = ReadFile(root + "/tmp/Copied.htm");
+  const std::string firstTitle = Lines(ReadFile(root + "/User/dm/Data/Kokuchi.dat")).at(0).substr(16);
+  ASSERT_TRUE(Holds(page, "REC:15-0001")) << page;  // the records were written
+  // What each placeholder would have become.
+  for (const std::string& expanded : {std::string("Setup.dat"), std::string("/Home/vk"),
+                                      std::string("admin@localhost"), std::string("Ulvard"),
+                                      std::string("[10]"), "[" + firstTitle.substr(0, 6)})
+    EXPECT_FALSE(Holds(page, expanded)) << expanded << "\n--- page:\n" << page;
+  const std::string shown = Decoded(page);
+  for (const char* typed : {"[$SETUP]", "[$SYSMAIL]", "[$1]", ">&1<", "[%TITLE]", "[$SETUP&1%TITLE$1]",
+                            "title=\"$SETUP&1%TITLE$1\"", "[$SYSMAIL@x]"})
+    EXPECT_TRUE(Holds(shown, typed)) << typed << "\n--- page:\n" << page;
 }
 
 // The answer's message line, which the front end shows in a page: an argument in it is text;
