@@ -45,9 +45,13 @@ start_server "$scratch" "$port" || { echo "FAIL: the web server answers on port 
 # The page as created; after the README's post of one item and its placing of the feed links;
 # then in each colour pattern: Ombrane, as a front end starts it, applies the pattern (CM_50) and
 # makes the pages again (CM_GEN), before the browser looks at page n.
-sed -n '/^Posting one item/,/stops the feed/p' "$src/README.md" | awk '/^    / { print substr($0, 5) }' \
-  | sed "s|^root=/srv/suite |root=$root |" > "$scratch/post.sh"
+# The installation is this test's user's own, so the README's owner is that user.
+sed -n '/^Posting one item/,/index.htm  *# 1$/p' "$src/README.md" | awk '/^    / { print substr($0, 5) }' \
+  | sed -e "s|^root=/srv/suite |root=$root |" -e 's|^owner() { runuser -u www-data -- "$@"; }$|owner() { "$@"; }|' \
+  > "$scratch/post.sh"
 grep -q "dm Whats" "$scratch/post.sh" || { echo "FAIL: the README's post of one item is not found"; exit 1; }
+grep -qxF 'owner() { "$@"; }' "$scratch/post.sh" || { echo "FAIL: the README's post names no owner"; exit 1; }
+grep -q "index.htm  *# 1$" "$scratch/post.sh" || { echo "FAIL: the README's post on the start page is not found"; exit 1; }
 patterns=(created posted 1 2 3 4 5 6 7 8 9 0)
 cat > "$scratch/pattern.sh" <<'SCRIPT'
 #!/usr/bin/env bash
@@ -58,6 +62,7 @@ pattern=${patterns[$1 - 1]}
 if [ "$pattern" = posted ]; then
   bash -e "$SCRATCH/post.sh" > "$SCRATCH/post.out" 2>&1 || { cat "$SCRATCH/post.out"; exit 1; }
   grep -q '^OK(PGM)' "$SCRATCH/post.out" || { echo "the README's post: no OK(PGM)"; cat "$SCRATCH/post.out"; exit 1; }
+  [ "$(tail -1 "$SCRATCH/post.out")" = 1 ] || { echo "the README's post is not on the start page"; cat "$SCRATCH/post.out"; exit 1; }
   exit 0
 fi
 for run in "CM_50 $SITE $pattern" "CM_GEN $SITE 127.0.0.1"; do

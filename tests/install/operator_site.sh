@@ -8,7 +8,8 @@
 # and its Ombrane made belongs to www-data, with the registers' modes kept.
 # As www-data then: Ombrane regenerates the site (CM_GEN), Quenlo logs a member in and a post
 # (What's new, reposted into a linked site's thread) goes through; each answers OK and writes
-# its records. No register holds a published password, and no log or result file a password.
+# its records. The README's post of one item, run as root, leaves every file it makes to
+# www-data. No register holds a published password, and no log or result file a password.
 # Needs root, as CI runs; exits 77 (skipped) otherwise.
 # Usage: operator_site.sh <build folder> <source folder>
 set -euo pipefail
@@ -141,6 +142,18 @@ as "$web" bash -c 'printf "0001\tpostman\tpw-link-500\tm@example.jp\t\t5\r\n" > 
 ombrane Whats Whats "$site" "" "$root/tmp/Post.sys"
 check "the post as $web was reposted into the linked site's thread" \
   grep -aqF "$(cp932 運営からのお知らせ)" "$root/User/ls0500/Data/Topics.dat"
+# The README's post of one item, its feed links and its place on the start page, as root types
+# them: what they make goes through the web server's user.
+rm -f "$root/User/$site/Data/U-Whats.dat" "$root/User/$site/Data/Rss.dat" "$root/tmp/Whats.prm"
+sed -n '/^Posting one item/,/index.htm  *# 1$/p' "$src/README.md" | awk '/^    / { print substr($0, 5) }' \
+  | sed -e "s|^root=/srv/suite site=ns0042 |root=$root site=$site |" > "$scratch/post.sh"
+grep -q "^root=$root site=$site " "$scratch/post.sh" || fail "the README's post of one item is found"
+( cd "$scratch" && SUITE_TIME_SCALE=0 bash -e "$scratch/post.sh" ) > "$scratch/post.out" 2>&1 || { fail "the README's post ran through"; cat "$scratch/post.out"; }
+check "the README's post shows on the start page" test "$(tail -1 "$scratch/post.out")" = 1
+for f in "User/$site/Data/U-Whats.dat" "User/$site/Data/Rss.dat" "tmp/Whats.prm"; do
+  check "the README's post made $f, $web's" test "$(stat -c %U:%G "$root/$f" 2>&1)" = "$web:$web"
+done
+check "the README's change of the register kept its mode" test "$(stat -c %a "$root/User/dm/Data/MkSite.dat")" = 640
 foreign=$(find "$root/User" "$root/Log" "$root/tmp" ! -user "$web" -printf '%u %p\n' | head -5)
 check "nothing of $web's runs is another user's: $foreign" test -z "$foreign"
 
