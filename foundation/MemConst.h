@@ -110,9 +110,4 @@ inline constexpr const char* MemberFieldCaption[44] = {
     /* 43 */ "メール転送３",
 };
 
-// The caption of a content kind; empty for a kind outside 0 to 54.
-inline std::string ContentCaptionOf(int kind) {
-  return (kind >= 0 && kind < 55) ? ContentCaption[kind] : "";
-}
-
 }  // namespace foundation

@@ -46,8 +46,6 @@ size_t BytesIn(const std::string& text, size_t from, int count, size_t n) {
 }
 }  // namespace
 
-bool IsDBCSChar(const std::string& text, size_t pos) { return NextChar(text, pos) == 2; }
-
 size_t NextChar(const std::string& text, size_t pos) {
   return CharBytes(text, pos, VisibleSize(text));
 }
@@ -65,14 +63,6 @@ static bool BlankIn(const std::string& text, size_t pos, size_t n, bool fullWidt
   unsigned char c = static_cast<unsigned char>(text[pos]);
   if (step == 1) return c <= 32 || c == 127;
   return fullWidthSpace && c == 0x81 && static_cast<unsigned char>(text[pos + 1]) == 0x40;
-}
-
-bool IsBlankChar(const std::string& text, size_t pos, bool fullWidthSpace) {
-  return BlankIn(text, pos, VisibleSize(text), fullWidthSpace);
-}
-
-bool MatchAt(const std::string& sub, const std::string& text, size_t pos) {
-  return MatchIn(sub, VisibleSize(sub), text, VisibleSize(text), pos);
 }
 
 int jLength(const std::string& text) {

@@ -42,17 +42,10 @@ inline size_t CharBytes(const std::string& text, size_t pos, size_t visibleSize)
 // character starts with the byte first; npos when none does.
 size_t FindCharStart(const std::string& text, size_t visibleSize, size_t pos, char first);
 
-// Whether a double-byte character starts at byte position pos (a lead byte followed by a byte
-// that can be a second byte).
-bool IsDBCSChar(const std::string& text, size_t pos);
 // Character code at pos: lead * 256 + trail for a double-byte character, else the byte; 0 at end.
 unsigned CharCodeAt(const std::string& text, size_t pos);
 // Bytes of the character at pos: 2, 1, or 0 at the end of the text.
 size_t NextChar(const std::string& text, size_t pos);
-// Blank test at pos: codes 0..32 and 127, and the full-width space when admitted.
-bool IsBlankChar(const std::string& text, size_t pos, bool fullWidthSpace);
-// Whether sub matches text at byte position pos, character by character.
-bool MatchAt(const std::string& sub, const std::string& text, size_t pos);
 
 int jLength(const std::string& text);
 // Position (in characters, from 1) of the first occurrence of sub; 0 when none or either is empty.

@@ -108,9 +108,6 @@ bool IsHexLetter(unsigned char b) { return (b >= 'A' && b <= 'F') || (b >= 'a' &
 
 }  // namespace
 
-bool IsSJISLead(unsigned char c) { return foundation::IsLeadByte(c); }
-bool IsSJISTrail(unsigned char c) { return foundation::IsTrailByte(c); }
-
 unsigned GetCharCode(const std::string& text, size_t pos, size_t& bytes) {
   bytes = foundation::CharSize(text, pos);
   const unsigned char c = static_cast<unsigned char>(text[pos]);

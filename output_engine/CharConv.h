@@ -42,8 +42,6 @@ std::string LowerCaseText(const std::string& text, bool fullWidth);
 // or the character itself when it has none.
 unsigned HanToZenChar(unsigned char first, int next, int option, int& taken);
 std::string ZenToHanChar(unsigned code, int option);
-bool IsSJISLead(unsigned char c);
-bool IsSJISTrail(unsigned char c);
 // The character at pos (lead * 256 + trail for a double-byte character) and its byte count.
 unsigned GetCharCode(const std::string& text, size_t pos, size_t& bytes);
 // Appends a character code: two bytes above 0xFF, else one.

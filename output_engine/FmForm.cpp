@@ -255,10 +255,4 @@ bool IsNonInputType(const std::string& typeWord) {
   return true;
 }
 
-bool IsOptionOrRadio(const std::string& typeWord, const std::string& text,
-                     const std::string& value) {
-  if (text.empty() && typeWord != "Option"sv && typeWord != "Radio"sv) return true;
-  return !value.empty() && foundation::jFind(value, text) != std::string::npos;
-}
-
 }  // namespace output_engine

@@ -37,8 +37,6 @@ void GetNameField(int number, const std::string& key, const std::string& typeWor
 // The first related item number of column 11; the item's own index when there is none.
 int GetKanrenNumbers(const TArForm& table, int index);
 bool IsNonInputType(const std::string& typeWord);
-bool IsOptionOrRadio(const std::string& typeWord, const std::string& text,
-                     const std::string& value);
 
 // Whether text is a whole number, as the definitions write them; its value in number.
 bool IsIntegerText(const std::string& text, int& number);

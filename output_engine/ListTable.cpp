@@ -193,11 +193,6 @@ bool SetShuukeiFooter(LantrelRun& run, const std::string& definition, bool& flag
   return true;
 }
 
-void ClearSumCounters(LantrelRun& run, int n) {
-  const int last = std::min(n, static_cast<int>(run.tblSum.size()) - 1);
-  for (int i = 1; i <= last; ++i) run.tblSum[i] = 0;
-}
-
 bool SetTableFormat(LantrelRun& run, int, const std::string& code, const std::string& value) {
   // Fields in the order of the table-tag attribute names: 0 BORDER, 1 BORDERCOLOR,
   // 6 CELLPADDING, 7 CELLSPACING, 8 WIDTH, 9 HEIGHT, 10 ALIGN, 13 BGCOLOR.

@@ -23,7 +23,6 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
 bool SumRecordSetup(LantrelRun& run, int count, const std::string& definition);
 // A footer of "@SUM"/"@AVE" cells: only marked in the trace.
 bool SetShuukeiFooter(LantrelRun& run, const std::string& definition, bool& flag);
-void ClearSumCounters(LantrelRun& run, int n);
 // Attributes 389 to 396 into the table format of table 1; false for any other code.
 bool SetTableFormat(LantrelRun& run, int index, const std::string& code, const std::string& value);
 // The next-page button and its hidden fields.

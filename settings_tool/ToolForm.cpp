@@ -10,12 +10,6 @@ namespace settings_tool {
 
 std::string BoolToOnOff(bool b) { return b ? "on" : "off"; }
 
-std::string CrLfToComma(const std::string& text) {
-  std::string out = text;
-  foundation::ReplaceAll("\r\n", ",", out);
-  return out;
-}
-
 std::string CommaToCrLf(const std::string& text) {
   std::string out = text;
   foundation::ReplaceAll(",", "\r\n", out);

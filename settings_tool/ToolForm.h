@@ -88,8 +88,7 @@ struct ToolContext {
 
 // "on" / "off".
 std::string BoolToOnOff(bool b);
-// Every CR LF into "," and back.
-std::string CrLfToComma(const std::string& text);
+// Every "," into CR LF (a register field shown as a memo's lines).
 std::string CommaToCrLf(const std::string& text);
 // A memo's lines joined by "," (what a register field holds).
 std::string MemoToComma(const std::string& memo);

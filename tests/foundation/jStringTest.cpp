@@ -119,23 +119,10 @@ TEST(jString, TrimRemovesBlanksAndTheFullWidthSpace) {
 
 TEST(jString, DoubleByteTest) {
   std::string text = "aソ";
-  EXPECT_FALSE(IsDBCSChar(text, 0));
-  EXPECT_TRUE(IsDBCSChar(text, 1));
-  EXPECT_FALSE(IsDBCSChar("\x83", 0));  // no second byte
+  EXPECT_EQ(NextChar(text, 0), 1u);
+  EXPECT_EQ(NextChar(text, 1), 2u);
+  EXPECT_EQ(NextChar("\x83", 0), 1u);  // no second byte
   EXPECT_EQ(CharCodeAt(text, 1), 0x835Cu);
   EXPECT_EQ(CharCodeAt(text, 3), 0u);
 }
 
-TEST(jString, BlankAndMatchAtACharacter) {
-  const std::string text = "a \x81\x40\x83\x5C";  // "a", a blank, a full-width space, "ソ"
-  EXPECT_FALSE(IsBlankChar(text, 0, true));
-  EXPECT_TRUE(IsBlankChar(text, 1, false));
-  EXPECT_TRUE(IsBlankChar(text, 2, true));   // the full-width space only when admitted
-  EXPECT_FALSE(IsBlankChar(text, 2, false));
-  EXPECT_FALSE(IsBlankChar(text, 4, true));
-  EXPECT_FALSE(IsBlankChar(text, 6, true));  // past the end
-  EXPECT_TRUE(MatchAt("\x83\x5C", text, 4));
-  EXPECT_TRUE(MatchAt("a ", text, 0));
-  EXPECT_FALSE(MatchAt("\x83\x5C" "a", text, 4));  // all of sub must be matched
-  EXPECT_FALSE(MatchAt("a", text, 1));
-}

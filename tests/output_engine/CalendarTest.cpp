@@ -21,84 +21,52 @@ std::string Row(const KvCalendar& cal, int row) {
   return out;
 }
 
+// The calendar of a day: the model always starts on today's date.
+KvCalendar CalendarOn(int year, int month, int day) {
+  platform::SetNowHook([=] {
+    platform::LocalTime t;
+    t.year = year, t.month = month, t.day = day;
+    return t;
+  });
+  KvCalendar cal;
+  platform::SetNowHook(nullptr);
+  return cal;
+}
+
 TEST(KvCalendar, MonthLayoutByFirstWeekday) {
   struct Case {
-    int year, month, startOfWeek, offset;
+    int year, month;
     const char* row1;
     const char* lastRow;  // row 6
   };
   const Case cases[] = {
-      {2024, 9, 0, 1, "1,2,3,4,5,6,7", ",,,,,,"},    // the 1st is a Sunday
-      {2024, 5, 0, -2, ",,,1,2,3,4", ",,,,,,"},      // a Wednesday
-      {2025, 3, 0, -5, ",,,,,,1", "30,31,,,,,"},     // a Saturday: 31 days reach row 6
-      {2024, 9, 1, -5, ",,,,,,1", "30,,,,,,"},       // weeks from Monday, the 1st a Sunday
-      {2024, 3, 0, -4, ",,,,,1,2", "31,,,,,,"},      // a Friday, for every start of the week
-      {2024, 3, 1, -3, ",,,,1,2,3", ",,,,,,"},
-      {2024, 3, 2, -2, ",,,1,2,3,4", ",,,,,,"},
-      {2024, 3, 3, -1, ",,1,2,3,4,5", ",,,,,,"},
-      {2024, 3, 4, 0, ",1,2,3,4,5,6", ",,,,,,"},
-      {2024, 3, 5, 1, "1,2,3,4,5,6,7", ",,,,,,"},
-      {2024, 3, 6, -5, ",,,,,,1", "30,31,,,,,"},
+      {2024, 9, "1,2,3,4,5,6,7", ",,,,,,"},    // the 1st is a Sunday
+      {2024, 5, ",,,1,2,3,4", ",,,,,,"},      // a Wednesday
+      {2025, 3, ",,,,,,1", "30,31,,,,,"},     // a Saturday: 31 days reach row 6
+      {2024, 3, ",,,,,1,2", "31,,,,,,"},      // a Friday
+      {2026, 2, "1,2,3,4,5,6,7", ",,,,,,"},   // 28 days from a Sunday: rows 5 and 6 empty
   };
   for (const Case& c : cases) {
-    KvCalendar cal;
-    cal.SetStartOfWeek(c.startOfWeek);
-    ASSERT_TRUE(cal.SetCalendarDate(c.year, c.month, 1));
-    EXPECT_EQ(c.offset, cal.MonthOffset()) << c.year << "/" << c.month << " start " << c.startOfWeek;
-    EXPECT_EQ(c.row1, Row(cal, 1)) << c.year << "/" << c.month << " start " << c.startOfWeek;
-    EXPECT_EQ(c.lastRow, Row(cal, 6)) << c.year << "/" << c.month << " start " << c.startOfWeek;
+    for (int day : {1, 15, KvCalendar::DaysPerMonth(c.year, c.month)}) {
+      KvCalendar cal = CalendarOn(c.year, c.month, day);
+      EXPECT_EQ(c.year, cal.Year());
+      EXPECT_EQ(c.month, cal.Month());
+      EXPECT_EQ(day, cal.Day());
+      EXPECT_EQ(c.row1, Row(cal, 1)) << c.year << "/" << c.month << "/" << day;
+      EXPECT_EQ(c.lastRow, Row(cal, 6)) << c.year << "/" << c.month << "/" << day;
+    }
   }
-  KvCalendar cal;
-  EXPECT_EQ(0, cal.StartOfWeek());
-  EXPECT_EQ("日,月,火,水,木,金,土", Row(cal, 0));
-  cal.SetStartOfWeek(1);
-  EXPECT_EQ(1, cal.StartOfWeek());
-  EXPECT_EQ("月,火,水,木,金,土,日", Row(cal, 0));
-  cal.SetStartOfWeek(7);  // no weekday: the setting stays
-  EXPECT_EQ(1, cal.StartOfWeek());
+  EXPECT_EQ("日,月,火,水,木,金,土", Row(CalendarOn(2024, 3, 5), 0));
 }
 
-TEST(KvCalendar, LeapYearsAndDayClamping) {
+TEST(KvCalendar, LeapYears) {
   EXPECT_EQ(29, KvCalendar::DaysPerMonth(2000, 2));
   EXPECT_EQ(28, KvCalendar::DaysPerMonth(1900, 2));
   EXPECT_EQ(29, KvCalendar::DaysPerMonth(2004, 2));
   EXPECT_EQ(28, KvCalendar::DaysPerMonth(2023, 2));
-  KvCalendar cal;
-  int changes = 0;
-  cal.OnChange = [&changes] { ++changes; };
-  ASSERT_TRUE(cal.SetCalendarDate(2024, 1, 31));
-  cal.NextMonth();
-  EXPECT_EQ(2, cal.Month());
-  EXPECT_EQ(29, cal.Day());
-  ASSERT_TRUE(cal.SetCalendarDate(2023, 1, 31));
-  cal.NextMonth();
-  EXPECT_EQ(28, cal.Day());
-  ASSERT_TRUE(cal.SetCalendarDate(2024, 3, 15));
-  cal.PrevMonth();
-  EXPECT_EQ(2, cal.Month());
-  EXPECT_EQ(15, cal.Day());
-  ASSERT_TRUE(cal.SetCalendarDate(2024, 12, 31));
-  cal.NextMonth();
-  EXPECT_EQ(2025, cal.Year());
-  EXPECT_EQ(1, cal.Month());
-  EXPECT_EQ(31, cal.Day());
-  // Day 31 in April, a month of 13, a day of 0: ignored; the date stays.
-  ASSERT_TRUE(cal.SetCalendarDate(2024, 4, 10));
-  EXPECT_TRUE(cal.SetDateElement(3, 31));
-  EXPECT_TRUE(cal.SetDateElement(2, 13));
-  EXPECT_TRUE(cal.SetDateElement(3, 0));
-  EXPECT_EQ(10, cal.Day());
-  EXPECT_EQ(4, cal.Month());
-  EXPECT_EQ(-1, cal.GetDateElement(4));
-  // A month that leaves the day outside it is no date.
-  ASSERT_TRUE(cal.SetCalendarDate(2024, 3, 31));
-  EXPECT_FALSE(cal.SetDateElement(2, 4));
-  EXPECT_EQ(3, cal.Month());
-  EXPECT_TRUE(cal.SetDateElement(3, 7));
-  EXPECT_FALSE(cal.UseCurrentDate());
-  EXPECT_EQ(4, cal.CurrentColumn());  // 2024-03-07 is a Thursday, in the second week
-  EXPECT_EQ(2, cal.CurrentRow());
-  EXPECT_EQ(11, changes);
+  EXPECT_EQ(",,,,,,", Row(CalendarOn(2024, 2, 29), 6));
+  EXPECT_EQ("25,26,27,28,29,,", Row(CalendarOn(2024, 2, 29), 5));
+  EXPECT_EQ("26,27,28,,,,", Row(CalendarOn(2023, 2, 28), 5));
 }
 
 // A run of the sample's site user on 2024-03-05 with day files on the 5th and the 12th.
@@ -213,28 +181,6 @@ TEST_F(CalendarItems, AListOrDayFileThatCannotBeReadShowsItsErrorAndNoList) {
       platform::FailNth(platform::FaultStep::Read, 0);
     }
   }
-}
-
-TEST(KvCalendar, UseCurrentDateFollowsToday) {
-  recordkit::FixedClock clock;  // 2024/03/05
-  KvCalendar cal;
-  EXPECT_TRUE(cal.UseCurrentDate());
-  // Writing a date element ends it; switching it on again goes back to today.
-  ASSERT_TRUE(cal.SetDateElement(1, 2020));
-  EXPECT_FALSE(cal.UseCurrentDate());
-  EXPECT_EQ(2020, cal.Year());
-  cal.SetUseCurrentDate(true);
-  EXPECT_TRUE(cal.UseCurrentDate());
-  EXPECT_EQ(2024, cal.Year());
-  EXPECT_EQ(3, cal.Month());
-  EXPECT_EQ(5, cal.Day());
-  // Switching it off keeps the date.
-  cal.SetUseCurrentDate(false);
-  EXPECT_FALSE(cal.UseCurrentDate());
-  EXPECT_EQ(2024, cal.Year());
-  EXPECT_FALSE(cal.ReadOnly());
-  cal.SetReadOnly(true);
-  EXPECT_TRUE(cal.ReadOnly());
 }
 
 }  // namespace

@@ -18,17 +18,6 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
-TEST(CharConv, LeadAndTrailBytes) {
-  EXPECT_TRUE(IsSJISLead(0x81));
-  EXPECT_TRUE(IsSJISLead(0xE0));
-  EXPECT_FALSE(IsSJISLead(0xA0));
-  EXPECT_FALSE(IsSJISLead('A'));
-  EXPECT_TRUE(IsSJISTrail(0x5C));
-  EXPECT_TRUE(IsSJISTrail(0x40));
-  EXPECT_FALSE(IsSJISTrail(0x7F));
-  EXPECT_FALSE(IsSJISTrail(0x3F));
-}
-
 }  // namespace
 
 TEST(CharConv, EveryClassOfTheMask) {

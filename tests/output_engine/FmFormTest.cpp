@@ -212,12 +212,6 @@ TEST(FmForm, ItemAccessors) {
     EXPECT_FALSE(IsNonInputType(type)) << type;
   for (const char* type : {"Submit", "", "Label", "text", "System"})
     EXPECT_TRUE(IsNonInputType(type)) << type;
-
-  EXPECT_TRUE(IsOptionOrRadio("Text", "", "1"));
-  EXPECT_FALSE(IsOptionOrRadio("Option", "", "1"));
-  EXPECT_TRUE(IsOptionOrRadio("Option", "1;2", "2"));
-  EXPECT_FALSE(IsOptionOrRadio("Text", "1;2", ""));
-  EXPECT_FALSE(IsOptionOrRadio("Radio", "1;2", "3"));
 }
 
 }  // namespace

@@ -242,13 +242,4 @@ TEST(ListTable, DataFileListingEndsOnAFolderLinkLoop) {
   EXPECT_EQ(std::vector<std::string>{"one.dat"}, list);
 }
 
-TEST(ListTable, ClearSumCountersClearsTheFirstN) {
-  LantrelRun run;
-  run.tblSum = {7, 1, 2, 3};
-  ClearSumCounters(run, 2);
-  EXPECT_EQ((TArSum{7, 0, 0, 3}), run.tblSum);
-  ClearSumCounters(run, 9);  // no further than the table
-  EXPECT_EQ((TArSum{7, 0, 0, 0}), run.tblSum);
-}
-
 }  // namespace

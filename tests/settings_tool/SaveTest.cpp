@@ -243,11 +243,9 @@ TEST_F(SaveFixture, StartingWithDefaultsLeavesTheBoxes) {
   EXPECT_EQ("", f.kanriPass);
 }
 
-TEST(ToolForm, LineBreaksAndCommasBothWays) {
-  EXPECT_EQ("a,b,,c", settings_tool::CrLfToComma("a\r\nb\r\n\r\nc"));
-  EXPECT_EQ("a\nb\r", settings_tool::CrLfToComma("a\nb\r"));  // only the pair
+TEST(ToolForm, CommasBecomeLineBreaks) {
   EXPECT_EQ("a\r\nb\r\n", settings_tool::CommaToCrLf("a,b,"));
-  EXPECT_EQ("ソ,x", settings_tool::CrLfToComma(settings_tool::CommaToCrLf("ソ,x")));
+  EXPECT_EQ("ソ\r\nx", settings_tool::CommaToCrLf("ソ,x"));
 }
 
 }  // namespace
