@@ -61,7 +61,6 @@ LocalTime ToLocalTime(std::time_t t) {
   lt.hour = tm.tm_hour;
   lt.minute = tm.tm_min;
   lt.second = tm.tm_sec;
-  lt.weekday = tm.tm_wday;
   return lt;
 }
 

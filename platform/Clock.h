@@ -13,7 +13,6 @@ namespace platform {
 struct LocalTime {
   int year = 0, month = 0, day = 0;       // month 1..12, day 1..31
   int hour = 0, minute = 0, second = 0;   // 24-hour clock
-  int weekday = 0;                        // 0 = Sunday
 };
 
 // Pauses the program for ms milliseconds (scaled, or replaced by a test's hook).
@@ -29,7 +28,7 @@ void SetNowHook(std::function<LocalTime()> hook);
 LocalTime ToLocalTime(std::time_t t);
 // Wall-clock seconds since the epoch (from Now's hook when set).
 std::time_t NowEpoch();
-// The seconds since the epoch of a local time (the weekday plays no part).
+// The seconds since the epoch of a local time.
 std::time_t EpochOf(const LocalTime& lt);
 // Milliseconds of a steady clock (not scaled, not hooked): for limits on another process's time.
 long long MonotonicMs();

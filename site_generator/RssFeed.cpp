@@ -221,7 +221,7 @@ bool ReadItem(OmbraneRun& r, const std::string& line, int count, RssItem& item) 
   r.Log("ymd..:" + dateText);
   if (!ReadDateTime(dateText, t)) {
     r.Log("ERROR: " + dateText);
-    t = platform::LocalTime{1899, 12, 30, 0, 0, 0, 0};
+    t = platform::LocalTime{1899, 12, 30, 0, 0, 0};
   }
   item.date = W3CDate(t);
   return true;

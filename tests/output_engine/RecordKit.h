@@ -56,7 +56,6 @@ class FixedClock {
     platform::SetNowHook([] {
       platform::LocalTime t;
       t.year = 2024, t.month = 3, t.day = 5, t.hour = 9, t.minute = 7, t.second = 2;
-      t.weekday = 2;
       return t;
     });
   }
