@@ -58,8 +58,8 @@ void Push(std::vector<FilledText::Segment>& list, FilledText::Segment&& segment)
 
 void FilledText::Add(Segment segment) { Push(segments_, std::move(segment)); }
 
-void FilledText::AppendTemplate(std::string text) { Add(std::move(text), false); }
-void FilledText::AppendValue(std::string value) { Add(std::move(value), true); }
+void FilledText::AppendTemplate(TemplateText text) { Add(std::move(text).Bytes(), false); }
+void FilledText::AppendBuilt(TemplateText built) { Add(std::move(built).Bytes(), true); }
 void FilledText::AppendValue(const PageValue& value) {
   Add(Segment{value.bytes, true, value.kind, static_cast<unsigned char>(value.level), value.css});
 }
@@ -105,8 +105,8 @@ bool FilledText::Replace(std::string_view name, const FilledText& fragment) {
   return Put(name, with, true);
 }
 
-FilledText operator+(FilledText text, std::string_view built) {
-  text.AppendTemplate(std::string(built));
+FilledText operator+(FilledText text, const TemplateText& built) {
+  text.AppendTemplate(built);
   return text;
 }
 FilledText operator+(FilledText text, const PageValue& value) {
@@ -125,22 +125,22 @@ FilledText operator+(FilledText text, FilledText&& more) {
   text.Append(std::move(more));
   return text;
 }
-FilledText operator+(std::string_view built, const PageValue& value) {
-  return FilledText(std::string(built)) + value;
+FilledText operator+(const TemplateText& built, const PageValue& value) {
+  return FilledText(built) + value;
 }
-FilledText operator+(std::string_view built, PageValue&& value) {
-  return FilledText(std::string(built)) + std::move(value);
+FilledText operator+(const TemplateText& built, PageValue&& value) {
+  return FilledText(built) + std::move(value);
 }
-FilledText operator+(std::string_view built, const FilledText& text) {
-  return FilledText(std::string(built)) + text;
+FilledText operator+(const TemplateText& built, const FilledText& text) {
+  return FilledText(built) + text;
 }
-FilledText operator+(std::string_view built, FilledText&& text) {
-  return FilledText(std::string(built)) + std::move(text);
+FilledText operator+(const TemplateText& built, FilledText&& text) {
+  return FilledText(built) + std::move(text);
 }
-FilledText operator+(const PageValue& value, std::string_view built) {
+FilledText operator+(const PageValue& value, const TemplateText& built) {
   return FilledText() + value + built;
 }
-FilledText operator+(PageValue&& value, std::string_view built) {
+FilledText operator+(PageValue&& value, const TemplateText& built) {
   return FilledText() + std::move(value) + built;
 }
 

@@ -320,7 +320,7 @@ const std::vector<InsertionPoint>& DecidedContexts(const FilledText& text,
   return DecideCached(text, fragmentParent).points;
 }
 
-std::vector<InsertionPoint> DecideContexts(const std::vector<std::string>& between,
+std::vector<InsertionPoint> DecideContexts(const std::vector<TemplateText>& between,
                                            const std::string& fragmentParent) {
   FilledText text;
   for (size_t k = 0; k < between.size(); ++k) {

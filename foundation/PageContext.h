@@ -44,7 +44,7 @@ std::vector<InsertionPoint> DecideContexts(const FilledText& text,
 const std::vector<InsertionPoint>& DecidedContexts(const FilledText& text,
                                                    const std::string& fragmentParent = "*");
 // The same for a template given as the texts between its insertion points (n texts, n - 1 points).
-std::vector<InsertionPoint> DecideContexts(const std::vector<std::string>& between,
+std::vector<InsertionPoint> DecideContexts(const std::vector<TemplateText>& between,
                                            const std::string& fragmentParent = "*");
 
 // A value escaped once for where it lands. A value that its context cannot take (a CSS value

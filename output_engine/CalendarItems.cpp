@@ -23,6 +23,8 @@ namespace output_engine {
 using foundation::FilledText;
 using foundation::Format;
 using foundation::PageValue;
+using foundation::Built;
+using foundation::TemplateText;
 
 namespace {
 
@@ -155,10 +157,10 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
   if (isToday) dayText = "<b>" + dayText + "</b>";
   foundation::ReplaceAll("$CALENDAR", dateKey, link);
   if (!run.DayLinkVisible[static_cast<size_t>(d)]) {
-    cell = FilledText(opening + dayText + closing);
+    cell = FilledText(Built(opening + dayText + closing));
     return;
   }
-  FilledText targetText(target);
+  FilledText targetText(Built(target));
   size_t blank = link.find(' ');
   if (blank != std::string::npos) {
     targetText = " target=\"" + PageValue::Text(link.substr(blank + 1)) + "\"";
@@ -167,8 +169,9 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
   link = EncodeHrefQuotes(link);
   TraceF(run, "  entry:%s target:%s value:%s tgOption:%s", link.c_str(), targetText.Join().c_str(),
          clickValue.c_str(), run.glTgOption.c_str());
-  cell = "<a href=\"" + link + "\" onClick=\"forms[0].elements['" + PageValue::Text(fieldName) +
-         "'].value=" + clickValue + "\" " + targetText + ">" + opening + dayText + closing + "</a>";
+  cell = "<a href=\"" + Built(link) + "\" onClick=\"forms[0].elements['" +
+         PageValue::Text(fieldName) + "'].value=" + Built(clickValue) + "\" " + targetText +
+         ">" + Built(opening + dayText + closing) + "</a>";
 }
 
 bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledText& html) {
@@ -194,16 +197,16 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
   if (listForm) {
     int width = foundation::StrToIntDef(Column(run, index, ColSize2), 0);
     std::string widthAttr = width != 0 ? Format(" width=\"%d\"", width) : std::string();
-    html = html + Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
-                              background.c_str());
+    html = html + Built(Format("<Table %s bgcolor=\"%s\" border=0><TBODY ALIGN=LEFT>", widthAttr.c_str(),
+                              background.c_str()));
     int kind = foundation::StrToIntDef(Column(run, index, FM_CONT), 1);
     if (!GetMonthList(run, kind, cal.Year(), cal.Month(), 31, list)) {
       html = FilledText();
       return true;
     }
   } else {
-    html = html + Format("<Table bgcolor=\"%s\" border=0 cellpadding=2><TBODY ALIGN=LEFT>",
-                              background.c_str());
+    html = html + Built(Format("<Table bgcolor=\"%s\" border=0 cellpadding=2><TBODY ALIGN=LEFT>",
+                              background.c_str()));
   }
   const std::string today = std::to_string(cal.Day());
   TraceF(run, "カレンダー 年月日:%d %d %d", cal.Year(), cal.Month(), cal.Day());
@@ -217,19 +220,20 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
                                  : " target=\"" + AttrValue(Column(run, index, ColSize2)) + "\"";
 
   const int year = cal.Year(), month = cal.Month(), shownDay = cal.Day();
-  html = html + Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
+  html = html + Built(Format("<tr bgcolor=%s><td colspan=7 align=Center><Input Type=Submit Name=\"%s\" "
                             "Value=\"%s\">",
-                            AttrValue(run.calHeaderColor, true).c_str(), "PrevMonth", "前月");
-  html = html + Format("<b> %d年 %d月 </b>", year, month);
-  html = html + Format("<Input Type=Submit Name=\"%s\" Value=\"%s\"></td></tr>", "NextMonth", "次月");
-  html = html + Format("<Input Type=Hidden Name=\"%s\" Value=\"%d/%d/%d\">", "CALYMD", year, month,
-                            shownDay);
+                            AttrValue(run.calHeaderColor, true).c_str(), "PrevMonth", "前月"));
+  html = html + Built(Format("<b> %d年 %d月 </b>", year, month));
+  html = html + Built(Format("<Input Type=Submit Name=\"%s\" Value=\"%s\"></td></tr>", "NextMonth", "次月"));
+  html = html + Built(Format("<Input Type=Hidden Name=\"%s\" Value=\"%d/%d/%d\">", "CALYMD", year, month,
+                            shownDay));
   if (listForm)
     html = html + ("<tr bgcolor=\"LightCyan\"><td align=center>日</td><td>曜</td><td align=center>"
                        "事項</td><td>備考</td></tr>");
 
   for (int r = listForm ? 1 : 0; r <= 6; ++r) {
-    if (!listForm) html = html + (r == 0 ? "<tr align=center bgcolor=#E1E1E1>" : "<tr align=center>");
+    if (!listForm)
+      html = html + (r == 0 ? TemplateText("<tr align=center bgcolor=#E1E1E1>") : TemplateText("<tr align=center>"));
     for (int c = 0; c <= 6; ++c) {
       std::string text = cal.CellText(c, r);
       if (listForm && text.empty()) continue;
@@ -240,14 +244,14 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
         if (r > 0)
           MakeCalendarCell(run, isToday, year, month, cal.Day(), text, fieldName, colour, link, target, cell);
         else
-          cell = FilledText(text);
+          cell = FilledText(Built(text));
         if (cell.Empty()) cell = FilledText("&nbsp;");
         html = html + "<td>" + cell + "</Td>";
         continue;
       }
       html = html + ("<tr>");
-      html = html + Format("<td align=center><Font color=%s>%s</font></Td>", colour, text.c_str());
-      html = html + Format("<td><Font color=%s>%s</font></td>", colour, tblWeekday[c]);
+      html = html + Built(Format("<td align=center><Font color=%s>%s</font></Td>", colour, text.c_str()));
+      html = html + Built(Format("<td><Font color=%s>%s</font></td>", colour, tblWeekday[c]));
       const int day = foundation::StrToIntDef(text, 1);
       std::string rest = list[static_cast<size_t>(day)], key, title;
       foundation::SplitAt("\t", rest, key);
@@ -256,7 +260,7 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
                                       run.siteUser.c_str(), link.c_str());
       // The key, title and note are fields of the site's data: the key, its quotes encoded, is
       // a value of the address, the texts are HTML as record values are.
-      html = html + "<td><a href=\"" + EncodeHrefQuotes(href) +
+      html = html + "<td><a href=\"" + Built(EncodeHrefQuotes(href)) +
              PageValue::Address(EncodeHrefQuotes(key)) + "\">" + RecordValue(run, CutTo(title, cut)) +
              "</a></td><td>" + RecordValue(run, CutTo(rest, cut)) + "</td></tr>";
       html = html + ("</tr>");
@@ -311,7 +315,7 @@ bool SelectCalendar(LantrelRun& run, int index) {
     std::string label = day < 10 ? "&nbsp;" + std::to_string(day) : std::to_string(day);
     // The day's text is a field of the site's data, HTML as a record's value is.
     if (!field.empty())
-      AddLandedText(run, Format("<Option%s%s>%s ", value.c_str(), selected.c_str(), label.c_str()) +
+      AddLandedText(run, Built(Format("<Option%s%s>%s ", value.c_str(), selected.c_str(), label.c_str())) +
                              RecordValue(run, field) + "\r\n");
     file.Close();
   }

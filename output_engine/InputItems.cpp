@@ -19,6 +19,7 @@ namespace output_engine {
 // Comparisons with literal texts as views: the length is known, no search for the end.
 using namespace std::string_view_literals;
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::Format;
 using foundation::PageValue;
@@ -76,30 +77,30 @@ bool WriteInput(LantrelRun& run, int i) {
   const PageValue valueText = PageValue::Text(value);
   FilledText html;
   if (item[ColValueTpl] == "$HIDDEN"sv && !variable.empty() && !item[FM_REQ].empty())
-    html = html + kCrLf + "<Input Type=HIDDEN Name=\"" + PageValue::Text(variable) + "\" Value=\"" +
+    html = html + "\r\n" + "<Input Type=HIDDEN Name=\"" + PageValue::Text(variable) + "\" Value=\"" +
            valueText + "\">";
   std::string name;
   GetNameField(ChangeMotoNumber(run, i), run.curKey, "Text", name);
   const PageValue nameText = PageValue::Text(name);
   if (IsAttr(attr, attr::WidePassword)) {
     const char* shown = value.empty() ? "" : "＊＊＊";
-    html = html + kCrLf + "<Input Type=\"Hidden\" Name=\"" + nameText + "\" Value=\"" + valueText +
-           "\">" + kCrLf + "<Input Name=\"HDN-" + nameText +
-           Format("\" Value=\"%s\" %s %s>", shown, sizeText.c_str(), maxText.c_str());
+    html = html + "\r\n" + "<Input Type=\"Hidden\" Name=\"" + nameText + "\" Value=\"" + valueText +
+           "\">" + "\r\n" + "<Input Name=\"HDN-" + nameText +
+           Built(Format("\" Value=\"%s\" %s %s>", shown, sizeText.c_str(), maxText.c_str()));
     AddLandedText(run, html);
     return true;
   }
   // A value that holds a double quote is written in single quotes.
   const char* quote = value.find('"') != std::string::npos ? "'" : "\"";
-  html = html + kCrLf + Format("<Input %s %s Name=\"", typeText.c_str(), passwordText.c_str()) +
-         nameText + "\" Value=" + quote + valueText + quote +
-         Format(" %s %s>", sizeText.c_str(), maxText.c_str());
+  html = html + "\r\n" + Built(Format("<Input %s %s Name=\"", typeText.c_str(), passwordText.c_str())) +
+         nameText + "\" Value=" + Built(quote) + valueText + Built(quote) +
+         Built(Format(" %s %s>", sizeText.c_str(), maxText.c_str()));
   if (IsAttr(attr, attr::Upload)) {
     std::string fileName = name;
     foundation::ReplaceAll("Text", "File", fileName);
-    html = html + kCrLf + Format("<Input type=Hidden %s Name=\"", passwordText.c_str()) +
+    html = html + "\r\n" + Built(Format("<Input type=Hidden %s Name=\"", passwordText.c_str())) +
            PageValue::Text(fileName) + "\" Value=\"" + valueText +
-           Format("\" %s %s>", sizeText.c_str(), maxText.c_str());
+           Built(Format("\" %s %s>", sizeText.c_str(), maxText.c_str()));
   }
   const std::string written = AddLandedText(run, html);
   if (!secret) run.log.LogOut(written);
@@ -121,8 +122,8 @@ bool WriteSubmit(LantrelRun& run, int i) {
   if (IsAttr(attr, attr::ResetButton))
     AddLandedText(run, "<Input type=reset value=\"" + caption + "\">");
   else
-    AddLandedText(run, Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(),
-                              ChangeMotoNumber(run, i)) +
+    AddLandedText(run, Built(Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(),
+                                    ChangeMotoNumber(run, i))) +
                            PageValue::Text(run.curKey) + "\" value=\"" + caption + "\">");
   return true;
 }

@@ -238,7 +238,7 @@ void AutoLinkValue(const std::string& scheme, const std::string& targetText,
                                            : end + std::char_traits<char>::length(delimiter));
     out.AppendTemplate("<a href=\"");
     AppendLike(out, value, scheme + address);
-    out.AppendTemplate("\"" + targetText + ">");
+    out.AppendTemplate("\"" + foundation::Built(targetText) + ">");
     if (address.size() > 70) {
       const std::string head = foundation::CutBytes(address, 70);
       AppendLike(out, value, scheme + head);
@@ -247,7 +247,7 @@ void AutoLinkValue(const std::string& scheme, const std::string& targetText,
     } else {
       AppendLike(out, value, scheme + address);
     }
-    out.AppendTemplate(std::string("</a>") + delimiter);
+    out.AppendTemplate("</a>" + foundation::Built(delimiter));
   }
   AppendLike(out, value, text);
 }
@@ -287,7 +287,7 @@ void ReplaceAutoLink(LantrelRun& run, int index, std::string& text) {
         AutoLinkValue(scheme, targetText, segment, out);
       } else {
         ReplaceAutoLinkProto(scheme, targetText, bytes);
-        out.AppendTemplate(bytes);
+        out.AppendTemplate(foundation::Built(bytes));
       }
     }
     filled = out;

@@ -150,7 +150,8 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
       const foundation::FilledText link =
           "<a href=\"" + PageValue::Address(run.pgm_entry) + "?Parm=" + PageValue::Text(run.siteUser) +
           "!" + PageValue::Text(run.entryName) +
-          "&Val=DATA!&SORTNUM=" + std::to_string(sortNumber) + "\">" + piece + "</a>";
+          "&Val=DATA!&SORTNUM=" + foundation::Built(std::to_string(sortNumber)) + "\">" +
+          foundation::Built(piece) + "</a>";
       log.LogOut(link.Join());
       OutLandedLine(run, "<td>" + link + "</td>");
       ++headerCells;

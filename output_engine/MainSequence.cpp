@@ -242,7 +242,7 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   // Without the ticks of its record list the page would show other choices than were made.
   if (!run.recfileUnread.empty()) {
     const std::string unread = "Cannot Read : " + run.recfileUnread;
-    return FailWithLine(run, unread, foundation::FilledText(ReadErrorLine(run.recfileUnread)));
+    return FailWithLine(run, unread, foundation::FilledText(foundation::Built(ReadErrorLine(run.recfileUnread))));
   }
 
   Log(run, "エントリ読込");

@@ -26,6 +26,7 @@ namespace output_engine {
 // Comparisons with literal texts as views: the length is known, no search for the end.
 using namespace std::string_view_literals;
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::Format;
 using foundation::PageValue;
@@ -44,7 +45,7 @@ std::string LowerExtension(const std::string& name) {
 
 // The attribute with the value as text in it, nothing for an empty value.
 FilledText AttrText(const char* name, const std::string& value) {
-  return value.empty() ? FilledText() : Format(" %s=\"", name) + PageValue::Text(value) + "\"";
+  return value.empty() ? FilledText() : Built(Format(" %s=\"", name)) + PageValue::Text(value) + "\"";
 }
 
 }  // namespace
@@ -84,10 +85,10 @@ bool WriteMemo(LantrelRun& run, int index) {
     for (const char* br : {"<BR>", "<br>", "<Br>", "<bR>"}) text = foundation::ReplaceWithCR(br, text);
   }
   // The name, the rows and the text are values; the text, filtered above, is the area's text.
-  FilledText area = kCrLf + open + "<TextArea name=\"" + PageValue::Text(name) + "\" ";
+  FilledText area = Built(kCrLf + open) + "<TextArea name=\"" + PageValue::Text(name) + "\" ";
   if (!item[FM_LEN].empty()) area = area + "rows=\"" + PageValue::Text(item[FM_LEN]) + "\"";
-  AddLandedText(run, area + " " + cols + " " + wrap + ">" +
-                         PageValue::Html(text, run.KinshiTagLevel) + "</TextArea>" + close);
+  AddLandedText(run, area + Built(" " + cols + " " + wrap) + ">" +
+                         PageValue::Html(text, run.KinshiTagLevel) + "</TextArea>" + Built(close));
   return true;
 }
 
@@ -99,7 +100,7 @@ bool WriteImage(LantrelRun& run, int index) {
   const std::string& attr = item[ColAttr];
   const std::string& related = item[ColRelated];
   if (LowerExtension(value) == ".mp3"sv) {
-    AddLandedText(run, Format("<a href=\"/Usr/%s/Images/", run.siteUser.c_str()) +
+    AddLandedText(run, Built(Format("<a href=\"/Usr/%s/Images/", run.siteUser.c_str())) +
                            PageValue::Address(EncodeHrefQuotes(value)) + "\">（ＭＰＥＧファイル）</a>");
     return true;
   }
@@ -166,7 +167,7 @@ bool WriteImage(LantrelRun& run, int index) {
   foundation::ReplaceAll(".", "_.", enlargement);
   if (platform::IsPlainName(enlargement) &&
       platform::FileExists(run.ROOT + "/User/" + run.siteUser + "/Images/" + enlargement))
-    image = Format("<a href=\"/Usr/%s/Images/", run.siteUser.c_str()) +
+    image = Built(Format("<a href=\"/Usr/%s/Images/", run.siteUser.c_str())) +
             PageValue::Address(EncodeHrefQuotes(enlargement)) + "\" target=\"IMAGE\">" + image + "</a>";
   AddLandedText(run, image);
   return true;

@@ -21,9 +21,11 @@
 
 namespace output_engine {
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::Format;
 using foundation::PageValue;
+using foundation::TemplateText;
 using platform::kCrLf;
 
 namespace {
@@ -162,13 +164,13 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
     // A choice's text is a field of the site's data, HTML as a record's value is; the value
     // sent is text in its attribute.
     const FilledText choice =
-        PageValue::Text(value) + (selected ? (radio ? "\" CHECKED>" : "\">") : "\">") +
-        RecordValue(run, shown) + kCrLf;
+        PageValue::Text(value) + (selected && radio ? TemplateText("\" CHECKED>") : TemplateText("\">")) +
+        RecordValue(run, shown) + "\r\n";
     if (!radio) {
-      AddLandedText(run, (selected ? "<Option SELECTED value=\"" : "<Option value=\"") + choice);
+      AddLandedText(run, (selected ? TemplateText("<Option SELECTED value=\"") : TemplateText("<Option value=\"")) + choice);
       continue;
     }
-    AddLandedText(run, Format("<td><Input type=Radio Name=\"Radio:%d\" Value=\"", index) + choice + "</TD>");
+    AddLandedText(run, Built(Format("<td><Input type=Radio Name=\"Radio:%d\" Value=\"", index)) + choice + "</TD>");
     if (count >= rowWidth) {
       AddItemText(run, table ? "</tr><tr>" : "<br>");
       count = 0;
@@ -238,7 +240,7 @@ bool DataDirList(LantrelRun& run, int index) {
     std::string name = file.substr(file.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
     const bool selected = name == current || name == run.glSelData;
-    AddLandedText(run, (selected ? "<Option SELECTED>" : "<Option>") + PageValue::Text(name) + kCrLf);
+    AddLandedText(run, (selected ? TemplateText("<Option SELECTED>") : TemplateText("<Option>")) + PageValue::Text(name) + "\r\n");
   }
   AddItemText(run, "</SELECT>");
   return true;

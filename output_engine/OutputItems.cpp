@@ -202,8 +202,8 @@ bool WriteOutput(LantrelRun& run, int index) {
     std::string name;
     GetNameField(index, run.curKey, "Output", name);
     // The record engine's text, whole, as the control's value.
-    foundation::FilledText hidden(Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"",
-                                         AttrValue(name).c_str()));
+    foundation::FilledText hidden(foundation::Built(Format("\r\n<Input Type=\"Hidden\" Name=\"%s\" Value=\"",
+                                                           AttrValue(name).c_str())));
     if (IsPlainValue(run, item[FM_REQ]))
       hidden.AppendValue(foundation::PageValue::Text(item[FM_REQ]));
     else
@@ -264,8 +264,10 @@ void ShowMatchingFile(LantrelRun& run, int index) {
     GetFileField(path, field, firstLineOnly, heading);
     // The file's name is text; a field of the site's data is HTML, as record values are.
     if (!run.glNoTable)
-      AddLandedText(run, Format("<tr %s><td>", rowColour.c_str()) + foundation::PageValue::Text(base) +
-                             Format("</TD><td>%s</tD><td>", time.c_str()) + RecordValue(run, heading) +
+      AddLandedText(run, foundation::Built(Format("<tr %s><td>", rowColour.c_str())) +
+                             foundation::PageValue::Text(base) +
+                             foundation::Built(Format("</TD><td>%s</tD><td>", time.c_str())) +
+                             RecordValue(run, heading) +
                              "</tD></tr>");
     if (++rows >= limit) break;
   }

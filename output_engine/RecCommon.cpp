@@ -316,9 +316,9 @@ bool GetNarabijun(LantrelRun& run, const std::string& text, std::string& result)
       AppendLike(out, segments[j], segments[j].bytes);
       continue;
     }
-    out.AppendTemplate(piece.substr(0, percent));
+    out.AppendTemplate(foundation::Built(piece.substr(0, percent)));
     out.AppendValue(RecordValue(run, run.arData[n]));
-    out.AppendTemplate(rest.substr(used));
+    out.AppendTemplate(foundation::Built(rest.substr(used)));
   }
   result = KeepFilled(run, out);
   run.log.LogOut(" value2:" + Shown(run, result));

@@ -18,6 +18,7 @@ namespace output_engine {
 // Comparisons with literal texts as views: the length is known, no search for the end.
 using namespace std::string_view_literals;
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::Format;
 using foundation::PageValue;
@@ -48,8 +49,8 @@ bool WriteSelect(LantrelRun& run, int i, const std::string& sourceName) {
   int size = 0;
   std::string sizeText =
       IsIntegerText(item[FM_LEN], size) ? Format(" Size=\"%s\"", item[FM_LEN].c_str()) : "";
-  AddLandedText(run, kCrLf + std::string("<Select Name=\"") + PageValue::Text(name) + "\"" +
-                         sizeText + ">" + kCrLf);
+  AddLandedText(run, "\r\n<Select Name=\"" + PageValue::Text(name) + "\"" + Built(sizeText) +
+                         ">\r\n");
   const std::string& attr = item[ColAttr];
   bool answer = true;
   if (IsAttr(attr, attr::OptionFile) || IsAttr(attr, attr::RelatedAliasFile)) {
@@ -81,7 +82,7 @@ void OptionWrite(LantrelRun& run, int i, std::string current) {
     }
     // The option's text is the form's own; as the value sent it lands in its attribute.
     AddLandedText(run, "<OPTION value=\"" + PageValue::Text(value) +
-                           Format("\" %s>%s", selected ? "Selected" : "", value.c_str()));
+                           Built(Format("\" %s>%s", selected ? "Selected" : "", value.c_str())));
   }
   AddItemText(run, "</Select>");
 }
@@ -116,13 +117,13 @@ bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::s
       TextBeforeTag(text, sent);
     // The button's text is the form's own; the name, the value sent and the colour land in
     // their attributes.
-    FilledText button = kCrLf + std::string("<Input type=Radio Name=\"") + PageValue::Text(name) +
+    FilledText button = "\r\n<Input type=Radio Name=\"" + PageValue::Text(name) +
                         "\" Value=\"" + PageValue::Text(sent) +
-                        Format("\" %s >", checked ? "Checked" : "");
+                        Built(Format("\" %s >", checked ? "Checked" : ""));
     if (coloured)
-      button = button + "<font color=\"" + PageValue::Text(radio[FM_OPTION]) + "\">" + text + "</font>";
+      button = button + "<font color=\"" + PageValue::Text(radio[FM_OPTION]) + "\">" + Built(text) + "</font>";
     else
-      button = button + text;
+      button = button + Built(text);
     AddLandedText(run, button);
     if (++count == columns) {
       AddItemText(run, "<BR>");
@@ -165,12 +166,12 @@ bool WriteCheckBox(LantrelRun& run, int i) {
     checked = true;
   // The box's text is the form's own; the name and the value sent land in their attributes.
   if (hidden) {
-    AddLandedText(run, kCrLf + std::string("<Input type=Hidden Name=\"") + nameText + "\" Value=\"\">　");
+    AddLandedText(run, "\r\n<Input type=Hidden Name=\"" + nameText + "\" Value=\"\">　");
     return true;
   }
-  FilledText box = kCrLf + std::string("<Input type=checkbox Name=\"") + nameText + "\" ";
+  FilledText box = "\r\n<Input type=checkbox Name=\"" + nameText + "\" ";
   if (!item[FM_OPTION].empty()) box = box + " Value=\"" + PageValue::Text(item[FM_OPTION]) + "\"";
-  AddLandedText(run, box + Format(" %s>%s", checked ? "Checked" : "", text.c_str()));
+  AddLandedText(run, box + Built(Format(" %s>%s", checked ? "Checked" : "", text.c_str())));
   return true;
 }
 

@@ -155,7 +155,7 @@ bool GetRecordFooter(LantrelRun& run) {
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (!IsAttr(item[ColAttr], attr::RecordFooter) || item[FM_HIDE] == "on") continue;
-    run.recFooter.AppendTemplate(item[FM_VALUE]);
+    run.recFooter.AppendTemplate(foundation::TemplateText::FromFile(item[FM_VALUE]));
     TraceF(run, ".GetRecordFooter[%d]:%s", i, run.recFooter.Join().c_str());
     return true;
   }
@@ -170,7 +170,7 @@ void AddPageFooter(LantrelRun& run, int index, foundation::FilledText& footer) {
   }
   const TArFormRow& item = run.arForm[index];
   if (item[FM_TYPE] == "Label" && item[FM_HIDE] != "on") {
-    footer.AppendTemplate(item[FM_VALUE]);
+    footer.AppendTemplate(foundation::TemplateText::FromFile(item[FM_VALUE]));
   } else if (item[FM_TYPE] == "Submit") {
     foundation::FilledText button;
     GetWriteSubmit(run, index, button);
@@ -188,7 +188,7 @@ void GetWriteSubmit(LantrelRun& run, int index, foundation::FilledText& button) 
   const std::string& caption = item[FM_VALUE];
   int number = index;
   if (!ExtractVariable(run, item[ColRelated], number)) {
-    button = foundation::FilledText(item[ColRelated]);
+    button = foundation::FilledText(foundation::TemplateText::FromFile(item[ColRelated]));
     return;
   }
   // The caption's "&LT;" and "&GT;" stand for brackets; the page context escapes it again.
@@ -198,7 +198,7 @@ void GetWriteSubmit(LantrelRun& run, int index, foundation::FilledText& button) 
     button = caption.empty() ? foundation::FilledText("<Input type=reset >")
                              : "<Input type=reset value=\"" + shown + "\">";
   } else {
-    button = Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(), number) +
+    button = foundation::Built(Format("<Input type=submit name=\"%s:%d", item[FM_TYPE].c_str(), number)) +
              PageValue::Text(DecodedBrackets(run.curKey)) + "\" value=\"" + shown + "\">\r\n";
   }
 }

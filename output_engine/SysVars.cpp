@@ -148,7 +148,7 @@ bool IsOwnTemplate(const LantrelRun& run, const std::string& text) {
 // The text as the substitutions made it, with its values apart, or a template text as it is.
 FilledText Filled(const LantrelRun& run, const std::string& text) {
   auto it = run.filledTexts.find(text);
-  return it != run.filledTexts.end() && !IsOwnTemplate(run, text) ? it->second : FilledText(text);
+  return it != run.filledTexts.end() && !IsOwnTemplate(run, text) ? it->second : FilledText(foundation::Built(text));
 }
 
 // The filled text as an item's value shows it (GetItemValue): each piece through the tag filter,
@@ -220,7 +220,7 @@ void HenkanLineFill(LantrelRun& run, FilledText& line) {
     else if (n == kTitleVariable)
       line.ReplaceFirst(name, RecordValue(run, value));
     else
-      line.ReplaceFirst(name, value);
+      line.ReplaceFirst(name, foundation::Built(value));  // the program's own: a date, a time
     if (run.log.LogEnabled()) run.log.LogOut(" => " + Shown(run, line.Join()));
   }
 }
@@ -255,13 +255,13 @@ void ParmHenkanFill(LantrelRun& run, const TArForm& table, FilledText& text) {
     // A reference to a password item brings its value along: trace neither.
     MaskedTrace mask(run, IsSecretItem(run, n));
     run.log.LogOut("str:" + Shown(run, v));
-    out.AppendTemplate(segment.bytes.substr(0, dollar));
+    out.AppendTemplate(foundation::Built(segment.bytes.substr(0, dollar)));
     // An item whose value is an argument or another text from outside keeps it as text.
     if (IsPlainValue(run, v))
       out.AppendValue(foundation::PageValue::Text(v));
     else
       out.AppendValue(RecordValue(run, v));
-    out.AppendTemplate(remainder);
+    out.AppendTemplate(foundation::Built(remainder));
   }
   if (!done) return;
   text = out;
@@ -333,7 +333,7 @@ std::string EachPiece(LantrelRun& run, const std::string& text,
 }
 
 std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std::string& from,
-                             const std::string& insert, bool contentOnly) {
+                             const foundation::TemplateText& insert, bool contentOnly) {
   if (text.find(from) == std::string::npos) return text;
   FilledText out;
   const FilledText filled = Filled(run, text);
@@ -487,10 +487,10 @@ void SystemHensuu(LantrelRun& run, const std::string& text, const std::string& r
       size_t start = 0;
       for (size_t blank = segment.bytes.find(' '); blank != std::string::npos;
            start = blank + 1, blank = segment.bytes.find(' ', start)) {
-        word.AppendTemplate(segment.bytes.substr(start, blank - start));
+        word.AppendTemplate(foundation::Built(segment.bytes.substr(start, blank - start)));
         endWord();
       }
-      word.AppendTemplate(segment.bytes.substr(start));
+      word.AppendTemplate(foundation::Built(segment.bytes.substr(start)));
     }
     if (!word.Segments().empty()) endWord();
     Remember(run, out, result);
@@ -569,11 +569,11 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
     size_t start = 0;
     for (size_t at = foundation::FindAtCharStart(segment.bytes, "$"); at != std::string::npos;
          at = foundation::FindAtCharStart(segment.bytes, "$", start)) {
-      pieces.back().AppendTemplate(segment.bytes.substr(start, at - start));
+      pieces.back().AppendTemplate(foundation::Built(segment.bytes.substr(start, at - start)));
       pieces.emplace_back("$");
       start = at + 1;
     }
-    pieces.back().AppendTemplate(segment.bytes.substr(start));
+    pieces.back().AppendTemplate(foundation::Built(segment.bytes.substr(start)));
   }
   if (pieces.size() > 1 && pieces.back().Join() == "$") pieces.pop_back();
   FilledText out = pieces[0];
@@ -633,7 +633,7 @@ void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::str
   const auto& segments = filled.Segments();
   if (!segments.empty() && !segments[0].value && !segments[0].bytes.empty() &&
       segments[0].bytes[0] == '%') {
-    FilledText rest(segments[0].bytes.substr(1));
+    FilledText rest(foundation::Built(segments[0].bytes.substr(1)));
     for (size_t k = 1; k < segments.size(); ++k) {
       AppendLike(rest, segments[k], segments[k].bytes);
     }

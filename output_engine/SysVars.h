@@ -93,7 +93,7 @@ std::string EachPiece(LantrelRun& run, const std::string& text,
 // stood in a value; contentOnly: only in the template text and in the values that land in
 // element content (in an attribute a value keeps its bytes).
 std::string ReplacedInPieces(LantrelRun& run, const std::string& text, const std::string& from,
-                             const std::string& insert, bool contentOnly = false);
+                             const foundation::TemplateText& insert, bool contentOnly = false);
 // The bytes [begin, end) of the text, the values in them still apart from the rest.
 std::string Slice(LantrelRun& run, const std::string& text, size_t begin, size_t end);
 // The text as an item's value shows it (the tag filter, the blanks off its ends), filtered piece

@@ -29,7 +29,8 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag
   std::string path = CounterDir(r) + "/Data/" + counterName + ".dat";
   r.Log(path);
   tag = Fragment(r, "<img src=\"/vk/Count.exe?df=" + foundation::PageValue::Text(counterName) + ".dat" +
-                       (r.curUser == "ns0040" ? "&md=7" : "") + "\">");
+                       (r.curUser == "ns0040" ? foundation::TemplateText("&md=7") : foundation::TemplateText()) +
+                       "\">");
   if (platform::FileExists(path)) {
     r.Log("Already Exists");
     return;

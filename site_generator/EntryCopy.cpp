@@ -85,7 +85,7 @@ std::string Unsearchable(const std::string& value, bool dollarAndPercent = true)
 // A "$" or "%" stands as its character reference, which the browser shows as typed and in which
 // the form engine finds no placeholder ("&" is written "&amp;" as text anyway).
 FilledText TextFragment(const std::string& value) {
-  static const std::string kBlank = "&nbsp;";
+  static const foundation::TemplateText kBlank = "&nbsp;";
   FilledText text;
   std::string run;
   auto flush = [&]() {
@@ -94,13 +94,13 @@ FilledText TextFragment(const std::string& value) {
   };
   for (size_t i = 0, n; i < value.size(); i += n) {
     n = foundation::CharSize(value, i);
-    if (value.compare(i, kBlank.size(), kBlank) == 0) {
+    if (value.compare(i, kBlank.size(), kBlank.Bytes()) == 0) {
       flush();
       text.AppendTemplate(kBlank);
       n = kBlank.size();
     } else if (n == 1 && (value[i] == '$' || value[i] == '%')) {
       flush();
-      text.AppendValue(std::string(value[i] == '$' ? "&#36;" : "&#37;"));
+      text.AppendBuilt(value[i] == '$' ? foundation::TemplateText("&#36;") : foundation::TemplateText("&#37;"));
     } else {
       run.append(value, i, n);
     }
@@ -121,7 +121,8 @@ std::string AsText(const std::string& value) {
 // ("$MAIL", "URL", "件") stands in the copy as it was put in.
 class CopyLine {
  public:
-  explicit CopyLine(const std::string& line) : text_(line), joined_(line) {}
+  explicit CopyLine(const std::string& line)
+      : text_(foundation::TemplateText::FromFile(line)), joined_(line) {}
   // The bytes of the line (kept between changes: the item tests read them again and again).
   // A Label line's settings are escaped where its markup puts them (notes says why a value was
   // left out or written as plain text).
@@ -135,9 +136,11 @@ class CopyLine {
   const std::vector<std::string>& Notes() const { return notes_; }
   bool Holds(const char* mark) const { return text_.Holds(mark); }
   void Remove(const std::string& what) { Changed(text_.Rewrite(what, "")); }
-  void Rewrite(const std::string& from, const std::string& to) { Changed(text_.Rewrite(from, to)); }
+  void Rewrite(const std::string& from, const std::string& to) {
+    Changed(text_.Rewrite(from, foundation::Built(to)));
+  }
   void Replace(const std::string& from, const std::string& value) {
-    Changed(text_.Replace(from, value));
+    Changed(text_.Replace(from, foundation::Built(value)));
   }
   // A marker replaced by a setting or title: escaped as text where the line shows it as HTML.
   // In any line the form engine finds no placeholder in it.
@@ -148,14 +151,14 @@ class CopyLine {
         typed_ = true;
         Changed(text_.Replace(from, TextFragment(value)));
         break;
-      case Reading::kKept: Changed(text_.Replace(from, Unsearchable(value, false))); break;
-      case Reading::kText: Changed(text_.Replace(from, Unsearchable(value))); break;
+      case Reading::kKept: Changed(text_.Replace(from, foundation::Built(Unsearchable(value, false)))); break;
+      case Reading::kText: Changed(text_.Replace(from, foundation::Built(Unsearchable(value)))); break;
     }
   }
   // The line becomes its item number followed by a record built from settings.
   void Become(const std::string& number, const std::string& record) {
-    text_ = FilledText(number);
-    text_.AppendValue(record);
+    text_ = FilledText(foundation::Built(number));
+    text_.AppendBuilt(foundation::Built(record));
     typed_ = false;
     Changed(true);
   }
@@ -164,7 +167,7 @@ class CopyLine {
   void Whole(Change change) {
     std::string line = Joined();
     change(line);
-    text_ = FilledText(line);
+    text_ = FilledText(foundation::Built(line));
     typed_ = false;
     Changed(true);
   }

@@ -13,6 +13,7 @@
 namespace site_generator {
 namespace {
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::PageValue;
 
@@ -82,6 +83,11 @@ void AddMenuLine(OmbraneRun& r, std::string line) {
 
 namespace {
 
+// Built text before a line's text: a string when the line is built, a filled text when its
+// values stay apart.
+std::string Before(const std::string& built, const std::string& text) { return built + text; }
+FilledText Before(const std::string& built, const FilledText& text) { return Built(built) + text; }
+
 // A section title as a menu line: built text, or a filled text whose values stay apart.
 template <typename Text>
 void MenuTitle(OmbraneRun& r, const std::string& style, const std::string& font, const Text& text) {
@@ -89,7 +95,7 @@ void MenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
     AddMenuLine(r, text + "<br>");
     return;
   }
-  AddMenuLine(r, "<H3 class=stitle1" + style + ">" + font + text + "</Font></H3>");
+  AddMenuLine(r, Before("<H3 class=stitle1" + style + ">" + font, text) + "</Font></H3>");
 }
 
 }  // namespace
@@ -124,15 +130,15 @@ FilledText MenuText(OmbraneRun& r) {
       // The line's own markup is built text from here: never searched again.
       for (const FilledText::Segment& s : held->second.Segments()) {
         if (s.value) result.AppendSegment(s);
-        else result.AppendValue(s.bytes);
+        else result.AppendBuilt(Built(s.bytes));
       }
     } else {
       if (logging) r.Log("# " + foundation::jCopy(entry, 1, 40));
       size_t tab = entry.find('\t');
       size_t second = tab == std::string::npos ? tab : entry.find('\t', tab + 1);
-      if (second != std::string::npos) result.AppendValue(entry.substr(second + 1));
+      if (second != std::string::npos) result.AppendBuilt(Built(entry.substr(second + 1)));
     }
-    result.AppendValue(std::string("\r\n"));
+    result.AppendBuilt("\r\n");
   }
   return result;
 }
@@ -177,11 +183,11 @@ FilledText PageHref(const OmbraneRun& r, const std::string& site, const std::str
 
 FilledText PageHref(const OmbraneRun& r, const std::string& site, const std::string& entry,
                     const std::string& extra) {
-  return PageHref(r, site, entry, FilledText(extra));
+  return PageHref(r, site, entry, FilledText(Built(extra)));
 }
 
 FilledText FeedAddress(const OmbraneRun& r, const char* file) {
-  return "http://" + PageValue::Text(r.host) + "/Usr/" + PageValue::Text(r.curUser) + "/HTML/" + file;
+  return "http://" + PageValue::Text(r.host) + "/Usr/" + PageValue::Text(r.curUser) + "/HTML/" + Built(file);
 }
 
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
@@ -194,7 +200,7 @@ void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string
   if (!target.empty())
     targetAttr = foundation::IsUnquotedValue(target) ? " Target=" + PageValue::Text(target)
                                                      : " Target=\"" + PageValue::Text(target) + "\"";
-  const FilledText caption = font + PageValue::Text(title) + "</Font></a>";
+  const FilledText caption = Built(font) + PageValue::Text(title) + "</Font></a>";
   // link is the address as the browser gets it; href the same as the attribute's values.
   FilledText href;
   if (StartsWith(address, "//")) {
@@ -218,12 +224,12 @@ void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string
     href.AppendValue(PageValue::Address(link));
   } else {
     link = r.pgmExec + "?Parm=" + r.curUser + "!" + address + layout;
-    html = prefix + ("<a href=\"" + PageAddress(r, r.curUser, address) + layout + "\"" + targetAttr + ">" +
-                     caption + suffix);
+    html = Built(prefix) + ("<a href=\"" + PageAddress(r, r.curUser, address) + Built(layout) + "\"" +
+                            targetAttr + ">" + caption + Built(suffix));
     r.Log("Result:" + html.Join());
     return;
   }
-  html = prefix + ("<a href=\"" + href + "\"" + targetAttr + ">" + caption + "&nbsp;" + suffix);
+  html = Built(prefix) + ("<a href=\"" + href + "\"" + targetAttr + ">" + caption + "&nbsp;" + Built(suffix));
   r.Log(" -> " + html.Join());
 }
 

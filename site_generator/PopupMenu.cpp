@@ -189,12 +189,12 @@ void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& tit
   r.Log(".JavaHontai:" + title);
   const char* tag = sideMode ? "div" : "span";
   const char* cls = sideMode ? "LinkMenu01" : "LinkTop01";
-  html = Fragment(r, foundation::Format("<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);"
+  html = Fragment(r, foundation::Built(foundation::Format("<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);"
                                         "rollOver(this,'LinkMenu02');\" onmouseout=\"displayMode("
                                         "'none');rollOver(this,'%s');\">%s<b>",
                                         tag, cls, caseNo, OffsetOrDefault(left), OffsetOrDefault(top),
-                                        cls, font.c_str()) +
-                        foundation::PageValue::Text(title) + "</b></font></" + tag + ">");
+                                        cls, font.c_str())) +
+                        foundation::PageValue::Text(title) + "</b></font></" + foundation::Built(tag) + ">");
   r.Log(foundation::jCopy(html, 1, 40));
 }
 

@@ -13,8 +13,10 @@ namespace site_generator {
 namespace {
 
 using foundation::CssKind;
+using foundation::Built;
 using foundation::FilledText;
 using foundation::PageValue;
+using foundation::TemplateText;
 
 // The board of kind k: its placement, display level and name fields, and its entry.
 struct BoardLink {
@@ -41,7 +43,7 @@ SideStyle StyleOf(OmbraneRun& r) {
   // It is decided in that tag, whose name is then cut off again.
   if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty()) {
     static constexpr char kTag[] = "<H3 class=stitle1";
-    const std::string tag = Fragment(r, kTag + std::string(" style=\"BACKGROUND-COLOR: ") +
+    const std::string tag = Fragment(r, kTag + TemplateText(" style=\"BACKGROUND-COLOR: ") +
                                             PageValue::Css(A[site_field::SideTitleBackground], CssKind::kColour) +
                                             "\">");
     s.titleStyle = tag.substr(sizeof kTag - 1, tag.size() - (sizeof kTag - 1) - 1);
@@ -59,18 +61,18 @@ FilledText SectionLinks(OmbraneRun& r, int index, const std::string& site,
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
   const PageValue title = PageValue::Text(A[s.caption]);
-  FilledText label = index == kSchedule ? FilledText() + title : title + s.suffix;
+  FilledText label = index == kSchedule ? FilledText() + title : title + Built(s.suffix);
   bool events = index == kEvents;
   FilledText first, second;
   firstShown = A[s.position1] == "左側" && LevelPasses(r, A[s.level1]);
   if (firstShown) {
-    label = FilledText(s.suffix);
-    first = events ? "&nbsp;" + PageHref(r, site, s.entry1, layout) + font + title + "</font></a>"
-                   : PageHref(r, site, s.entry1, layout) + font + title + "</font></a>&nbsp;";
+    label = FilledText(Built(s.suffix));
+    first = events ? "&nbsp;" + PageHref(r, site, s.entry1, layout) + Built(font) + title + "</font></a>"
+                   : PageHref(r, site, s.entry1, layout) + Built(font) + title + "</font></a>&nbsp;";
   }
   if (A[s.position2] == "左側" && LevelPasses(r, A[s.level2]))
-    second = (events ? "&nbsp;" : "") + PageHref(r, site, s.entry2Side, layout) + font + label +
-             (events ? "</Font></a>" : "</font></a>");
+    second = (events ? TemplateText("&nbsp;") : TemplateText()) + PageHref(r, site, s.entry2Side, layout) +
+             Built(font) + label + (events ? TemplateText("</Font></a>") : TemplateText("</font></a>"));
   return first + second;
 }
 
@@ -103,8 +105,8 @@ void SortedContentList(OmbraneRun& r, int kind, const std::string& site, const c
 void FeedLinks(OmbraneRun& r, const SideStyle& st) {
   r.Log("...RSS(XML)");
   auto feed = [&](const char* file, const char* label) {
-    AddMenuLine(r, "<H5 class=stitle2><a href=\"" + FeedAddress(r, file) + "\">" + st.itemFont +
-                       label + "</Font></a></H5>");
+    AddMenuLine(r, "<H5 class=stitle2><a href=\"" + FeedAddress(r, file) + "\">" + Built(st.itemFont) +
+                       Built(label) + "</Font></a></H5>");
   };
   if (r.mbSiteRSS == "on") {
     feed("Rss.xml", "RSS(コンテンツ)");
@@ -130,7 +132,7 @@ bool SideRows(OmbraneRun& r, bool scriptPass, const SideStyle& st, const std::st
     if (kind == "リンクタイトル") {
       if (scriptPass) continue;
       line = r.blMobile ? PageValue::Text(f[1]) + "<br>"
-                        : "<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont + "&nbsp;" +
+                        : Built("<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont) + "&nbsp;" +
                               PageValue::Text(f[1]) + "</H3>";
     } else if (kind == "メニュー") {
       if (!menuMet && scriptPass) JavaFirstMenu(r);
@@ -139,7 +141,7 @@ bool SideRows(OmbraneRun& r, bool scriptPass, const SideStyle& st, const std::st
       std::string cell;
       JavaHontai(r, true, r.glPopupNo, f[1], cell, f[11], f[12], st.sideFont);
       ++r.glPopupNo;
-      line = FilledText("<br>" + cell);
+      line = FilledText(Built("<br>" + cell));
     } else if (kind == "通常") {
       std::string link;
       ConvKobetsuURL(r, f[2], f[1], "<H5 class=stitle2>", line, link, layout, itemFont, f[3],
@@ -220,7 +222,7 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
       AddMenuLine(r, heading);
       heading.clear();
     }
-    AddMenuLine(r, "<H5 class=stitle2>" + PageHref(r, site, b.entry, layout) + st.itemFont +
+    AddMenuLine(r, "<H5 class=stitle2>" + PageHref(r, site, b.entry, layout) + Built(st.itemFont) +
                        PageValue::Text(foundation::jCopy(A[b.label], 1, 10)) + "</Font></a></H5>");
   }
 }
@@ -258,7 +260,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuSection = 0;
   bool menuMet = SideRows(r, scriptPass, st, layout);
   if (scriptPass) {
-    result.AppendValue(JavaScriptPassEnd(r, menuMet));
+    result.AppendBuilt(Built(JavaScriptPassEnd(r, menuMet)));
     return;
   }
   SideSections(r, site, st, layout);
@@ -279,7 +281,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuSection = 9;
   if (A[site_field::AdminMenuPosition] == "左側" && LevelPasses(r, A[site_field::AdminMenuLevel]))
     AddMenuLine(r, "<H4 class=stitle3>" +
-                       PageHref(r, "dm", r.glKanriMenu, "&dd=" + PageValue::Text(site) + layout) +
+                       PageHref(r, "dm", r.glKanriMenu, "&dd=" + PageValue::Text(site) + Built(layout)) +
                        "<Font color=\"Cyan\">管理メニュー</Font></a></H4><BR>");
 
   r.glMenuKind = 13;

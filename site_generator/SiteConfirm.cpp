@@ -17,13 +17,14 @@ namespace {
 
 constexpr const char* kMask = "********";
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::PageValue;
 
 // A line of the table around one value: the table's own text before and after it, the value
 // (a link with the site key, a record's setting) between them.
 FilledText Around(const std::string& before, const FilledText& value, const std::string& after) {
-  return before + value + after;
+  return Built(before) + value + Built(after);
 }
 
 FilledText Link(const OmbraneRun& r, int page, const std::string& siteKey) {
@@ -105,7 +106,7 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
   for (const std::string& line : keys) {
     text.AppendTemplate("<Font color=red>");
     text.AppendValue(PageValue::Text(SplitFields(line)[0]));
-    text.AppendTemplate(std::string("</Font>&nbsp;&nbsp;") + kMask + "<BR>");
+    text.AppendTemplate("</Font>&nbsp;&nbsp;" + Built(kMask) + "<BR>");
   }
   AddPgmEntryLine(r, text);
   AddPgmEntryLine(r, "</td></tr>");
@@ -114,11 +115,12 @@ void AddRows(OmbraneRun& r, const std::string& siteKey) {
 }  // namespace
 
 void AddPgmEntryLine(OmbraneRun& r, FilledText text) {
-  text.Replace("$PGMENTRY", r.arPath[3]);
+  // The program's address is the caller's: a value of the link it stands in.
+  text.Replace("$PGMENTRY", PageValue::Address(r.arPath[3]));
   r.glListPage.Append(text);
 }
 
-void AddPgmEntryLine(OmbraneRun& r, const std::string& text) { AddPgmEntryLine(r, FilledText(text)); }
+void AddPgmEntryLine(OmbraneRun& r, const std::string& text) { AddPgmEntryLine(r, FilledText(Built(text))); }
 
 bool DisplayList(OmbraneRun& r, const std::string& siteKey, std::string& message) {
   r.Log(".DisplayList ");

@@ -128,7 +128,7 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
       if (r.Logging() && !f[i].empty() && !IsPasswordField(n))
         r.LogF("[%2.2d]:%s", n, FixedField(f[i], 20).c_str());
       if (list) {
-        table.AppendTemplate(foundation::Format("<tr><td>%2.2d</td><td>", n));
+        table.AppendTemplate(foundation::Built(foundation::Format("<tr><td>%2.2d</td><td>", n)));
         if (IsPasswordField(n)) table.AppendTemplate("********");
         else table.AppendValue(foundation::PageValue::Text(f[i]));
         table.AppendTemplate("</td></tr>\r\n");

@@ -167,7 +167,7 @@ void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text)
   for (const std::string& model : lines) {
     // The texts are HTML; the site's name and user are text in them, never searched again, and
     // escaped where the text puts them.
-    foundation::FilledText line(model);
+    foundation::FilledText line(foundation::TemplateText::FromFile(model));
     line.Replace("$SITENAME", foundation::PageValue::Text(r.ArSite[site_field::SiteName]));
     line.Replace("$SITEID", foundation::PageValue::Text(r.curUser));
     joined.Append(line);

@@ -25,6 +25,7 @@ namespace site_generator {
 namespace {
 
 using foundation::CssKind;
+using foundation::Built;
 using foundation::FilledText;
 using foundation::PageValue;
 
@@ -126,7 +127,7 @@ FilledText Midashi(OmbraneRun& r) {
   if (A[site_field::HeadingCounter] == "1") {
     std::string tag;
     MakeCounter(r, r.curUser, tag);
-    text.AppendTemplate(tag);
+    text.AppendTemplate(Built(tag));
   }
   return text;
 }
@@ -171,9 +172,15 @@ FilledText ImageStyle(const OmbraneRun& r, const std::string& image) {
 // and whether that text holds a "class=" or a "DATE_" at all, is known at once: a line holds one
 // or two of the markers at most, and the look for each of the others is spared. The values put
 // into the line are never looked at again.
+// A placeholder's replacement as RuleLine::Replace puts it in: the program's own bytes as
+// template text never searched again, a value or a fragment as it is.
+foundation::TemplateText Own(std::string built) { return Built(std::move(built)); }
+const FilledText& Own(const FilledText& fragment) { return fragment; }
+const PageValue& Own(const PageValue& value) { return value; }
+
 class RuleLine {
  public:
-  explicit RuleLine(const std::string& text) : line_(text) { Changed(); }
+  explicit RuleLine(const std::string& text) : line_(foundation::TemplateText::FromFile(text)) { Changed(); }
   FilledText& line() { return line_; }
   bool Has(const char* marker) const { return MayHold(marker) && line_.Holds(marker); }
   // The template's text changed (rewritten, replaced whole or cut): look at it again.
@@ -194,12 +201,12 @@ class RuleLine {
   template <typename Make>
   void Replace(const char* marker, Make make) {
     if (Has(marker)) {
-      line_.Replace(marker, make());
+      line_.Replace(marker, Own(make()));
       Changed();
     }
   }
   void Rewrite(const char* from, const char* to) {
-    line_.Rewrite(from, to);
+    line_.Rewrite(from, Built(to));
     Changed();
   }
 
@@ -229,15 +236,15 @@ void CutBefore(FilledText& line, std::string_view mark) {
       cut.AppendSegment(part);
       continue;
     }
-    cut.AppendTemplate(part.bytes.substr(0, at));
+    cut.AppendTemplate(Built(part.bytes.substr(0, at)));
     break;
   }
   line = std::move(cut);
 }
 
-void PrependValue(FilledText& line, std::string value) {
+void PrependValue(FilledText& line, foundation::TemplateText value) {
   FilledText whole;
-  whole.AppendValue(std::move(value));
+  whole.AppendBuilt(std::move(value));
   whole.Append(std::move(line));
   line = std::move(whole);
 }
@@ -287,7 +294,7 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
   if (L.Has("$MSGLINE")) {
     std::string text = line.Join();
     ReplaceMessage(r, s.site, text);
-    line = FilledText(text);
+    line = FilledText(Built(text));
     L.Changed();
   }
   // Placeholders stand where the template puts them, in text or in attribute values.
@@ -439,7 +446,7 @@ void WriteSozaiLine(OmbraneRun& r, std::string text) {
     if (!HasNoBlockTag(text)) return;
   }
   // Built text (a menu, the head's scripts): its values were escaped where it was made.
-  r.SozaiFile.AppendValue(std::move(text));
+  r.SozaiFile.AppendBuilt(Built(std::move(text)));
   r.SozaiFile.AppendTemplate("\r\n");
 }
 
@@ -496,14 +503,14 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
 }
 
 bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
-  FilledText text(line);
+  FilledText text(Built(line));
   if (!DesignTopMenuTag(r, text)) return false;
   line = text.Join();
   return true;
 }
 
 void ChangeToTableFormat(std::string& line) {
-  FilledText text(line);
+  FilledText text(Built(line));
   TableForm(text);
   line = text.Join();
 }

@@ -40,8 +40,10 @@ constexpr MemberFunction kMemberFunctions[9] = {
     {"MemUPD", "メンバー情報更新"},        {"MemUPDX", "情報更新(管理用)"},
     {"MemberPass", "パスワード再送信"}};
 
+using foundation::Built;
 using foundation::FilledText;
 using foundation::PageValue;
+using foundation::TemplateText;
 
 // At most n bytes of text for the log, never cutting a double-byte character.
 std::string LogHead(const std::string& text, int n) { return FixedField(text, n + 1); }
@@ -72,8 +74,8 @@ std::string Before(const std::string& text, char c) { return text.substr(0, text
 FilledText ListLine(const OmbraneRun& r, const std::string& site, const std::string& entry,
                     const std::string& layout, const std::string& key, const std::string& itemFont,
                     const std::string& date, const std::string& title) {
-  return "&nbsp;" + PageHref(r, site, entry, layout + "&Init=CALL&SYSKEY=" + PageValue::Text(key)) +
-         itemFont + PageValue::Text(date) + " " + PageValue::Text(title) + "</font></a><br>";
+  return "&nbsp;" + PageHref(r, site, entry, Built(layout + "&Init=CALL&SYSKEY=") + PageValue::Text(key)) +
+         Built(itemFont) + PageValue::Text(date) + " " + PageValue::Text(title) + "</font></a><br>";
 }
 
 // The two links of a content section in the top menu, as one cell.
@@ -83,14 +85,14 @@ void TopSection(OmbraneRun& r, const MenuSection& s, const std::string& site,
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
   const PageValue caption = PageValue::Text(A[s.caption]);
-  FilledText caption2 = caption + s.suffix;
+  FilledText caption2 = caption + Built(s.suffix);
   FilledText first, second;
   if (A[s.position1] == "上部" && LevelPasses(r, A[s.level1])) {
-    first = PageHref(r, site, s.entry1, "") + font + caption + "</font></a>&nbsp;";
-    caption2 = FilledText(s.suffix);
+    first = PageHref(r, site, s.entry1, "") + Built(font) + caption + "</font></a>&nbsp;";
+    caption2 = FilledText(Built(s.suffix));
   }
   if (A[s.position2] == "上部" && LevelPasses(r, A[s.level2]))
-    second = PageHref(r, site, s.entry2Top, "") + font + caption2 + "</font></a>&nbsp;|&nbsp;";
+    second = PageHref(r, site, s.entry2Top, "") + Built(font) + caption2 + "</font></a>&nbsp;|&nbsp;";
   if (!first.Empty() && second.Empty()) first.AppendTemplate("|&nbsp;");
   if (!first.Empty() || !second.Empty()) AddMenuCell(r, first + second);
 }
@@ -182,7 +184,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   TopSection(r, kMenuSections[kSiteInfo], site, font);
   bool menuMet = TopRows(r, scriptPass, font, layout);
   if (scriptPass) {
-    result.AppendValue(JavaScriptPassEnd(r, menuMet));
+    result.AppendBuilt(Built(JavaScriptPassEnd(r, menuMet)));
     return;
   }
   for (int s = kWhatsNew; s < kMenuSectionCount; ++s) TopSection(r, kMenuSections[s], site, font);
@@ -195,7 +197,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     int n = ChangeUserLevel(r, A[site_field::FirstBoardShowLevel + k]);
     if (!(n >= r.curLevel || (k >= 4 && n == 0))) continue;
     r.curbbsno = static_cast<std::int16_t>(k);
-    AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + font +
+    AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + Built(font) +
                        PageValue::Text(foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20)) +
                        "</Font></a>&nbsp;|&nbsp;");
   }
@@ -220,7 +222,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     for (const char* line : {"<td>", "<!----- $LOGIN Font=YELLOW ----->", "</td>", "</tr></Table>"})
       AddMenuLine(r, line);
   if (!r.blMobile && r.mbSitePos == "トップメニュー")
-    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + font +
+    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + Built(font) +
                        "RSSフィード</font></a>");
   if (r.blRightMenu || r.mbSitePos == "右側メニュー")
     AddMenuLine(r, "|&nbsp;</b><small>" + PageHref(r, r.curUser, "MbAbout", "&=off") +
@@ -242,20 +244,20 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
   std::string loginFont = sideMode ? loginFontIn : "<Font color=\"yellow\">";
   auto secureHref = [&](const std::string& entry) {
     return "<a href=\"https://" + PageValue::Text(A[site_field::LoginLinkScheme]) +
-           PageAddress(r, site, entry) + layout + "\">";
+           PageAddress(r, site, entry) + Built(layout) + "\">";
   };
 
   FilledText block;
   if ((LevelPasses(r, A[site_field::FirstMemberEntryLevel]) && A[flags] == "1") || r.command == "CM_GEN") {
     std::string caption = sideMode ? "メンバー（ログイン）" : kMemberFunctions[0].caption;
     FilledText href = r.blSSLAll ? secureHref("NSLogin") : PageHref(r, site, "NSLogin", layout);
-    FilledText link = href + loginFont + caption + "</font></a>";
+    FilledText link = href + Built(loginFont + caption) + "</font></a>";
     if (sideMode) AddMenuTitle(r, titleStyle, "", link);
-    else AddMenuCell(r, link + headingClose);
+    else AddMenuCell(r, link + Built(headingClose));
   } else if (sideMode) {
-    block = FilledText(r.blMobile ? "メンバーシステム<br>"
-                                  : "<H3 class=stitle1" + titleStyle + ">" + loginFont +
-                                        "メンバーシステム</Font></H3>");
+    block = FilledText(r.blMobile ? TemplateText("メンバーシステム<br>")
+                                  : Built("<H3 class=stitle1" + titleStyle + ">" + loginFont +
+                                          "メンバーシステム</Font></H3>"));
   }
 
   bool any = false;
@@ -273,8 +275,8 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
       secure = r.sslEntryCount > 0 || r.blSSLAll;
     }
     std::string font = n == 7 ? "<Font color=\"cyan\">" : itemFont;
-    block = block + itemOpen + (secure ? secureHref(entry) : PageHref(r, site, entry, layout)) + font +
-            kMemberFunctions[n].caption + "</font></a>" + itemClose;
+    block = block + Built(itemOpen) + (secure ? secureHref(entry) : PageHref(r, site, entry, layout)) +
+            Built(font + kMemberFunctions[n].caption) + "</font></a>" + Built(itemClose);
     any = true;
   }
   if (any) AddMenuCell(r, block);
@@ -339,7 +341,7 @@ bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string
     std::vector<std::string> f = SplitFields(lines[i]);
     // A trackback comes from another site: its address links only with a safe scheme.
     FilledText link = "&nbsp;<a href=\"" + PageValue::Address(FieldOf(f, 4)) + "\" target=\"INFO\">" +
-                      itemFont + PageValue::Text(FieldOf(f, 6)) + "</font></a>";
+                      Built(itemFont) + PageValue::Text(FieldOf(f, 6)) + "</font></a>";
     AddMenuLine(r, link + "&nbsp;<small>(" + PageValue::Text(Before(FieldOf(f, 8), ' ')) +
                        ")</small><br>" + "<Font color=\"white\">発信:</font>" +
                        PageValue::Text(FieldOf(f, 5)) + "<p>");

@@ -2,6 +2,8 @@
 // order of replacement holds, and ordinary text comes out as a plain replacement gives it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,11 +13,41 @@
 using namespace foundation;
 
 namespace {
+
+// Template text is made only from literals, files' bytes and the program's own bytes, each by
+// its own name: a plain string never becomes template text, nor goes into a line as markup.
+template <typename T, typename = void>
+struct TakesStringAsMarkup : std::false_type {};
+template <typename T>
+struct TakesStringAsMarkup<T, std::void_t<decltype(std::declval<FilledText&>().Replace("$X", std::declval<T>()))>>
+    : std::true_type {};
+template <typename T, typename = void>
+struct AppendsStringAsMarkup : std::false_type {};
+template <typename T>
+struct AppendsStringAsMarkup<T, std::void_t<decltype(std::declval<FilledText&>().AppendTemplate(std::declval<T>()))>>
+    : std::true_type {};
+template <typename T, typename = void>
+struct JoinsStringAsMarkup : std::false_type {};
+template <typename T>
+struct JoinsStringAsMarkup<T, std::void_t<decltype(std::declval<FilledText>() + std::declval<T>())>>
+    : std::true_type {};
+static_assert(!std::is_convertible_v<std::string, TemplateText>);
+static_assert(!std::is_constructible_v<TemplateText, std::string>);
+static_assert(!std::is_constructible_v<TemplateText, const char*>);
+static_assert(!std::is_constructible_v<FilledText, std::string>);
+static_assert(!std::is_constructible_v<FilledText, const char*>);
+static_assert(!TakesStringAsMarkup<std::string>::value && !TakesStringAsMarkup<std::string_view>::value);
+static_assert(!TakesStringAsMarkup<const char*>::value);
+static_assert(!AppendsStringAsMarkup<std::string>::value && !AppendsStringAsMarkup<const char*>::value);
+static_assert(!JoinsStringAsMarkup<std::string>::value && !JoinsStringAsMarkup<const char*>::value);
+static_assert(TakesStringAsMarkup<TemplateText>::value && AppendsStringAsMarkup<const char (&)[4]>::value);
+static_assert(TakesStringAsMarkup<PageValue>::value && JoinsStringAsMarkup<PageValue>::value);
+
 using Steps = std::vector<std::pair<std::string, std::string>>;
 
 std::string Filled(const std::string& line, const Steps& steps) {
-  FilledText text(line);
-  for (const auto& [name, value] : steps) text.Replace(name, value);
+  FilledText text(TemplateText::FromFile(line));
+  for (const auto& [name, value] : steps) text.Replace(name, Built(value));
   return text.Join();
 }
 }  // namespace
@@ -105,7 +137,7 @@ TEST(FilledText, FirstRewriteHoldsAndAppend) {
 
   FilledText built;
   built.AppendTemplate("<a>");
-  built.AppendValue("$1");
+  built.AppendBuilt("$1");
   built.AppendTemplate("$1</a>");
   FilledText whole("[");
   whole.Append(built);
@@ -131,4 +163,37 @@ TEST(FilledText, FragmentsKeepTheKindsOfTheirValues) {
   FilledText cut;
   for (const FilledText::Segment& s : line.Segments()) cut.AppendSegment(s);
   EXPECT_EQ(cut.Segments().size(), line.Segments().size());
+}
+
+// A first-occurrence replacement puts its value in once, at the name's first place in the whole
+// line, however many template pieces the earlier replacements left; replacing every occurrence
+// reaches them all.
+TEST(FilledText, AFirstReplacementGoesInOnceAcrossThePieces) {
+  struct Case {
+    std::string line;
+    std::vector<std::pair<std::string, bool>> steps;  // name, every occurrence
+    std::string expected;
+  } cases[] = {
+      {"$T-$N-$T", {{"$N", false}, {"$T", false}}, "t-n-$T"},
+      {"$T-$N-$T", {{"$N", false}, {"$T", false}, {"$T", false}}, "t-n-t"},
+      {"$T-$N-$T", {{"$N", false}, {"$T", true}}, "t-n-t"},
+      {"$N$T$N$T$N$T", {{"$N", true}, {"$T", false}}, "ntn$Tn$T"},
+      {"$T$N$T", {{"$N", false}, {"$X", false}, {"$T", false}}, "tn$T"},
+  };
+  for (const Case& c : cases) {
+    FilledText line(TemplateText::FromFile(c.line));
+    for (const auto& [name, every] : c.steps) {
+      const TemplateText value = Built(std::string(1, static_cast<char>(name[1] - 'A' + 'a')));
+      if (every) line.Replace(name, value);
+      else line.ReplaceFirst(name, value);
+    }
+    EXPECT_EQ(line.Join(), c.expected) << c.line;
+    FilledText typed(TemplateText::FromFile(c.line));
+    for (const auto& [name, every] : c.steps) {
+      const PageValue value = PageValue::Text(std::string(1, static_cast<char>(name[1] - 'A' + 'a')));
+      if (every) typed.Replace(name, value);
+      else typed.ReplaceFirst(name, value);
+    }
+    EXPECT_EQ(typed.Join(), c.expected) << c.line;
+  }
 }

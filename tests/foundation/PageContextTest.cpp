@@ -14,7 +14,7 @@ namespace {
 
 // A template with "$V" at its insertion points, each filled with the same kind of value.
 FilledText Filled(const std::string& templ, const PageValue& value) {
-  FilledText text(templ);
+  FilledText text(TemplateText::FromFile(templ));
   text.Replace("$V", value);
   return text;
 }
@@ -76,7 +76,7 @@ TEST(PageContext, EachInsertionPointHasTheContextTheParserReads) {
 
 TEST(PageContext, ATemplateGivenInPiecesHasTheSameContexts) {
   const std::vector<InsertionPoint> points =
-      DecideContexts(std::vector<std::string>{"<a href=\"", "\">", "</a><script>x='", "'</script>"});
+      DecideContexts(std::vector<foundation::TemplateText>{"<a href=\"", "\">", "</a><script>x='", "'</script>"});
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].attr, AttrKind::kAddress);
   EXPECT_EQ(points[1].context, Context::kText);
