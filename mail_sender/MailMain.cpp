@@ -74,11 +74,6 @@ void BlankPasswordArgument(int argc, char** argv) {
   std::memset(argv[6], ' ', std::strlen(argv[6]));
 }
 
-void StatusOut(TressikRun& run, const std::string& text) {
-  run.Log(text);
-  if (run.glOnline && run.showStatus) run.showStatus(text);
-}
-
 bool ReadSystemSetup(TressikRun& run, int logMode, const std::string& logName,
                      std::string& message) {
   run.root = RootOfFolder(run.programFolder);

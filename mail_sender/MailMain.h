@@ -22,7 +22,6 @@ void BlankPasswordArgument(int argc, char** argv);
 bool ReadSystemSetup(TressikRun& run, int logMode, const std::string& logName, std::string& message);
 void MainShori(TressikRun& run);
 void TerminateShori(TressikRun& run, const std::string& message);
-void StatusOut(TressikRun& run, const std::string& text);
 
 // A batch run (relay or transfer mode) from start to end, without a window. Exit code 0.
 int RunBatch(int argc, char** argv);

@@ -5,7 +5,6 @@
 #include "foundation/FieldSplit.h"
 #include "foundation/jString.h"
 #include "mail_sender/MailCompose.h"
-#include "mail_sender/MailMain.h"
 #include "mail_sender/MailParm.h"
 #include "mail_sender/SendLog.h"
 #include "platform/Ascii.h"
@@ -477,10 +476,6 @@ bool MailSend(TressikRun& run, const std::string& recipient, std::string& messag
       message = logMessage;
       return false;
     }
-  }
-  if (!listFailure.empty()) {
-    message = listFailure;
-    return false;
   }
   if (!listFailure.empty()) {
     message = listFailure;

@@ -158,6 +158,12 @@ struct TressikRun {
   }
 };
 
+// A status text: a trace line, and the window's status line while the run is interactive.
+inline void StatusOut(TressikRun& run, const std::string& text) {
+  run.Log(text);
+  if (run.glOnline && run.showStatus) run.showStatus(text);
+}
+
 // Trace lines and messages are built with the suite's Format.
 using foundation::Format;
 

@@ -73,7 +73,8 @@ void SetupKvCalendar(LantrelRun& run) {
   run.log.LogOut(".SetupKvCalendar");
   if (run.CalendarModel) return;
   run.CalendarModel = std::make_unique<KvCalendar>();
-  run.log.LogOut("glCalYMD:" + run.glCalYMD);
+  // The page's date answer is not read back: every calendar starts from today.
+  run.log.LogOut("glCalYMD:");
   run.log.LogOut("KvCal:Month:" + std::to_string(run.CalendarModel->Month()));
   run.DayLinkVisible.fill(true);
 }
@@ -93,15 +94,12 @@ void SetVisibleDateLink(LantrelRun& run) {
   }
 }
 
-bool GetMonthList(LantrelRun& run, int kind, int year, int month, int,
+bool GetMonthList(LantrelRun& run, int, int year, int month, int,
                   std::array<std::string, 32>& list) {
   run.log.LogOut(".GetMonthList");
-  std::string name;
-  if (kind >= 1 && kind <= static_cast<int>(run.MonthListFiles.size()))
-    name = run.MonthListFiles[static_cast<size_t>(kind - 1)];
-  if (!name.empty() && !platform::IsPlainName(name)) name.clear();
+  // No list kind names a file of its own: every kind reads the data folder's ".dat".
   std::string path;
-  GetFormMasterName(run.ROOT, run.dataDir, name, ".dat", path);
+  GetFormMasterName(run.ROOT, run.dataDir, "", ".dat", path);
   platform::TextFile file;
   int openError = 0;
   if (!file.Open(path, platform::OpenMode::Read, &openError)) {

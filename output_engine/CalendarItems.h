@@ -22,8 +22,9 @@ bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::str
 bool SelectCalendar(LantrelRun& run, int index);
 void SetupKvCalendar(LantrelRun& run);
 void SetVisibleDateLink(LantrelRun& run);
-// The month list of kind into list; a list that is missing is logged and leaves list empty. False
-// when it is there and cannot be read: its error is then in the item text.
+// The month list into list (every kind reads the data folder's ".dat"); a list that is missing
+// is logged and leaves list empty. False when it is there and cannot be read: its error is then
+// in the item text.
 bool GetMonthList(LantrelRun& run, int kind, int year, int month, int count,
                   std::array<std::string, 32>& list);
 void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,

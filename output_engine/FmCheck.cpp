@@ -171,11 +171,6 @@ std::string MakeCheckMessage(const std::string& label, const std::string& shown)
   return "エラー " + label + " : " + shown;
 }
 
-void MsgError(LantrelRun&, int, const std::string&) {
-  // Collecting is never switched on in a run: the checks' messages reach the caller through
-  // their own message, and MsgText stays empty.
-}
-
 bool CheckWareki(int era, int year, int month, int day, DateValue& date) {
   TZekDate zek;
   if (zek.Convert(era, year, month, day) != 1) return false;

@@ -23,9 +23,6 @@ bool CheckOutputZokusei(LantrelRun& run, TArForm& table, int index, const std::s
                         std::string& value, std::string& message);
 // An era date (era 1..5) as a Gregorian date; false when it does not exist in its era.
 bool CheckWareki(int era, int year, int month, int day, foundation::DateValue& date);
-// The collector of the checks' messages into MsgText, where collecting is never switched on:
-// it collects nothing, and the trace's "sysmsg:" stays empty.
-void MsgError(LantrelRun& run, int index, const std::string& message);
 std::string MakeCheckMessage(const std::string& label, const std::string& shown);
 
 }  // namespace output_engine

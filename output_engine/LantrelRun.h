@@ -96,7 +96,6 @@ struct LantrelRun {
   // Page buffer, item text buffer and the checks' collected messages.
   std::string OutBuf;
   std::string glItemText;
-  std::string MsgText;  // the checks' collected messages: never collected, so empty
   // The values' bytes in the item text and in the page buffer, in order, for the last look.
   std::vector<foundation::ValueSpan> itemSpans;
   std::vector<foundation::ValueSpan> pageSpans;
@@ -152,8 +151,6 @@ struct LantrelRun {
   // may still be links (grid) or options (selection); cleared days stay cleared for the run.
   std::unique_ptr<KvCalendar> CalendarModel;
   std::array<bool, 32> DayLinkVisible{};  // 1..31
-  std::string glCalYMD;                   // never set: every calendar starts from today
-  std::vector<std::string> MonthListFiles;  // month-list file per list kind; never filled
 
   // ---- record-list state: kept by the record engine's units ----
   bool timeReferenceItem = false;    // the entry has a time-reference item

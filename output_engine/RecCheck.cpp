@@ -86,7 +86,6 @@ bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message)
       if (!EntryCheckTextZokusei(run, table, count, i, label, message)) {
         failed = true;
         log.LogOut(" エラー扱い");
-        MsgError(run, i, message);
       } else {
         log.LogOut(" OK 扱い...");
         message.clear();
@@ -96,7 +95,6 @@ bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message)
       std::string value;
       if (!EnzanCheckEntry(run, table, count, i, label, value, message)) {
         failed = true;
-        MsgError(run, i, message);
       } else {
         item[FM_REQ] = value;
         TraceF(run, "  => arForm[%d][REQ]:%s", i, Shown(run, value).c_str());
@@ -109,10 +107,10 @@ bool DealCheck(LantrelRun& run, TArForm& table, int count, std::string& message)
     if (failed) answer = false;
   }
   if (!answer) {
-    if (tracing) log.LogOut("◆◆ DealCheck(False):" + message + " sysmsg:" + run.MsgText);
+    if (tracing) log.LogOut("◆◆ DealCheck(False):" + message + " sysmsg:");
   } else {
     message.clear();
-    if (tracing) log.LogOut("      DealCheck OK " + message + " sysmsg:" + run.MsgText);
+    if (tracing) log.LogOut("      DealCheck OK " + message + " sysmsg:");
   }
   return answer;
 }
@@ -143,14 +141,12 @@ bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index
       if (tracing) log.LogOut("   DEFAULT値:" + Shown(run, data));
     } else if (required.empty()) {
       if (item[FM_TYPE] == "Text"sv && !code.empty() && !FindZokuseiName(code, row)) {
-        MsgError(run, index, Format("%s Not Found 属性コード  %s:%d", label.c_str(), code.c_str(), index));
         ok = false;
       }
     } else if (input.empty()) {
       if (GroupHissu(run, table, count, index, required)) {
         log.LogOut("グループ必須OK");
       } else {
-        MsgError(run, index, label + " 入力必須 ");
         log.LogOut("入力必須 : ");
         ok = false;
       }
@@ -168,9 +164,6 @@ bool EntryCheckTextZokusei(LantrelRun& run, TArForm& table, int count, int index
       if (!ok) {
         message = label + " " + message;
         log.LogOut(" Result=False " + message);
-        bool withRelated = IsAttr(code, attr::GivenValue) || IsAttr(code, attr::AtMostRelated) ||
-                           IsAttr(code, attr::AtLeastRelated);
-        MsgError(run, withRelated ? n : index, message);
       }
     }
   }
@@ -236,8 +229,6 @@ bool EnzanCheckEntry(LantrelRun& run, TArForm& table, int count, int index,
     const size_t begin = trimmed.empty() ? 0 : value.find(trimmed);
     value = Slice(run, value, begin, begin + trimmed.size());
   }
-  if (value.empty() && !item[ColRequired].empty())
-    MsgError(run, index, "入力必須 : " + item[FM_VALUE]);
   bool ok = CheckOutputZokusei(run, table, index, code, value, message);
   if (tracing)
     log.LogOut(Format("  arForm[%d]:req:%s;value:%s;", index, jCopy(item[FM_REQ], 1, 30).c_str(),

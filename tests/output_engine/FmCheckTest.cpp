@@ -212,8 +212,3 @@ TEST(AttributeCodes, TextOfACodeComparesAsText) {
   static_assert(IsAttr("902", attr::Unconverted), "the comparison is a constant expression");
 }
 
-TEST_F(FmCheckTest, MessagesAreNeverCollected) {
-  MsgError(run, 1, "a");
-  MsgError(run, 2, "b");
-  EXPECT_EQ(run.MsgText, "");
-}
