@@ -114,9 +114,9 @@ bool BBSSetup(OmbraneRun& r, int entryNumber, const std::string& siteUser,
   if (entryNumber == 18) {
     // A site may have an article output of its own, named after its site key.
     std::string own = "NSKiji" + foundation::jCopy(r.intext, 3, 4);
-    std::string path = r.UserDir(r.arg[5]) + "/Entry/" + own + ".ext";
+    std::string path = r.UserDir(r.arg[kArgSiteKey]) + "/Entry/" + own + ".ext";
     r.Log("org: " + path);
-    if (platform::IsPlainName(r.arg[5]) && platform::FileExists(path)) {
+    if (platform::IsPlainName(r.arg[kArgSiteKey]) && platform::FileExists(path)) {
       modelOutput = own + "O";
       r.Log("ort元エントリ : " + modelOutput);
     } else {

@@ -26,6 +26,10 @@
 namespace site_generator {
 namespace {
 
+// The one site whose numbered sites are named with the prefix "Fc" instead of the settings'
+// prefix: a command on it, or one that names it as its model site, numbers under "Fc".
+constexpr const char* kFcModelSite = "ns0011";
+
 constexpr const char* kOk = "OK(PGM)";
 constexpr const char* kNg = "<!----- NG(PGM) ----->";
 
@@ -50,7 +54,7 @@ bool Reposts(const std::string& command) {
 // failure to create it ends the run at once.
 bool OpenResultFile(OmbraneRun& r) {
   std::string path;
-  if (!platform::ResolveCallerPath(".", r.arg[1], path)) return false;
+  if (!platform::ResolveCallerPath(".", r.arg[kArgResultFile], path)) return false;
   for (int attempt = 1;; ++attempt) {
     int error = 0;
     if (r.resultFile.Open(path, platform::OpenMode::Answer, &error)) return true;
@@ -81,7 +85,7 @@ void Finish(OmbraneRun& r) {
 
 // A site user from the arguments becomes a folder name: it must be a plain name.
 bool CheckSiteUserArgument(OmbraneRun& r, std::string& message) {
-  const std::string& name = r.arg[5].empty() ? r.arg[3] : r.arg[5];
+  const std::string& name = r.arg[kArgSiteKey].empty() ? r.arg[kArgAdminUser] : r.arg[kArgSiteKey];
   if (platform::IsPlainName(name)) return true;
   message = "サイトユーザー名が不正です : " + foundation::EscapeHtml(name);
   r.Log(message);
@@ -131,7 +135,7 @@ bool PerformMain(OmbraneRun& r, const std::string& parameterFile, const std::str
 bool DispatchCommand(OmbraneRun& r, bool& stop) {
   const std::string& c = r.command;
   std::string& m = r.message;
-  const std::string &P2 = r.arg[2], &P5 = r.arg[5], &P6 = r.arg[6], &P7 = r.arg[7];
+  const std::string &P2 = r.arg[kArgParmFile], &P5 = r.arg[kArgSiteKey], &P6 = r.arg[kArgExtra], &P7 = r.arg[kArgGroupPassword];
   stop = false;
   if (c == "CM_12") return CheckSiteType(r, P6, r.intext, m);
   if (OneOf(c, {"UpSite52", "UpDesign", "UpSiteJouhou", "Narabi", "PhotoMenu", "UpSite20",
@@ -192,12 +196,12 @@ bool DispatchCommand(OmbraneRun& r, bool& stop) {
 
 int OmbraneMain(int argc, char** argv) {
   OmbraneRun r;
-  for (int i = 1; i <= 7; ++i) r.arg[i] = i < argc ? argv[i] : "";
-  r.arPath[0] = platform::RootFromResultFile(r.arg[1]);
+  for (int i = kArgResultFile; i < kArgCount; ++i) r.arg[i] = i < argc ? argv[i] : "";
+  r.arPath[0] = platform::RootFromResultFile(r.arg[kArgResultFile]);
   if (!platform::EnterInstallation("Ombrane", r.Root())) return 1;
   r.log.LogOpen(1, r.Root() + "/Log/Ombrane.log");
   for (int i = 1; i < argc; ++i) {
-    if (i == 7 && r.arg[4] == "CM_20") continue;  // the group password
+    if (i == kArgGroupPassword && r.arg[kArgCommand] == "CM_20") continue;
     r.LogF("Param[%d]:%s", i, argv[i]);
   }
 
@@ -215,27 +219,27 @@ int OmbraneMain(int argc, char** argv) {
   // asked for in the same folders, read once for all of them.
   std::optional<platform::ListingStep> startup(std::in_place);
   std::string stepMessage;
-  if (!GetSiteuserLevel(r, r.arg[5], stepMessage)) r.Log(stepMessage);
+  if (!GetSiteuserLevel(r, r.arg[kArgSiteKey], stepMessage)) r.Log(stepMessage);
   r.sys_user = "dm";
   try {
     stepMessage.clear();
-    if (!ReadSetteiFile(r, r.arg[5], stepMessage)) {
+    if (!ReadSetteiFile(r, r.arg[kArgSiteKey], stepMessage)) {
       r.Log(stepMessage);
       r.user_protext = "ns";
     }
-    r.LogF("intext:%s sys_user:%s", r.arg[5].c_str(), r.sys_user.c_str());
-    if (r.arg[5] == "ns0011" || r.arg[6] == "ns0011") {
+    r.LogF("intext:%s sys_user:%s", r.arg[kArgSiteKey].c_str(), r.sys_user.c_str());
+    if (r.arg[kArgSiteKey] == kFcModelSite || r.arg[kArgExtra] == kFcModelSite) {
       r.user_protext = "Fc";
       r.Log("user_protect: " + r.user_protext);
     }
-    if (!r.arg[5].empty()) {
-      r.curUser = r.arg[5];
+    if (!r.arg[kArgSiteKey].empty()) {
+      r.curUser = r.arg[kArgSiteKey];
     } else {
-      r.curUser = r.arg[3];
-      r.sys_user = r.arg[3];
+      r.curUser = r.arg[kArgAdminUser];
+      r.sys_user = r.arg[kArgAdminUser];
     }
-    r.intext = r.arg[5];
-    r.command = r.arg[4];
+    r.intext = r.arg[kArgSiteKey];
+    r.command = r.arg[kArgCommand];
     r.LogF("command:%s; curUser:%s; intext:%s", r.command.c_str(), r.curUser.c_str(),
            r.intext.c_str());
     if (!OpenResultFile(r)) {
@@ -243,7 +247,7 @@ int OmbraneMain(int argc, char** argv) {
       return 0;
     }
     stepMessage.clear();
-    ReadKakuchousettei(r, r.arg[5], stepMessage);
+    ReadKakuchousettei(r, r.arg[kArgSiteKey], stepMessage);
     r.Log(stepMessage);
     if (r.command == "MbMemNew") r.command = "UpMemNew";
     else if (r.command == "UpContents") r.command = "UpCGI";
@@ -284,7 +288,7 @@ int OmbraneMain(int argc, char** argv) {
       r.Log("command:" + r.command);
       if (Reposts(r.command)) {
         std::string repostMessage;
-        if (!RenkeiShori(r, r.arg[2], r.command, r.curUser, repostMessage)) r.Log(repostMessage);
+        if (!RenkeiShori(r, r.arg[kArgParmFile], r.command, r.curUser, repostMessage)) r.Log(repostMessage);
       }
       r.ResultWriteLine(kOk);
       r.Log(kOk);

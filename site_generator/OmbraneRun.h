@@ -49,6 +49,18 @@ using SortedList = std::set<std::string, FoldedLess>;
 constexpr int kSiteFields = 298;   // ArSite[0..297]; fields 1 to 295 are stored
 constexpr int kLastSiteField = 295;
 
+// The places of Ombrane's command-line arguments (0 is the program).
+enum OmbraneArg {
+  kArgResultFile = 1,  // the answer's file; it also gives the installation root
+  kArgParmFile,        // the caller's parameter lines
+  kArgAdminUser,       // the administration site user, used when the site key is empty
+  kArgCommand,
+  kArgSiteKey,         // the site user or number the command works on
+  kArgExtra,           // model site, client address, BBS kind, group key or site type
+  kArgGroupPassword,   // the second value of CM_20
+  kArgCount
+};
+
 struct OmbraneRun {
   OmbraneRun();
 
@@ -60,8 +72,8 @@ struct OmbraneRun {
   platform::TextFile resultFile;
   std::string resultText;
 
-  // Arguments 1 to 7 (arg[0] unused); a missing argument is empty.
-  std::string arg[8];
+  // The command line's arguments by their place (OmbraneArg); a missing argument is empty.
+  std::string arg[kArgCount];
 
   // Installation paths: [0] root, [2] SSL mode, [3] front-end program.
   std::string arPath[5];
