@@ -74,12 +74,34 @@ int Spawn(const std::string& program, char* const argv[], char* const envp[], co
   return rc;
 }
 
-// fork and exec for a child that takes the account's groups, group and user first: only calls
-// that are sound in a child of a process with threads run between the two. Answers the child,
-// or -1 with errno; a failure in the child before its program starts comes back through a pipe.
+// The whole environment of a program started as another user: a short fixed list, so that
+// nothing of the starter's reaches it; the time zone and the suite's own switches of the tests
+// and sanitizers pass on, and then the caller's entries.
+std::vector<std::string> OwnerEnvironment(const Account& account, const std::vector<std::string>& extra) {
+  std::vector<std::string> out = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "HOME=" + account.home};
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e, name = NameOf(entry);
+    if (name == "TZ" || name == "SUITE_TIME_SCALE" || name == "SUITE_FAIL_AT" || name == "ASAN_OPTIONS" ||
+        name == "UBSAN_OPTIONS" || name == "LSAN_OPTIONS")
+      out.push_back(entry);
+  }
+  for (const auto& x : extra) {
+    for (auto it = out.begin(); it != out.end();) it = NameOf(*it) == NameOf(x) ? out.erase(it) : it + 1;
+    out.push_back(x);
+  }
+  return out;
+}
+
+// fork and exec for a child that takes the account for good first: a session of its own with
+// no controlling terminal, /dev/null for its input (and for its output where the caller gives
+// none), the account's groups, group and user with no capability (DropToAccount), its working
+// folder entered as that user (the root folder when none is given), none of this process's
+// other open files. Only calls that are sound in a child of a process with threads run between
+// fork and exec. Answers the child, or -1 with errno; a failure in the child before its program
+// starts comes back through a pipe.
 pid_t StartAs(const std::string& program, char* const argv[], char* const envp[], const ProcessOptions& options) {
-  std::vector<gid_t> groups(options.account->groups.begin(), options.account->groups.end());
-  const long uid = options.account->uid, gid = options.account->gid;
+  const Account& account = *options.account;
+  const char* workDir = options.workDir.empty() ? "/" : options.workDir.c_str();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return -1;
   const pid_t pid = fork();
@@ -87,15 +109,18 @@ pid_t StartAs(const std::string& program, char* const argv[], char* const envp[]
     sigset_t none;
     sigemptyset(&none);
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    // Output into a pipe that its starter has stopped reading fails with an error, and the
+    // program goes on to its end.
+    signal(SIGPIPE, SIG_IGN);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     int error = 0;
-    if (setpgid(0, 0) != 0 || (options.stdoutFd >= 0 && dup2(options.stdoutFd, 1) < 0) ||
-        (options.stderrFd >= 0 && dup2(options.stderrFd, 2) < 0) ||
-        syscall(SYS_setgroups, groups.size(), groups.data()) != 0 || syscall(SYS_setgid, gid) != 0 ||
-        syscall(SYS_setuid, uid) != 0 || (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0)) {
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (setsid() < 0 || null < 0 || dup2(options.stdoutFd >= 0 ? options.stdoutFd : null, 1) < 0 ||
+        dup2(options.stderrFd >= 0 ? options.stderrFd : null, 2) < 0 || dup2(null, 0) < 0) {
       error = errno;
-    } else if (syscall(SYS_setuid, 0) == 0) {
-      error = EPERM;  // the user did not take for good
+    } else if ((error = DropToAccount(account)) != 0) {
+    } else if (chdir(workDir) != 0) {
+      error = errno;
     } else {
       // Open files (and the flock locks on them) stay with this process.
       if (report[1] > 3) syscall(SYS_close_range, 3, report[1] - 1, 0);
@@ -145,6 +170,8 @@ Process& Process::operator=(Process&& other) noexcept {
     Close();
     pid_ = other.pid_;
     pidFd_ = other.pidFd_;
+    outFd_ = other.outFd_;
+    other.outFd_ = -1;
     ended_ = other.ended_;
     timedOut_ = other.timedOut_;
     exitCode_ = other.exitCode_;
@@ -164,15 +191,31 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
 
   std::vector<std::string> argStore{program};
   argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<std::string> envStore = Environment(options.environment);
+  std::vector<std::string> envStore =
+      options.account ? OwnerEnvironment(*options.account, options.environment) : Environment(options.environment);
   std::vector<char*> argv = Pointers(argStore), envp = Pointers(envStore);
   pid_t pid = -1;
   int rc = 0;
+  ProcessOptions o = options;
+  int out[2] = {-1, -1};
+  if (options.pipeOutput) {
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      message = "Cannot Start : " + program + " (" + std::strerror(errno) + ")";
+      return false;
+    }
+    o.stdoutFd = o.stderrFd = out[1];
+  }
   if (options.account) {
-    pid = StartAs(program, argv.data(), envp.data(), options);
+    pid = StartAs(program, argv.data(), envp.data(), o);
     if (pid < 0) rc = errno;
   } else {
-    rc = Spawn(program, argv.data(), envp.data(), options, pid);
+    rc = Spawn(program, argv.data(), envp.data(), o, pid);
+  }
+  if (out[1] >= 0) close(out[1]);
+  if (rc != 0 && out[0] >= 0) close(out[0]);
+  if (rc == 0 && out[0] >= 0) {
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    outFd_ = out[0];
   }
   if (rc != 0) {
     message = "Cannot Start : " + program + " (" + std::strerror(rc) + ")";
@@ -247,6 +290,17 @@ void Process::Detach() {
 void Process::Close() {
   if (pidFd_ >= 0) close(pidFd_);
   pidFd_ = -1;
+  if (outFd_ >= 0) close(outFd_);
+  outFd_ = -1;
+}
+
+std::string Process::TakeOutput() {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while (outFd_ >= 0 && ((n = read(outFd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+  return out;
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,

@@ -16,8 +16,16 @@ struct ProcessOptions {
   std::vector<std::string> environment;  // "NAME=value", added to or replacing inherited entries
   int stdoutFd = -1;                     // where the child's standard output goes (-1: inherited)
   int stderrFd = -1;                     // the same for its standard error
-  // The groups, group and user the child takes, for good, before the program starts (a root
-  // process starting a program as the installation's owner); null: this process's own.
+  // Standard output and error together into a pipe that TakeOutput reads (stdoutFd and stderrFd
+  // are then not used).
+  bool pipeOutput = false;
+  // The groups, group and user the child takes, for good and with no capability, before the
+  // program starts (a root process starting a program as the installation's owner); null: this
+  // process's own. Such a child leaves this process's session (no controlling terminal), reads
+  // /dev/null, writes to stdoutFd and stderrFd or else /dev/null, never to this process's own
+  // standard files, starts in workDir (the root folder when empty) and gets only a short fixed
+  // environment (PATH, LANG, the account's HOME, the time zone and the tests' switches of the suite)
+  // with environment's entries.
   const Account* account = nullptr;
 };
 
@@ -43,8 +51,11 @@ class Process {
   int Stop(unsigned graceMs);
   // Kills the child's process group at once and reaps the child.
   void Kill();
-  // Lets the child run on alone: this object no longer waits for it nor ends it.
+  // Lets the child run on alone: this object no longer waits for it nor ends it (nor reads its
+  // output: what it writes afterwards goes nowhere).
   void Detach();
+  // What the child has written into the pipe of pipeOutput since the last call; never waits.
+  std::string TakeOutput();
 
   bool Started() const { return pid_ > 0; }
   bool Running() const { return pid_ > 0 && !ended_; }
@@ -57,6 +68,7 @@ class Process {
   void Close();
   int pid_ = -1;
   int pidFd_ = -1;
+  int outFd_ = -1;
   bool ended_ = false;
   bool timedOut_ = false;
   int exitCode_ = -1;

@@ -7,7 +7,6 @@
 #include "foundation/NumText.h"
 #include "foundation/pgCommon.h"
 #include "foundation/pgTextDB.h"
-#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -137,15 +136,20 @@ bool SaveAddressList(ToolContext& ctx, std::string& message) {
 }
 
 void LoadAddressList(ToolContext& ctx) {
-  std::string bytes;
-  const std::string path = ctx.DmData() + "/KanriBK.dat";
+  std::string message;
   ctx.unreadAddressList.clear();
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) return;
-  if (platform::ReadWholeFile(path, bytes))
-    ctx.form.memoKanri = JoinCrlf(MemoLines(bytes));
-  else if (platform::FileExists(path))
-    ctx.unreadAddressList = path;
+  AsOwner(
+      ctx,
+      [](ToolContext& c, std::string&, std::vector<std::string>&) {
+        std::string bytes;
+        const std::string path = c.DmData() + "/KanriBK.dat";
+        if (platform::ReadWholeFile(path, bytes))
+          c.form.memoKanri = JoinCrlf(MemoLines(bytes));
+        else if (platform::FileExists(path))
+          c.unreadAddressList = path;
+        return true;
+      },
+      message);
 }
 
 }  // namespace settings_tool

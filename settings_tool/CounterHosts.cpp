@@ -1,7 +1,6 @@
 #include "settings_tool/CounterHosts.h"
 
 #include "foundation/pgTextDB.h"
-#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -56,13 +55,15 @@ bool ReadCountConfigInto(ToolContext& ctx, bool& hasList, std::string& message) 
 
 bool ReadCountConfig(ToolContext& ctx, std::string& message) {
   // The counter's folder is the web server's user's.
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) {
-    message = "Cannot Read : " + CountConfigPath(ctx) + " " + owner.Message();
-    return false;
-  }
-  bool hasList = false;
-  return ReadCountConfigInto(ctx, hasList, message);
+  const OwnerWork done = AsOwner(
+      ctx,
+      [](ToolContext& c, std::string& m, std::vector<std::string>&) {
+        bool hasList = false;
+        return ReadCountConfigInto(c, hasList, m);
+      },
+      message);
+  if (done == OwnerWork::Refused) message = "Cannot Read : " + CountConfigPath(ctx) + " " + message;
+  return done == OwnerWork::Done;
 }
 
 namespace {
@@ -99,15 +100,17 @@ bool WriteCountConfHeld(ToolContext& ctx, std::string& message) {
 
 bool WriteCountConf(ToolContext& ctx, std::string& message) {
   ctx.Trace(".WriteCountConf " + CountConfigPath(ctx));
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) {
-    message = "Cannot Write : " + CountConfigPath(ctx) + " " + owner.Message();
-    return false;
-  }
-  // The same lock file as Ombrane's change of the list: neither loses the other's hosts.
-  foundation::RegisterHold hold(CountConfigPath(ctx));
-  if (platform::FileExists(CountConfigPath(ctx)) && !hold.Take(message)) return false;
-  return WriteCountConfHeld(ctx, message);
+  const OwnerWork done = AsOwner(
+      ctx,
+      [](ToolContext& c, std::string& m, std::vector<std::string>&) {
+        // The same lock file as Ombrane's change of the list: neither loses the other's hosts.
+        foundation::RegisterHold hold(CountConfigPath(c));
+        if (platform::FileExists(CountConfigPath(c)) && !hold.Take(m)) return false;
+        return WriteCountConfHeld(c, m);
+      },
+      message);
+  if (done == OwnerWork::Refused) message = "Cannot Write : " + CountConfigPath(ctx) + " " + message;
+  return done == OwnerWork::Done;
 }
 
 bool HanneiCountConfig(ToolContext& ctx, std::string& message) {

@@ -252,16 +252,16 @@ bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer&
     return false;
   }
   // The administration site's registers and the counter's list: the owner's files.
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) {
-    message = "設定保存失敗:" + owner.Message();
-    return false;
-  }
-  if (!AddKanrishaID(ctx, message)) return false;
-  ctx.Trace(message);
-  if (!HanneiCountConfig(ctx, message)) return false;
-  if (!SaveAddressList(ctx, message)) return false;
-  if (!SaveNinshoudata(ctx, message)) return false;
+  const OwnerWork done = AsOwner(
+      ctx,
+      [](ToolContext& c, std::string& m, std::vector<std::string>&) {
+        if (!AddKanrishaID(c, m)) return false;
+        c.Trace(m);
+        return HanneiCountConfig(c, m) && SaveAddressList(c, m) && SaveNinshoudata(c, m);
+      },
+      message);
+  if (done == OwnerWork::Refused) message = "設定保存失敗:" + message;
+  if (done != OwnerWork::Done) return false;
   message = "設定保存完了";
   return true;
 }

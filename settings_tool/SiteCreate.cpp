@@ -1,7 +1,5 @@
 #include "settings_tool/SiteCreate.h"
 
-#include <optional>
-
 #include "foundation/PasswordFiles.h"
 #include "foundation/pgCommon.h"
 #include "foundation/pgTextDB.h"
@@ -148,58 +146,103 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
     ctx.Trace(message);
     return false;
   }
-  // Everything below the root is done with the powers of the owner of its User folder, and
-  // Ombrane starts as that owner.
-  std::optional<platform::OwnerPowers> owner(std::in_place, ctx.Root());
-  if (!owner->Taken()) {
-    message = "サイト作成中止: " + owner->Message();
-    ctx.Trace(message);
-    return false;
-  }
+  // Everything below the root is done with the powers of the owner of its User folder, each
+  // piece in a process of its own that has taken that user, and Ombrane starts as that user.
   const std::string site = ctx.form.site;
   std::string dirSite = ctx.Root() + "/User/" + site;
   ctx.Trace("dirSite: " + dirSite);
-  if (platform::DirExists(dirSite) && run.confirm && !run.confirm("サイトが存在します（上書しますか？）")) {
+  std::vector<std::string> there;
+  if (AsOwner(
+          ctx,
+          [&](ToolContext&, std::string&, std::vector<std::string>& out) {
+            out.push_back(platform::DirExists(dirSite) ? "1" : "0");
+            return true;
+          },
+          message, &there) != OwnerWork::Done) {
+    message = "サイト作成中止: " + message;
+    ctx.Trace(message);
+    return false;
+  }
+  if (there == std::vector<std::string>{"1"} && run.confirm && !run.confirm("サイトが存在します（上書しますか？）")) {
     message.clear();
     return false;
   }
-  if (!NinshouDataSakusei(ctx, site, message)) return false;
-  if (!SakuseiMkSite(ctx, site, message)) return false;
   // Ombrane answers into <root>/tmp/Dummy.sys; an answer left from an earlier run proves nothing.
   std::string tmp = ctx.Root() + "/tmp", result = tmp + "/Dummy.sys";
-  platform::MakeDirs(tmp);
-  platform::RemoveFile(result);
+  const OwnerWork written = AsOwner(
+      ctx,
+      [&](ToolContext& c, std::string& m, std::vector<std::string>&) {
+        if (!NinshouDataSakusei(c, site, m) || !SakuseiMkSite(c, site, m)) return false;
+        platform::MakeDirs(tmp);
+        platform::RemoveFile(result);
+        return true;
+      },
+      message);
+  if (written == OwnerWork::Refused) message = "サイト作成中止: " + message;
+  if (written != OwnerWork::Done) return false;
+  platform::Account owner;
+  platform::ProcessOptions options;
+  if (platform::RunsAsRoot()) {
+    if (!platform::InstallationOwner(ctx.Root(), owner, message)) {
+      message = "サイト作成中止: " + message;
+      ctx.Trace(message);
+      return false;
+    }
+    if (owner.uid != 0) options.account = &owner;
+  }
+  // Ombrane works in the programs' folder. Started as the owner, what it says on its standard
+  // output and error comes here through a pipe into the trace, never to root's terminal (it
+  // goes on to its end should this process stop reading).
+  options.workDir = ctx.programFolder;
+  options.pipeOutput = options.account != nullptr;
   platform::Process child;
+  std::string heard;
+  auto hear = [&] { heard += child.TakeOutput(); };
   std::string why;
   std::string program = ctx.programFolder + "/Ombrane";
   ctx.Trace("exec: " + program + " CM_GEN " + site);
-  platform::ProcessOptions options;
-  options.account = owner->Lent();
-  if (!child.Start(program, {result, tmp + "/FOut.sys", "dm", "CM_GEN", site, "127.0.0.1"}, options, why)) {
+  const bool started =
+      child.Start(program, {result, tmp + "/FOut.sys", "dm", "CM_GEN", site, "127.0.0.1"}, options, why);
+  if (!started) {
     ctx.Trace("サイト作成実行失敗... " + why);
     message = "サイト作成失敗";
     return false;
   }
   ctx.Trace("result: " + result);
-  // The window's events run between the checks with this process's own powers; each look at
-  // the answer takes the owner's again.
-  owner.reset();
+  // The window's events run between the checks; each look at the answer is the owner's.
   bool ok = false, known = false;
   auto answer = [&] {
-    platform::OwnerPowers reading(ctx.Root());
-    return reading.Taken() && ResultSays(result, known);
+    std::vector<std::string> got;
+    std::string m;
+    if (AsOwner(
+            ctx,
+            [&](ToolContext&, std::string&, std::vector<std::string>& out) {
+              bool k = false;
+              out.push_back(ResultSays(result, k) ? "1" : "0");
+              out.push_back(k ? "1" : "0");
+              return true;
+            },
+            m, &got) != OwnerWork::Done ||
+        got.size() != 2)
+      return false;
+    known = got[1] == "1";
+    return got[0] == "1";
   };
   std::string status = "実行中。";
   for (int i = 0; i < run.attempts && !known; ++i) {
     status += "。";
     if (run.pump) run.pump(status);
+    hear();
     bool ended = !child.Running() || child.Wait(0);
     ok = answer();
     if (known || ended) break;
     platform::SleepOrWaitMs(run.pauseMs, [&](unsigned ms) { child.Wait(ms); });
   }
   if (!known && child.Wait(0)) ok = answer();
-  // An Ombrane still at work when the wait ends finishes on its own.
+  hear();
+  for (const std::string& line : MemoLines(heard)) ctx.Trace("Ombrane: " + line);
+  // An Ombrane still at work when the wait ends finishes on its own (what it says then goes
+  // nowhere).
   if (child.Running()) child.Detach();
   ctx.Trace(ok ? "Found : OK(PGM)" : "NG or no answer");
   message = ok ? "サイト作成完了" : "サイト作成失敗";
@@ -219,29 +262,31 @@ std::vector<std::string> ListSites(ToolContext& ctx) {
   std::string userDir = ctx.Root() + "/User";
   ctx.Trace(".SearchFolder : " + userDir);
   std::vector<std::string> out;
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) {
-    ctx.Trace(owner.Message());
-    return out;
-  }
-  for (const auto& e : platform::FindEntries(userDir + "/*")) {
-    if (!e.isDir || e.name.empty() || e.name[0] == '.') continue;
-    std::vector<std::string> f;
-    const std::string path = userDir + "/" + e.name + "/Data/MkSite.dat";
-    std::string shown;
-    if (ReadSiteRecord(path, f)) {
-      shown = f[8];
-    } else if (platform::FileExists(path)) {
-      // A site whose record cannot be read is listed as such, not left out.
-      shown = "Cannot Read : " + path;
-      ctx.Trace(shown);
-    } else {
-      continue;
-    }
-    std::string name = e.name;
-    if (name.size() < 8) name.resize(8, ' ');
-    out.push_back(name + " " + shown);
-  }
+  std::string message;
+  AsOwner(
+      ctx,
+      [&](ToolContext& c, std::string&, std::vector<std::string>& entries) {
+        for (const auto& e : platform::FindEntries(userDir + "/*")) {
+          if (!e.isDir || e.name.empty() || e.name[0] == '.') continue;
+          std::vector<std::string> f;
+          const std::string path = userDir + "/" + e.name + "/Data/MkSite.dat";
+          std::string shown;
+          if (ReadSiteRecord(path, f)) {
+            shown = f[8];
+          } else if (platform::FileExists(path)) {
+            // A site whose record cannot be read is listed as such, not left out.
+            shown = "Cannot Read : " + path;
+            c.Trace(shown);
+          } else {
+            continue;
+          }
+          std::string name = e.name;
+          if (name.size() < 8) name.resize(8, ' ');
+          entries.push_back(name + " " + shown);
+        }
+        return true;
+      },
+      message, &out);
   return out;
 }
 
@@ -249,8 +294,13 @@ bool ReadSiteEntry(ToolContext& ctx, const std::string& listEntry, SiteEntry& en
   std::string site = listEntry.substr(0, listEntry.find(' '));
   path = ctx.Root() + "/User/" + site + "/Data/MkSite.dat";
   std::vector<std::string> f;
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken() || !platform::IsPlainName(site) || !ReadSiteRecord(path, f)) return false;
+  std::string message;
+  if (!platform::IsPlainName(site) ||
+      AsOwner(
+          ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadSiteRecord(path, out); },
+          message, &f) != OwnerWork::Done ||
+      f.size() < 90)
+    return false;
   entry.site = f[54];
   entry.admin = f[10];
   entry.name = f[8];
@@ -275,16 +325,16 @@ bool AddMkSite(ToolContext& ctx, const SiteEntry& e, std::string& message) {
   f[10] = e.admin;
   f[27] = MemoToComma(e.comment);
   std::string line = RegisterRecord(f) + "\t";
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken()) {
-    message = "Cannot Append : " + path + " " + owner.Message();
-    return false;
-  }
-  foundation::TextSlots slots;
-  foundation::TextDB db(slots);
-  db.SetTextDBCount(8);
-  if (!db.InitialTextDB(0, 1, 1, path, message) ||
-      !db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, e.site, line, message)) {
+  const OwnerWork done = AsOwner(
+      ctx,
+      [&](ToolContext&, std::string& m, std::vector<std::string>&) {
+        foundation::TextSlots slots;
+        foundation::TextDB db(slots);
+        db.SetTextDBCount(8);
+        return db.InitialTextDB(0, 1, 1, path, m) && db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, e.site, line, m);
+      },
+      message);
+  if (done != OwnerWork::Done) {
     message = "Cannot Append : " + path + " " + message;
     return false;
   }

@@ -86,6 +86,22 @@ struct ToolContext {
   std::string DmData() const { return form.sysRoot + "/User/dm/Data"; }
 };
 
+// How a piece of work as the owner ended.
+enum class OwnerWork {
+  Done,     // work answered true
+  Failed,   // work answered false: its message
+  Refused,  // the owner could not be taken (or its child gave no answer): the reason
+};
+// The work done with the powers of the owner of <root>/User: it gets the context, traces into
+// it and answers with a message; extra carries anything more it has to give back.
+using OwnerTask = std::function<bool(ToolContext& ctx, std::string& message, std::vector<std::string>& extra)>;
+// Runs task as the owner (platform::RunAsOwner): in a process of its own when this one runs as
+// root, so the task's changes to the context come back here as a whole: its traces, in order,
+// go to this context's trace, and the form's fields that owner work reads into (the address
+// list memo, the unread address list, the counter's host list) are taken over.
+OwnerWork AsOwner(ToolContext& ctx, const OwnerTask& task, std::string& message,
+                  std::vector<std::string>* extra = nullptr);
+
 // "on" / "off".
 std::string BoolToOnOff(bool b);
 // Every "," into CR LF (a register field shown as a memo's lines).

@@ -66,10 +66,19 @@ void FormMemo::SaveLog() {
   std::string out;
   for (char c : bytes) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   if (!out.empty()) out += "\r\n";
-  std::string error;
-  std::unique_ptr<platform::OwnerPowers> owner;
-  if (!root_.empty()) owner = std::make_unique<platform::OwnerPowers>(root_);
-  bool ok = !logFile_.empty() && (!owner || owner->Taken()) && platform::WriteFileAtomic(logFile_, out, error);
+  // The file is below Log/: written with the powers of the installation's owner.
+  std::string answer, error;
+  const std::string path = logFile_;
+  bool ok = !logFile_.empty() &&
+            (root_.empty() ? platform::WriteFileAtomic(path, out, error)
+                           : platform::RunAsOwner(
+                                 root_,
+                                 [&]() {
+                                   std::string e;
+                                   return std::string(platform::WriteFileAtomic(path, out, e) ? "1" : "0");
+                                 },
+                                 answer, error) &&
+                                 answer == "1");
   statusBar()->showMessage(QString::fromStdString((ok ? "OK " : "ERR ") + platform::Cp932ToUtf8(logFile_)));
 }
 

@@ -12,7 +12,6 @@
 #include "foundation/PasswordFiles.h"
 #include "foundation/jString.h"
 #include "platform/Encoding.h"
-#include "platform/Ownership.h"
 #include "platform/Paths.h"
 #include "platform/settings/ProtectedValue.h"
 #include "platform/settings/SettingsStore.h"
@@ -64,10 +63,13 @@ std::string FileText(const std::string& path) {
 
 // A register of the installation as printed, read with the powers of its owner: every password
 // field of every line masked (the other members' too).
-std::string RegisterText(const ToolContext& ctx, const std::string& path) {
+std::string RegisterText(ToolContext& ctx, const std::string& path) {
   std::vector<std::string> lines;
-  platform::OwnerPowers owner(ctx.Root());
-  if (!owner.Taken() || !ReadLines(path, lines)) return "(none)\r\n";
+  std::string message;
+  if (AsOwner(
+          ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadLines(path, out); },
+          message, &lines) != OwnerWork::Done)
+    return "(none)\r\n";
   const foundation::PasswordFile kind = foundation::PasswordFileOf(path);
   for (std::string& line : lines) line = foundation::MaskPasswordFields(kind, line);
   return JoinCrlf(lines);
@@ -118,10 +120,11 @@ int ConsoleSave(int argc, char** argv) {
     MakeSite(ctx, run, message);
     std::vector<std::string> lines;
     std::string record;
-    {
-      platform::OwnerPowers owner(ctx.Root());
-      if (owner.Taken()) ReadLines(ctx.DmData() + "/MkSite.dat", lines);
-    }
+    const std::string path = ctx.DmData() + "/MkSite.dat";
+    std::string readMessage;
+    AsOwner(
+        ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadLines(path, out); },
+        readMessage, &lines);
     for (const auto& l : lines)
       if (l.rfind(site + "\t", 0) == 0)
         record = foundation::CutBytes(

@@ -2,7 +2,8 @@
 // beside SetupX.dat. What it prints holds no password of any register; the files it writes that
 // hold passwords are 0640 under umask 022, created or rewritten; a web-server configuration
 // given as a symbolic link is rewritten where the link leads; and Ombrane's reads wait out its
-// rewrites of SetupX.dat.
+// rewrites of SetupX.dat. Run by root over an installation of another user's, it reads and
+// writes the registers only as that user, and not at all while the folders have two owners.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ unsigned ModeOf(const std::string& path) {
 
 class ConsoleSave : public ::testing::Test {
  protected:
-  testsupport::ScratchDir dir{"consolesave"};
+  testsupport::ScratchDir dir{"consolesave", true};  // others may enter it
   std::string root = testsupport::MakeInstallation(dir);
   std::string vk = root + "/Home/vk";
   std::string data = root + "/User/dm/Data";
@@ -227,6 +228,53 @@ TEST_F(ConsoleSave, APipeOrDeviceAtItsFilesIsRefusedAtOnce) {
       }
     }
   }
+}
+
+// Gives a tree to another owner, links themselves and not where they lead.
+void GiveTree(const std::string& path, uid_t uid, gid_t gid) {
+  ASSERT_EQ(0, lchown(path.c_str(), uid, gid)) << path;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
+    ASSERT_EQ(0, lchown(e.path().c_str(), uid, gid)) << e.path();
+}
+
+TEST_F(ConsoleSave, AsRootTheRegistersAreTheOwnersToReadAndWrite) {
+  SKIP_UNLESS_ROOT("an installation of another user's");
+  for (const char* kept : {"User", "Log", "tmp", "Home/vk/wcount"}) GiveTree(root + "/" + kept, 40001, 40011);
+  // The owner has made the administration site's member register a link to a file of root's
+  // alone: root's save neither prints nor changes it.
+  const std::string secret = dir / "secret.dat", members = data + "/Members.dat";
+  WriteFile(secret, "0009\tROOT-ONLY-MARK\tx\r\n");
+  chmod(secret.c_str(), 0600);
+  std::filesystem::remove(members);
+  ASSERT_EQ(0, symlink(secret.c_str(), members.c_str()));
+  ASSERT_EQ(0, lchown(members.c_str(), 40001, 40011));
+  testsupport::RunResult run = Save({"--site", "ns0311"}, {"SUITE_TIME_SCALE=0.05"});
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  EXPECT_FALSE(Holds(run.out, "ROOT-ONLY-MARK")) << run.out;
+  EXPECT_TRUE(Holds(run.out, "/User/dm/Data/Members.dat\n(none)\n")) << run.out;
+  EXPECT_EQ("0009\tROOT-ONLY-MARK\tx\r\n", ReadFile(secret));
+  // The save stopped at the register it could not read; what the site's creation made before
+  // Ombrane found the same is the owner's, Ombrane's answer too.
+  EXPECT_TRUE(Holds(run.out, "== save\nCannot Read : " + members + "\n")) << run.out;
+  for (const std::string& made : {data + "/ns0311NsData.dat", root + "/tmp/Dummy.sys"}) {
+    struct stat st {};
+    ASSERT_EQ(0, lstat(made.c_str(), &st)) << made << "\n" << run.out;
+    EXPECT_EQ(40001u, st.st_uid) << made;
+  }
+  // Log root's again: the folders have two owners, so root does nothing in them as either.
+  ASSERT_EQ(0, chown((root + "/Log").c_str(), 0, 0));
+  const std::string before = ReadFile(data + "/MkSite.dat");
+  run = Save({"--site", "ns0312"}, {"SUITE_TIME_SCALE=1"});
+  ASSERT_EQ(0, run.exitCode) << run.out;
+  const std::string why = root + u8"/Log の所有者（root）が " + root + u8"/User の所有者（40001）と違います。";
+  const std::string hint = "chown -R 40001:40011 " + root + "/User " + root + "/Log " + root + "/tmp " + root +
+                           "/Home/vk/wcount";
+  EXPECT_TRUE(Holds(run.out, u8"== save\n設定保存失敗:" + why)) << run.out;
+  EXPECT_TRUE(Holds(run.out, u8"== サイト作成中止: " + why)) << run.out;
+  EXPECT_TRUE(Holds(run.out, hint + " ns0312\n")) << run.out;
+  EXPECT_FALSE(testsupport::Exists(root + "/User/ns0312"));
+  EXPECT_FALSE(testsupport::Exists(data + "/ns0312NsData.dat"));
+  EXPECT_EQ(before, ReadFile(data + "/MkSite.dat"));
 }
 
 }  // namespace
