@@ -5,7 +5,9 @@
 // window folders, where everything else sees only the standard C and C++ libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -21,6 +23,9 @@ namespace {
 
 const std::set<std::string> kSubsystems{"output_engine", "site_generator", "mail_sender", "login_log",
                                         "settings_tool"};
+// The folders whose units are held to floors (no two of them include each other).
+const char* const kUnitFolders[] = {"platform", "foundation", "mail_sender", "login_log", "settings_tool",
+                                    "mail_sender/window", "settings_tool/window"};
 const std::map<std::string, std::string> kPrograms{{"Lantrel", "output_engine"},
                                                    {"Ombrane", "site_generator"},
                                                    {"Tressik", "mail_sender"},
@@ -189,6 +194,91 @@ TEST(Layering, LibrariesLinkOnlyTheLayersBelow) {
     }
   }
   EXPECT_TRUE(found.empty()) << Joined({found.begin(), found.end()});
+}
+
+// The units of one folder (a header and its source, named alike) and the units of the same
+// folder each of them includes.
+std::map<std::string, std::set<std::string>> UnitIncludes(const fs::path& root, const std::string& folder) {
+  std::map<std::string, std::set<std::string>> graph;
+  const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\.h")");
+  for (const auto& entry : fs::directory_iterator(root / folder)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    const std::string unit = entry.path().stem().string();
+    std::set<std::string>& uses = graph[unit];
+    std::istringstream lines(testsupport::ReadFile(entry.path().string()));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) continue;
+      const std::string name = m[1];
+      const size_t slash = name.rfind('/');
+      if (slash == std::string::npos || name.substr(0, slash) != folder) continue;
+      if (name.substr(slash + 1) != unit) uses.insert(name.substr(slash + 1));
+    }
+  }
+  return graph;
+}
+
+// Each circle of units that include each other, as "A -> B -> A".
+std::vector<std::string> Circles(const std::map<std::string, std::set<std::string>>& graph) {
+  std::vector<std::string> out;
+  std::map<std::string, int> state;  // 0 not seen, 1 on the path, 2 done
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> visit = [&](const std::string& unit) {
+    state[unit] = 1;
+    path.push_back(unit);
+    auto it = graph.find(unit);
+    if (it != graph.end()) {
+      for (const std::string& next : it->second) {
+        if (state[next] == 1) {
+          std::string circle;
+          for (auto at = std::find(path.begin(), path.end(), next); at != path.end(); ++at) circle += *at + " -> ";
+          out.push_back(circle + next);
+        } else if (state[next] == 0) {
+          visit(next);
+        }
+      }
+    }
+    path.pop_back();
+    state[unit] = 2;
+  };
+  for (const auto& [unit, uses] : graph)
+    if (state[unit] == 0) visit(unit);
+  return out;
+}
+
+// Inside a folder the units stand in floors: what a lower unit needs of a higher one moves down,
+// so no two units reach each other through their includes.
+TEST(Layering, NoUnitsOfAFolderIncludeEachOther) {
+  const fs::path root = testsupport::SourcePath("");
+  std::vector<std::string> found;
+  for (const char* folder : kUnitFolders) {
+    for (const std::string& circle : Circles(UnitIncludes(root, folder))) found.push_back(std::string(folder) + ": " + circle);
+  }
+  EXPECT_TRUE(found.empty()) << Joined(found);
+  // The check itself finds a circle of three and passes a chain.
+  EXPECT_EQ(1u, Circles({{"A", {"B"}}, {"B", {"C"}}, {"C", {"A"}}}).size());
+  EXPECT_TRUE(Circles({{"A", {"B"}}, {"B", {"C"}}, {"C", {}}}).empty());
+}
+
+// The maintainers' layout names every unit of the source tree, so a new unit gets its line.
+TEST(Layering, TheLayoutNamesEveryUnit) {
+  const fs::path root = testsupport::SourcePath("");
+  const std::string layout = testsupport::ReadFile((root / "docs/layout.md").string());
+  std::vector<std::string> missing;
+  std::set<std::string> units;
+  for (const char* folder : {"platform", "foundation", "output_engine", "site_generator", "mail_sender", "login_log",
+                             "settings_tool", "programs"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      units.insert(fs::relative(entry.path(), root).replace_extension().string());
+    }
+  }
+  for (const std::string& unit : units)
+    if (layout.find("`" + unit + "`") == std::string::npos) missing.push_back(unit);
+  EXPECT_TRUE(missing.empty()) << "docs/layout.md has no line for:\n" << Joined(missing);
 }
 
 TEST(Layering, TheCheckSeesWhatItLooksFor) {
