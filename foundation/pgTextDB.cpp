@@ -253,77 +253,115 @@ bool FirstFieldIs(std::string_view line, std::string_view key) {
 // A change to a register in the form this unit writes it: every line ends in CR LF, none is
 // blank or holds another CR or 0x1A, and the lines stand strictly in order (ascending, or
 // descending for a register kept newest first). The new register is then the old bytes with one
-// record taken out and the new line put in, so no list of lines is needed: one pass checks the
-// form and the order and finds both places.
-struct Splice {
-  size_t cutFrom = 0, cutTo = 0;        // the bytes of the changed or deleted record
-  size_t insertAt = std::string::npos;  // where the new line goes, npos for none
-  int found = 0;                        // records whose key matched
-  size_t records = 0;                   // lines of the new register
+// record taken out and the new line put in, so no list of lines is needed: the held register is
+// read in blocks of one size (the same memory for each), and each block is checked, searched
+// and written out to the rewrite before the next is read. Memory stays that of a block (of the
+// longest line, where one is longer) whatever the register's size.
+enum class Streamed {
+  Written,     // the new register is written out, not yet committed
+  Refused,     // the change cannot be made: the refusal says why
+  NotInForm,   // another form, or a change that the whole register decides: see UpdateTextDB
+  ReadFailed,
+  WriteFailed,
 };
 
-// False when the register is not in that form, or the change does not simply succeed (a
-// duplicate, a key taken, nothing found, a key met twice): the general merge then decides.
-bool SpliceChange(std::string_view bytes, int mode, const std::string& key,
-                  const std::string& line, bool descending, Splice& s) {
-  if (bytes.find('\x1A') != std::string_view::npos) return false;
-  const bool adds = mode == kDbAdd || mode == kDbAddOrChange || mode == kDbChange;
+struct StreamResult {
+  std::string refusal;
+  size_t records = 0;  // lines of the new register
+  int found = 0;       // records whose key matched
+};
+
+Streamed StreamChange(platform::FileRewrite& out, int mode, const std::string& key,
+                      const std::string& line, bool descending, StreamResult& result) {
+  const bool adds = mode != kDbDelete;
   const int sign = descending ? -1 : 1;
   const size_t lineKey = DigitKeyLength(line);
-  const char* const data = bytes.data();
-  const size_t n = bytes.size();
+  size_t capacity = kRegisterBlock;
+  std::unique_ptr<char[]> block(new char[capacity]);
+  std::string prevStore;  // the last line kept, once its block is read over
   std::string_view prev;
-  size_t prevKey = 0, kept = 0, place = std::string::npos;
-  for (size_t pos = 0; pos < n;) {
-    const void* nl = std::memchr(data + pos, '\n', n - pos);
-    if (!nl) return false;
-    const size_t lf = static_cast<size_t>(static_cast<const char*>(nl) - data);
-    if (lf == pos || data[lf - 1] != '\r') return false;
-    const std::string_view current(data + pos, lf - 1 - pos);
-    if (std::memchr(current.data(), '\r', current.size()) || IsBlankLine(current)) return false;
-    const size_t start = pos;
-    pos = lf + 1;
-    if (FirstFieldIs(current, key)) {
-      if (mode == kDbAdd || s.found > 0) return false;
-      s.found = 1;
-      s.cutFrom = start;
-      s.cutTo = pos;
-      continue;
+  size_t prevKey = 0, kept = 0, have = 0;  // have: the start of a line carried to the next block
+  bool placed = false;
+  for (;;) {
+    if (have == capacity) {  // a line longer than the block: the block grows for it
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), block.get(), have);
+      block.swap(larger);
+      capacity *= 2;
     }
-    const size_t keyLen = DigitKeyLength(current);
-    if (kept > 0 && sign * CompareLineViews(prev, prevKey, current, keyLen) >= 0) return false;
-    if (adds && place == std::string::npos) {
-      const int r = sign * CompareLineViews(current, keyLen, line, lineKey);
-      if (r == 0) return false;
-      if (r > 0) place = start;
+    char* const data = block.get();
+    size_t got = 0;
+    if (!out.ReadNext(data + have, capacity - have, got)) return Streamed::ReadFailed;
+    if (got == 0) {
+      if (have > 0) return Streamed::NotInForm;  // a last line without its CR LF
+      break;
     }
-    prev = current;
-    prevKey = keyLen;
-    ++kept;
+    if (std::memchr(data + have, '\x1A', got)) return Streamed::NotInForm;
+    const size_t end = have + got;
+    size_t pos = 0, pending = 0;  // [pending, pos): read and not yet written out
+    auto piece = [&](size_t from, size_t to) {
+      return from >= to || out.Write(data + from, to - from);
+    };
+    while (pos < end) {
+      const void* nl = std::memchr(data + pos, '\n', end - pos);
+      if (!nl) break;
+      const size_t lf = static_cast<size_t>(static_cast<const char*>(nl) - data);
+      if (lf == pos || data[lf - 1] != '\r') return Streamed::NotInForm;
+      const std::string_view current(data + pos, lf - 1 - pos);
+      if (std::memchr(current.data(), '\r', current.size()) || IsBlankLine(current))
+        return Streamed::NotInForm;
+      const size_t start = pos;
+      pos = lf + 1;
+      if (FirstFieldIs(current, key)) {
+        // In a register in order nothing before the key stops an add: the key is taken.
+        if (mode == kDbAdd) {
+          result.refusal = "キー登録済み : " + key;
+          return Streamed::Refused;
+        }
+        if (result.found > 0) return Streamed::NotInForm;  // a key met twice
+        result.found = 1;
+        if (!piece(pending, start)) return Streamed::WriteFailed;
+        pending = pos;
+        continue;
+      }
+      const size_t keyLen = DigitKeyLength(current);
+      if (kept > 0 && sign * CompareLineViews(prev, prevKey, current, keyLen) >= 0)
+        return Streamed::NotInForm;
+      if (adds && !placed) {
+        const int r = sign * CompareLineViews(current, keyLen, line, lineKey);
+        if (r == 0) return Streamed::NotInForm;  // the new line equals an old one
+        if (r > 0) {
+          if (!piece(pending, start) || !out.Write(line) || !out.Write(platform::kCrLf, 2))
+            return Streamed::WriteFailed;
+          pending = start;
+          placed = true;
+        }
+      }
+      prev = current;
+      prevKey = keyLen;
+      ++kept;
+    }
+    if (!piece(pending, pos)) return Streamed::WriteFailed;
+    // The block is read anew from here: the last line kept and an unfinished line stay.
+    if (kept > 0 && prev.data() != prevStore.data()) {
+      prevStore.assign(prev);
+      prev = prevStore;
+    }
+    std::memmove(data, data + pos, end - pos);
+    have = end - pos;
   }
-  if ((mode == kDbChange || mode == kDbDelete) && s.found == 0) return false;
-  s.records = kept;
-  if (mode != kDbDelete) {
-    s.insertAt = place == std::string::npos ? n : place;
-    ++s.records;
+  if (mode == kDbChange && result.found == 0) {
+    result.refusal = "変更失敗 （該当なし）: " + key;
+    return Streamed::Refused;
   }
-  return true;
-}
-
-// Writes the old bytes without the cut record and with the new line (and its CR LF) put in.
-bool WriteSplice(platform::FileRewrite& out, const Splice& s, std::string_view bytes,
-                 const std::string& line) {
-  const char* const data = bytes.data();
-  const size_t n = bytes.size();
-  const size_t cutFrom = s.found ? s.cutFrom : n, cutTo = s.found ? s.cutTo : n;
-  auto piece = [&](size_t from, size_t to) {
-    return from >= to || out.Write(data + from, to - from);
-  };
-  auto insert = [&] { return out.Write(line) && out.Write(platform::kCrLf, 2); };
-  if (s.insertAt == std::string::npos) return piece(0, cutFrom) && piece(cutTo, n);
-  if (s.insertAt <= cutFrom)
-    return piece(0, s.insertAt) && insert() && piece(s.insertAt, cutFrom) && piece(cutTo, n);
-  return piece(0, cutFrom) && piece(cutTo, s.insertAt) && insert() && piece(s.insertAt, n);
+  if (mode == kDbDelete && result.found == 0) {
+    result.refusal = "削除失敗 （該当なし）: " + key;
+    return Streamed::Refused;
+  }
+  if (adds && !placed && (!out.Write(line) || !out.Write(platform::kCrLf, 2)))
+    return Streamed::WriteFailed;
+  result.records = kept + (adds ? 1 : 0);
+  return Streamed::Written;
 }
 
 // Writes the lines, each with CR LF. Lines that stand one after the other in the bytes read
@@ -524,31 +562,51 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
     }
     return CreateTextDB(path, line, message);
   }
-  const char* data = nullptr;
-  size_t size = 0;
-  if (!out.View(data, size)) {
-    message = "(UpdateTextDB) Cannot Read : " + path;
-    return false;
-  }
-  const std::string_view bytes(data, size);
   // A register that holds passwords comes out 0640 whatever mode it had.
   const unsigned fileMode = HoldsPasswords(path) ? kPasswordFileMode : out.ExistingMode();
-  bool written;
-  int records, found;
-  Splice splice;
-  if (SpliceChange(bytes, mode, key, line, descending != 0, splice)) {
-    written = WriteSplice(out, splice, bytes, line);
-    records = static_cast<int>(splice.records);
-    found = splice.found;
-  } else {
-    Merge merge;
-    MergeChange(bytes, mode, key, line, merge);
-    const Order order = PutInOrder(merge, line, descending != 0);
-    message = CheckChange(order, merge, mode, key, line, PasswordFileOf(path));
-    if (!message.empty()) return false;
-    written = WriteInOrder(out, order, descending != 0, bytes);
-    records = static_cast<int>(order.size());
-    found = merge.found;
+  const std::string cannotRead = "(UpdateTextDB) Cannot Read : " + path;
+  bool written = true;
+  int records = 0, found = 0;
+  StreamResult streamed;
+  switch (StreamChange(out, mode, key, line, descending != 0, streamed)) {
+    case Streamed::Written:
+      records = static_cast<int>(streamed.records);
+      found = streamed.found;
+      break;
+    case Streamed::Refused:
+      message = streamed.refusal;
+      return false;
+    case Streamed::ReadFailed:
+      message = cannotRead;
+      return false;
+    case Streamed::WriteFailed:
+      written = false;
+      break;
+    case Streamed::NotInForm: {
+      // A register in another form (out of order, blank lines, LF ends, 0x1A), or a change that
+      // only all its lines decide (a key met twice, a new line equal to an old one): it is read
+      // whole and its lines sorted, which costs memory of the register's size and more.
+      const char* data = nullptr;
+      size_t size = 0;
+      if (!out.Discard()) {
+        written = false;
+        break;
+      }
+      if (!out.View(data, size)) {
+        message = cannotRead;
+        return false;
+      }
+      const std::string_view bytes(data, size);
+      Merge merge;
+      MergeChange(bytes, mode, key, line, merge);
+      const Order order = PutInOrder(merge, line, descending != 0);
+      message = CheckChange(order, merge, mode, key, line, PasswordFileOf(path));
+      if (!message.empty()) return false;
+      written = WriteInOrder(out, order, descending != 0, bytes);
+      records = static_cast<int>(order.size());
+      found = merge.found;
+      break;
+    }
   }
   if (!written || !out.Commit(fileMode)) {
     message = "Cannot Write " + path;

@@ -7,6 +7,7 @@
 // Readers (find, next number) take no lock. The lock path is the register path cut at the first
 // full stop of its last component, plus ".lck" (a full stop in a folder name changes nothing).
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ namespace foundation {
 
 // Update modes.
 constexpr int kDbAdd = 0, kDbChange = 1, kDbDelete = 2, kDbAddOrChange = 3;
+
+// A change reads the register it holds in blocks of this size, each written out to the new
+// register before the next is read, so its memory does not grow with the register (a register
+// out of order is the exception: its lines are sorted, all of them in memory at once).
+constexpr size_t kRegisterBlock = size_t{1} << 20;
 
 class TextDB {
  public:

@@ -87,6 +87,16 @@ ssize_t ReadFd(int fd, char* data, size_t size) {
   return n;
 }
 
+// As ReadFd, at an offset of the file (its own position stays).
+ssize_t ReadFdAt(int fd, char* data, size_t size, off_t at) {
+  if (Planted(FaultStep::Read)) return -1;
+  ssize_t n;
+  do {
+    n = ::pread(fd, data, size, at);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 // How files open here: without blocking, and so without waiting on a pipe in a file's place.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
@@ -674,6 +684,7 @@ void FileRewrite::Release() {
   tempFd_ = heldFd_ = dirFd_ = -1;
   tempMode_ = -1;
   tempNamed_ = failed_ = holding_ = false;
+  readAt_ = written_ = startedTo_ = 0;
   existingMode_ = 0;
   existingUid_ = existingGid_ = -1;
   out_.clear();
@@ -803,6 +814,32 @@ bool FileRewrite::View(const char*& data, size_t& size) {
   return true;
 }
 
+bool FileRewrite::ReadNext(char* data, size_t size, size_t& got) {
+  got = 0;
+  if (heldFd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (readAt_ == 0) ::posix_fadvise(heldFd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const ssize_t n = ReadFdAt(heldFd_, data, size, static_cast<off_t>(readAt_));
+  if (n < 0) return false;
+  got = static_cast<size_t>(n);
+  readAt_ += n;
+  return true;
+}
+
+bool FileRewrite::Discard() {
+  if (!holding_) return false;
+  out_.clear();
+  failed_ = false;
+  written_ = startedTo_ = 0;
+  if (tempFd_ >= 0 && (::ftruncate(tempFd_, 0) != 0 || ::lseek(tempFd_, 0, SEEK_SET) != 0)) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
 bool FileRewrite::OpenDir() {
   if (dirFd_ < 0) dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return dirFd_ >= 0;
@@ -885,9 +922,22 @@ void FileRewrite::RemoveStaleTemporaries() {
 }
 
 bool FileRewrite::FlushOut() {
-  if (!out_.empty() && !WriteAllFd(tempFd_, out_.data(), out_.size())) failed_ = true;
+  if (!out_.empty() && !WriteTemp(out_.data(), out_.size())) failed_ = true;
   out_.clear();
   return !failed_;
+}
+
+bool FileRewrite::WriteTemp(const char* data, size_t size) {
+  if (!WriteAllFd(tempFd_, data, size)) return false;
+  written_ += static_cast<long long>(size);
+  // A large file goes to the disk while the rest of it is still being made, so the flush of
+  // the commit waits only for its last part.
+  constexpr long long kStartEvery = 2ll << 20;
+  if (written_ - startedTo_ >= kStartEvery) {
+    ::sync_file_range(tempFd_, startedTo_, written_ - startedTo_, SYNC_FILE_RANGE_WRITE);
+    startedTo_ = written_;
+  }
+  return true;
 }
 
 bool FileRewrite::Write(const char* data, size_t size) {
@@ -900,7 +950,7 @@ bool FileRewrite::Write(const char* data, size_t size) {
   }
   if (!OpenTemp() || !FlushOut()) return false;
   if (size >= kOutBuffer / 2) {
-    if (!WriteAllFd(tempFd_, data, size)) failed_ = true;
+    if (!WriteTemp(data, size)) failed_ = true;
     return !failed_;
   }
   out_.assign(data, size);
@@ -1012,18 +1062,23 @@ void FileRewrite::PutBackOld() {
     ::fsync(dirFd_);
     return;
   }
-  // The old file is still open under the hold: a copy of its bytes goes back under the name.
-  std::unique_ptr<char[]> old;
-  size_t size = 0;
-  if (!ReadAll(old, size)) return;
+  // The old file is still open under the hold: a copy of its bytes goes back under the name,
+  // copied block by block.
   ::close(tempFd_);
   tempFd_ = -1;
   tempNamed_ = false;
   failed_ = false;
   out_.clear();
-  if (!OpenTemp() || !WriteAllFd(tempFd_, old.get(), size) || ::fdatasync(tempFd_) != 0 ||
-      ::fchmod(tempFd_, existingMode_) != 0)
-    return;
+  if (!OpenTemp()) return;
+  constexpr size_t kBlock = 1u << 20;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (off_t at = 0;;) {
+    const ssize_t n = ReadFdAt(heldFd_, block.get(), kBlock, at);
+    if (n < 0 || (n > 0 && !WriteAllFd(tempFd_, block.get(), static_cast<size_t>(n)))) return;
+    if (n == 0) break;
+    at += n;
+  }
+  if (::fdatasync(tempFd_) != 0 || ::fchmod(tempFd_, existingMode_) != 0) return;
   if (!tempNamed_ && !LinkTemp(tempName_)) {
     ::unlinkat(dirFd_, tempName_.c_str(), 0);
     if (!LinkTemp(tempName_)) return;

@@ -70,6 +70,9 @@ class TextFile {
   // any other failure (no such file, no permission) answers at once.
   bool OpenWaiting(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
+  // The open file's descriptor, for a writer that sends its own bytes with write(2) (the trace
+  // log, from a signal handler too); -1 when closed.
+  int Descriptor() const { return fd_; }
   const std::string& Path() const { return path_; }
   // The stamp of a file open for reading, taken when it was opened.
   const FileStamp& Stamp() const { return stamp_; }
@@ -179,6 +182,13 @@ class FileRewrite {
   // The held file's whole content, read once and kept for as long as the hold lasts (nobody
   // changes a held file).
   bool View(const char*& data, size_t& size);
+  // The held file read piece by piece from its start: up to size bytes of what follows the
+  // last piece go to data; got 0 is the end. False when the read fails (errno kept): a failure
+  // is never an end. View and these pieces do not disturb each other.
+  bool ReadNext(char* data, size_t size, size_t& got);
+  // Drops what was written so far and keeps the hold, so the content can be written again
+  // from its start.
+  bool Discard();
 
   // Buffered output to the temporary file; large pieces go out as they are. False once a write
   // has failed.
@@ -201,6 +211,7 @@ class FileRewrite {
   bool OpenTemp(unsigned mode = 0600);
   void RemoveStaleTemporaries();
   bool FlushOut();
+  bool WriteTemp(const char* data, size_t size);  // to the temporary, its write-out started
   bool LinkTemp(const std::string& name);
   void PutBackOld();
 
@@ -213,6 +224,8 @@ class FileRewrite {
   long existingUid_ = -1, existingGid_ = -1;
   std::string path_, dir_, name_, tempName_;
   std::string out_;  // grows with what is written, up to kOutBuffer, then goes to the file
+  long long readAt_ = 0;  // where ReadNext goes on
+  long long written_ = 0, startedTo_ = 0;  // bytes in the temporary; those sent to the disk
   void* map_ = nullptr;  // memory of View's content
   size_t mapSize_ = 0;
   std::unique_ptr<char[]> read_;  // View's content where that memory could not be had

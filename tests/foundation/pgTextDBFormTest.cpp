@@ -129,4 +129,22 @@ TEST_F(RegisterForm, ALoneCarriageReturnIsDroppedFromItsLine) {
   EXPECT_EQ(after, "0001\tA\r\n0002\tbb\r\n");
 }
 
+// A line longer than the blocks in which a change reads the register, and a line end cut by a
+// block's end, come out whole.
+TEST_F(RegisterForm, LinesLongerThanABlockComeOutWhole) {
+  const std::string longLine = "b\t" + std::string(kRegisterBlock * 5 / 2, 'x') + "\r\n";
+  std::string head = "a\t" + std::string(kRegisterBlock - 3, 'a');  // CR ends the first block
+  head += "\r\n";
+  const std::string before = head + longLine + "d\td\r\n";
+  const Case change{"", before, kDbChange, 0, "d", "d\tD", true, "変更完了 : 1 件", ""};
+  std::string message, after;
+  ASSERT_TRUE(Run(change, change.before, message, after)) << message;
+  EXPECT_EQ(message, change.message);
+  EXPECT_TRUE(after == head + longLine + "d\tD\r\n");
+  const Case add{"", before, kDbAdd, 0, "c", "c\tc", true, "登録完了 : 4 件", ""};
+  ASSERT_TRUE(Run(add, add.before, message, after)) << message;
+  EXPECT_EQ(message, add.message);
+  EXPECT_TRUE(after == head + longLine + "c\tc\r\nd\td\r\n") << after.size();
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Format.h"
 #include "foundation/ParmFile.h"
@@ -571,9 +574,9 @@ TEST(TextDB, AReadThatFailsInTheMiddleOfARegisterIsNoEnd) {
       {"find", {1, 2}, [&] { return !r.db.FindTextDB(1, "2000", "", line) && r.db.ReadFailed(); }},
       {"next number", {1, 2},
        [&] { return !r.db.GetNextTextDB(1, 0, "", number, line) && r.db.ReadFailed(); }},
-      // A change reads the held register in one step.
-      {"add", {1}, [&] { return !r.Update(kDbAdd, "2001", "2001\tnew", message); }},
-      {"change", {1}, [&] { return !r.Update(kDbChange, "0001", "0001\tchanged", message); }},
+      // A change reads this register in one block, and a second read finds its end.
+      {"add", {1, 2}, [&] { return !r.Update(kDbAdd, "2001", "2001\tnew", message); }},
+      {"change", {1, 2}, [&] { return !r.Update(kDbChange, "0001", "0001\tchanged", message); }},
       {"numbered add", {1, 2},
        [&] {
          return !r.db.AddNumberedTextDB(
@@ -599,6 +602,56 @@ TEST(TextDB, AReadThatFailsInTheMiddleOfARegisterIsNoEnd) {
   EXPECT_TRUE(r.db.FindTextDB(1, "2000", "", line));
   ASSERT_TRUE(r.db.GetNextTextDB(1, 0, "", number, line));
   EXPECT_EQ(2001, number);
+}
+
+// A register of several blocks: a read that fails at any of them, the last one that finds the
+// end included, fails the change and leaves the register byte for byte; in order, and out of
+// order (read in blocks to its end before it is found out of order, then read whole).
+TEST(TextDB, AReadThatFailsAtAnyBlockOfAChangeLeavesTheRegisterAsItWas) {
+  testsupport::FastClock clock;
+  ScratchDir dir;
+  const std::string path = dir / "Members.dat";
+  std::vector<std::string> lines;
+  for (size_t bytes = 0; bytes < kRegisterBlock * 7 / 2;) {
+    lines.push_back(Format("%6.6d", static_cast<int>(lines.size()) + 1) + "\t" +
+                    std::string(100, 'm') + "\r\n");
+    bytes += lines.back().size();
+  }
+  const size_t blocks = 4;  // 3.5 blocks, and the read that finds the end
+  const std::string middle = Format("%6.6d", static_cast<int>(lines.size() / 2));
+  struct Form {
+    const char* name;
+    bool inOrder;
+  } forms[] = {{"in order", true}, {"out of order", false}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    std::vector<std::string> written = lines;
+    if (!form.inOrder) std::swap(written[written.size() - 1], written[written.size() - 2]);
+    std::string text;
+    for (const std::string& l : written) text += l;
+    WriteFile(path, text);
+    Db r(path);
+    std::string message;
+    size_t failures = 0;
+    bool changed = false;
+    for (int nth = 1; nth <= 20 && !changed; ++nth) {
+      SCOPED_TRACE(nth);
+      platform::FailNth(platform::FaultStep::Read, nth);
+      changed = r.Update(kDbChange, middle, middle + "\tchanged", message);
+      platform::FailNth(platform::FaultStep::Read, 0);
+      if (changed) break;
+      ++failures;
+      EXPECT_EQ("(UpdateTextDB) Cannot Read : " + path, message);
+      ASSERT_TRUE(text == ReadFile(path));  // the register as it was
+    }
+    EXPECT_GE(failures, form.inOrder ? blocks : blocks + 1);
+    ASSERT_TRUE(changed) << message;
+    EXPECT_EQ("変更完了 : 1 件", message);
+    std::string expected;
+    for (const std::string& l : lines)
+      expected += l.compare(0, middle.size() + 1, middle + "\t") == 0 ? middle + "\tchanged\r\n" : l;
+    EXPECT_TRUE(expected == ReadFile(path));  // sorted again where it was out of order
+  }
 }
 
 TEST(TextDB, TheNextNumberAfterTheLargestIntIsNoWrap) {
