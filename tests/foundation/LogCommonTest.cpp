@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+
 #include "foundation/LogCommon.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
@@ -101,29 +105,80 @@ TEST(TraceLog, LogHeldByAnotherProcessGivesUpAfterTenTries) {
   EXPECT_EQ(ReadFile(path), "first run\r\n");  // the first run's log was not emptied
 }
 
-TEST(TraceLog, GatheredLinesGoOutAtTheFlushAsTheyWouldHave) {
+TEST(TraceLog, LinesWaitForTheFlushTheCloseOrAFullBlock) {
   ScratchDir dir;
   PinnedClock clock;
   WriteFile(dir / "Log.Out", "");
   const std::string path = dir / "Tressik.log";
   TraceLog log;
   ASSERT_TRUE(log.LogOpen(1, path));
-  log.LogOut("alone");
-  log.Gather(true);
   log.LogOut("one");
   log.LogOut("two");
-  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 alone\r\n");
+  EXPECT_EQ(ReadFile(path), "");
   log.Flush();
-  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 alone\r\n12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n");
-  log.LogOut("three");
-  log.Gather(false);
-  log.LogOut("four");
+  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n");
   log.Gather(true);
-  log.LogOut("five");
-  log.LogClose();  // the close writes what waits
-  EXPECT_EQ(ReadFile(path),
-            "12/14 09:05:03 alone\r\n12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n12/14 09:05:03 three\r\n"
-            "12/14 09:05:03 four\r\n12/14 09:05:03 five\r\n12/14 09:05:03 ログ終了\r\n");
+  log.LogOut("three");
+  log.Gather(false);  // writes what waits, as a flush
+  EXPECT_EQ(ReadFile(path), "12/14 09:05:03 one\r\n12/14 09:05:03 two\r\n12/14 09:05:03 three\r\n");
+  // Many lines: the full blocks go out as they fill, whole lines only; the close writes the rest.
+  const std::string text(100, 'x');
+  for (int i = 0; i < 2000; ++i) log.LogOut(text);
+  const std::string partial = ReadFile(path);
+  EXPECT_GT(partial.size(), 62u);
+  EXPECT_LT(partial.size(), 62u + 2000u * 117u);
+  EXPECT_EQ(partial.compare(partial.size() - 2, 2, "\r\n"), 0);
+  log.LogOut(std::string(200000, 'y'));  // a line longer than a block
+  log.LogClose();
+  const std::string all = ReadFile(path), last = "12/14 09:05:03 ログ終了\r\n";
+  EXPECT_EQ(all.size(), 62u + 2000u * 117u + 200017u + last.size());
+  EXPECT_EQ(all.compare(all.size() - last.size(), last.size(), last), 0);
+}
+
+// A run that ends without its close keeps the lines that wait: at its exit, or before a signal
+// ends it. A child made by a fork does not write its parent's lines.
+TEST(TraceLog, LinesThatWaitReachTheFileWhenTheProgramEnds) {
+  ScratchDir dir;
+  PinnedClock clock;
+  WriteFile(dir / "Log.Out", "");
+  const std::string path = dir / "Lantrel.log";
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+    int signal;  // 0: exits
+  } endings[] = {
+      {"exit", [] { std::exit(3); }, 0},
+      {"abort", [] { std::abort(); }, SIGABRT},
+      {"terminated", [] { ::raise(SIGTERM); }, SIGTERM},
+      {"broken pipe", [] { ::raise(SIGPIPE); }, SIGPIPE},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      TraceLog log;
+      if (!log.LogOpen(1, path)) _exit(1);
+      log.LogOut("before");
+      log.LogOut(e.name);
+      // A child of this run that ends as it likes writes nothing of the lines.
+      const pid_t child = fork();
+      if (child == 0) std::exit(0);
+      int childStatus = 0;
+      waitpid(child, &childStatus, 0);
+      e.end();
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (e.signal) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), e.signal);  // ended by the signal as without the handler
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+    EXPECT_EQ(ReadFile(path), "12/14 09:05:03 before\r\n12/14 09:05:03 " + std::string(e.name) + "\r\n");
+  }
 }
 
 TEST(TraceLog, ConcealedSecretsAreStarredInEveryLineUntilTheNextCall) {

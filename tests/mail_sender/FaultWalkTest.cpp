@@ -203,7 +203,9 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
   const int steps = s.kind ? testsupport::WalkFaultShard(step, s.kind, s.first, s.stride)
                            : testsupport::WalkFaults(step, {"sync", "rename", "lock", "mkdir", "open",
                                                             "read", "stat"});
-  EXPECT_GT(steps, 5);
+  // A relay makes a few writes (its trace goes out in blocks): each shard of them walks one or
+  // more; the other kinds together walk many.
+  EXPECT_GT(steps, s.kind ? 0 : 5);
   std::printf("fault walk: %d failing steps of a relay (%s), %.1f s\n", steps, s.name,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
