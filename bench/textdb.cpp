@@ -1,8 +1,9 @@
 // Benchmark of the keyed registers, both sides as whole processes started the same way:
 // - one change of a record in a register of N records (this program started again with
 //   "change"), against `LC_ALL=C sort -f` of the same file, run by run in turn; the median
-//   ratio with its range, at 10,000, 100,000 and 1,000,000 records, and the peak memory of the
-//   change at 1,000,000 records;
+//   ratio with its range, at 10,000, 100,000 and 1,000,000 records; against a durable copy of
+//   the same file (`dd bs=4M conv=fdatasync`) at 100,000 and 1,000,000; and the peak memory of
+//   the change at 1,000,000 records;
 // - "bench_textdb load [WRITERS CHANGES]" (bench/load.sh runs it): 32 writers making 100
 //   changes each on one register, all at once: the records lost and duplicated, and the changes
 //   that gave up (by their message).
@@ -126,42 +127,78 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// One side of a pair: its arguments, where its standard output goes, an environment entry.
+struct Command {
+  std::vector<std::string> args;
+  std::string out;
+  const char* env = nullptr;
+};
+
+struct Pairs {
+  std::vector<double> a, b, ratio;
+  long peakKbA = 0;
+  bool ok = true;
+};
+
+// runs pairs of a and b, the side that goes first changing from pair to pair, after one pair
+// that warms the caches and is not kept.
+Pairs RunPairs(const Command& a, const Command& b, int runs) {
+  Pairs p;
+  for (int run = 0; run < runs + 1 && p.ok; ++run) {
+    Run ra, rb;
+    if (run % 2) {
+      rb = Spawn(b.args, b.out, b.env);
+      ra = Spawn(a.args, a.out, a.env);
+    } else {
+      ra = Spawn(a.args, a.out, a.env);
+      rb = Spawn(b.args, b.out, b.env);
+    }
+    p.ok = ra.ok && rb.ok;
+    if (run == 0) continue;
+    p.a.push_back(ra.seconds);
+    p.b.push_back(rb.seconds);
+    p.ratio.push_back(ra.seconds / rb.seconds);
+    p.peakKbA = std::max(p.peakKbA, ra.peakKb);
+  }
+  return p;
+}
+
+void PrintPairs(const char* what, int records, const Pairs& p, const char* goal) {
+  if (!p.ok || p.ratio.empty()) {
+    std::printf("textdb: a run failed at %d records (%s)\n", records, what);
+    return;
+  }
+  std::printf("textdb: UpdateTextDB change on %d records vs %s: %.3f s vs %.3f s; ratio %.2f "
+              "(range %.2f-%.2f, %zu runs; goal %s)\n",
+              records, what, Median(p.a), Median(p.b), Median(p.ratio),
+              *std::min_element(p.ratio.begin(), p.ratio.end()),
+              *std::max_element(p.ratio.begin(), p.ratio.end()), p.ratio.size(), goal);
+  std::fflush(stdout);
+}
+
+// A change of one record against `LC_ALL=C sort -f` of the register, and against a durable copy
+// of it (`dd bs=4M conv=fdatasync`: a change must read, rewrite and sync the whole register, so
+// that is its floor); with BENCH_TEXTDB_BEFORE naming another build's bench_textdb, also
+// against that build's change of the same register.
 void Compare(const std::string& dir, int records, int runs, bool showMemory) {
-  const std::string path = dir + "/Members.dat", sorted = dir + "/sorted.dat";
+  const std::string path = dir + "/Members.dat", sorted = dir + "/sorted.dat",
+                    copy = dir + "/copy.dat";
   MakeRegister(path, records);
   char key[16];
   std::snprintf(key, sizeof key, "%4.4d", records / 2);
-  std::vector<double> change, sort, ratio;
-  long peakKb = 0;
   const std::string self = Self();
-  for (int run = 0; run < runs + 1; ++run) {
-    // Turn by turn, which side goes first; the first round warms the caches and is not kept.
-    Run a, b;
-    const std::vector<std::string> changeArgs{self, "change", path, key,
-                                              "変更" + std::to_string(run)};
-    const std::vector<std::string> sortArgs{"sort", "-f", path};
-    if (run % 2) {
-      b = Spawn(sortArgs, sorted, "LC_ALL=C");
-      a = Spawn(changeArgs);
-    } else {
-      a = Spawn(changeArgs);
-      b = Spawn(sortArgs, sorted, "LC_ALL=C");
-    }
-    if (!a.ok || !b.ok) {
-      std::printf("textdb: a run failed at %d records\n", records);
-      return;
-    }
-    if (run == 0) continue;
-    change.push_back(a.seconds);
-    sort.push_back(b.seconds);
-    ratio.push_back(a.seconds / b.seconds);
-    peakKb = std::max(peakKb, a.peakKb);
+  const Command change{{self, "change", path, key, "変更"}, ""};
+  const Command sort{{"sort", "-f", path}, sorted, "LC_ALL=C"};
+  const Command dd{{"dd", "if=" + path, "of=" + copy, "bs=4M", "conv=fdatasync", "status=none"}, ""};
+  const Pairs bySort = RunPairs(change, sort, runs);
+  PrintPairs("LC_ALL=C sort -f", records, bySort, "<= 0.5");
+  if (records < 100000) return;
+  const Pairs byCopy = RunPairs(change, dd, runs);
+  PrintPairs("dd bs=4M conv=fdatasync", records, byCopy, "<= 1.2");
+  if (const char* before = std::getenv("BENCH_TEXTDB_BEFORE")) {
+    const Command old{{before, "change", path, key, "変更"}, ""};
+    PrintPairs("the build before", records, RunPairs(change, old, runs), "<= 1");
   }
-  std::printf("textdb: UpdateTextDB change on %d records: %.3f s; sort -f: %.3f s; ratio %.2f "
-              "(range %.2f-%.2f, %d runs; goal <= 0.5)\n",
-              records, Median(change), Median(sort), Median(ratio),
-              *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()), runs);
   if (showMemory) {
     long fileKb = 0;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -169,8 +206,9 @@ void Compare(const std::string& dir, int records, int runs, bool showMemory) {
       fileKb = std::ftell(f) / 1024;
       std::fclose(f);
     }
+    const long peakKb = std::max(bySort.peakKbA, byCopy.peakKbA);
     std::printf("textdb: peak memory of the change on %d records: %.1f MB, %.2f times the "
-                "file (%.1f MB)\n",
+                "file (%.1f MB) (goal < 16 MB)\n",
                 records, peakKb / 1024.0, fileKb ? double(peakKb) / fileKb : 0.0,
                 fileKb / 1024.0);
   }
@@ -264,10 +302,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000, 1000000};
     // BENCH_RUNS pairs of runs, as the other benchmarks take (9 without it); a run of 1,000,000
-    // records takes a second, so that size takes 5.
+    // records takes a quarter of a second or more, so that size takes at most 9.
     const char* runsText = std::getenv("BENCH_RUNS");
     const int runs = runsText ? std::max(1, std::atoi(runsText)) : 9;
-    for (int records : sizes) Compare(dir, records, records >= 1000000 ? 5 : runs, records >= 1000000);
+    for (int records : sizes) Compare(dir, records, records >= 1000000 ? std::min(runs, 9) : runs, records >= 1000000);
   }
   std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
