@@ -55,6 +55,7 @@ class OutputItems : public ::testing::Test {
   }
   testsupport::ScratchDir dir_{"outputs"};
   LantrelRun run_;
+  testsupport::FastClock clock_;  // the slot opener's waits for a missing file take no time
 };
 
 }  // namespace
