@@ -24,13 +24,18 @@ void AppendLine(const std::string& line, std::string& text) {
 }
 
 void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag) {
+  foundation::FilledText filled;
+  MakeCounter(r, counterName, filled);
+  if (!filled.Empty()) tag = Fragment(r, filled);
+}
+
+void MakeCounter(OmbraneRun& r, const std::string& counterName, foundation::FilledText& tag) {
   r.Log(".MakeCounter..... : " + r.Root() + " " + counterName);
   if (r.blMobile) return;
   std::string path = CounterDir(r) + "/Data/" + counterName + ".dat";
   r.Log(path);
-  tag = Fragment(r, "<img src=\"/vk/Count.exe?df=" + foundation::PageValue::Text(counterName) + ".dat" +
-                       (r.curUser == "ns0040" ? foundation::TemplateText("&md=7") : foundation::TemplateText()) +
-                       "\">");
+  tag = "<img src=\"/vk/Count.exe?df=" + foundation::PageValue::Text(counterName) + ".dat" +
+        (r.curUser == "ns0040" ? foundation::TemplateText("&md=7") : foundation::TemplateText()) + "\">";
   if (platform::FileExists(path)) {
     r.Log("Already Exists");
     return;

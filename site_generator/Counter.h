@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/FilledText.h"
+
 #include "site_generator/OmbraneRun.h"
 
 namespace site_generator {
 
 void MakeCounter(OmbraneRun& r, const std::string& counterName, std::string& tag);
+// The same with the tag as it goes into a page or menu, the counter's name a value in it.
+void MakeCounter(OmbraneRun& r, const std::string& counterName, foundation::FilledText& tag);
 bool SetConfigServer(OmbraneRun& r, std::string& message);
 void AppendLine(const std::string& line, std::string& text);
 

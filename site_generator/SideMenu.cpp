@@ -288,7 +288,7 @@ void WriteSideMenu(OmbraneRun& r, bool scriptPass, const std::string& site,
   r.glMenuSection = 0;
   r.arMenuKey[0] = "9999";
   if (A[site_field::SideMenuCounter] == "1") {
-    std::string tag;
+    FilledText tag;
     MakeCounter(r, r.curUser, tag);
     AddMenuLine(r, "<center>" + tag + "</center>");
   }

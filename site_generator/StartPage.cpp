@@ -125,9 +125,9 @@ FilledText Midashi(OmbraneRun& r) {
                     "\">" + PageValue::Text(A[site_field::Heading]) + "</font></a>　<small>" +
                     PageValue::Text(A[site_field::SubHeading]) + "</small>";
   if (A[site_field::HeadingCounter] == "1") {
-    std::string tag;
+    FilledText tag;
     MakeCounter(r, r.curUser, tag);
-    text.AppendTemplate(Built(tag));
+    text.Append(tag);
   }
   return text;
 }

@@ -3,7 +3,9 @@
 # hostile/make_fixture.py lists every payload): Ombrane generates its pages (CM_GEN, What's new,
 # a column command, the feeds, the settings tables of LIST, CM_END and a refused CM_GEN), reposts
 # its news into a linked site's thread, Quenlo logs a login, and Lantrel renders record lists at
-# tag levels 3 and 4, and a record list once for each Shift-JIS lead byte of the fixture's
+# tag levels 3 and 4, the notices form that generation copied into the site (its labels took
+# content captions that name the form engine's placeholders), and a record list once for each
+# Shift-JIS lead byte of the fixture's
 # rounds, with that round's request environment (its output item puts the title into a quoted
 # attribute and carries a hidden copy, and its memo without tags shows a body that spells a
 # closing text area with entities). Then the families of values that a browser reads otherwise
@@ -15,7 +17,7 @@
 # element and reports each script that ran and each request that left the page's host
 # (hostile_probe.py): none may. No page shows a Password item's value.
 # Every value with a marker must show somewhere, and wherever it shows it reads back as Chromium
-# decodes the bytes typed (placeholder names in it stay names). Every record written from the
+# decodes the bytes typed (placeholder names in it stay names); no page shows the installation path. Every record written from the
 # hostile values keeps its field count. Servers and browsers started here end on every path.
 # Chromium is skipped, with a message, only where it is not installed.
 # Usage: hostile_site.sh <build folder> <source folder>
@@ -108,6 +110,13 @@ for level in 3 4; do
   [ -s "$root/tmp/Hostile$level.htm" ] || fail "Lantrel rendered the level-$level list"
   wrap "$root/tmp/Hostile$level.htm" "lantrel$level.htm"
 done
+# The notices form that generation copied into the site, whose labels took content captions that
+# name the form engine's placeholders, over the model's notices.
+cp "$root/User/dm/Data/Kokuchi.dat" "$root/User/$site/Data/Copied.dat"
+( cd "$vk" && SUITE_TIME_SCALE=0 timeout 30 ./Lantrel "/vk/Ulvard.exe" "$site" "Data" "Whats" "tmp/Copied.htm" \
+    "Copied.dat" "Whats" "" "" "-1" "" "0" "880" "-0" "-0" "KEY=" "" "" ) || fail "Lantrel Whats (copied form) exited 0"
+grep -aq "Q3901q" "$root/tmp/Copied.htm" || fail "the copied form shows the captions that generation put into it"
+wrap "$root/tmp/Copied.htm" "copied.htm"
 fam_pages=()
 # The lead-byte rounds of the record list, one run a lead byte, each with its own request
 # environment (the referring page, the forwarded address).
@@ -163,7 +172,7 @@ pages=("$base/Usr/$site/index.htm" "$base/Usr/$site/index-gen.htm" "$base/Usr/$s
 for f in "$root/User/$site"/HTML/*.htm "$root/User/$site"/HTML/*.xml; do
   [ -e "$f" ] && pages+=("$base/Usr/$site/HTML/${f##*/}")
 done
-for f in lantrel3 lantrel4 lead81 lead9F leadE0 leadFC "${fam_pages[@]}" list cmend refused; do pages+=("$base/probe/$f.htm"); done
+for f in copied lantrel3 lantrel4 lead81 lead9F leadE0 leadFC "${fam_pages[@]}" list cmend refused; do pages+=("$base/probe/$f.htm"); done
 
 if [ -z "$chromium" ]; then
   echo "SKIP: chromium is not installed (scripts/setup installs it): no page was loaded"
@@ -197,6 +206,10 @@ else
   grep -E '^unfinished ' "$scratch/probe.out" || true
   echo "$(grep -c '^probed ' "$scratch/probe.out") pages probed, $(wc -l < "$root/PAYLOADS.txt") payloads"
 fi
+
+# No page shows the installation path (a "$SETUP" that a value brought along, replaced).
+shown=$(grep -rlaF "Home/vk/Setup.dat" "$root/User/$site"/*.htm "$root/User/$site/HTML" "$root/Home/probe" || true)
+[ -z "$shown" ] || fail "the installation path shows in ${shown//$'\n'/, }"
 
 # No page shows the value of a Password item.
 while read -r secret; do

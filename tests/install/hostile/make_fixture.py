@@ -146,6 +146,12 @@ for i, n in enumerate(free_fields):
                                kind="css" if n in CSS_FIELDS else "text")
 settings[278] = all_specials(2278, "setting 278 (background image)", LEADS[0],
                              head=" x onmouseover=alert(2278) y='z' \"w\" ")
+# Content captions that generation copies into the site's forms (the model notices form takes
+# them in its labels, below), naming the form engine's placeholders: a system variable, an item
+# reference, an argument reference and a record variable of that form. Lantrel renders the copy:
+# each must read back as typed, and no page may show the installation path.
+settings[20] = shown(3901, "link caption, copied into a form", "Q3901q$SETUP$SYSMAIL$1&1%TITLE$PGMENTRY")
+settings[41] = shown(3902, "projects caption, copied into a form", "Q3902q&1")
 register = read_lines(f"{dm}/MkSite.dat")
 for i, line in enumerate(register):
     fields = line.split("\t")
@@ -159,6 +165,15 @@ for i, line in enumerate(register):
                 fields[n - 1] = shown(3000 + n, f"setting {n} (placeholder names)", f"Q{3000 + n}q{NAMES}")
         register[i] = "\t".join(fields)
 write(f"{dm}/MkSite.dat", register)
+
+
+# The model notices form with labels that take the content captions and board names (markers
+# that generation replaces), in a label's text and in a label's attribute.
+model_form = read_lines(f"{root}/User/dm/Entry/Whats.ext")
+model_gnum = next(i for i, line in enumerate(model_form) if line.startswith("GNUM"))
+copied_labels = ["\t".join([f"{model_gnum + 1 + i:03d}", "Label", "", value, "20", "", "200", "TOP", "1"] + [""] * 9)
+                 for i, value in enumerate(["[$CONT3]", "$CONT6", '<b title="$CONT3">[$CONT6]</b>'])]
+write(f"{root}/User/dm/Entry/Whats.ext", model_form[:model_gnum] + copied_labels + model_form[model_gnum:])
 
 
 def row(key, title, address, target, kind, top="on", side="on", left="", up=""):
