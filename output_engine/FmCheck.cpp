@@ -189,6 +189,181 @@ bool TandokuHanniCheck(LantrelRun& run, const std::string& value, const std::str
   return true;
 }
 
+namespace {
+
+// What one value check of CheckText works on: the value, its related item's reference and
+// value, and the converted value and message it hands back.
+struct TextCheck {
+  LantrelRun& run;
+  const TArForm& table;
+  int code;
+  const std::string& value;
+  const std::string& relatedValue;
+  const std::string& relatedRef;
+  std::string& converted;
+  std::string& message;
+
+  bool Fail(const char* label, const std::string& shown) { return output_engine::Fail(label, shown, message); }
+  // The value in half-width letters and digits, taken as the converted value when it passes.
+  bool HalfOnly(std::uint16_t classes, const char* label) {
+    const std::string half = Half(value);
+    if (!OnlyClasses(half, classes)) return Fail(label, value);
+    converted = half;
+    return true;
+  }
+};
+
+bool Accept(TextCheck&) { return true; }
+
+bool GivenValueCheck(TextCheck& t) {
+  const int n = StrToIntDef(t.relatedRef, 0);
+  return t.value == t.relatedRef || t.value == GetItemValue(t.run, t.table, n) ||
+         t.Fail("指定値以外", t.value + " <> " + t.relatedRef);
+}
+
+bool RealNumberCheck(TextCheck& t) {
+  double d = 0;
+  return TextToReal(Half(t.value), d) || t.Fail("Not 実数", t.value);
+}
+
+bool IntegerCheck(TextCheck& t) {
+  int n = 0;
+  const std::string half = Half(t.value);
+  if (!TextToInt(half, n)) return t.Fail("Not 整数", t.value);
+  t.converted = half;
+  return true;
+}
+
+bool AtMostRelatedCheck(TextCheck& t) {
+  return t.value.empty() || t.relatedValue.empty() || CompareRelated(t.value, t.relatedValue) <= 0 ||
+         t.Fail("最小値", t.relatedValue + " < " + t.value);
+}
+
+bool AtLeastRelatedCheck(TextCheck& t) {
+  return t.value.empty() || t.relatedValue.empty() || CompareRelated(t.value, t.relatedValue) >= 0 ||
+         t.Fail("最大値", t.relatedValue + " > " + t.value);
+}
+
+bool EraDateCheck(TextCheck& t) { return CheckEraInput(t.value, t.converted, t.message); }
+
+bool DateCheck(TextCheck& t) {
+  DateValue d;
+  const bool shortForm = t.code == attr::ShortDate;
+  if (!TextToDate(t.value, d))
+    return t.Fail(shortForm ? "日付エラー　(yy/mm/dd)" : "日付エラー　(yyyy/mm/dd)", t.value);
+  t.converted = shortForm ? Format("%2.2d/%2.2d/%2.2d", d.year % 100, d.month, d.day) : YmdText(d);
+  return true;
+}
+
+// A year (1868 to 2100), month or day in half-width digits.
+bool DatePartCheck(TextCheck& t) {
+  const std::string half = HalfAll(t.value);
+  const bool in = t.code == attr::Year    ? IntegerIn(half, 1868, 2100)
+                  : t.code == attr::Month ? IntegerIn(half, 1, 12)
+                                          : IntegerIn(half, 1, 31);
+  if (!in) return t.Fail(t.code == attr::Year ? "年（西暦）" : t.code == attr::Month ? "月" : "日", t.value);
+  t.converted = half;
+  return true;
+}
+
+bool MoneyCheck(TextCheck& t) {
+  t.converted = AddCommas(t.value);
+  return true;
+}
+
+bool DigitsCheck(TextCheck& t) { return t.HalfOnly(CC_DIGIT, "Not 数字"); }
+bool LettersCheck(TextCheck& t) { return t.HalfOnly(CC_LETTER, "Not 英字"); }
+bool LettersDigitsCheck(TextCheck& t) { return t.HalfOnly(CC_LETTER | CC_DIGIT, "Not 英数"); }
+bool LettersSymbolsCheck(TextCheck& t) { return t.HalfOnly(CC_LETTER | CC_DIGIT | CC_SYMBOL, "Not 英記号"); }
+
+bool DigitsHyphenCheck(TextCheck& t) {
+  const std::string half = Half(t.value);
+  if (half.find_first_not_of("0123456789-") != std::string::npos) return t.Fail("Not 数字ハイフン", t.value);
+  t.converted = half;
+  return true;
+}
+
+// Digits and dots.
+bool IpAddressCheck(TextCheck& t) {
+  const std::string half = Half(t.value);
+  std::string dots = half;
+  for (char& ch : dots)
+    if (ch == '.') ch = '0';
+  if (!OnlyClasses(dots, CC_DIGIT)) return t.Fail("Not 数字", t.value);
+  t.converted = half;
+  return true;
+}
+
+bool MailCheck(TextCheck& t) { return CheckMail(t.value, t.converted, t.message); }
+
+bool MailLowerCaseCheck(TextCheck& t) {
+  if (CheckMail(LowerText(t.value), t.converted, t.message)) return true;
+  t.message = MakeCheckMessage("Not メール・アドレス", t.value);
+  return false;
+}
+
+bool UrlCheck(TextCheck& t) { return CheckUrl(t.run, t.value, t.converted, t.message); }
+
+bool FullWidthCheck(TextCheck& t) {
+  t.converted = ToZenkaku(t.value, 3);
+  return true;
+}
+
+bool HiraganaCheck(TextCheck& t) {
+  if (!IsHiraganaText(t.value)) return t.Fail("Not ひらがな", t.value);
+  t.converted = t.value;
+  return true;
+}
+
+bool KatakanaCheck(TextCheck& t) {
+  std::string wide = ToZenkaku(t.value, 2);
+  const std::uint16_t mask = CharClass(wide);
+  if (mask != (CC_DOUBLE | CC_ZKANA) && mask != (CC_DOUBLE | CC_ZKANA | CC_BLANK) &&
+      mask != (CC_DOUBLE | CC_ZKANA | CC_ZSPACE))
+    return t.Fail("Not カタカナ", t.value);
+  t.converted = wide;
+  return true;
+}
+
+// The check of each attribute code that CheckText knows. Codes without a check of their own
+// accept any value.
+struct CodeCheck {
+  int code;
+  bool (*check)(TextCheck&);
+};
+constexpr CodeCheck kTextChecks[] = {
+    {attr::None, Accept},           {attr::WidePassword, Accept},       {attr::Hidden, Accept},
+    {attr::Password, Accept},       {attr::Label, Accept},              {attr::Calculated, Accept},
+    {attr::Upload, Accept},         {attr::Unconverted, Accept},        {attr::Entry, Accept},
+    {1, Accept},                    {905, Accept},  // codes without a name of their own
+    {attr::GivenValue, GivenValueCheck},
+    {attr::RealNumber, RealNumberCheck},
+    {attr::Integer, IntegerCheck},
+    {attr::AtMostRelated, AtMostRelatedCheck},
+    {attr::AtLeastRelated, AtLeastRelatedCheck},
+    {attr::EraDate, EraDateCheck},
+    {attr::ShortDate, DateCheck},   {attr::Date, DateCheck},
+    {attr::Year, DatePartCheck},    {attr::Month, DatePartCheck},       {attr::Day, DatePartCheck},
+    {attr::Money, MoneyCheck},
+    {attr::Digits, DigitsCheck},    {attr::Letters, LettersCheck},      {attr::LettersDigits, LettersDigitsCheck},
+    {attr::LettersSymbols, LettersSymbolsCheck},
+    {attr::DigitsHyphen, DigitsHyphenCheck},
+    {attr::IpAddress, IpAddressCheck},
+    {attr::Mail, MailCheck},        {attr::MailLowerCase, MailLowerCaseCheck},
+    {attr::Url, UrlCheck},
+    {attr::FullWidth, FullWidthCheck},
+    {attr::Hiragana, HiraganaCheck},
+    {attr::Katakana, KatakanaCheck},
+};
+
+const CodeCheck* TextCheckFor(int code) {
+  for (const CodeCheck& c : kTextChecks)
+    if (c.code == code) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
 bool CheckText(LantrelRun& run, const TArForm& table, int count, const std::string& code,
                const std::string& value, std::string relatedValue, std::string relatedRef,
                std::string& converted, std::string& message) {
@@ -211,131 +386,15 @@ bool CheckText(LantrelRun& run, const TArForm& table, int count, const std::stri
     run.log.LogOut(" error code");
     return true;
   }
-  bool ok = true;
-  switch (c) {
-    case attr::None: case attr::WidePassword: case attr::Hidden: case attr::Password:
-    case attr::Label: case attr::Calculated: case attr::Upload: case attr::Unconverted:
-    case attr::Entry:
-    case 1: case 905:  // codes without a name of their own
-      break;
-    case attr::GivenValue: {
-      int n = StrToIntDef(relatedRef, 0);
-      if (value != relatedRef && value != GetItemValue(run, table, n))
-        ok = Fail("指定値以外", value + " <> " + relatedRef, message);
-      break;
-    }
-    case attr::RealNumber: {
-      double d = 0;
-      if (!TextToReal(Half(value), d)) ok = Fail("Not 実数", value, message);
-      break;
-    }
-    case attr::Integer: {
-      int n = 0;
-      std::string half = Half(value);
-      if (TextToInt(half, n)) converted = half;
-      else ok = Fail("Not 整数", value, message);
-      break;
-    }
-    case attr::AtMostRelated:
-      if (!value.empty() && !relatedValue.empty() && CompareRelated(value, relatedValue) > 0)
-        ok = Fail("最小値", relatedValue + " < " + value, message);
-      break;
-    case attr::AtLeastRelated:
-      if (!value.empty() && !relatedValue.empty() && CompareRelated(value, relatedValue) < 0)
-        ok = Fail("最大値", relatedValue + " > " + value, message);
-      break;
-    case attr::EraDate:
-      ok = CheckEraInput(value, converted, message);
-      break;
-    case attr::ShortDate:
-    case attr::Date: {
-      DateValue d;
-      const bool shortForm = c == attr::ShortDate;
-      if (!TextToDate(value, d))
-        ok = Fail(shortForm ? "日付エラー　(yy/mm/dd)" : "日付エラー　(yyyy/mm/dd)", value, message);
-      else
-        converted = shortForm ? Format("%2.2d/%2.2d/%2.2d", d.year % 100, d.month, d.day) : YmdText(d);
-      break;
-    }
-    case attr::Year:
-    case attr::Month:
-    case attr::Day: {
-      std::string half = HalfAll(value);
-      bool in = c == attr::Year    ? IntegerIn(half, 1868, 2100)
-                : c == attr::Month ? IntegerIn(half, 1, 12)
-                                   : IntegerIn(half, 1, 31);
-      if (in) converted = half;
-      else ok = Fail(c == attr::Year ? "年（西暦）" : c == attr::Month ? "月" : "日", value, message);
-      break;
-    }
-    case attr::Money:
-      converted = AddCommas(value);
-      break;
-    case attr::Digits: case attr::Letters: case attr::LettersDigits:
-    case attr::LettersSymbols: case attr::DigitsHyphen: case attr::IpAddress: {
-      std::string half = Half(value);
-      switch (c) {
-        case attr::Digits:
-          ok = OnlyClasses(half, CC_DIGIT) || Fail("Not 数字", value, message);
-          break;
-        case attr::Letters:
-          ok = OnlyClasses(half, CC_LETTER) || Fail("Not 英字", value, message);
-          break;
-        case attr::LettersDigits:
-          ok = OnlyClasses(half, CC_LETTER | CC_DIGIT) || Fail("Not 英数", value, message);
-          break;
-        case attr::LettersSymbols:
-          ok = OnlyClasses(half, CC_LETTER | CC_DIGIT | CC_SYMBOL) ||
-               Fail("Not 英記号", value, message);
-          break;
-        case attr::DigitsHyphen:
-          ok = half.find_first_not_of("0123456789-") == std::string::npos ||
-               Fail("Not 数字ハイフン", value, message);
-          break;
-        default: {
-          std::string dots = half;
-          for (char& ch : dots)
-            if (ch == '.') ch = '0';
-          ok = OnlyClasses(dots, CC_DIGIT) || Fail("Not 数字", value, message);
-        }
-      }
-      if (ok) converted = half;
-      break;
-    }
-    case attr::Mail:
-      ok = CheckMail(value, converted, message);
-      break;
-    case attr::MailLowerCase:
-      ok = CheckMail(LowerText(value), converted, message);
-      if (!ok) message = MakeCheckMessage("Not メール・アドレス", value);
-      break;
-    case attr::Url:
-      ok = CheckUrl(run, value, converted, message);
-      break;
-    case attr::FullWidth:
-      converted = ToZenkaku(value, 3);
-      break;
-    case attr::Hiragana:
-      if (IsHiraganaText(value)) converted = value;
-      else ok = Fail("Not ひらがな", value, message);
-      break;
-    case attr::Katakana: {
-      std::string wide = ToZenkaku(value, 2);
-      std::uint16_t mask = CharClass(wide);
-      if (mask == (CC_DOUBLE | CC_ZKANA) || mask == (CC_DOUBLE | CC_ZKANA | CC_BLANK) ||
-          mask == (CC_DOUBLE | CC_ZKANA | CC_ZSPACE))
-        converted = wide;
-      else
-        ok = Fail("Not カタカナ", value, message);
-      break;
-    }
-    default:
-      message = "    ● 属性該当なし : " + code;
-      run.log.LogOut(message);
-      converted = value;
-      return true;
+  const CodeCheck* check = TextCheckFor(c);
+  if (!check) {
+    message = "    ● 属性該当なし : " + code;
+    run.log.LogOut(message);
+    converted = value;
+    return true;
   }
-  if (!ok) {
+  TextCheck t{run, table, c, value, relatedValue, relatedRef, converted, message};
+  if (!check->check(t)) {
     run.log.LogOut(" CheckText False");
     return false;
   }
