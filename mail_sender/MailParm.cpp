@@ -158,9 +158,10 @@ bool MemberInit(TressikRun& run, const std::string& site, std::string& message) 
       run.members.resize(static_cast<size_t>(run.glMemCt) + 2);
     }
     auto& row = run.members[n];
-    row[0] = first;
-    for (int slot = 1; slot <= 10 && !rest.empty(); ++slot) row[slot] = foundation::NextField(rest);
-    run.Log(Format(" ID:%s", row[1].c_str()));
+    row[kMemberNumber] = first;
+    for (int slot = kMemberNickname; slot <= kMemberLastField && !rest.empty(); ++slot)
+      row[slot] = foundation::NextField(rest);
+    run.Log(Format(" ID:%s", row[kMemberNickname].c_str()));
   }
   if (file.ReadFailed()) {
     message = "Cannot Read : " + path;
@@ -229,48 +230,48 @@ bool TransMail(TressikRun& run, const std::string& command, const std::string& s
                const std::string& password, std::string& message, std::string& recipient) {
   run.Log(".TransMail " + sender + " " + recipient);
   int row = 0;
-  if (!GetMeber(run, 1, sender, row)) {
+  if (!GetMeber(run, kMemberNickname, sender, row)) {
     message = "発信元 ニックネーム該当なし :" + sender;
     return false;
   }
   run.Log("送信者はメンバー");
   const auto& me = run.members[row];
-  if (foundation::jFind("@", me[3]) != std::string::npos) {
+  if (foundation::jFind("@", me[kMemberMail]) != std::string::npos) {
     run.senderHasAddress = true;
   } else if (run.copyToSender == "on") {
     message = "発信者：メールアドレス未設定、送信不可";
     return false;
   }
   if (password.empty() ||
-      (me[2] != password && me[2] != XorString(run.passwordKey, password))) {
+      (me[kMemberPassword] != password && me[kMemberPassword] != XorString(run.passwordKey, password))) {
     message = "パスワード　アンマッチ";
     return false;
   }
-  run.Log("取次VALID:" + me[9]);
-  if (me[9] == "0") {
+  run.Log("取次VALID:" + me[kMemberRelay]);
+  if (me[kMemberRelay] == "0") {
     message = Format("メール取次サービス未設定　【 %s 】", sender.c_str());
     return false;
   }
   if (run.copyToSender == "on") {
-    run.senderOwnAddress = me[3];
+    run.senderOwnAddress = me[kMemberMail];
     run.Log(" 送信元にも送信する:" + run.senderOwnAddress);
   }
   if (command == "TRANS") {
     run.Log("取次メール");
     run.arSMTP[smtp_slot::FromName] = kRelaySystemName;
     int other = 0;
-    if (!GetMeber(run, 1, run.receiverLabel, other)) {
+    if (!GetMeber(run, kMemberNickname, run.receiverLabel, other)) {
       message = "送信先 ニックネーム該当なし : " + run.receiverLabel;
       return false;
     }
     const auto& you = run.members[other];
-    run.Log("取次VALID（相手）:" + you[9]);
+    run.Log("取次VALID（相手）:" + you[kMemberRelay]);
     std::string checkMessage;
-    if (!CheckToritsugi(run, sender, run.receiverLabel, me[9], you[9], you[10], checkMessage)) {
+    if (!CheckToritsugi(run, sender, run.receiverLabel, me[kMemberRelay], you[kMemberRelay], you[kMemberRelayNote], checkMessage)) {
       message = Format("メール取次サービス利用不可　【 %s 】", checkMessage.c_str());
       return false;
     }
-    recipient = you[3];
+    recipient = you[kMemberMail];
   } else {
     run.Log("招待メール :" + recipient);
     run.arSMTP[smtp_slot::FromName] = kInviteName;
@@ -295,16 +296,16 @@ bool CheckToritsugi(TressikRun& run, const std::string&, const std::string&,
 bool Toiawase(TressikRun& run, const std::string& address, std::string& message) {
   run.Log(".Toiawase " + address);
   int row = 0;
-  if (!GetMeber(run, 3, address, row)) {
+  if (!GetMeber(run, kMemberMail, address, row)) {
     message = "メールアドレス該当なし :" + address;
     return false;
   }
   const auto& m = run.members[row];
   run.arSMTP[smtp_slot::FromName] = kRelaySystemName;
   run.senderLabel = kRelaySystemName;
-  run.receiverLabel = m[3];
-  run.glHonbun = Format("ユーザーNo　　:%s%sニックネーム  :%s%sパスワード　  ：%s", m[0].c_str(),
-                        kCrLf, m[1].c_str(), kCrLf, m[2].c_str()) +
+  run.receiverLabel = m[kMemberMail];
+  run.glHonbun = Format("ユーザーNo　　:%s%sニックネーム  :%s%sパスワード　  ：%s", m[kMemberNumber].c_str(),
+                        kCrLf, m[kMemberNickname].c_str(), kCrLf, m[kMemberPassword].c_str()) +
                  kCrLf + kCrLf + "(パスワード問合せ）";
   run.arSMTP[smtp_slot::Subject] = "ニックネーム、パスワード送信";
   return true;

@@ -19,6 +19,18 @@ namespace mail_sender {
 
 constexpr int kSmtpSlotCount = 21;  // arSMTP slots 0 to 20
 constexpr int kMemberSlots = 12;    // member table slots 0 to 11
+
+// The slots of a member table row that the job reads: slot 0 is the register's first field,
+// slots 1 to 10 its fields 2 to 11.
+enum MemberSlot {
+  kMemberNumber = 0,
+  kMemberNickname = 1,
+  kMemberPassword = 2,  // plain or scrambled
+  kMemberMail = 3,
+  kMemberRelay = 9,     // "0" refuses relay mail
+  kMemberRelayNote = 10,  // written to the log by the relay check only
+  kMemberLastField = 10,
+};
 constexpr int kMbSiteFields = 41;   // fields of the site's operation options
 
 // The slots of arSMTP that the job uses: the numbers of the lines of a transfer's parameter file,
