@@ -32,6 +32,7 @@ inline constexpr int FirstColour = 30;        // 30 to 36, then 74 and 166
 inline constexpr int TitleImage = 31;         // the heading's image, linked to the start page
 inline constexpr int HeadingColour = 32;
 inline constexpr int MenuBackground = 33;
+inline constexpr int BodyBackground = 34;
 inline constexpr int MenuTextColour = 35;   // also the item font of the side menu
 inline constexpr int BodyFontColour = 36;
 inline constexpr int ColourPattern = 37;      // 1 to 8

@@ -353,9 +353,10 @@ bool ApplyLineRules(OmbraneRun& r, PageState& s, RuleLine& L, bool& body) {
     return IsSet(A[image]) ? PageValue::Css(std::string(), CssKind::kColour)
                            : PageValue::Css(A[field], CssKind::kColour);
   };
-  L.Replace("$BGCOLOR-TITLE", [&] { return colour(30, 278); });
-  L.Replace("$BGCOLOR-MENU", [&] { return colour(33, 279); });
-  L.Replace("$BGCOLOR-HONBUN", [&] { return colour(34, 281); });
+  using namespace site_field;
+  L.Replace("$BGCOLOR-TITLE", [&] { return colour(FirstColour, TitleBackgroundImage); });
+  L.Replace("$BGCOLOR-MENU", [&] { return colour(MenuBackground, TopMenuBackgroundImage); });
+  L.Replace("$BGCOLOR-HONBUN", [&] { return colour(BodyBackground, BodyBackgroundImage); });
   if (L.Has("$FONT-TITLE")) {
     line.Replace("$FONT-TITLE", PageValue::Text(A[site_field::HeadingColour]));
     if (IsSet(A[site_field::TitleImage]) && A[site_field::TitleStyle] != "0") {
