@@ -1,6 +1,8 @@
 #include "foundation/PageContext.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -45,6 +47,223 @@ bool IsRawTextElement(const std::string& e) {
          e == "iframe" || e == "noembed" || e == "noframes" || e == "noscript" || e == "plaintext";
 }
 
+// Elements whose text a browser reads raw (no tag inside), shown or not, besides script and style.
+bool IsOtherRawText(const std::string& e) {
+  return e == "xmp" || e == "iframe" || e == "noembed" || e == "noframes" || e == "plaintext";
+}
+
+// Where a place in a script is, read as the script's own grammar reads it.
+enum class ScriptPlace { kCode, kString, kTemplate, kComment, kRegex };
+
+struct ScriptReading {
+  ScriptPlace place = ScriptPlace::kCode;
+  size_t statement = 0;  // where the statement that holds the place begins
+  size_t string = 0;     // kString: where the string's quote stands
+};
+
+bool IsWordChar(char c) {
+  return IsAsciiAlpha(c) || IsDigit(c) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether a "/" after this code starts a regular expression (else it divides).
+bool RegexMayFollow(char last, const std::string& word) {
+  if (last == 0) return true;
+  if (std::strchr("(,=:[!&|?{};+-*%<>~^", last)) return true;
+  static const char* const kWords[] = {"return", "typeof", "case", "do", "else", "in", "of", "new",
+                                       "delete", "void", "throw", "instanceof", "yield", "await"};
+  if (IsWordChar(last))
+    for (const char* w : kWords)
+      if (word == w) return true;
+  return false;
+}
+
+// Reads script text (UTF-8, or CP932: no byte of a double-byte character is ASCII in UTF-8, and
+// the second bytes of CP932 that are ASCII are letters and signs that end no string here only
+// where the caller decodes first) up to its end, and says where its end stands.
+ScriptReading ReadScript(const std::string& js) {
+  enum State { kCode, kSingle, kDouble, kTemplate, kLine, kBlock, kRegex, kClass } state = kCode;
+  ScriptReading r;
+  std::vector<int> templateDepth;  // the brace depth at which each open "${" began
+  int depth = 0;
+  char last = 0;  // the last character of code that is not blank
+  std::string word;
+  bool lineStart = true;  // only blanks since the line began ("-->" starts a comment there)
+  for (size_t i = 0; i < js.size(); ++i) {
+    const char c = js[i];
+    const bool newline = c == '\n' || c == '\r';
+    switch (state) {
+      case kCode:
+        if (newline) {
+          lineStart = true;
+          r.statement = i + 1;
+          continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v') continue;
+        if (c == '\'' || c == '"') {
+          state = c == '"' ? kDouble : kSingle;
+          r.string = i;
+        } else if (c == '`') {
+          state = kTemplate;
+        } else if (c == '/' && i + 1 < js.size() && js[i + 1] == '/') {
+          state = kLine;
+        } else if (c == '/' && i + 1 < js.size() && js[i + 1] == '*') {
+          state = kBlock;
+          ++i;
+        } else if (c == '<' && js.compare(i, 4, "<!--") == 0) {
+          state = kLine;
+        } else if (c == '-' && lineStart && js.compare(i, 3, "-->") == 0) {
+          state = kLine;
+        } else if (c == '/' && RegexMayFollow(last, word)) {
+          state = kRegex;
+        } else {
+          if (c == '{') {
+            ++depth;
+          } else if (c == '}') {
+            if (!templateDepth.empty() && templateDepth.back() == depth) {
+              templateDepth.pop_back();
+              state = kTemplate;
+            }
+            --depth;
+          }
+          if (c == ';' || c == '{' || c == '}') r.statement = i + 1;
+          if (IsWordChar(c))
+            word = IsWordChar(last) ? word + c : std::string(1, c);
+          last = c;
+        }
+        lineStart = false;
+        break;
+      case kSingle:
+      case kDouble:
+        if (c == '\\') {
+          ++i;
+        } else if (c == (state == kSingle ? '\'' : '"') || newline) {
+          state = kCode;
+          last = 'a';  // a value ends: a "/" after it divides
+          word.clear();
+        }
+        break;
+      case kTemplate:
+        if (c == '\\') {
+          ++i;
+        } else if (c == '`') {
+          state = kCode;
+          last = 'a';
+          word.clear();
+        } else if (c == '$' && i + 1 < js.size() && js[i + 1] == '{') {
+          ++i;
+          ++depth;
+          templateDepth.push_back(depth);
+          state = kCode;
+          last = '{';
+        }
+        break;
+      case kLine:
+        if (newline) {
+          state = kCode;
+          lineStart = true;
+          r.statement = i + 1;
+        }
+        break;
+      case kBlock:
+        if (c == '*' && i + 1 < js.size() && js[i + 1] == '/') {
+          state = kCode;
+          ++i;
+        }
+        break;
+      case kRegex:
+        if (c == '\\') ++i;
+        else if (c == '[') state = kClass;
+        else if (c == '/' || newline) {
+          state = kCode;
+          last = 'a';
+          word.clear();
+        }
+        break;
+      case kClass:
+        if (c == '\\') ++i;
+        else if (c == ']') state = kRegex;
+        else if (newline) state = kCode;
+        break;
+    }
+  }
+  switch (state) {
+    case kCode: r.place = templateDepth.empty() ? ScriptPlace::kCode : ScriptPlace::kTemplate; break;
+    case kSingle:
+    case kDouble: r.place = ScriptPlace::kString; break;
+    case kTemplate: r.place = ScriptPlace::kTemplate; break;
+    case kLine:
+    case kBlock: r.place = ScriptPlace::kComment; break;
+    case kRegex:
+    case kClass: r.place = ScriptPlace::kRegex; break;
+  }
+  return r;
+}
+
+// Why a value at the end of this script text may not stand there; empty where it may (inside a
+// quoted string that the statement neither navigates to, nor writes as markup, nor runs).
+std::string ScriptRefusal(const std::string& js) {
+  const ScriptReading r = ReadScript(js);
+  switch (r.place) {
+    case ScriptPlace::kCode: return "script code outside a string";
+    case ScriptPlace::kTemplate: return "a template literal";
+    case ScriptPlace::kComment: return "a script comment";
+    case ScriptPlace::kRegex: return "a regular expression";
+    case ScriptPlace::kString: break;
+  }
+  const std::string code = LowerText(js.substr(r.statement, r.string - r.statement));
+  static const char* const kNavigates[] = {"location", "href", "src", "action", "open(", "navigate",
+                                           "assign(", "replace(", "url", "submit"};
+  static const char* const kMarkup[] = {"write",   "html",    "adjacent", "fragment", "parse",
+                                        "append",  "prepend", "after(",   "before(",  "srcdoc"};
+  static const char* const kRuns[] = {"eval", "timeout", "interval", "function", "script", "import"};
+  for (const char* w : kNavigates)
+    if (code.find(w) != std::string::npos) return "an address a script navigates to";
+  for (const char* w : kMarkup)
+    if (code.find(w) != std::string::npos) return "a script string that becomes markup";
+  for (const char* w : kRuns)
+    if (code.find(w) != std::string::npos) return "a script string that runs as code";
+  return std::string();
+}
+
+// An attribute's text with the references that a handler's script sees decoded: the quotes,
+// "&", "<", ">" and numeric references. Any other named reference could be a quote, a backquote
+// or a backslash: false.
+bool DecodeHandlerText(const std::string& raw, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '&') {
+      out += raw[i];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < raw.size() && end - i < 12 && (IsAsciiAlpha(raw[end]) || IsDigit(raw[end]) || raw[end] == '#'))
+      ++end;
+    std::string name = raw.substr(i + 1, end - i - 1);
+    if (end < raw.size() && raw[end] == ';') ++end;
+    if (name.empty()) {
+      out += '&';
+      continue;
+    }
+    long code = -1;
+    if (name[0] == '#') {
+      const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+      code = std::strtol(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
+    } else {
+      const std::string lower = LowerText(name);
+      if (lower == "quot") code = '"';
+      else if (lower == "apos") code = '\'';
+      else if (lower == "amp") code = '&';
+      else if (lower == "lt") code = '<';
+      else if (lower == "gt") code = '>';
+      else if (lower == "nbsp") code = ' ';
+      else return false;
+    }
+    out += code > 0 && code < 0x80 ? static_cast<char>(code) : 'x';
+    i = end - 1;
+  }
+  return true;
+}
+
 // The element a fragment that starts with the tag name stands in.
 std::string ParentFor(const std::string& name) {
   if (name == "!doctype" || name == "html" || name == "head" || name == "body") return "";
@@ -83,31 +302,95 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const st
   at.attribute = piece->attribute;
   switch (piece->kind) {
     case platform::HtmlPiece::kText:
-      if (piece->element == "script")
+      if (piece->element == "script") {
         at.context = Context::kScript;
-      else if (piece->element == "style")
+        at.refused = piece->foreign ? "a script inside SVG or MathML"
+                                    : ScriptRefusal(text.substr(piece->begin, offset - piece->begin));
+      } else if (piece->element == "style") {
         at.context = Context::kStyle;
-      else if (IsRawTextElement(piece->element))
+      } else if (piece->element == "title" || piece->element == "textarea") {
         at.context = Context::kRcdata;
-      else
+      } else if (IsOtherRawText(piece->element)) {
+        at.context = Context::kRawText;
+      } else {
         at.context = Context::kText;
+      }
+      at.htmlAsText = piece->inNoscript || piece->inSelect || piece->foreign || piece->element == "noscript";
       break;
-    case platform::HtmlPiece::kComment: at.context = Context::kComment; break;
+    case platform::HtmlPiece::kComment:
+      at.context = Context::kComment;
+      at.refused = "a comment";
+      break;
     case platform::HtmlPiece::kTagName:
     case platform::HtmlPiece::kEndTagName:
-    case platform::HtmlPiece::kAttrName: at.context = Context::kName; break;
-    case platform::HtmlPiece::kAttrValue:
+    case platform::HtmlPiece::kAttrName:
+      at.context = Context::kName;
+      at.refused = "a tag or attribute name";
+      break;
+    case platform::HtmlPiece::kAttrValue: {
       at.context = piece->quote ? Context::kQuoted : Context::kUnquoted;
       at.quote = piece->quote;
       at.attr = KindOfAttribute(piece->attribute);
-      at.valueStart = offset <= piece->begin + (piece->quote ? 1 : 0);
-      at.schemeDecided = !at.valueStart &&
-                         text.substr(piece->begin, offset - piece->begin).find_first_of(":/?#") !=
-                             std::string::npos;
+      const size_t first = piece->begin + (piece->quote ? 1 : 0);
+      at.valueStart = offset <= first;
+      const std::string before = offset > first ? text.substr(first, offset - first) : std::string();
+      at.schemeDecided = !at.valueStart && before.find_first_of(":/?#") != std::string::npos;
+      const size_t last = piece->end - (piece->quote && piece->end > piece->begin + 1 ? 1 : 0);
+      if (at.attr == AttrKind::kAddress && !at.schemeDecided && offset + kMarkerSize < last) {
+        const size_t end = text.find_first_of(":/?#", offset + kMarkerSize);
+        at.schemeAfter = end < last && text[end] == ':';
+      }
+      std::string script;
+      if (piece->inNoscript)
+        at.refused = "an attribute inside noscript";
+      else if (piece->foreign && at.attr != AttrKind::kAddress)
+        at.refused = "an SVG or MathML attribute off the address list";
+      else if (at.attr == AttrKind::kSrcdoc)
+        at.refused = "srcdoc";
+      else if (at.attr == AttrKind::kHandler)
+        at.refused = DecodeHandlerText(before, script) ? ScriptRefusal(script)
+                                                       : "a handler whose references cannot be read";
+      else if (at.attr == AttrKind::kAddress && at.schemeDecided && !IsSafeAddress(before))
+        at.refused = "an address after the template's own scheme";
       break;
-    case platform::HtmlPiece::kNone: break;  // no piece holds it: the parser drops the place
+    }
+    case platform::HtmlPiece::kNone:  // no piece holds it: the parser drops the place
+      at.refused = "a place the parser drops";
+      break;
   }
   return at;
+}
+
+// The template's text around a point (CP932, the points marked), for a trace line: from the "<"
+// of the tag before it to the ">" after it, within bounds. Neither byte is ever a second byte.
+std::string PlaceOf(const std::string& marked, size_t mark) {
+  size_t begin = marked.rfind('<', mark);
+  if (begin == std::string::npos || mark - begin > 80) {
+    begin = 0;  // a character start 40 bytes or less before the point
+    for (size_t i = 0, n; i < mark && (n = CharSize(marked, i)) != 0; i += n)
+      if (mark - i <= 40) {
+        begin = i;
+        break;
+      }
+  }
+  size_t end = marked.find('>', mark + kMarkerSize);
+  end = end == std::string::npos || end - mark > 60 ? std::min(marked.size(), mark + kMarkerSize + 40) : end + 1;
+  std::string place;
+  for (size_t i = begin, n; i < end && (n = CharSize(marked, i)) != 0; i += n) {
+    if (i == mark) {
+      place += "(here)";
+      n = kMarkerSize;
+      continue;
+    }
+    if (i + n > end) break;
+    if (marked.compare(i, kMarkerSize, kMarker) == 0) {
+      place += "(value)";
+      n = kMarkerSize;
+    } else {
+      place.append(marked, i, n);
+    }
+  }
+  return place;
 }
 
 size_t Utf8OffsetOf(const std::vector<uint32_t>& sourceOf, size_t source) {
@@ -157,8 +440,13 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
     offsets.reserve(marks.size());
     for (size_t mark : marks) offsets.push_back(Utf8OffsetOf(sourceOf, mark));
     const std::vector<platform::HtmlPiece> pieces = platform::PiecesAt(utf8, decided.parent, offsets);
-    for (size_t k = 0; k < offsets.size(); ++k)
+    for (size_t k = 0; k < offsets.size(); ++k) {
       decided.points.push_back(PointOf(&pieces[k], offsets[k], utf8));
+      InsertionPoint& point = decided.points.back();
+      // Options stand in a select: the parser drops start tags there that a browser keeps.
+      if (decided.parent == "select") point.htmlAsText = true;
+      point.place = PlaceOf(marked, marks[k]);
+    }
   }
   // A run that fills in ever new texts keeps no more than a bounded cache.
   if (cachedBytes > (64u << 20)) {
@@ -169,15 +457,6 @@ const Decided& DecideCached(const FilledText& text, const std::string& fragmentP
   return cache.emplace(key, std::move(decided)).first->second;
 }
 
-// A tag or attribute name: only letters, digits, "-", "_" and ".". An unquoted value: no blank,
-// control byte, quote, "=", "<", ">", "`" or "&", the characters taken as a browser reads them
-// (a lead byte before a blank stands alone, and the blank counts).
-bool IsPlainToken(const std::string& text, bool value) {
-  if (value) return IsUnquotedValue(text);
-  for (char c : text)
-    if (!IsAsciiAlpha(c) && !IsDigit(c) && c != '-' && c != '_' && c != '.') return false;
-  return true;
-}
 
 std::string Trimmed(const std::string& text) {
   size_t b = 0, e = text.size();
@@ -210,36 +489,99 @@ std::string CssOrNothing(const Value& value, std::vector<std::string>& trace) {
 
 template <typename Value>
 std::string AttributeValue(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
+  // An unquoted value: one token as the browser reads its characters, or nothing.
+  if (at.context == Context::kUnquoted && !IsUnquotedValue(value.bytes)) {
+    trace.push_back("not written in an unquoted value (no plain token): " + value.bytes);
+    return std::string();
+  }
+  // The scheme is the first value's: a value later in the address is escaped only, unless the
+  // value is an address itself, which gets the scheme rule wherever it lands.
+  if (((at.attr == AttrKind::kAddress && at.valueStart) || value.kind == ValueKind::kAddress) &&
+      !IsSafeAddress(value.bytes)) {
+    trace.push_back("address not written (its scheme is not http, https, mailto or ftp): " + value.bytes);
+    return std::string();
+  }
   std::string out;
   switch (at.attr) {
-    case AttrKind::kAddress:
-      // The scheme is the first value's: a value later in the address is escaped only.
-      if (at.valueStart && !IsSafeAddress(value.bytes)) {
-        trace.push_back("address not written (its scheme is not http, https, mailto or ftp): " +
-                        value.bytes);
-        return std::string();
-      }
-      out = EscapeAttr(value.bytes, at.context == Context::kUnquoted);
-      break;
-    case AttrKind::kHandler: out = EscapeAttr(EscapeJsString(value.bytes)); break;
+    case AttrKind::kHandler: out = EscapeAttr(EscapeJsString(value.bytes), at.context == Context::kUnquoted); break;
     case AttrKind::kStyle: return EscapeAttr(CssOrNothing(value, trace));
     case AttrKind::kSrcdoc:
       if (!value.bytes.empty()) trace.push_back("not written in srcdoc: " + value.bytes);
       return std::string();
-    default: out = EscapeAttr(value.bytes); break;
+    default: out = EscapeAttr(value.bytes, at.context == Context::kUnquoted); break;
   }
-  if (at.context == Context::kUnquoted) {
-    if (!IsPlainToken(value.bytes, true)) {
-      trace.push_back("not written in an unquoted value (no plain token): " + value.bytes);
-      return std::string();
-    }
-    return out;
-  }
-  EndLoneLead(out);
+  if (at.context == Context::kQuoted) EndLoneLead(out);
   return out;
 }
 
+// A number of CSS ("12", "-0.5", ".5"), with a "%" when percent is set and one follows.
+bool CssNumber(const std::string& text, size_t& at, bool& percent) {
+  size_t i = at;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  percent = i < text.size() && text[i] == '%';
+  if (percent) ++i;
+  at = i;
+  return true;
+}
+
+// A colour: a name, #rgb, #rgba, #rrggbb, #rrggbbaa, or rgb(), rgba(), hsl(), hsla() of three or
+// four numbers or percentages, apart by commas, blanks or (before the last) a slash.
+bool IsCssColour(const std::string& text) {
+  if (text[0] == '#') {
+    if (text.size() != 4 && text.size() != 5 && text.size() != 7 && text.size() != 9) return false;
+    for (size_t i = 1; i < text.size(); ++i)
+      if (!IsDigit(text[i]) && !(Lower(text[i]) >= 'a' && Lower(text[i]) <= 'f')) return false;
+    return true;
+  }
+  const size_t open = text.find('(');
+  if (open == std::string::npos) {
+    if (text.size() > 32) return false;
+    for (char c : text)
+      if (!IsAsciiAlpha(c)) return false;
+    return true;
+  }
+  const std::string name = LowerText(text.substr(0, open));
+  if (name != "rgb" && name != "rgba" && name != "hsl" && name != "hsla") return false;
+  if (text.back() != ')' || text.size() > 64) return false;
+  const std::string inner = text.substr(open + 1, text.size() - open - 2);
+  size_t at = 0, numbers = 0;
+  bool slash = false;
+  auto blanks = [&] {
+    while (at < inner.size() && (inner[at] == ' ' || inner[at] == '\t')) ++at;
+  };
+  blanks();
+  while (at < inner.size()) {
+    bool percent = false;
+    if (!CssNumber(inner, at, percent)) return false;
+    ++numbers;
+    blanks();
+    if (at < inner.size() && (inner[at] == ',' || inner[at] == '/')) {
+      if (inner[at] == '/') {
+        if (slash) return false;
+        slash = true;
+      }
+      ++at;
+      blanks();
+      if (at == inner.size()) return false;
+    }
+  }
+  return numbers == 3 || numbers == 4;
+}
+
 }  // namespace
+
+bool IsPlainToken(const std::string& text) {
+  for (char c : text)
+    if (!IsAsciiAlpha(c) && !IsDigit(c) && c != '-' && c != '_' && c != '.') return false;
+  return true;
+}
 
 bool IsUnquotedValue(const std::string& text) {
   for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
@@ -254,18 +596,7 @@ bool IsCssValue(const std::string& raw, CssKind kind) {
   const std::string text = Trimmed(raw);
   if (text.empty()) return false;
   switch (kind) {
-    case CssKind::kColour: {
-      if (text[0] == '#') {
-        if (text.size() != 4 && text.size() != 7) return false;
-        for (size_t i = 1; i < text.size(); ++i)
-          if (!IsDigit(text[i]) && !(Lower(text[i]) >= 'a' && Lower(text[i]) <= 'f')) return false;
-        return true;
-      }
-      if (text.size() > 32) return false;
-      for (char c : text)
-        if (!IsAsciiAlpha(c)) return false;
-      return true;
-    }
+    case CssKind::kColour: return IsCssColour(text);
     case CssKind::kLength: {
       size_t i = 0;
       if (text[i] == '-' || text[i] == '+') ++i;
@@ -315,10 +646,6 @@ std::vector<InsertionPoint> DecideContexts(const FilledText& text, const std::st
   return DecideCached(text, fragmentParent).points;
 }
 
-const std::vector<InsertionPoint>& DecidedContexts(const FilledText& text,
-                                                   const std::string& fragmentParent) {
-  return DecideCached(text, fragmentParent).points;
-}
 
 std::vector<InsertionPoint> DecideContexts(const std::vector<TemplateText>& between,
                                            const std::string& fragmentParent) {
@@ -333,31 +660,46 @@ std::vector<InsertionPoint> DecideContexts(const std::vector<TemplateText>& betw
 namespace {
 
 template <typename Value>
-std::string EscapeValue(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
+std::string EscapeInPlace(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
   if (value.kind == ValueKind::kBuilt) return value.bytes;
+  if (!at.refused.empty()) {
+    if (!value.bytes.empty()) trace.push_back("value dropped (" + at.refused + "): " + value.bytes);
+    return std::string();
+  }
+  if (value.kind == ValueKind::kToken && !IsPlainToken(value.bytes)) {
+    trace.push_back("not written (no plain token): " + value.bytes);
+    return std::string();
+  }
   std::string out;
   switch (at.context) {
     case Context::kText:
       // Text: its quotes as references too, so that no quote a browser meets is a value's.
-      if (value.kind == ValueKind::kHtml)
+      if (value.kind == ValueKind::kHtml && !at.htmlAsText)
         out = FilterTagsByLevel(value.level, value.bytes);
       else
         out = EscapeAttr(value.bytes);
       break;
     case Context::kRcdata:
-    case Context::kComment: out = EscapeAttr(value.bytes); break;
+    case Context::kRawText: out = EscapeAttr(value.bytes); break;
     case Context::kScript: return EscapeJsString(value.bytes);
     case Context::kStyle: return CssOrNothing(value, trace);
-    case Context::kName:
-      if (!IsPlainToken(value.bytes, false)) {
-        trace.push_back("not written as a name (no plain token): " + value.bytes);
-        return std::string();
-      }
-      return value.bytes;
+    case Context::kComment:
+    case Context::kName: return std::string();  // refused above
     case Context::kQuoted:
     case Context::kUnquoted: return AttributeValue(at, value, trace);
   }
   EndLoneLead(out);
+  return out;
+}
+
+// The value escaped for its place; a trace line of a value not written names the template's
+// text and the place in it.
+template <typename Value>
+std::string EscapeValue(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
+  const size_t traced = trace.size();
+  std::string out = EscapeInPlace(at, value, trace);
+  if (!at.place.empty())
+    for (size_t k = traced; k < trace.size(); ++k) trace[k] += " (in the template at \"" + at.place + "\")";
   return out;
 }
 
@@ -385,7 +727,9 @@ size_t SpanOver(const std::vector<ValueSpan>& spans, size_t begin, size_t end) {
   auto it = std::upper_bound(spans.begin(), spans.end(), begin,
                              [](size_t o, const ValueSpan& s) { return o < s.begin; });
   if (it != spans.begin() && std::prev(it)->end > begin) return static_cast<size_t>(std::prev(it) - spans.begin());
-  if (it != spans.end() && it->begin < end && it->end > it->begin) return static_cast<size_t>(it - spans.begin());
+  // An empty span (a value written as nothing) holds no byte: the next one may.
+  for (; it != spans.end() && it->begin < end; ++it)
+    if (it->end > it->begin) return static_cast<size_t>(it - spans.begin());
   return std::string::npos;
 }
 
@@ -408,19 +752,18 @@ bool CarriesScript(const platform::HtmlPiece& attr) {
   return false;
 }
 
-// A value as plain text, everything escaped, where the last look found it did more.
-std::string PlainText(const InsertionPoint& at, const std::string& bytes, std::vector<std::string>& trace) {
-  std::string out;
-  switch (at.context) {
-    case Context::kText:
-    case Context::kRcdata:
-    case Context::kComment: out = EscapeAttr(bytes); break;
-    case Context::kQuoted: return EscapeFor(at, PageValue::Text(bytes), trace);
-    case Context::kScript: return EscapeJsString(bytes);
-    default: return std::string();
+// Whether the raw-text element whose start tag is pieces[index] ends within the span that made
+// the tag: its end tag there, or none where the element's text would take the page after it.
+template <typename Source>
+bool EndsWithin(const std::vector<platform::HtmlPiece>& pieces, size_t index, const ValueSpan& span,
+                Source src) {
+  const std::string& element = pieces[index].element;
+  for (size_t k = index + 1; k < pieces.size(); ++k) {
+    const platform::HtmlPiece& q = pieces[k];
+    if (q.kind == platform::HtmlPiece::kEndTagName && q.element == element) return src(q.tagEnd) <= span.end;
+    if (q.kind == platform::HtmlPiece::kTagName && src(q.tagBegin) >= span.end) return false;
   }
-  EndLoneLead(out);
-  return out;
+  return false;
 }
 
 // The address of a meta refresh's content ("5; url=..."), empty when it names none.
@@ -464,7 +807,8 @@ std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpa
   constexpr int scriptLevel = TagLevelOf("SCRIPT");
   // The element whose start tag a markup span holds, for its attributes.
   size_t markupTag = std::string::npos;
-  for (const platform::HtmlPiece& p : pieces) {
+  for (size_t index = 0; index < pieces.size(); ++index) {
+    const platform::HtmlPiece& p = pieces[index];
     const size_t begin = src(p.begin), end = src(p.end);
     switch (p.kind) {
       case platform::HtmlPiece::kTagName:
@@ -484,6 +828,8 @@ std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpa
             if (TagLevelOf(upper) > span.level) flag(s, "a tag above its level");
             else if (span.level < scriptLevel && (p.element == "base" || p.element == "meta"))
               flag(s, "a base or meta tag");
+            else if (IsRawTextElement(p.element) && !EndsWithin(pieces, index, span, src))
+              flag(s, "its markup takes the page's text");
             else markupTag = s;
           }
         } else if (tagEnd > 0) {
@@ -562,80 +908,171 @@ std::vector<size_t> LastLook(const std::string& page, const std::vector<ValueSpa
   return bad;
 }
 
+namespace {
+
+// The length of the character reference at text[at] ("&amp;", "&#39;", "&#xFFFD;"), 0 when
+// none stands there.
+size_t ReferenceAt(const std::string& text, size_t at) {
+  size_t k = at + 1;
+  const bool numeric = k < text.size() && text[k] == '#';
+  const bool hex = numeric && k + 1 < text.size() && (text[k + 1] == 'x' || text[k + 1] == 'X');
+  k += numeric ? (hex ? 2 : 1) : 0;
+  const size_t first = k;
+  while (k < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[k])) != 0
+                             : numeric ? IsDigit(text[k])
+                                       : (IsAsciiAlpha(text[k]) || IsDigit(text[k]))))
+    ++k;
+  return k > first && k < text.size() && text[k] == ';' ? k + 1 - at : 0;
+}
+
+bool LandDecided(const Decided& decided, const FilledText& text, std::string& page,
+                 std::vector<ValueSpan>& spans, std::vector<std::string>& trace,
+                 std::string (*read)(std::string));
+
+}  // namespace
+
+std::string PlainText(Context context, const std::string& bytes) {
+  switch (context) {
+    case Context::kText:
+    case Context::kRcdata:
+    case Context::kRawText:
+    case Context::kQuoted: break;
+    default: return std::string();
+  }
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '&') {
+      const size_t n = ReferenceAt(bytes, i);
+      if (n != 0) {
+        out.append(bytes, i, n);
+        i += n - 1;
+      } else {
+        out += "&amp;";
+      }
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&#39;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool CouldMakeMarkup(const InsertionPoint& at, ValueKind kind, const std::string& landed) {
+  if (landed.empty()) return false;
+  return (kind == ValueKind::kHtml && at.context == Context::kText && !at.htmlAsText &&
+          landed.find('<') != std::string::npos) ||
+         at.element == "meta" ||
+         (at.attr == AttrKind::kAddress && ((!at.valueStart && !at.schemeDecided) || at.schemeAfter));
+}
+
+bool LandText(const FilledText& text, std::string& page, std::vector<ValueSpan>& spans,
+              std::vector<std::string>& trace, const std::string& fragmentParent,
+              std::string (*read)(std::string)) {
+  for (const FilledText::Segment& s : text.Segments())
+    if (s.value && s.kind != ValueKind::kBuilt)
+      return LandDecided(DecideCached(text, fragmentParent), text, page, spans, trace, read);
+  for (const FilledText::Segment& s : text.Segments()) page += s.bytes;
+  return false;
+}
+
+namespace {
+
+bool LandDecided(const Decided& decided, const FilledText& text, std::string& page,
+                 std::vector<ValueSpan>& spans, std::vector<std::string>& trace,
+                 std::string (*read)(std::string)) {
+  const std::vector<FilledText::Segment>& segments = text.Segments();
+  const std::vector<InsertionPoint>& points = decided.points;
+  bool open = false;
+  size_t next = 0;
+  for (const FilledText::Segment& s : segments) {
+    if (!s.value || s.kind == ValueKind::kBuilt) {
+      page += s.bytes;
+      continue;
+    }
+    const InsertionPoint& at = points[next++];
+    std::string landed;
+    if (read && (s.kind == ValueKind::kText ||
+                 (s.kind == ValueKind::kHtml && (at.context != Context::kText || at.htmlAsText)))) {
+      PageValue value{s.kind, read(s.bytes), s.level, s.css};
+      landed = EscapeValue(at, value, trace);
+    } else {
+      landed = EscapeValue(at, s, trace);
+    }
+    open = open || CouldMakeMarkup(at, s.kind, landed);
+    const bool markup = s.kind == ValueKind::kHtml && at.context == Context::kText && !at.htmlAsText;
+    ValueSpan span{page.size(), page.size() + landed.size(), markup, s.level};
+    span.context = at.context;
+    spans.push_back(span);
+    page += landed;
+  }
+  return open;
+}
+
+}  // namespace
+
+void MendPage(std::string& page, std::vector<ValueSpan>& spans, const std::string& fragmentParent,
+              std::vector<std::string>& trace) {
+  // Each round mends at least one value a step (as text, then as nothing), and a value written
+  // as nothing offends no more: the rounds are bounded.
+  for (size_t round = 0; round <= 2 * spans.size(); ++round) {
+    const std::vector<size_t> bad = LastLook(page, spans, fragmentParent, trace);
+    if (bad.empty()) return;
+    std::string out;
+    out.reserve(page.size() + 64);
+    size_t from = 0, b = 0;
+    bool mended = false;
+    for (size_t k = 0; k < spans.size(); ++k) {
+      ValueSpan& span = spans[k];
+      out.append(page, from, span.begin - from);
+      const size_t begin = out.size();
+      if (b < bad.size() && bad[b] == k) {
+        ++b;
+        const std::string bytes = page.substr(span.begin, span.end - span.begin);
+        if (span.stage == 0) {
+          out += PlainText(span.context, bytes);
+          span.stage = 1;
+        } else {
+          trace.push_back("value not written: " + bytes);
+          span.stage = 2;
+        }
+        span.markup = false;
+        mended = true;
+      } else {
+        out.append(page, span.begin, span.end - span.begin);
+      }
+      from = span.end;
+      span.begin = begin;
+      span.end = out.size();
+    }
+    out.append(page, from, std::string::npos);
+    page.swap(out);
+    if (!mended) return;
+  }
+}
+
 std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
                        const std::string& fragmentParent) {
-  const Decided& decided = DecideCached(text, fragmentParent);
-  const std::vector<FilledText::Segment>& segments = text.Segments();
-  // The escaped bytes of each value, and what each was rendered as (0 as it is, 1 plain text,
-  // 2 nothing).
-  std::vector<std::string> escaped;
-  std::vector<size_t> segmentOf;
-  escaped.reserve(decided.points.size());
-  segmentOf.reserve(decided.points.size());
-  for (size_t k = 0; k < segments.size(); ++k) {
-    const FilledText::Segment& s = segments[k];
-    if (!s.value || s.kind == ValueKind::kBuilt) continue;
-    escaped.push_back(EscapeValue(decided.points[segmentOf.size()], s, trace));
-    segmentOf.push_back(k);
-  }
-  std::vector<int> stage(escaped.size(), 0);
-  // Whether some value's bytes could make markup of their own once escaped: markup from the tag
-  // filter that holds a "<", a name, an address whose scheme the value may write, a meta tag's
-  // content. Escaped text anywhere else holds no bracket, quote, reference or url( (by its
-  // escape), so the page reads as the template does and the last look would find nothing. Nor
-  // does markup without "<" in text: no tag or comment starts without one (no second byte is a
-  // "<"), and its quotes and references stay text there.
-  bool anyOpen = false;
-  for (size_t n = 0; n < decided.points.size(); ++n) {
-    const InsertionPoint& at = decided.points[n];
-    const FilledText::Segment& s = segments[segmentOf[n]];
-    anyOpen = anyOpen ||
-              (s.kind == ValueKind::kHtml && at.context == Context::kText &&
-               escaped[n].find('<') != std::string::npos) ||
-              at.context == Context::kName || at.element == "meta" ||
-              (at.attr == AttrKind::kAddress && !at.valueStart && !at.schemeDecided);
-  }
+  std::string page;
   size_t bytes = 0;
-  for (const FilledText::Segment& s : segments)
-    if (!s.value || s.kind == ValueKind::kBuilt) bytes += s.bytes.size();
-  for (const std::string& e : escaped) bytes += e.size();
-  for (int round = 0;; ++round) {
-    std::string page;
-    page.reserve(bytes);
-    std::vector<ValueSpan> spans;
-    spans.reserve(escaped.size());
-    size_t next = 0;
-    for (const FilledText::Segment& s : segments) {
-      if (!s.value || s.kind == ValueKind::kBuilt) {
-        page += s.bytes;
-        continue;
-      }
-      const size_t n = next++;
-      const bool markup = s.kind == ValueKind::kHtml && stage[n] == 0 &&
-                          decided.points[n].context == Context::kText;
-      if (!escaped[n].empty()) spans.push_back(ValueSpan{page.size(), page.size() + escaped[n].size(), markup, s.level});
-      page += escaped[n];
-    }
-    if (round == 2 || spans.empty() || !anyOpen) return page;
-    const std::vector<size_t> bad = LastLook(page, spans, decided.parent, trace);
-    if (bad.empty()) return page;
-    // Back from span to value: the spans stand in the order of the non-empty values.
-    std::vector<size_t> valueOfSpan;
-    for (size_t n = 0; n < escaped.size(); ++n)
-      if (!escaped[n].empty()) valueOfSpan.push_back(n);
-    for (size_t b : bad) {
-      const size_t n = valueOfSpan[b];
-      const FilledText::Segment& s = segments[segmentOf[n]];
-      if (stage[n] == 0) {
-        stage[n] = 1;
-        escaped[n] = PlainText(decided.points[n], s.bytes, trace);
-      } else {
-        stage[n] = 2;
-        escaped[n].clear();
-        trace.push_back("value not written: " + s.bytes);
-      }
-    }
-  }
+  for (const FilledText::Segment& s : text.Segments()) bytes += s.bytes.size();
+  page.reserve(bytes + bytes / 8);
+  std::vector<ValueSpan> spans;
+  bool any = false;
+  for (const FilledText::Segment& s : text.Segments()) any = any || (s.value && s.kind != ValueKind::kBuilt);
+  if (!any) return text.Join();
+  const Decided& decided = DecideCached(text, fragmentParent);
+  const std::string parent = decided.parent;
+  if (LandDecided(decided, text, page, spans, trace, nullptr)) MendPage(page, spans, parent, trace);
+  return page;
 }
 
 }  // namespace foundation

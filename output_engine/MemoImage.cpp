@@ -6,9 +6,12 @@
 // value is escaped.
 #include "output_engine/MemoImage.h"
 
+#include "foundation/PageContext.h"
+
 #include <cerrno>
 
 #include "foundation/Format.h"
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
@@ -71,12 +74,11 @@ bool WriteMemo(LantrelRun& run, int index) {
   // The stored line-break mark becomes a break tag before tags are removed: the remover drops
   // control bytes, and turns a break tag into a line end.
   foundation::ReplaceAll("\x0C\x0B", "<BR>", text);
-  if (item[FM_HAICHI] == "NOTAG"sv) {
-    // The plain text lands as the text area's text: a "<" that the remover decoded from "&lt;"
-    // is written as "&lt;" again, so that a value spelling "</textarea>" with entities cannot
-    // close the area.
-    text = foundation::TagDelete(text);
-    foundation::ReplaceAll("<", "&lt;", text);
+  const bool noTags = item[FM_HAICHI] == "NOTAG"sv;
+  if (noTags) {
+    // The text of the HTML, its tags removed, shows as that HTML's text reads: its references
+    // stay references, every bracket and quote is one, so nothing in it can close the area.
+    text = foundation::PlainText(foundation::Context::kText, foundation::TagDelete(text));
   }
   std::string open, close;
   if (item[FM_OPTION] != "#NOPRE"sv) {
@@ -87,8 +89,12 @@ bool WriteMemo(LantrelRun& run, int index) {
   // The name, the rows and the text are values; the text, filtered above, is the area's text.
   FilledText area = Built(kCrLf + open) + "<TextArea name=\"" + PageValue::Text(name) + "\" ";
   if (!item[FM_LEN].empty()) area = area + "rows=\"" + PageValue::Text(item[FM_LEN]) + "\"";
-  AddLandedText(run, area + Built(" " + cols + " " + wrap) + ">" +
-                         PageValue::Html(text, run.KinshiTagLevel) + "</TextArea>" + Built(close));
+  FilledText shown;
+  if (noTags)
+    shown.AppendBuilt(Built(text));  // escaped above
+  else
+    shown.AppendValue(PageValue::Html(text, run.KinshiTagLevel));
+  AddLandedText(run, area + Built(" " + cols + " " + wrap) + ">" + shown + "</TextArea>" + Built(close));
   return true;
 }
 

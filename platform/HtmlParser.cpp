@@ -43,11 +43,15 @@ struct Entry {
   const GumboElement* element;   // of a tag or attribute piece; the parent of a text (none at the top)
   const GumboAttribute* attribute;
   HtmlPiece::Kind kind;
+  unsigned char within;  // kNoscript, kSelect: the elements around the piece
 };
+
+constexpr unsigned char kNoscript = 1, kSelect = 2;
 
 struct Walker {
   const std::string& text;
   std::vector<Entry>& out;
+  unsigned char within = 0;
 
   size_t Offset(const char* data) const { return static_cast<size_t>(data - text.data()); }
   bool Inside(const GumboStringPiece& s) const {
@@ -71,7 +75,8 @@ struct Walker {
         const GumboStringPiece& s = node->v.text.original_text;
         if (!Inside(s) || s.length == 0) break;
         out.push_back(Entry{Offset(s.data), Offset(s.data) + s.length, 0, 0, parent, nullptr,
-                            node->type == GUMBO_NODE_COMMENT ? HtmlPiece::kComment : HtmlPiece::kText});
+                            node->type == GUMBO_NODE_COMMENT ? HtmlPiece::kComment : HtmlPiece::kText,
+                            within});
         break;
       }
     }
@@ -84,28 +89,32 @@ struct Walker {
       const size_t tagBegin = Offset(e.original_tag.data);
       const size_t tagEnd = tagBegin + e.original_tag.length;
       out.push_back(Entry{tagBegin + 1, tagBegin + 1 + NameLength(text, tagBegin + 1, tagEnd), tagBegin,
-                          tagEnd, &e, nullptr, HtmlPiece::kTagName});
+                          tagEnd, &e, nullptr, HtmlPiece::kTagName, within});
       for (unsigned i = 0; i < e.attributes.length; ++i) {
         const GumboAttribute* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
         if (Inside(a->original_name) && a->original_name.length > 0) {
           out.push_back(Entry{Offset(a->original_name.data),
                               Offset(a->original_name.data) + a->original_name.length, tagBegin, tagEnd,
-                              &e, a, HtmlPiece::kAttrName});
+                              &e, a, HtmlPiece::kAttrName, within});
         }
         if (Inside(a->original_value) && a->original_value.length > 0) {
           out.push_back(Entry{Offset(a->original_value.data),
                               Offset(a->original_value.data) + a->original_value.length, tagBegin,
-                              tagEnd, &e, a, HtmlPiece::kAttrValue});
+                              tagEnd, &e, a, HtmlPiece::kAttrValue, within});
         }
       }
     }
+    const unsigned char outer = within;
+    if (e.tag == GUMBO_TAG_NOSCRIPT) within |= kNoscript;
+    if (e.tag == GUMBO_TAG_SELECT) within |= kSelect;
     for (unsigned i = 0; i < e.children.length; ++i)
       Node(static_cast<const GumboNode*>(e.children.data[i]), &e);
+    within = outer;
     if (Inside(e.original_end_tag) && e.original_end_tag.length > 2) {
       const size_t at = Offset(e.original_end_tag.data);
       const size_t end = at + e.original_end_tag.length;
       out.push_back(Entry{at + 2, at + 2 + NameLength(text, at + 2, end), at, end, &e, nullptr,
-                          HtmlPiece::kEndTagName});
+                          HtmlPiece::kEndTagName, within});
     }
   }
 };
@@ -138,7 +147,12 @@ HtmlPiece PieceOf(const Entry& entry) {
   p.end = entry.end;
   p.tagBegin = entry.tagBegin;
   p.tagEnd = entry.tagEnd;
-  if (entry.element) p.element = ElementName(*entry.element);
+  if (entry.element) {
+    p.element = ElementName(*entry.element);
+    p.foreign = entry.element->tag_namespace != GUMBO_NAMESPACE_HTML;
+  }
+  p.inNoscript = (entry.within & kNoscript) != 0;
+  p.inSelect = (entry.within & kSelect) != 0;
   if (const GumboAttribute* a = entry.attribute) {
     p.attribute = Lower(a->name, std::char_traits<char>::length(a->name));
     if (entry.kind == HtmlPiece::kAttrValue) {

@@ -20,6 +20,11 @@ struct HtmlPiece {
   std::string attribute;  // lower-case name of the attribute (name and value pieces)
   char quote = 0;         // the value's quote ('"' or '\''), 0 when unquoted
   std::string value;      // an attribute's value with its references decoded
+  bool foreign = false;   // the element (of a text: its parent) is an SVG or MathML element
+  bool inNoscript = false;  // a noscript element holds the piece (a browser with script reads its
+                            //   content as raw text, the parser as markup)
+  bool inSelect = false;    // a select element holds the piece (the parser drops start tags there
+                            //   that a current browser keeps)
 };
 
 // Parses UTF-8 text. fragmentParent names the element the text stands in ("tbody", "tr", "ul",

@@ -138,14 +138,14 @@ TEST(PageContext, EachContextHasOneEscape) {
       {"<font color=$V>", PageValue::Text("red"), "<font color=red>"},
       {"<font color=$V>", PageValue::Text("red onmouseover=x"), "<font color=>"},
       {"<td width=$V>", PageValue::Text("50%"), "<td width=50%>"},
-      {"<$V>", PageValue::Token("b"), "<b>"},
+      {"<$V>", PageValue::Token("b"), "<>"},
       {"<$V>", PageValue::Token("b onclick=x"), "<>"},
       // Markup at a tag level in element content, through the tag filter.
       {"<p>$V</p>", PageValue::Html("<b>x</b>", 3), "<p><b>x</b></p>"},
       {"<p>$V</p>", PageValue::Html("<script>x</script>", 3),
        "<p>&LT;script&GT;x&LT;/script&GT;</p>"},
-      // A comment cannot be closed by a value.
-      {"<!-- $V -->", PageValue::Text("--><b>"), "<!-- --&gt;&lt;b&gt; -->"},
+      // No value stands in a comment.
+      {"<!-- $V -->", PageValue::Text("--><b>"), "<!--  -->"},
       // Markup in RCDATA is text.
       {"<title>$V</title>", PageValue::Html("</title><b>", 3), "<title>&lt;/title&gt;&lt;b&gt;</title>"},
   };
@@ -159,7 +159,7 @@ TEST(PageContext, CssGrammars) {
     bool ok;
   } cases[] = {
       {"#abc", CssKind::kColour, true},      {"#AABBCC", CssKind::kColour, true},
-      {"#abcd", CssKind::kColour, false},    {"#ggg", CssKind::kColour, false},
+      {"#abcd", CssKind::kColour, true},     {"#ggg", CssKind::kColour, false},
       {"Red", CssKind::kColour, true},       {"red;x", CssKind::kColour, false},
       {"", CssKind::kColour, false},         {"10", CssKind::kLength, true},
       {"1.5em", CssKind::kLength, true},     {"100%", CssKind::kLength, true},
@@ -236,6 +236,221 @@ TEST(PageContext, RenderedValuesReadAsTyped) {
       {"<p>$V $W</p>", PageValue::Text("$W"), "<p>$W $W</p>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Render(c.templ, c.value), c.page) << c.templ;
+}
+
+// The closed list of places: a template for each, a hostile value in it, and what the value
+// gets there (written for the place, or dropped with a trace line naming the template's text).
+TEST(PageContext, ValuesStandOnlyInThePlacesOfTheList) {
+  struct Case {
+    const char* templ;
+    PageValue value;
+    const char* page;
+    bool dropped;
+  } cases[] = {
+      // Element content, and content where markup is not read alike: select, noscript, SVG.
+      {"<p>$V</p>", PageValue::Html("<b>x</b>", 3), "<p><b>x</b></p>", false},
+      {"<select name=s><option>$V</option></select>", PageValue::Html("<b>x</b><img src=x onerror=alert(1)>", 3),
+       "<select name=s><option>&lt;b&gt;x&lt;/b&gt;&lt;img src=x onerror=alert(1)&gt;</option></select>", false},
+      {"<option>$V</option>", PageValue::Html("<i>x</i>", 3), "<option>&lt;i&gt;x&lt;/i&gt;</option>", false},
+      {"<noscript><p>$V</p></noscript>", PageValue::Html("<p title=\"</noscript><img src=x onerror=alert(1)>\">", 3),
+       "<noscript><p>&lt;p title=&quot;&lt;/noscript&gt;&lt;img src=x onerror=alert(1)&gt;&quot;&gt;</p></noscript>",
+       false},
+      {"<svg><text>$V</text></svg>", PageValue::Html("<b>x</b>", 3), "<svg><text>&lt;b&gt;x&lt;/b&gt;</text></svg>",
+       false},
+      // Title and textarea: text, HTML too; other raw text: escaped text, which cannot end it.
+      {"<textarea name=m>$V</textarea>", PageValue::Html("&lt;b&gt;</textarea><b>", 3),
+       "<textarea name=m>&amp;lt;b&amp;gt;&lt;/textarea&gt;&lt;b&gt;</textarea>", false},
+      {"<xmp>$V</xmp>", PageValue::Text("</xmp><script>alert(1)</script>"),
+       "<xmp>&lt;/xmp&gt;&lt;script&gt;alert(1)&lt;/script&gt;</xmp>", false},
+      {"<iframe>$V</iframe>", PageValue::Text("</iframe><b>"), "<iframe>&lt;/iframe&gt;&lt;b&gt;</iframe>", false},
+      {"<noembed>$V</noembed>", PageValue::Text("</noembed><b>"), "<noembed>&lt;/noembed&gt;&lt;b&gt;</noembed>", false},
+      // Script and handlers: only inside a quoted string literal.
+      {"<script>var a = \"$V\";</script>", PageValue::Text("\";alert(1)//"),
+       "<script>var a = \"\\x22;alert(1)//\";</script>", false},
+      {"<script>var a = `$V`;</script>", PageValue::Text("${alert(1)}"), "<script>var a = ``;</script>", true},
+      {"<script>var a = `x${'$V'}`;</script>", PageValue::Text("y"), "<script>var a = `x${'y'}`;</script>", false},
+      {"<script>showRecord($V);</script>", PageValue::Text("alert(1)"), "<script>showRecord();</script>", true},
+      {"<script>// note '$V'\nvar a;</script>", PageValue::Text("x"), "<script>// note ''\nvar a;</script>", true},
+      {"<script>/* '$V' */</script>", PageValue::Text("x"), "<script>/* '' */</script>", true},
+      {"<script>var r = /'$V/;</script>", PageValue::Text("x"), "<script>var r = /'/;</script>", true},
+      {"<script>var a = 4 / 2, b = '$V';</script>", PageValue::Text("x"),
+       "<script>var a = 4 / 2, b = 'x';</script>", false},
+      {"<script>location.href = 'list.cgi?k=$V';</script>", PageValue::Text("x"),
+       "<script>location.href = 'list.cgi?k=';</script>", true},
+      {"<script>location = '/a' + '$V';</script>", PageValue::Text("x"), "<script>location = '/a' + '';</script>",
+       true},
+      {"<script>window.open('$V');</script>", PageValue::Text("javascript:alert(1)"), "<script>window.open('');</script>",
+       true},
+      {"<script>document.write('<b>$V</b>');</script>", PageValue::Text("<img src=x onerror=alert(1)>"),
+       "<script>document.write('<b></b>');</script>", true},
+      {"<script>e.innerHTML = '$V';</script>", PageValue::Text("<img src=x onerror=alert(1)>"),
+       "<script>e.innerHTML = '';</script>", true},
+      {"<script>setTimeout('go(\"$V\")', 9);</script>", PageValue::Text("x"),
+       "<script>setTimeout('go(\"\")', 9);</script>", true},
+      {"<script>var a = 'x';\nvar b = '$V';</script>", PageValue::Text("\x81'"),
+       "<script>var a = 'x';\nvar b = '\\uFFFD\\x27';</script>", false},
+      {"<svg><script>var a = '$V';</script></svg>", PageValue::Text("x"), "<svg><script>var a = '';</script></svg>",
+       true},
+      {"<a onclick=\"showRecord('$V')\">x</a>", PageValue::Text("');alert(1)//"),
+       "<a onclick=\"showRecord('\\x27);alert(1)//')\">x</a>", false},
+      {"<a onclick=\"showRecord(&quot;$V&quot;)\">x</a>", PageValue::Text("x"),
+       "<a onclick=\"showRecord(&quot;x&quot;)\">x</a>", false},
+      {"<a onclick=\"showRecord($V)\">x</a>", PageValue::Text("alert(1)"), "<a onclick=\"showRecord()\">x</a>", true},
+      {"<a onclick=\"location.href='x.cgi?k=$V'\">x</a>", PageValue::Text("1"),
+       "<a onclick=\"location.href='x.cgi?k='\">x</a>", true},
+      {"<a onclick=\"go(`$V`)\">x</a>", PageValue::Text("${alert(1)}"), "<a onclick=\"go(``)\">x</a>", true},
+      {"<a onclick=\"go(&grave;$V&grave;)\">x</a>", PageValue::Text("1"),
+       "<a onclick=\"go(&grave;&grave;)\">x</a>", true},
+      // Addresses: the scheme rule where the value begins the address; nothing after the
+      // template's own script scheme.
+      {"<a href=\"$V\">x</a>", PageValue::Text("javascript:alert(1)"), "<a href=\"\">x</a>", true},
+      {"<a href=\"javascript:go('$V')\">x</a>", PageValue::Text("x"), "<a href=\"javascript:go('')\">x</a>", true},
+      {"<a href=\"JavaScript:go('$V')\">x</a>", PageValue::Text("x"), "<a href=\"JavaScript:go('')\">x</a>", true},
+      {"<a href=\"http://h/?q=$V\">x</a>", PageValue::Text("a&b"), "<a href=\"http://h/?q=a&amp;b\">x</a>", false},
+      {"<iframe srcdoc=\"$V\"></iframe>", PageValue::Text("<script>alert(1)</script>"),
+       "<iframe srcdoc=\"\"></iframe>", true},
+      {"<iframe srcdoc='<p>$V</p>'></iframe>", PageValue::Text("&lt;script&gt;alert(1)&lt;/script&gt;"),
+       "<iframe srcdoc='<p></p>'></iframe>", true},
+      // SVG and MathML: only the attributes of the address list, by the scheme rule.
+      {"<svg><a href=\"$V\"><text>t</text></a></svg>", PageValue::Text("javascript:alert(1)"),
+       "<svg><a href=\"\"><text>t</text></a></svg>", true},
+      {"<svg><a href=\"$V\"><text>t</text></a></svg>", PageValue::Text("page.htm"),
+       "<svg><a href=\"page.htm\"><text>t</text></a></svg>", false},
+      {"<svg><a href=\"#\"><set attributeName=\"href\" to=\"$V\"/></a></svg>", PageValue::Text("javascript:alert(1)"),
+       "<svg><a href=\"#\"><set attributeName=\"href\" to=\"\"/></a></svg>", true},
+      {"<svg><animate attributeName=\"$V\" values=\"x\"/></svg>", PageValue::Text("href"),
+       "<svg><animate attributeName=\"\" values=\"x\"/></svg>", true},
+      {"<math><mi title=\"$V\">x</mi></math>", PageValue::Text("t"), "<math><mi title=\"\">x</mi></math>", true},
+      // An attribute inside noscript, a comment, a name, a place the parser drops.
+      {"<noscript><a title=\"$V\">x</a></noscript>", PageValue::Text("t"),
+       "<noscript><a title=\"\">x</a></noscript>", true},
+      {"<!-- $V -->", PageValue::Text("x"), "<!--  -->", true},
+      {"<p $V=1>x</p>", PageValue::Text("onclick"), "<p =1>x</p>", true},
+      {"<$V>x", PageValue::Text("b"), "<>x", true},
+      // Unquoted values: one token as the browser reads its characters.
+      {"<input value=$V>", PageValue::Text("\x83\x60"), "<input value=\x83\x60>", false},
+      {"<input value=$V>", PageValue::Text("a`b"), "<input value=>", true},
+      {"<input value=$V>", PageValue::Text("\x83\x60 onfocus=alert(1)"), "<input value=>", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> trace;
+    EXPECT_EQ(RenderPage(Filled(c.templ, c.value), trace), c.page) << c.templ << " " << c.value.bytes;
+    EXPECT_EQ(!trace.empty(), c.dropped) << c.templ << " " << c.value.bytes;
+    for (const std::string& line : trace) EXPECT_NE(std::string::npos, line.find("(here)")) << line;
+  }
+}
+
+// An address gets the scheme rule wherever it lands as an attribute value; a token is written
+// only where it is a plain token.
+TEST(PageContext, AddressesAndTokensGetTheirOwnRules) {
+  struct Case {
+    const char* templ;
+    PageValue value;
+    const char* page;
+  } cases[] = {
+      {"<a href=\"$V\">x</a>", PageValue::Address("javascript:alert(1)"), "<a href=\"\">x</a>"},
+      {"<a href=\"go.cgi?to=$V\">x</a>", PageValue::Address("javascript:alert(1)"), "<a href=\"go.cgi?to=\">x</a>"},
+      {"<a href=\"go.cgi?to=$V\">x</a>", PageValue::Text("javascript:alert(1)"),
+       "<a href=\"go.cgi?to=javascript:alert(1)\">x</a>"},
+      {"<a title=\"$V\">x</a>", PageValue::Address("vbscript:x"), "<a title=\"\">x</a>"},
+      {"<a title=\"$V\">x</a>", PageValue::Address("http://h/a?b=1&c=2"), "<a title=\"http://h/a?b=1&amp;c=2\">x</a>"},
+      {"<p>$V</p>", PageValue::Address("javascript:x<b>"), "<p>javascript:x&lt;b&gt;</p>"},
+      {"<p class=\"$V\">x</p>", PageValue::Token("a-b_c.1"), "<p class=\"a-b_c.1\">x</p>"},
+      {"<p class=\"$V\">x</p>", PageValue::Token("a b"), "<p class=\"\">x</p>"},
+      {"<p class=\"$V\">x</p>", PageValue::Text("a b"), "<p class=\"a b\">x</p>"},
+      {"<p>$V</p>", PageValue::Token("a&b"), "<p></p>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Render(c.templ, c.value), c.page) << c.templ << " " << c.value.bytes;
+}
+
+// Every colour form of CSS lands in a style attribute as it lands in bgcolor=.
+TEST(PageContext, EveryColourFormPassesTheColourGrammar) {
+  for (const char* colour : {"red", "#abc", "#abcd", "#aabbcc", "#aabbcc80", "rgb(1,2,3)", "rgb(10%, 20%, 30%)",
+                             "rgba(1, 2, 3, 0.5)", "rgb(1 2 3 / 50%)", "hsl(120, 50%, 50%)", "hsla(120,50%,50%,.3)",
+                             "hsl(120 50% 50% / 0.5)", "RGB(0,0,0)"}) {
+    EXPECT_TRUE(IsCssValue(colour, CssKind::kColour)) << colour;
+    EXPECT_EQ(Render("<td style=\"background-color:$V\">", PageValue::Css(colour, CssKind::kColour)),
+              std::string("<td style=\"background-color:") + colour + "\">");
+  }
+  for (const char* other : {"rgb(1,2)", "rgb(1,2,3,4,5)", "rgb(1;2;3)", "rgb(1,2,3)x", "rgb(var(--a),1,2)",
+                            "url(x)", "rgb(1,2,3) ; x:y", "hsl(120deg,1%,1%)", "rgb(1,,2,3)", "rgb(1/2/3)",
+                            "image-set(x 1x)", "#abcde", "rgb(1e2,1,1)", "rgb(1,2,3,)", "expression(alert(1))"})
+    EXPECT_FALSE(IsCssValue(other, CssKind::kColour)) << other;
+}
+
+// A value in srcdoc is never attribute text: the frame would read it as its own markup.
+TEST(PageContext, NoSrcdocFromAValue) {
+  for (const PageValue& value : {PageValue::Text("<script>alert(1)</script>"), PageValue::Html("<b>x</b>", 5),
+                                 PageValue::Text("&lt;img src=x onerror=alert(1)&gt;")}) {
+    const std::string page = Render("<iframe srcdoc=\"$V\"></iframe><iframe srcdoc='x$V'></iframe>", value);
+    EXPECT_EQ("<iframe srcdoc=\"\"></iframe><iframe srcdoc='x'></iframe>", page) << value.bytes;
+  }
+  // Markup below the script level brings no srcdoc either.
+  std::vector<std::string> trace;
+  const std::string page =
+      "<p><iframe srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\"></iframe></p>";
+  EXPECT_FALSE(LastLook(page, {ValueSpan{3, page.size() - 4, true, 3}}, "body", trace).empty());
+}
+
+// The last look, through the one landing: it looks again until no value offends, a value that
+// offends again as plain text is written as nothing, and each mend falls on the value that
+// offends, after empty values too.
+TEST(PageContext, TheLastLookMendsUntilNoValueOffends) {
+  auto render = [](const FilledText& text) {
+    std::vector<std::string> trace;
+    return RenderPage(text, trace);
+  };
+  // A script address of two values: each offends again as plain text.
+  FilledText two("<a href=\"$A$B\">x</a>");
+  two.Replace("$A", PageValue::Text("javas"));
+  two.Replace("$B", PageValue::Text("cript:alert(1)"));
+  EXPECT_EQ("<a href=\"\">x</a>", render(two));
+  // The same after an empty value and a markup value that is fine: the mends fall on the two.
+  FilledText after("<p>$E</p><p>$M</p><a href=\"$A$B\">x</a><p>$N</p>");
+  after.Replace("$E", PageValue::Text(""));
+  after.Replace("$M", PageValue::Html("<b>fine</b>", 3));
+  after.Replace("$A", PageValue::Text("javas"));
+  after.Replace("$B", PageValue::Text("cript:alert(1)"));
+  after.Replace("$N", PageValue::Html("<i>also</i>", 3));
+  EXPECT_EQ("<p></p><p><b>fine</b></p><a href=\"\">x</a><p><i>also</i></p>", render(after));
+  // An empty value before the one that offends, and one after it that is fine.
+  FilledText empty("<p>$E</p><p>$M</p><p>$N</p>");
+  empty.Replace("$E", PageValue::Html("", 3));
+  empty.Replace("$M", PageValue::Html("<b title=\"", 3));
+  empty.Replace("$N", PageValue::Html("<i>fine</i>", 3));
+  const std::string page = render(empty);
+  EXPECT_NE(std::string::npos, page.find("<i>fine</i>")) << page;
+  EXPECT_EQ(std::string::npos, page.find("<b title")) << page;
+  // The same through the one loop over a page built elsewhere (Lantrel's page buffer).
+  std::string buffer = "<a href=\"javascript:alert(1)\">x</a>";
+  std::vector<ValueSpan> spans = {ValueSpan{9, 9, false, 3}, ValueSpan{9, 14, false, 3}, ValueSpan{14, 28, false, 3}};
+  for (ValueSpan& span : spans) span.context = Context::kQuoted;
+  std::vector<std::string> trace;
+  MendPage(buffer, spans, "body", trace);
+  EXPECT_EQ("<a href=\"\">x</a>", buffer);
+}
+
+// Markup that opens a raw-text element and leaves it open would take the rest of the page as
+// its text: written as plain text, also where the value ends right at the tag.
+TEST(PageContext, MarkupLeavingRawTextOpenIsText) {
+  for (const char* value : {"<textarea>x", "<textarea>", "<title>", "<xmp>x", "<style>", "<TEXTAREA >",
+                            "<noembed>"}) {
+    const std::string page = "<p>" + std::string(value) + "</p><p><b>after</b></p>";
+    std::vector<std::string> trace;
+    const std::vector<size_t> bad =
+        LastLook(page, {ValueSpan{3, 3 + std::string(value).size(), true, 5}}, "body", trace);
+    EXPECT_EQ(1u, bad.size()) << value;
+  }
+  for (const char* value : {"<textarea>x</textarea>", "<b>x</b>", "<title>t</title>"}) {
+    const std::string page = "<p>" + std::string(value) + "</p><p><b>after</b></p>";
+    std::vector<std::string> trace;
+    EXPECT_TRUE(LastLook(page, {ValueSpan{3, 3 + std::string(value).size(), true, 5}}, "body", trace).empty())
+        << value;
+  }
+  FilledText text("<p>$V</p><p><b>after</b></p>");
+  text.Replace("$V", PageValue::Html("<textarea>", 5));
+  std::vector<std::string> trace;
+  EXPECT_EQ("<p>&lt;textarea&gt;</p><p><b>after</b></p>", RenderPage(text, trace));
 }
 
 TEST(PageContext, BuiltBytesAreThePrograms) {

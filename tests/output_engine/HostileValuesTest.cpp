@@ -203,13 +203,11 @@ TEST(HostileValues, RecordListRunAtLevelsThreeAndFour) {
     EXPECT_NE(std::string::npos, page.find("Value='&quot; onmouseover=&quot;alert(2)'"));
     EXPECT_EQ(std::string::npos, page.find("\" autofocus"));
     EXPECT_EQ(std::string::npos, page.find("\" onmouseover"));
-    if (level == 3) {
-      EXPECT_NE(std::string::npos, page.find("&LT;/TextArea&GT;&LT;a title=\"&GT;\" onclick=alert(4)&GT;x</a>"))
-          << page;
-      EXPECT_EQ(std::string::npos, page.find("<a title"));
-    } else {
-      EXPECT_NE(std::string::npos, page.find("</TextArea><a title=\">\" onclick=alert(4)>x</a>"));
-    }
+    // The text area shows the record's HTML as text at every level: nothing of it is markup.
+    EXPECT_NE(std::string::npos,
+              page.find(">&lt;/TextArea&gt;&lt;a title=&quot;&gt;&quot; onclick=alert(4)&gt;x&lt;/a&gt;</TextArea>"))
+        << page;
+    EXPECT_EQ(std::string::npos, page.find("<a title"));
   }
 }
 
@@ -481,6 +479,17 @@ TEST(HostileValues, LastLookWritesOffendingValuesAsText) {
     LastLook(run);
     EXPECT_EQ("<td>" + c.written + "</td><td><b>ok</b></td>", run.OutBuf) << c.value;
   }
+  // A level-4 record's markup that opens raw text and leaves it open would take the rest of the
+  // page as its text: written as text, also where the value ends right at the tag.
+  for (const std::string value : {"<textarea>x", "<textarea>", "<TextArea name=a>", "<title>", "<style>"}) {
+    LantrelRun run;
+    Prepare(run);
+    run.OutBuf = "<td>";
+    run.pageSpans.push_back(foundation::ValueSpan{4, 4 + value.size(), true, 4});
+    run.OutBuf += value + "</td><td><b>ok</b></td>";
+    LastLook(run);
+    EXPECT_EQ("<td>" + foundation::EscapeAttr(value) + "</td><td><b>ok</b></td>", run.OutBuf) << value;
+  }
 }
 
 }  // namespace
@@ -516,8 +525,8 @@ TEST(HostileValues, ControlValuesLandWithTheirSpans) {
        inAttribute, "color"},
       {"picture's alternative text", {{{FM_TYPE, "Image"}, {FM_VALUE, "p.gif"}, {FM_OPTION, value}}},
        inAttribute, "alt"},
-      // The text area reads a record's HTML as text: written as it is.
-      {"memo text", {{{FM_TYPE, "Memo"}, {FM_VALUE, value}}}, value, nullptr},
+      // The text area shows a record's HTML as text: escaped as text.
+      {"memo text", {{{FM_TYPE, "Memo"}, {FM_VALUE, value}}}, inAttribute, nullptr},
       {"memo name", {{{FM_TYPE, "Memo"}, {FM_VALUE, "m"}}}, "REC:1-" + kKeyInAttribute, "name",
        "-" + kKey, "REC:1-" + kKey},
   };
@@ -541,7 +550,7 @@ TEST(HostileValues, ControlValuesLandWithTheirSpans) {
     EXPECT_FALSE(parsed.HasHandler());
     EXPECT_FALSE(parsed.HasElement("b"));
     if (c.attribute == nullptr) {
-      EXPECT_NE(std::string::npos, html.find(">" + value + "</TextArea>"));
+      EXPECT_NE(std::string::npos, html.find(">" + inAttribute + "</TextArea>"));
       continue;
     }
     const std::string typed = c.typed.empty() ? value : c.typed;

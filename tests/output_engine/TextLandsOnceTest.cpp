@@ -13,11 +13,14 @@
 #include "output_engine/CalendarItems.h"
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
+#include "output_engine/PageBuffer.h"
 #include "output_engine/RecCommon.h"
 #include "output_engine/SysVars.h"
+#include "output_engine/ValueLanding.h"
 #include "output_engine/WbPreview.h"
 #include "foundation/Tag.h"
 #include "platform/Encoding.h"
+#include "platform/HtmlParser.h"
 #include "support/TestSupport.h"
 
 using namespace output_engine;
@@ -555,6 +558,49 @@ TEST(TextLandsOnce, EnvironmentValuesOfOutputItemsAreText) {
 // Lantrel as a process, asked from a page whose address holds placeholder names, quotes, a tag
 // and an ampersand: the input and the label of the referring folder show it as it was sent,
 // escaped once.
+// Two record values that together spell a script address in a label's link: the last look of
+// the page takes them apart, as it does one value that spells it.
+TEST(TextLandsOnce, TwoRecordValuesMakeNoScriptAddress) {
+  struct Case {
+    const char* templ;
+    std::string title, name;
+  } cases[] = {
+      {"<a href=\"%TITLE%NAME\">x</a>", "javas", "cript:alert(1)"},
+      {"<a href=\"%TITLE%NAME\">x</a>", "java", "script:alert(1)"},
+      {"<a href=\"%TITLE%NAME\">x</a>", " jav", "ascript:alert(1)"},
+      {"<a href='%TITLE%NAME'>x</a>", "data", ":text/html,<script>alert(1)</script>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templ + (" " + c.title) + " " + c.name);
+    LantrelRun run;
+    Prepare(run);
+    recordkit::SetItemColumns(run, {{{FM_TYPE, "Label"}, {FM_VALUE, c.templ}, {ColValueTpl, c.templ}}});
+    recordkit::SetVariables(run, {"%KEY", "%TITLE", "%NAME"});
+    MoveDataToOutput(run, Record("\t" + c.title + "\t" + c.name));
+    WriteItemData(run, 1, "");
+    MoveItemText(run);
+    // As the run does before it writes the page.
+    if (run.pageValuesOpen) LastLook(run);
+    const std::string utf8 = platform::ShiftJisToUtf8(run.OutBuf);
+    size_t links = 0;
+    for (const platform::HtmlPiece& p : platform::ParseHtml(utf8, "body")) {
+      if (p.kind != platform::HtmlPiece::kAttrValue || p.attribute != "href") continue;
+      ++links;
+      EXPECT_TRUE(foundation::IsSafeAddress(p.value)) << p.value << "\n" << run.OutBuf;
+    }
+    EXPECT_LE(1u, links) << run.OutBuf;
+  }
+  // The same through the page buffer's own line writer, the two values typed as such.
+  for (const char* second : {"cript:alert(1)", "\tcript:alert(1)", "CRIPT:alert(1)"}) {
+    LantrelRun run;
+    Prepare(run);
+    OutLandedLine(run, "<a href=\"" + foundation::PageValue::Text("javas") + foundation::PageValue::Text(second) +
+                           "\">x</a><a href=\"" + foundation::PageValue::Text("page.htm") + "\">y</a>");
+    if (run.pageValuesOpen) LastLook(run);
+    EXPECT_EQ("<a href=\"\">x</a><a href=\"page.htm\">y</a>\r", run.OutBuf) << second;
+  }
+}
+
 TEST(TextLandsOnce, RunFromAHostileReferringPage) {
   testsupport::ScratchDir dir("referer");
   const std::string root = testsupport::MakeInstallation(dir);

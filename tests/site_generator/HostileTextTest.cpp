@@ -903,6 +903,25 @@ TEST_F(HostileSite, PagesAndTablesShowTheTextAsText) {
   Patch(data + "MkSite.dat", "0001", {{288, "<BASE HREF=\"https://h/a/\" target=main>"}});
   Run("UpSite52");
   EXPECT_TRUE(Holds(Site("index.htm"), "<BASE HREF=\"https://h/a/\" target=main>\r\n")) << Site("index.htm");
+  // A base line that an earlier setting left in the template, and that would be refused now,
+  // goes at the next update, whether the setting is empty now or names a base of its own.
+  for (const char* now : {"", "base target=_top"}) {
+    for (const char* left : {"<base href=\"javascript:alert(5970)//\">", "<BASE HREF=\"//evil.example/\" onclick=alert(5970)>",
+                             "  <base href=\"data:text/html,x\" target=_top>  "}) {
+      std::string earlier = Site("HTML/StartO.htm");
+      const size_t body = earlier.find("<BODY$BACKGROUND>\r\n");
+      ASSERT_NE(std::string::npos, body) << earlier;
+      earlier.insert(body + 19, std::string(left) + "\r\n");
+      testsupport::WriteFile(root + "/User/ns0012/HTML/StartO.htm", earlier);
+      Patch(data + "MkSite.dat", "0001", {{288, now}});
+      Run("UpSite52");
+      for (const char* file : {"HTML/StartO.htm", "index.htm"}) {
+        const std::string text = Site(file);
+        EXPECT_FALSE(Holds(text, "5970")) << now << " " << left << " " << file << "\n" << text;
+        EXPECT_FALSE(Holds(text, "data:text")) << now << " " << left << " " << file << "\n" << text;
+      }
+    }
+  }
 
   // The settings tables that the applicant and the operator read.
   Run("LIST");
