@@ -93,9 +93,9 @@ ScriptReading ReadScript(const std::string& js) {
     const bool newline = c == '\n' || c == '\r';
     switch (state) {
       case kCode:
+        // A line end ends no statement here: a call or an assignment goes on over it.
         if (newline) {
           lineStart = true;
-          r.statement = i + 1;
           continue;
         }
         if (c == ' ' || c == '\t' || c == '\f' || c == '\v') continue;
@@ -161,7 +161,6 @@ ScriptReading ReadScript(const std::string& js) {
         if (newline) {
           state = kCode;
           lineStart = true;
-          r.statement = i + 1;
         }
         break;
       case kBlock:
@@ -311,11 +310,16 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const st
       } else if (piece->element == "title" || piece->element == "textarea") {
         at.context = Context::kRcdata;
       } else if (IsOtherRawText(piece->element)) {
+        // Shown, where it is shown at all, with its references as written: no value reads
+        // back as typed there.
         at.context = Context::kRawText;
+        at.refused = "the raw text of " + piece->element;
       } else {
         at.context = Context::kText;
       }
-      at.htmlAsText = piece->inNoscript || piece->inSelect || piece->foreign || piece->element == "noscript";
+      // A browser with script reads a noscript's content as raw text, the parser as markup.
+      if (piece->inNoscript || piece->element == "noscript") at.refused = "inside noscript";
+      at.htmlAsText = piece->inSelect || piece->foreign;
       break;
     case platform::HtmlPiece::kComment:
       at.context = Context::kComment;
@@ -342,7 +346,7 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const st
       }
       std::string script;
       if (piece->inNoscript)
-        at.refused = "an attribute inside noscript";
+        at.refused = "inside noscript";
       else if (piece->foreign && at.attr != AttrKind::kAddress)
         at.refused = "an SVG or MathML attribute off the address list";
       else if (at.attr == AttrKind::kSrcdoc)
@@ -676,11 +680,13 @@ std::string EscapeInPlace(const InsertionPoint& at, const Value& value, std::vec
       // Text: its quotes as references too, so that no quote a browser meets is a value's.
       if (value.kind == ValueKind::kHtml && !at.htmlAsText)
         out = FilterTagsByLevel(value.level, value.bytes);
+      else if (value.kind == ValueKind::kHtml)
+        out = PlainText(Context::kText, value.bytes);  // its tags as text, its references as they read
       else
         out = EscapeAttr(value.bytes);
       break;
-    case Context::kRcdata:
-    case Context::kRawText: out = EscapeAttr(value.bytes); break;
+    case Context::kRcdata: out = EscapeAttr(value.bytes); break;
+    case Context::kRawText: return std::string();  // refused above
     case Context::kScript: return EscapeJsString(value.bytes);
     case Context::kStyle: return CssOrNothing(value, trace);
     case Context::kComment:

@@ -6,11 +6,10 @@
 //
 // The places a value may stand, and what it gets there (a closed list):
 //   - element content: escaped text; a value typed as HTML goes through the tag filter at its
-//     level, except inside select, noscript or an SVG or MathML element, where it is escaped text
-//     (the parser and a current browser do not read markup there alike);
+//     level, except inside select or an SVG or MathML element, where its tags are text and its
+//     references read as they do (the parser and a current browser do not read markup there
+//     alike);
 //   - the text of title and textarea: escaped text, a value typed as HTML too;
-//   - the raw text of xmp, iframe, noembed, noframes and plaintext: escaped text (no "<" can end
-//     the element; the browser shows the references as written);
 //   - a quoted attribute value: text, every & < > " ' as a reference; in an address attribute the
 //     scheme rule first where the value begins the address, the attribute escape after the
 //     template's own http, https, mailto or ftp scheme or path; in style only CSS of its kind's
@@ -24,7 +23,9 @@
 // a template literal or its ${...}, script code outside a string, a script comment or regular
 // expression, a string that a script navigates to (location, open, href, src...), writes as
 // markup (write, innerHTML...) or runs as code (eval, setTimeout...); an address after the
-// template's own javascript:, vbscript: or data: scheme; srcdoc; an attribute inside noscript;
+// template's own javascript:, vbscript: or data: scheme; srcdoc; anything inside noscript (a
+// browser with script reads it as raw text, the parser as markup); the raw text of xmp, iframe,
+// noembed, noframes and plaintext (shown with its references as written, if at all);
 // an SVG or MathML attribute off the address list (to, from, values, attributeName...); a script
 // inside SVG; a comment; a tag or attribute name, and a place the parser drops.
 // A value of kind Address gets the scheme rule wherever it lands as an attribute value; a value
@@ -41,7 +42,7 @@ namespace foundation {
 enum class Context : unsigned char {
   kText,      // element content
   kRcdata,    // the text of title or textarea
-  kRawText,   // the raw text of xmp, iframe, noembed, noframes, plaintext
+  kRawText,   // the raw text of xmp, iframe, noembed, noframes, plaintext (no value stands there)
   kScript,    // the raw text of script
   kStyle,     // the raw text of style
   kComment,

@@ -210,6 +210,25 @@ CARRIERS = {
               item(24, "Label", "&11"), item(25, "Label", "&17"), item(26, "Label", '<font title="&14">f</font>'),
               item(27, "Output", '<a title="&16">g</a>'), item(28, "Label", "%TITLE", "306"),
               item(29, "Text", "%BODY", "0", length="20", related="%BODY")],
+    # An operator's template for each place of the page core's list, and for the places where no
+    # value may stand (the value is dropped there): a record's values in scripts and handlers, in
+    # and after script addresses, in noscript, select, raw text, SVG animation, a comment, srcdoc.
+    "PageC": [item(11, "Label", '<script>var a = "%TITLE"; var b = \'%BODY\';</script>'),
+              item(12, "Label", "<script>var t = `%TITLE ${1}`;</script>"),
+              item(13, "Label", "<script>var n = 1 + %TITLE;</script>"),
+              item(14, "Label", '<script>if (0) location.href = "list.htm?k=%TITLE";</script>'),
+              item(15, "Label", "<script>if (0) document.write('<b>%BODY</b>');</script>"),
+              item(16, "Label", "<a href=\"javascript:void('%TITLE')\">j</a>"),
+              item(17, "Label", '<a href="#" onclick="var n = %TITLE; return false">c</a>'),
+              item(18, "Label", '<a href="#" onclick="var s = \'%TITLE\'; return false">s</a>'),
+              item(19, "Label", '<noscript><p title="%TITLE">%BODY</p></noscript>'),
+              item(20, "Label", "<select name=s><option>%BODY</option></select>"),
+              item(21, "Label", "<xmp>%BODY</xmp>"),
+              item(22, "Label", '<svg width="9" height="9"><a href="#"><set attributeName="href" to="%TITLE"/>'
+                                '<text y="9">t</text></a></svg>'),
+              item(23, "Label", "<!-- %TITLE -->"), item(24, "Label", '<iframe srcdoc="%BODY"></iframe>'),
+              item(25, "Label", '<a href="p.htm?%TITLE">q</a>'), item(26, "Label", '<input name=u value=%BODY>'),
+              item(27, "Label", '<p style="color:%TITLE">c</p>')],
 }
 
 
