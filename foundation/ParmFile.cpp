@@ -13,13 +13,17 @@ constexpr size_t kInitialSlots = 22;
 constexpr long kHighestNumber = 32767;
 }  // namespace
 
-bool ReadNumberedParms(const std::string& path, std::vector<std::string>& values,
-                       const ParmTrace& trace, std::string& message) {
+platform::FileAnswer ReadNumberedParms(const std::string& path, std::vector<std::string>& values,
+                                       const ParmTrace& trace, std::string& message) {
   platform::TextFile file;
   std::string real;
-  if (!platform::ResolveCallerPath(".", path, real) || !file.Open(real, platform::OpenMode::Read)) {
+  // A name that leaves its folder names no file this reader may open.
+  const platform::FileAnswer opened = platform::ResolveCallerPath(".", path, real)
+                                          ? file.OpenRead(real)
+                                          : platform::FileAnswer::Failed;
+  if (opened != platform::FileAnswer::Present) {
     message = "Cannot Read :" + path;
-    return false;
+    return opened;
   }
   values.assign(kInitialSlots, std::string());
   std::string line;
@@ -36,9 +40,9 @@ bool ReadNumberedParms(const std::string& path, std::vector<std::string>& values
   }
   if (file.ReadFailed()) {
     message = "Cannot Read :" + path;
-    return false;
+    return platform::FileAnswer::Failed;
   }
-  return true;
+  return platform::FileAnswer::Present;
 }
 
 }  // namespace foundation

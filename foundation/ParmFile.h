@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextFile.h"
+
 namespace foundation {
 
 using ParmTrace = std::function<void(int number, const std::string& value)>;
 
-// A relative path must stay below the current folder. On failure message is
-// "Cannot Read :" + path and values are left as they were.
-bool ReadNumberedParms(const std::string& path, std::vector<std::string>& values,
+// A relative path must stay below the current folder. Absent: no such file; Failed: the file
+// is there and could not be read whole, or its name leaves the current folder. Unless Present,
+// message is "Cannot Read :" + path; values are left as they were when the file did not open
+// (a read that fails after the open has changed them).
+[[nodiscard]] platform::FileAnswer ReadNumberedParms(const std::string& path, std::vector<std::string>& values,
                        const ParmTrace& trace, std::string& message);
 
 }  // namespace foundation

@@ -21,25 +21,20 @@ bool SetupValues::ParseLine(const std::string& line, SetupParse rule, std::strin
   return true;
 }
 
-bool SetupValues::Read(const std::string& path, SetupParse rule) {
+platform::FileAnswer SetupValues::Read(const std::string& path, SetupParse rule) {
   values_.clear();
-  unreadable_ = false;
   platform::TextFile file;
-  int error = 0;
-  if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
-    unreadable_ = !platform::NoSuchFile(error);
-    return false;
-  }
+  const platform::FileAnswer opened = file.OpenReadWaiting(path);
+  if (opened != platform::FileAnswer::Present) return opened;
   std::string line, key, value;
   while (file.ReadLine(line))
     if (ParseLine(line, rule, key, value)) values_[key] = value;
   if (file.ReadFailed()) {
     // Not the end of the file: what it says is unknown, not empty.
     values_.clear();
-    unreadable_ = true;
-    return false;
+    return platform::FileAnswer::Failed;
   }
-  return true;
+  return platform::FileAnswer::Present;
 }
 
 std::string SetupValues::Get(const std::string& key, const std::string& def) const {

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/TextFile.h"
+
 namespace foundation {
 
 enum class SetupParse {
@@ -24,11 +26,11 @@ constexpr const char* kMemberPassDefault = "かぜのこ";
 
 class SetupValues {
  public:
-  // Reads the file; false when it is missing or cannot be opened. Unreadable() then tells the
-  // two apart: true when the file is there and could not be read (held by a writer, no
-  // permission), which is no reason to go on with the defaults as for a missing file.
-  bool Read(const std::string& path, SetupParse rule);
-  bool Unreadable() const { return unreadable_; }
+  // Reads the file whole. Absent: there is no such file (the settings are empty and the
+  // defaults hold). Failed: the file is there and could not be read whole (held by a writer, no
+  // permission, a device error, no regular file); the settings are then empty too, which is no
+  // reason to go on with the defaults: the caller answers its error naming the file.
+  [[nodiscard]] platform::FileAnswer Read(const std::string& path, SetupParse rule);
   // Parses one line into key and value; false when it has no TAB.
   static bool ParseLine(const std::string& line, SetupParse rule, std::string& key,
                         std::string& value);
@@ -39,7 +41,6 @@ class SetupValues {
 
  private:
   std::map<std::string, std::string> values_;
-  bool unreadable_ = false;
 };
 
 }  // namespace foundation

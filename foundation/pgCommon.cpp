@@ -2,6 +2,7 @@
 
 #include "platform/Ascii.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/jString.h"
@@ -14,10 +15,27 @@ bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileNam
   // Mode 3 on a missing file is mode 2; appending creates a missing file just the same, and
   // unlike a rewrite it cannot empty a file that another process creates and writes while this
   // one waits for it.
-  platform::OpenMode how = mode == 1   ? platform::OpenMode::Read
-                           : mode == 3 ? platform::OpenMode::Append
-                                       : platform::OpenMode::Rewrite;
+  if (mode != 2 && mode != 3) {
+    message = std::string(kBusyMessage) + fileName;
+    return false;
+  }
+  platform::OpenMode how = mode == 3 ? platform::OpenMode::Append : platform::OpenMode::Rewrite;
   return OpenTextFileRetry(slot, how, fileName, message, createMode);
+}
+
+platform::FileAnswer TextSlots::OpenTextFileRead(int slot, const std::string& fileName,
+                                                 std::string& message) {
+  if (slot < 0 || slot >= SlotCount || fileName.empty()) {
+    message = std::string(kBusyMessage) + fileName;
+    return fileName.empty() ? platform::FileAnswer::Absent : platform::FileAnswer::Failed;
+  }
+  int error = 0;
+  const platform::FileAnswer answer = arFile[slot].OpenReadWaiting(fileName, &error);
+  if (answer == platform::FileAnswer::Failed && error != EWOULDBLOCK)
+    message = std::string(kReadFailedMessage) + fileName;
+  else if (answer != platform::FileAnswer::Present)
+    message = std::string(kBusyMessage) + fileName;
+  return answer;
 }
 
 bool TextSlots::OpenTextFileRetry(int slot, platform::OpenMode how, const std::string& fileName,
@@ -129,7 +147,7 @@ bool GetFileDateTime(const std::string& fileName, platform::LocalTime& stamp) {
 
 long long GetFileSizeBytes(const std::string& fileName) {
   platform::TextFile f;
-  if (!f.Open(fileName, platform::OpenMode::Read)) return 0;
+  if (f.OpenRead(fileName) != platform::FileAnswer::Present) return 0;
   long long size = platform::FileSize(fileName);
   return size < 0 ? 0 : size;
 }

@@ -19,20 +19,30 @@ constexpr int SlotCount = 12;
 
 // Busy message of a slot that could not be opened in its 30 attempts.
 constexpr const char* kBusyMessage = "ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ";
+// Message of a file that is there and could not be read (followed by its name).
+constexpr const char* kReadFailedMessage = "Cannot Read : ";
 
 struct TextSlots {
   platform::TextFile arFile[SlotCount];
 
-  // Mode 1 reads from the start (the file must exist), 2 creates or empties it for writing,
-  // 3 writes at its end (2 when the file is missing). Up to 30 attempts (platform::kHoldAttempts)
-  // RetryWait apart; after the last, message := busy message + file name. A pipe, device or
-  // socket in the file's place ends the attempts at once with the same message. On success the
-  // message is not touched. A file that the open creates gets createMode.
+  // Mode 2 creates or empties the file for writing, 3 writes at its end (2 when the file is
+  // missing). Up to 30 attempts (platform::kHoldAttempts) RetryWait apart; after the last,
+  // message := busy message + file name. A pipe, device or socket in the file's place ends the
+  // attempts at once with the same message. On success the message is not touched. A file that
+  // the open creates gets createMode. Reading goes through OpenTextFileRead: mode 1 here opens
+  // nothing.
   bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message,
                          unsigned createMode = 0644);
   // The same with the platform's mode (OpenMode::Answer for a program's answer file).
   bool OpenTextFileRetry(int slot, platform::OpenMode how, const std::string& fileName,
                          std::string& message, unsigned createMode = 0644);
+  // Opens a slot for reading from the start. Present: the slot is open and the message is not
+  // touched. Absent: there is no such file (answered at once; message := busy message + file
+  // name). Failed: the file is there and could not be had: one that a writer holds past the 30
+  // attempts gives the busy message, any other failure (no permission, a device error, a pipe,
+  // device, socket or folder in its place) answers at once with kReadFailedMessage + file name.
+  [[nodiscard]] platform::FileAnswer OpenTextFileRead(int slot, const std::string& fileName,
+                                                      std::string& message);
   platform::TextFile& operator[](int slot) { return arFile[slot]; }
 };
 

@@ -634,10 +634,14 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
   if (!Bound(db)) return false;
   const std::string& path = arTextFile[db];
   std::string message;
-  if (!platform::FileExists(path)) return false;
-  if (!slots_.OpenTextFileRetry(0, 1, path, message)) {
-    readFailed_ = true;
-    return false;
+  switch (slots_.OpenTextFileRead(0, path, message)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      return false;
+    case platform::FileAnswer::Failed:
+      readFailed_ = true;
+      return false;
   }
   bool foundLine = false;
   std::string current;
@@ -669,9 +673,15 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
 bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
                          RegisterNumbers& numbers) {
   numbers = RegisterNumbers();
-  if (!platform::FileExists(path)) return true;
   std::string message;
-  if (!slots.OpenTextFileRetry(0, 1, path, message)) return false;
+  switch (slots.OpenTextFileRead(0, path, message)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      return true;
+    case platform::FileAnswer::Failed:
+      return false;
+  }
   std::string current;
   long long highest = 0;
   int first = -1, second = -1;

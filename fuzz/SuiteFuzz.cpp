@@ -163,7 +163,7 @@ void ParmTarget(const std::string& in) {
   Put("parm.sys", in);
   std::vector<std::string> values;
   std::string message;
-  foundation::ReadNumberedParms(g_root + "/parm.sys", values, nullptr, message);
+  (void)foundation::ReadNumberedParms(g_root + "/parm.sys", values, nullptr, message);
 }
 
 void SetupTarget(const std::string& in) {
@@ -171,7 +171,7 @@ void SetupTarget(const std::string& in) {
   for (foundation::SetupParse rule : {foundation::SetupParse::RestOfLine,
                                       foundation::SetupParse::SecondField}) {
     foundation::SetupValues setup;
-    setup.Read(g_root + "/SetupX.dat", rule);
+    (void)setup.Read(g_root + "/SetupX.dat", rule);
   }
 }
 
@@ -260,8 +260,8 @@ void MailParmTarget(const std::string& in) {
     TressikBase(run);
     run.glCommand = command;
     std::string message;
-    mail_sender::ReadParm(run, g_root + "/tmp/parm.sys", message);
-    mail_sender::GetSoushinFile(run, g_root + "/tmp/parm.sys", message);
+    (void)mail_sender::ReadParm(run, g_root + "/tmp/parm.sys", message);
+    (void)mail_sender::GetSoushinFile(run, g_root + "/tmp/parm.sys", message);
     run.log.LogClose();
   }
 }

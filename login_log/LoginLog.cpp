@@ -33,7 +33,9 @@ bool ReadParmFile(QuenloRun& run, const std::string& path, std::string& message)
     run.log.LogOut(foundation::Format("ArParm[%2.2d]:%s", number,
                                       IsLoggedSlot(number) ? foundation::jCopy(value, 1, 30).c_str() : ""));
   };
-  if (!foundation::ReadNumberedParms(path, run.ArParm, trace, message)) return false;
+  // Quenlo answers a missing parameter file and one it could not read alike, with the message.
+  if (foundation::ReadNumberedParms(path, run.ArParm, trace, message) != platform::FileAnswer::Present)
+    return false;
   run.log.LogOut("End(ReadParmFile)");
   return true;
 }

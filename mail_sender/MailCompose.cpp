@@ -89,7 +89,7 @@ bool GetReplaceShinki(TressikRun& run, std::string& text, std::string& message) 
   run.Log(".GetReplaceShinki : ");
   run.Log(path);
   platform::TextFile file;
-  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+  if (!plain || file.OpenRead(path) != platform::FileAnswer::Present) {
     message = "Cannot Read : " + path;
     return false;
   }

@@ -79,9 +79,18 @@ bool ReadSystemSetup(TressikRun& run, int logMode, const std::string& logName,
   run.root = RootOfFolder(run.programFolder);
   std::string setupPath = platform::JoinPath(run.programFolder, "SetupX.dat");
   foundation::SetupValues setup;
-  if (!setup.Read(setupPath, foundation::SetupParse::RestOfLine)) {
-    message = "システム設定ファイルが見つかりません　" + setupPath;
-    return false;
+  switch (setup.Read(setupPath, foundation::SetupParse::RestOfLine)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      message = "システム設定ファイルが見つかりません　" + setupPath;
+      return false;
+    case platform::FileAnswer::Failed:
+      // There and unreadable: no setting (the server's port among them) may fall back to its
+      // default, so the job answers this instead of running.
+      message = "Cannot Read : " + setupPath;
+      run.setupUnread = message;
+      return false;
   }
   run.host = setup.Get("HOST");
   run.cgiPath = setup.Get("CGIPATH");
@@ -237,19 +246,33 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     run.hasResultFile = true;
   }
 
-  int parmError = 0;
-  if (!ReadParm(run, parmFile, message, &parmError)) {
+  if (!run.setupUnread.empty()) {
+    // Nothing is read, sent or deleted without the settings.
+    message = run.setupUnread;
     run.Log(message);
-    // A missing parameter file is logged and the job goes on; one that is there but cannot be
-    // had (its writer still holds it, no permission) ends the job with its message as the
-    // answer: a mail built from nothing would go out without its subject and body. The
-    // caller's body file stays, for the job has not run.
-    if (!platform::NoSuchFile(parmError)) {
+    WriteMessage(run, message);
+    run.ownBodyFile.clear();
+    TerminateShori(run, message);
+    return;
+  }
+
+  switch (ReadParm(run, parmFile, message)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      // A missing parameter file is logged and the job goes on.
+      run.Log(message);
+      break;
+    case platform::FileAnswer::Failed:
+      // One that is there but cannot be had (its writer still holds it, no permission, a
+      // failed read) ends the job with its message as the answer: a mail built from nothing
+      // would go out without its subject and body. The caller's body file stays, for the job
+      // has not run.
+      run.Log(message);
       WriteMessage(run, message);
       run.ownBodyFile.clear();
       TerminateShori(run, message);
       return;
-    }
   }
 
   std::string recipient;
@@ -266,9 +289,17 @@ void RunMailJob(TressikRun& run, const std::string& command, const std::string& 
     run.Log("maillist:" + recipient);
     run.siteUser = run.arSMTP[smtp_slot::User];
     run.Log("sys_user:" + run.siteUser);
-    std::string bodyMessage;
-    if (!GetSoushinFile(run, run.arSMTP[smtp_slot::BodyFile], bodyMessage)) run.Log(bodyMessage);
-    GetKanrishaFile(run, run.arSMTP[smtp_slot::BodyFile]);
+    std::string bodyMessage, textMessage;
+    const std::string& bodyFile = run.arSMTP[smtp_slot::BodyFile];
+    // A body or administrator's text that is there and could not be read is no mail to send:
+    // nothing goes out and the caller's files stay.
+    const bool bodyFailed = GetSoushinFile(run, bodyFile, bodyMessage) == platform::FileAnswer::Failed;
+    const bool textFailed = GetKanrishaFile(run, bodyFile, textMessage) == platform::FileAnswer::Failed;
+    if (bodyFailed || textFailed) {
+      run.ownBodyFile.clear();
+      TerminateShori(run, bodyFailed ? bodyMessage : textMessage);
+      return;
+    }
   } else {
     bool ok = CheckDataBase(run, command, recipient, message);
     // A relay mail goes to exactly one member address, never to a list or a file.

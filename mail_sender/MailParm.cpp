@@ -30,13 +30,14 @@ bool SiteDataPath(const TressikRun& run, const std::string& site, const std::str
   return platform::IsPlainName(site);
 }
 
-bool ReadParm(TressikRun& run, const std::string& path, std::string& message, int* errorNumber) {
+platform::FileAnswer ReadParm(TressikRun& run, const std::string& path, std::string& message) {
   run.Log("○○○.ReadParm :" + path);
   platform::TextFile file;
-  if (errorNumber) *errorNumber = ENOENT;
-  if (path.empty() || !file.Open(path, platform::OpenMode::Read, errorNumber)) {
-    message = "Cannot Open : " + path;
-    return false;
+  const platform::FileAnswer opened =
+      path.empty() ? platform::FileAnswer::Absent : file.OpenRead(path);
+  if (opened != platform::FileAnswer::Present) {
+    message = (opened == platform::FileAnswer::Failed ? "Cannot Read : " : "Cannot Open : ") + path;
+    return opened;
   }
   bool batch = run.glCommand == "SEND" || run.glCommand == "#ALL";
   int defaultNumber = 0;
@@ -78,45 +79,50 @@ bool ReadParm(TressikRun& run, const std::string& path, std::string& message, in
   }
   if (file.ReadFailed()) {
     // Not the end of the file: what was read of it is not the whole job.
-    if (errorNumber) *errorNumber = file.ReadError();
     message = "Cannot Read : " + path;
-    return false;
+    return platform::FileAnswer::Failed;
   }
   file.Close();
   for (int i = 1; i <= 18; ++i) {
     const std::string& value = run.arSMTP[i];
     run.Log(Format("arSMTP[%d]:%s", i, (i == smtp_slot::Footer ? SizeOnly(value) : value).c_str()));
   }
-  return true;
+  return platform::FileAnswer::Present;
 }
 
 namespace {
 
 // Reads every line of a body file, each followed by CR LF.
-bool ReadBodyFile(const std::string& path, std::string& body) {
-  platform::TextFile file;
-  if (path.empty() || !file.Open(path, platform::OpenMode::Read)) return false;
+platform::FileAnswer ReadBodyFile(const std::string& path, std::string& body) {
   body.clear();
+  platform::TextFile file;
+  if (path.empty()) return platform::FileAnswer::Absent;
+  const platform::FileAnswer opened = file.OpenRead(path);
+  if (opened != platform::FileAnswer::Present) return opened;
   std::string line;
   while (file.ReadLine(line)) body += line + kCrLf;
-  return !file.ReadFailed();
+  if (!file.ReadFailed()) return platform::FileAnswer::Present;
+  body.clear();
+  return platform::FileAnswer::Failed;
 }
 
 }  // namespace
 
-bool GetSoushinFile(TressikRun& run, const std::string& path, std::string& message) {
+platform::FileAnswer GetSoushinFile(TressikRun& run, const std::string& path,
+                                    std::string& message) {
   run.Log(".GetSoushinFile : " + path);
-  run.glHonbun.clear();
-  if (!ReadBodyFile(path, run.glHonbun)) {
-    message = "Cannot Read " + path;
+  const platform::FileAnswer read = ReadBodyFile(path, run.glHonbun);
+  if (read != platform::FileAnswer::Present) {
+    message = (read == platform::FileAnswer::Failed ? "Cannot Read : " : "Cannot Read ") + path;
     run.Log(message);
-    return false;
+    return read;
   }
   run.Log("glHonbun:" + SizeOnly(run.glHonbun));
-  return true;
+  return read;
 }
 
-bool GetKanrishaFile(TressikRun& run, const std::string& path) {
+platform::FileAnswer GetKanrishaFile(TressikRun& run, const std::string& path,
+                                     std::string& message) {
   std::string txt = path;
   size_t slash = txt.find_last_of('/');
   size_t dot = txt.rfind('.');
@@ -124,13 +130,16 @@ bool GetKanrishaFile(TressikRun& run, const std::string& path) {
   txt += ".txt";
   run.Log(".GetKanrishaFile : " + txt);
   run.kanribuf.clear();
-  run.kanriRead = !path.empty() && ReadBodyFile(txt, run.kanribuf);
+  const platform::FileAnswer read =
+      path.empty() ? platform::FileAnswer::Absent : ReadBodyFile(txt, run.kanribuf);
+  run.kanriRead = read == platform::FileAnswer::Present;
   if (!run.kanriRead) {
-    run.Log("Cannot Read " + txt);
-    return false;
+    message = (read == platform::FileAnswer::Failed ? "Cannot Read : " : "Cannot Read ") + txt;
+    run.Log(message);
+    return read;
   }
   run.Log("kanribuf:" + SizeOnly(run.kanribuf));
-  return true;
+  return read;
 }
 
 bool MemberInit(TressikRun& run, const std::string& site, std::string& message) {
@@ -139,7 +148,8 @@ bool MemberInit(TressikRun& run, const std::string& site, std::string& message) 
   run.Log(".MemberInit : " + site);
   run.Log(path);
   platform::TextFile file;
-  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
+  if (!plain || file.OpenRead(path) != platform::FileAnswer::Present) {
+    // Missing or unreadable, the member table is no table: the caller refuses the job.
     message = "Cannot Read : " + path;
     return false;
   }
@@ -316,16 +326,18 @@ bool ReadMbSettei(TressikRun& run, const std::string& site, std::string& message
   bool plain = SiteDataPath(run, site, "MbSite.dat", path);
   run.Log("▼.ReadMbSettei:" + site);
   run.Log(path);
-  if (plain && !platform::FileExists(path)) {
-    message = "メール転送指定(MbSite)なし";
-    run.Log(message);
-    return true;
-  }
   platform::TextFile file;
   std::string line;
-  if (!plain || !file.Open(path, platform::OpenMode::Read)) {
-    message = "Cannot Read : " + path;
-    return false;
+  switch (plain ? file.OpenRead(path) : platform::FileAnswer::Failed) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      message = "メール転送指定(MbSite)なし";
+      run.Log(message);
+      return true;
+    case platform::FileAnswer::Failed:
+      message = "Cannot Read : " + path;
+      return false;
   }
   file.ReadLine(line);
   if (file.ReadFailed()) {

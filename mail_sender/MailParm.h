@@ -4,6 +4,8 @@
 // Passwords (given, stored, scrambled) never reach a trace line or a message.
 #pragma once
 #include <string>
+
+#include "platform/TextFile.h"
 #include <vector>
 
 #include "mail_sender/TressikRun.h"
@@ -14,12 +16,18 @@ namespace mail_sender {
 bool SiteDataPath(const TressikRun& run, const std::string& site, const std::string& file,
                   std::string& path);
 
-// errorNumber (when given) holds the open's errno after a failed open, so a file that is there
-// but cannot be had can be told from a missing one (platform::NoSuchFile).
-bool ReadParm(TressikRun& run, const std::string& path, std::string& message,
-              int* errorNumber = nullptr);
-bool GetSoushinFile(TressikRun& run, const std::string& path, std::string& message);
-bool GetKanrishaFile(TressikRun& run, const std::string& path);
+// Absent: no such file; Failed: the file is there and could not be read whole (held by its
+// writer past the attempts, no permission, a failed read, no regular file). Unless Present,
+// message names the file.
+[[nodiscard]] platform::FileAnswer ReadParm(TressikRun& run, const std::string& path,
+                                            std::string& message);
+// The body file of a transfer (each line followed by CR LF), with the answers of ReadParm.
+[[nodiscard]] platform::FileAnswer GetSoushinFile(TressikRun& run, const std::string& path,
+                                                  std::string& message);
+// The administrator's text beside the body file (its name with ".txt"); kanriRead tells whether
+// it was read. Unless Present, message names the file.
+[[nodiscard]] platform::FileAnswer GetKanrishaFile(TressikRun& run, const std::string& path,
+                                                   std::string& message);
 bool MemberInit(TressikRun& run, const std::string& site, std::string& message);
 bool GetMeber(TressikRun& run, int slot, const std::string& value, int& row);
 bool CheckDataBase(TressikRun& run, const std::string& command, std::string& recipient,

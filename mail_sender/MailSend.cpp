@@ -367,20 +367,32 @@ bool DirectSend(TressikRun& run, std::string& message, bool& raised, bool& succe
 
 // The list send: one message for each line of the list file whose address is plain, in the
 // list's position (To, CC or BCC), then the job's own addresses and the copy to the sender.
-// False when the list cannot be opened; success tells whether any message went out. A list
-// that could not be read to its end sends no more and sets failure, which the run answers
-// after the send logs have taken what went out.
+// False when the list cannot be opened; success tells whether any message went out. The list is
+// read whole before the first message: one that could not be read to its end sends nothing and
+// sets failure, which the run answers.
 bool ListSend(TressikRun& run, const std::string& listPath, std::string& message, bool& success,
               std::string& failure) {
   auto& s = run.arSMTP;
   run.Log("MailList送信？:(WaitOpen):" + listPath);
-  if (!run.files.OpenTextFileRetry(2, 1, listPath, message)) return false;
+  if (run.files.OpenTextFileRead(2, listPath, message) != platform::FileAnswer::Present)
+    return false;
   run.Log("☆open(OK)maillist..");
   std::string line, id, address;
+  std::vector<std::string> lines;
+  while (run.files[2].ReadLine(line)) lines.push_back(line);
+  const bool readFailed = run.files[2].ReadFailed();
+  run.files[2].Close();
+  if (readFailed) {
+    failure = "Cannot Read : " + listPath;
+    run.Log(failure);
+    success = false;
+    return true;
+  }
   std::vector<std::string> held;
   // A message's trace lines go out together, before its exchange.
   run.log.Gather(true);
-  for (int lineNumber = 1; run.files[2].ReadLine(line); ++lineNumber) {
+  for (int lineNumber = 1; lineNumber <= static_cast<int>(lines.size()); ++lineNumber) {
+    line = lines[static_cast<size_t>(lineNumber - 1)];
     // The line's traces wait until its addresses are known to be plain: a line that would put
     // anything else on the wire counts as failed and leaves no text of its own in the log.
     held.clear();
@@ -407,20 +419,13 @@ bool ListSend(TressikRun& run, const std::string& listPath, std::string& message
     }
   }
   run.log.Gather(false);
-  if (run.files[2].ReadFailed()) {
-    failure = "Cannot Read : " + listPath;
-    run.Log(failure);
-  }
-  run.files[2].Close();
   run.adminLine = false;
-  if (failure.empty()) {
-    if (!s[smtp_slot::To].empty()) SendCounted(run, s[smtp_slot::To], "", s[smtp_slot::ReplyTo], "");
-    if (!s[smtp_slot::Cc].empty()) SendCounted(run, "", s[smtp_slot::Cc], s[smtp_slot::ReplyTo], "");
-    if (!s[smtp_slot::Bcc].empty())
-      SendCounted(run, "", "", s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
-    if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
-      SendCounted(run, run.senderOwnAddress, "", s[smtp_slot::ReplyTo], "");
-  }
+  if (!s[smtp_slot::To].empty()) SendCounted(run, s[smtp_slot::To], "", s[smtp_slot::ReplyTo], "");
+  if (!s[smtp_slot::Cc].empty()) SendCounted(run, "", s[smtp_slot::Cc], s[smtp_slot::ReplyTo], "");
+  if (!s[smtp_slot::Bcc].empty())
+    SendCounted(run, "", "", s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
+  if (run.copyToSender == "on" && !run.senderOwnAddress.empty())
+    SendCounted(run, run.senderOwnAddress, "", s[smtp_slot::ReplyTo], "");
   success = run.okCount > 0;
   return true;
 }

@@ -124,6 +124,8 @@ struct TressikRun {
   // The transfer body file named by the program's own arguments: the only file a batch run
   // deletes at its end.
   std::string ownBodyFile;
+  // The answer of a settings file that is there and could not be read: the job does not run.
+  std::string setupUnread;
 
   // Member table: row n holds slots 0..11 of member number n; glMemCt the highest number read.
   std::vector<std::array<std::string, kMemberSlots>> members;

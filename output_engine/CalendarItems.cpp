@@ -101,14 +101,15 @@ bool GetMonthList(LantrelRun& run, int, int year, int month, int,
   std::string path;
   GetFormMasterName(run.ROOT, run.dataDir, "", ".dat", path);
   platform::TextFile file;
-  int openError = 0;
-  if (!file.Open(path, platform::OpenMode::Read, &openError)) {
-    if (openError != ENOENT && openError != ENOTDIR) {
+  switch (file.OpenRead(path)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      run.log.LogOut("Cannot Read : " + path);
+      return true;
+    case platform::FileAnswer::Failed:
       OutReadError(run, path, true);
       return false;
-    }
-    run.log.LogOut("Cannot Read : " + path);
-    return true;
   }
   std::string line;
   while (file.ReadLine(line)) {
@@ -282,13 +283,13 @@ bool SelectCalendar(LantrelRun& run, int index) {
     std::string path = run.dataDir + "/" + suffix + Format("%2.2d%2.2d", cal.Year(), cal.Month()) +
                        Format("%2.2d", day) + ".dat";
     platform::TextFile file;
-    int openError = ENOENT;
-    if (!plain || !file.Open(path, platform::OpenMode::Read, &openError)) {
-      if (openError != ENOENT && openError != ENOTDIR) {
-        CutItemText(run, itemTextBefore);
-        OutReadError(run, path, false);
-        return false;
-      }
+    const platform::FileAnswer opened = plain ? file.OpenRead(path) : platform::FileAnswer::Absent;
+    if (opened == platform::FileAnswer::Failed) {
+      CutItemText(run, itemTextBefore);
+      OutReadError(run, path, false);
+      return false;
+    }
+    if (opened == platform::FileAnswer::Absent) {
       run.DayLinkVisible[static_cast<size_t>(day)] = false;
       run.log.LogOut("  ◆Not Found:" + path);
       continue;

@@ -66,7 +66,8 @@ void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference) {
 bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& message) {
   run.log.LogOut("ReadEntryText " + path);
   std::string slotMessage;
-  if (!run.slots.OpenTextFileRetry(3, 1, path, slotMessage)) {
+  if (run.slots.OpenTextFileRead(3, path, slotMessage) != platform::FileAnswer::Present) {
+    // Missing or unreadable: the run stops with the message either way.
     message = "ReadEntryText:" + slotMessage;
     return false;
   }
@@ -211,15 +212,17 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
   bool safe = platform::IsPlainName(fileName) && !folder.empty() &&
               platform::ResolveCallerPath(run.ROOT, folder, base);
   if (safe) GetFormMasterName(run.ROOT, base, fileName, ".dat", path);
-  if (!safe || !platform::FileExists(path)) {
-    message = "Not Exists " + fileName;
-    run.log.LogOut(message);
-    return false;
-  }
   std::string slotMessage;
-  if (!run.slots.OpenTextFileRetry(4, 1, path, slotMessage)) {
-    message = slotMessage;
-    return false;
+  switch (safe ? run.slots.OpenTextFileRead(4, path, slotMessage) : platform::FileAnswer::Absent) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      message = "Not Exists " + fileName;
+      run.log.LogOut(message);
+      return false;
+    case platform::FileAnswer::Failed:
+      message = slotMessage;
+      return false;
   }
   bool found = false;
   std::string line;

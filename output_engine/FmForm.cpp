@@ -46,7 +46,7 @@ bool IsIntegerText(const std::string& text, int& number) {
 
 int CountEntryLines(const std::string& path) {
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) return 800;
+  if (file.OpenRead(path) != platform::FileAnswer::Present) return 800;
   int count = 0;
   std::string line;
   while (file.ReadLine(line) && !BeginsWithGNUM(line)) ++count;
@@ -130,16 +130,19 @@ bool ReadFormEntry(LantrelRun& run, int& count, TArForm& table, const std::strin
                    std::string& message) {
   std::string path = run.entryDir + "/" + name + ".ext";
   // A name that is no plain file name is treated as a definition that does not exist.
-  if (!platform::IsPlainName(name) || !platform::FileExists(path)) {
-    message = std::string("エントリが見つかりません ") + "  " + name + "  [Quorvane " + "Ver 2.40" + "]";
-    return false;
+  switch (platform::IsPlainName(name) ? run.slots.OpenTextFileRead(3, path, message)
+                                      : platform::FileAnswer::Absent) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      message = std::string("エントリが見つかりません ") + "  " + name + "  [Quorvane " + "Ver 2.40" + "]";
+      return false;
+    case platform::FileAnswer::Failed:
+      message = "ERROR ReadFormEntry " + message;
+      return false;
   }
   count = CountEntryLines(path);
   table.assign(count + 1, TArFormRow{});
-  if (!run.slots.OpenTextFileRetry(3, 1, path, message)) {
-    message = "ERROR ReadFormEntry " + message;
-    return false;
-  }
   platform::TextFile& file = run.slots[3];
   run.glGyou.fill(0);
   run.glRetsu.fill(0);

@@ -84,6 +84,8 @@ struct LantrelRun {
   std::string recfile;
   // The record-list file when it is there and could not be read: the page is its error.
   std::string recfileUnread;
+  // The settings file when it is there and could not be read: the page is its error.
+  std::string setupUnread;
   std::string dtname;
   std::string glTgOption;
 

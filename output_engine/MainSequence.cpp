@@ -239,6 +239,11 @@ bool RunOutput(LantrelRun& run, std::string& message) {
     return false;
   }
 
+  // Without its settings the run would build every path from nothing.
+  if (!run.setupUnread.empty()) {
+    const std::string unread = "Cannot Read : " + run.setupUnread;
+    return FailWithLine(run, unread, foundation::FilledText(foundation::Built(ReadErrorLine(run.setupUnread))));
+  }
   // Without the ticks of its record list the page would show other choices than were made.
   if (!run.recfileUnread.empty()) {
     const std::string unread = "Cannot Read : " + run.recfileUnread;

@@ -184,14 +184,15 @@ bool GetAliasFile(LantrelRun& run, int index, std::string& fileName) {
   const std::string& list = run.arForm[index][ColRelated];
   const std::string path = run.dataDir + "/" + list + ".dat";
   platform::TextFile file;
-  int openError = 0;
-  if (!platform::IsPlainName(list) || !file.Open(path, platform::OpenMode::Read, &openError)) {
-    if (platform::IsPlainName(list) && openError != ENOENT && openError != ENOTDIR) {
+  switch (platform::IsPlainName(list) ? file.OpenRead(path) : platform::FileAnswer::Absent) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      run.log.LogOut("データファイルが見つかりません" + path);
+      return true;
+    case platform::FileAnswer::Failed:
       OutReadError(run, path, true);
       return false;
-    }
-    run.log.LogOut("データファイルが見つかりません" + path);
-    return true;
   }
   fileName.clear();
   const std::string foldedValue = platform::FoldAsciiText(value);

@@ -96,19 +96,24 @@ bool WriteSentakuData(LantrelRun& run, int index, std::string name, const std::s
   int otherItem = 0;
   const bool plain = platform::IsPlainName(name);
   std::string path = run.dataDir + "/" + name + ".dat";
-  if (plain && !platform::FileExists(path) && platform::IsPlainName(other) &&
-      !IsIntegerText(other, otherItem))
-    path = run.ROOT + "/User/" + other + "/Data/" + name + ".dat";
   platform::TextFile file;
-  int openError = 0;
-  if (!plain || !file.Open(path, platform::OpenMode::Read, &openError)) {
-    // Missing is only logged; a file that is there (a pipe or device, no permission) is an error.
-    if (plain && openError != ENOENT && openError != ENOTDIR) {
+  platform::FileAnswer opened = plain ? file.OpenRead(path) : platform::FileAnswer::Absent;
+  // Only a site file that is not there passes to the other site's.
+  if (opened == platform::FileAnswer::Absent && plain && platform::IsPlainName(other) &&
+      !IsIntegerText(other, otherItem)) {
+    path = run.ROOT + "/User/" + other + "/Data/" + name + ".dat";
+    opened = file.OpenRead(path);
+  }
+  switch (opened) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      run.log.LogOut("  Not Found(Datafile属性 )" + path);
+      return false;
+    case platform::FileAnswer::Failed:
+      // A file that is there (a pipe or device, no permission) and cannot be read is an error.
       OutReadError(run, path, false);
       return false;
-    }
-    run.log.LogOut("  Not Found(Datafile属性 )" + path);
-    return false;
   }
   const size_t itemTextBefore = run.glItemText.size();
   const std::string& column6 = item[ColSize2];
@@ -197,9 +202,15 @@ bool ModuleSubEntry(LantrelRun& run, int index, const std::string& name) {
   if (IsAttr(item[ColAttr], attr::Module)) MakeModuleName(run, "", folder);
   const std::string path = folder + "/" + name + ".ent";
   platform::TextFile file;
-  if (!platform::IsPlainName(name) || !file.Open(path, platform::OpenMode::Read)) {
-    OutLine(run, "<Font color=red><b>★  Not Found(Module or Entry属性 )</b></Font>" + foundation::EscapeHtml(path));
-    return false;
+  switch (platform::IsPlainName(name) ? file.OpenRead(path) : platform::FileAnswer::Absent) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      OutLine(run, "<Font color=red><b>★  Not Found(Module or Entry属性 )</b></Font>" + foundation::EscapeHtml(path));
+      return false;
+    case platform::FileAnswer::Failed:
+      OutReadError(run, path, false);
+      return false;
   }
   const std::string& current = item[FM_REQ];
   const size_t itemTextBefore = run.glItemText.size();

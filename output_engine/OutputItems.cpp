@@ -261,7 +261,9 @@ void ShowMatchingFile(LantrelRun& run, int index) {
     FormatFileDate(base);
     const std::string& rowColour = run.tblColor[rows % 2 == 0 ? 2 : 1];
     std::string heading;
-    GetFileField(path, field, firstLineOnly, heading);
+    // A listed file that could not be read shows its error, not an empty heading.
+    if (GetFileField(path, field, firstLineOnly, heading) == platform::FileAnswer::Failed)
+      OutReadError(run, path, true);
     // The file's name is text; a field of the site's data is HTML, as record values are.
     if (!run.glNoTable)
       AddLandedText(run, foundation::Built(Format("<tr %s><td>", rowColour.c_str())) +
@@ -279,7 +281,14 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   std::string message;
   // A file that is missing counts 0; one that is there and cannot be opened or read to its end
   // has no count.
-  if (!run.slots.OpenTextFileRetry(0, 1, path, message)) return platform::FileExists(path) ? -1 : 0;
+  switch (run.slots.OpenTextFileRead(0, path, message)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      return 0;
+    case platform::FileAnswer::Failed:
+      return -1;
+  }
   int count = 0;
   std::string line;
   while (run.slots[0].ReadLine(line)) ++count;
@@ -288,18 +297,21 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   return count;
 }
 
-bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::string& value) {
+platform::FileAnswer GetFileField(const std::string& path, int field, bool firstLineOnly,
+                                  std::string& value) {
   value.clear();
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) return false;
+  const platform::FileAnswer opened = file.OpenRead(path);
+  if (opened != platform::FileAnswer::Present) return opened;
   std::string line;
   while (file.ReadLine(line)) {
     for (int n = 1; n < field; ++n) foundation::NextField(line, "\t");
     value = foundation::NextField(line, "\t");
     if (firstLineOnly) break;
   }
-  if (file.ReadFailed()) value.clear();
-  return !file.ReadFailed();
+  if (!file.ReadFailed()) return platform::FileAnswer::Present;
+  value.clear();
+  return platform::FileAnswer::Failed;
 }
 
 void FormatFileDate(std::string& text) {

@@ -17,7 +17,9 @@ void ShowMatchingFile(LantrelRun& run, int index);
 // opened or read to its end.
 int GetFileRecordCount(LantrelRun& run, const std::string& path);
 // Field n (from 1) of the file's first line, or of its last line when firstLineOnly is false.
-bool GetFileField(const std::string& path, int field, bool firstLineOnly, std::string& value);
+// Absent or Failed (no value) when the file is missing or could not be read to its end.
+[[nodiscard]] platform::FileAnswer GetFileField(const std::string& path, int field,
+                                                bool firstLineOnly, std::string& value);
 // A text beginning with a date yyyymmdd becomes "yyyy/mm/dd"; any other stays as it is.
 void FormatFileDate(std::string& text);
 // The digits of text from pos on (at most maxDigits) as a number; false when there are none.

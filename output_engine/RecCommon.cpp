@@ -61,17 +61,19 @@ bool ExistKeyword(LantrelRun& run, const std::string& line) {
 bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message) {
   foundation::TraceLog& log = run.log;
   log.LogOut("●.ReadDataFile(%s) number " + path);
-  if (!platform::FileExists(path)) {
-    message = " No Data " + path;
-    return false;
-  }
   int largest = 0, smallest = 999999;
   std::string slotMessage;
-  if (!run.slots.OpenTextFileRetry(2, 1, path, slotMessage)) {
-    message = " ReadDataFile: " + slotMessage;
-    // A data file that is there and cannot be read is no empty list: the page says so.
-    OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
-    return false;
+  switch (run.slots.OpenTextFileRead(2, path, slotMessage)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      message = " No Data " + path;
+      return false;
+    case platform::FileAnswer::Failed:
+      message = " ReadDataFile: " + slotMessage;
+      // A data file that is there and cannot be read is no empty list: the page says so.
+      OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
+      return false;
   }
   platform::TextFile& file = run.slots[2];
   run.dataKind = foundation::PasswordFileOf(path);

@@ -37,11 +37,15 @@ bool ReadRecordFile(LantrelRun& run, const std::string& fileName, std::string& m
   // The file is deleted after reading: an absolute path that leads out of the installation
   // (by "..", or by a symbolic link) counts as missing, so nothing outside is ever deleted.
   if (platform::IsAbsolutePath(fileName) && !platform::LiesBelow(run.ROOT, path)) return false;
-  if (!platform::FileExists(path)) return false;
   platform::TextFile file;
-  if (!file.Open(path, platform::OpenMode::Read)) {
-    message = "Cannot Read " + fileName;
-    return false;
+  switch (file.OpenRead(path)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      return false;
+    case platform::FileAnswer::Failed:
+      message = "Cannot Read " + fileName;
+      return false;
   }
   std::vector<std::string> lines;
   std::string line;

@@ -17,16 +17,24 @@ bool HasSeparator(const std::string& path) {
 bool ReadSystemSetup(LantrelRun& run, int mode, const std::string& logName,
                      std::string& message, bool enterInstallation) {
   foundation::SetupValues setup;
-  const bool read = setup.Read(kSetupFileName, foundation::SetupParse::RestOfLine);
-  if (read) run.ROOT = setup.Get("ROOT");
+  const platform::FileAnswer read = setup.Read(kSetupFileName, foundation::SetupParse::RestOfLine);
+  if (read == platform::FileAnswer::Present) run.ROOT = setup.Get("ROOT");
   if (enterInstallation && !platform::EnterInstallation("Lantrel", run.ROOT)) {
     run.refused = true;
     message.clear();
     return false;
   }
-  if (!read) {
-    message = std::string("システム設定ファイルが見つかりません..　") + kSetupFileName;
-    return false;
+  switch (read) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      message = std::string("システム設定ファイルが見つかりません..　") + kSetupFileName;
+      return false;
+    case platform::FileAnswer::Failed:
+      // There and unreadable: the run answers that instead of going on without its settings.
+      run.setupUnread = kSetupFileName;
+      message = std::string("Cannot Read : ") + kSetupFileName;
+      return false;
   }
   run.USERDIR = setup.Get("USERDIR");
   run.SMTP_FROM = setup.Get("SMTP_FROM");

@@ -132,9 +132,22 @@ bool RemoveStaleLock(const std::string& lockPathIn) {
   return removed || !LockPathExists(lockPath);
 }
 
+namespace {
+// How often a waiter looks whether the holder of the lock it waits for is still alive: a holder
+// that dies leaves its lock file behind and no change of the folder to wake the waiter.
+constexpr long long kHolderLookMs = 20;
+}  // namespace
+
 bool LockFile::AcquireOnRelease(const std::string& lockPathIn, unsigned ms) {
   if (fd_ >= 0) return true;
   const std::string lockPath = ResolvePath(lockPathIn);
+  // A lock whose holder has died is taken over as a new run would take it: removed (only when
+  // nobody holds it) and taken, before any pause.
+  auto takeOverStale = [&] {
+    bool exists = false;
+    return RemoveStaleLock(lockPath) && TryAcquire(lockPath, &exists);
+  };
+  if (takeOverStale()) return true;
   bool acquired = false;
   SleepOrWaitMs(ms, [&](unsigned scaledMs) {
     // Woken when a name leaves the lock's folder; a folder without change notices is looked at
@@ -149,6 +162,10 @@ bool LockFile::AcquireOnRelease(const std::string& lockPathIn, unsigned ms) {
     }
     alignas(struct inotify_event) char events[4096];
     for (;;) {
+      if (LockPathExists(lockPath) && takeOverStale()) {
+        acquired = true;
+        break;
+      }
       if (!LockPathExists(lockPath)) {
         bool exists = false;
         if (TryAcquire(lockPath, &exists)) {
@@ -166,7 +183,7 @@ bool LockFile::AcquireOnRelease(const std::string& lockPathIn, unsigned ms) {
         continue;
       }
       struct pollfd p = {in, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) > 0)
+      if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, kHolderLookMs))) > 0)
         while (::read(in, events, sizeof events) > 0) {
         }
     }

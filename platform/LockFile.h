@@ -23,7 +23,9 @@ class LockFile {
   bool TryAcquire(const std::string& lockPath, bool* exists = nullptr);
   // Waits up to ms (through the platform clock) for a held lock to be released and takes it at
   // once when it is, also when several releases pass before this waiter wins one: a waiter
-  // woken by every release does not lose every race, as a fixed poll would.
+  // woken by every release does not lose every race, as a fixed poll would. A lock whose holder
+  // has died (its file left, nobody holding it) is removed and taken at once, before the wait
+  // and whenever the wait finds it so.
   bool AcquireOnRelease(const std::string& lockPath, unsigned ms);
   bool Held() const { return fd_ >= 0; }
   // Unlinks the lock path, then closes the file.

@@ -234,7 +234,23 @@ void ForgoWriteAtClose(int fd) {
 }
 }  // namespace
 
+FileAnswer AnswerOfError(int errorNumber) {
+  return NoSuchFile(errorNumber) ? FileAnswer::Absent : FileAnswer::Failed;
+}
+
 bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, unsigned createMode) {
+  return OpenFile(path, false, mode, errorNumber, createMode);
+}
+
+FileAnswer TextFile::OpenRead(const std::string& path, int* errorNumber) {
+  int error = 0;
+  if (OpenFile(path, true, OpenMode::Rewrite, &error, 0)) return FileAnswer::Present;
+  if (errorNumber) *errorNumber = error;
+  return AnswerOfError(error);
+}
+
+bool TextFile::OpenFile(const std::string& path, bool reading, OpenMode mode, int* errorNumber,
+                        unsigned createMode) {
   Close();
   std::string real;
   int fd = -1;
@@ -243,38 +259,38 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, un
   // refused at once (a folder, which opens for reading on Linux, is no text file either).
   if (Planted(FaultStep::Open)) {
     real = ResolvePath(path);
-  } else if (mode == OpenMode::Read) {
+  } else if (reading) {
     fd = OpenResolved(path, kReadFlags, real);
   } else {
     real = ResolvePath(path);
     // Never O_TRUNC: the lock comes first.
     fd = ::open(real.c_str(), kWriteFlags, createMode);
   }
-  KeepRegular(fd, mode == OpenMode::Read ? kReadFlags : kWriteFlags, st);
-  if (fd >= 0 && mode != OpenMode::Read) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
+  KeepRegular(fd, reading ? kReadFlags : kWriteFlags, st);
+  if (fd >= 0 && !reading) NoteAdded(FolderOf(real), BaseName(real), EntryType::File);
   if (fd < 0) {
     if (errorNumber) *errorNumber = OpenError();
     return false;
   }
   sizeHint_ = 0;
-  int lockOp = (mode == OpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  int lockOp = (reading ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // A reader that finds the file held by a whole-file rewrite reads it as it is: the rewrite
   // puts a new file in its place and never changes this one.
   if (!LockFd(fd, lockOp) &&
-      !(mode == OpenMode::Read && errno == EWOULDBLOCK && HeldForReplacing(fd))) {
+      !(reading && errno == EWOULDBLOCK && HeldForReplacing(fd))) {
     if (errorNumber) *errorNumber = errno;
     ::close(fd);
     return false;
   }
-  const bool emptied = mode == OpenMode::Rewrite || mode == OpenMode::Answer;
+  const bool emptied = !reading && (mode == OpenMode::Rewrite || mode == OpenMode::Answer);
   if (emptied && ::ftruncate(fd, 0) != 0) {
     if (errorNumber) *errorNumber = errno;
     ::close(fd);
     return false;
   }
-  if (mode == OpenMode::Answer) ForgoWriteAtClose(fd);
+  if (!reading && mode == OpenMode::Answer) ForgoWriteAtClose(fd);
   writtenTo_ = 0;
-  if (mode == OpenMode::Append) {
+  if (!reading && mode == OpenMode::Append) {
     const off_t end = ::lseek(fd, 0, SEEK_END);
     if (end < 0) {
       if (errorNumber) *errorNumber = errno;
@@ -283,18 +299,18 @@ bool TextFile::Open(const std::string& path, OpenMode mode, int* errorNumber, un
     }
     writtenTo_ = static_cast<long long>(end);
   }
-  if (mode == OpenMode::Read && st.st_size > 0 && S_ISREG(st.st_mode))
+  if (reading && st.st_size > 0 && S_ISREG(st.st_mode))
     sizeHint_ = static_cast<size_t>(st.st_size);
   readSoFar_ = 0;
   stamp_ = FileStamp();
-  if (mode == OpenMode::Read) {
+  if (reading) {
     // The coarse clock after the look at the file and before any byte of it is read.
     struct timespec after {};
     clock_gettime(CLOCK_REALTIME_COARSE, &after);
     stamp_ = StampFrom(st, after);
   }
   fd_ = fd;
-  writing_ = mode != OpenMode::Read;
+  writing_ = !reading;
   eof_ = false;
   readFailed_ = false;
   readError_ = 0;
@@ -316,6 +332,18 @@ bool TextFile::OpenWaiting(const std::string& path, OpenMode mode, int* errorNum
   }
   if (errorNumber) *errorNumber = error;
   return false;
+}
+
+FileAnswer TextFile::OpenReadWaiting(const std::string& path, int* errorNumber) {
+  int error = 0;
+  for (int attempt = 1;; ++attempt) {
+    const FileAnswer answer = OpenRead(path, &error);
+    if (answer != FileAnswer::Failed || error != EWOULDBLOCK || attempt >= kHoldAttempts) {
+      if (answer != FileAnswer::Present && errorNumber) *errorNumber = error;
+      return answer;
+    }
+    SleepMs(kHoldPauseMs);
+  }
 }
 
 namespace {
@@ -592,12 +620,14 @@ bool TextFile::ReadRest(std::string& bytes) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber) {
+FileAnswer ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber) {
+  bytes.clear();
   TextFile f;
-  if (!f.OpenWaiting(path, OpenMode::Read, errorNumber)) return false;
-  if (f.ReadRest(bytes)) return true;
+  const FileAnswer opened = f.OpenReadWaiting(path, errorNumber);
+  if (opened != FileAnswer::Present) return opened;
+  if (f.ReadRest(bytes)) return FileAnswer::Present;
   if (errorNumber) *errorNumber = f.ReadError();
-  return false;
+  return FileAnswer::Failed;
 }
 
 bool FileHolds(const std::string& resolvedPath, const std::string& bytes) {
@@ -625,10 +655,7 @@ bool FileHolds(const std::string& resolvedPath, const std::string& bytes) {
   return same;
 }
 
-bool NoSuchFile(int errorNumber) {
-  return errorNumber == ENOENT || errorNumber == ENOTDIR || errorNumber == EISDIR ||
-         errorNumber == ENAMETOOLONG;
-}
+bool NoSuchFile(int errorNumber) { return errorNumber == ENOENT || errorNumber == ENOTDIR; }
 
 namespace {
 constexpr size_t kOutBuffer = 1u << 18;
@@ -1129,17 +1156,13 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
   std::string src;
   // Not blocking: a named pipe in the source's place is no file to copy, and must not hang.
   int in = Planted(FaultStep::Open) ? -1 : OpenResolved(from, kReadFlags, src);
-  if (in < 0) {
-    const int error = OpenError();
-    return NoSuchFile(error) || error == kNotRegularFile ? CopyOutcome::NoSource
-                                                          : CopyOutcome::Failed;
-  }
+  // Only a source that the system says is not there is no source; any other failure to open
+  // or look at it (a pipe or device in its place among them) is a source that cannot be read.
+  if (in < 0) return NoSuchFile(OpenError()) ? CopyOutcome::NoSource : CopyOutcome::SourceFailed;
   struct stat st;
   if (!CheckRegular(in, kReadFlags, st)) {
-    const int error = errno;
     close(in);
-    return error == kNotRegularFile || NoSuchFile(error) ? CopyOutcome::NoSource
-                                                         : CopyOutcome::Failed;
+    return CopyOutcome::SourceFailed;
   }
   // A copy over a file is a rewrite: it waits for the file's holder and never leaves half a
   // file or a lasting temporary behind.
@@ -1152,12 +1175,12 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
     close(in);
     return CopyOutcome::TargetExists;
   }
-  bool ok = true;
+  bool ok = true, readFailed = false;
   std::unique_ptr<char[]> buf(new char[65536]);
   long long copied = 0;
   while (ok) {
     const ssize_t n = ReadFd(in, buf.get(), 65536);
-    if (n < 0) ok = false;
+    if (n < 0) ok = false, readFailed = true;
     if (n <= 0) break;
     ok = rewrite.Write(buf.get(), static_cast<size_t>(n));
     copied += n;
@@ -1165,6 +1188,8 @@ CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool
     if (n < 65536 && copied >= st.st_size) break;
   }
   close(in);
+  // A source cut short by a failed read is no copy: nothing is put in place.
+  if (readFailed) return CopyOutcome::SourceFailed;
   const unsigned perm = mode >= 0 ? static_cast<unsigned>(mode) : (st.st_mode & 0777);
   return ok && rewrite.Commit(perm, false) ? CopyOutcome::Copied : CopyOutcome::Failed;
 }

@@ -23,8 +23,18 @@ namespace platform {
 // The errno of an open that found a pipe, device or socket where a file was asked for.
 constexpr int kNotRegularFile = EINVAL;
 
+// What a reader found: the file opened (or read whole), no such file, or a file that is there and
+// could not be had. Absent is only what the system says is not there (ENOENT, ENOTDIR); a pipe,
+// device, socket or folder in the file's place, a lock held past every attempt, no permission and
+// a device error are Failed, which a reader answers with its error naming the file and never takes
+// for a missing file or for its defaults. The readers below answer only this, so that a caller
+// meets the three cases side by side (a switch over them handles each).
+enum class FileAnswer { Present, Absent, Failed };
+
+// The answer an open's errno gives: Absent for ENOENT and ENOTDIR, else Failed.
+FileAnswer AnswerOfError(int errorNumber);
+
 enum class OpenMode {
-  Read,     // the file must exist
   Rewrite,  // created or emptied
   Append,   // created when missing, written at its end
   // Created or emptied, as Rewrite, for an answer that the caller reads as soon as the run ends
@@ -61,14 +71,19 @@ class TextFile {
   TextFile(TextFile&& other) noexcept;
   TextFile& operator=(TextFile&& other) noexcept;
 
-  // Opens path (resolved without regard to case). False on any failure, the lock conflict
-  // included; errorNumber then holds errno (EWOULDBLOCK for a conflict). A file that writing
-  // creates gets createMode (less the process's umask); a file that is there keeps its mode.
+  // Opens path (resolved without regard to case) for writing. False on any failure, the lock
+  // conflict included; errorNumber then holds errno (EWOULDBLOCK for a conflict). A file that
+  // writing creates gets createMode (less the process's umask); a file that is there keeps its
+  // mode.
   bool Open(const std::string& path, OpenMode mode, int* errorNumber = nullptr, unsigned createMode = 0644);
-  // Open for a file that another process may be rewriting: while the file is held (a lock
+  // Opens path (resolved as above) for reading from its start. Failed covers a lock conflict
+  // (errorNumber EWOULDBLOCK) as well as every other failure but a missing file.
+  [[nodiscard]] FileAnswer OpenRead(const std::string& path, int* errorNumber = nullptr);
+  // Opens for a file that another process may be rewriting: while the file is held (a lock
   // conflict) the attempts and pause of a text-file slot wait it out through the platform clock;
   // any other failure (no such file, no permission) answers at once.
   bool OpenWaiting(const std::string& path, OpenMode mode, int* errorNumber = nullptr);
+  [[nodiscard]] FileAnswer OpenReadWaiting(const std::string& path, int* errorNumber = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
   // The open file's descriptor, for a writer that sends its own bytes with write(2) (the trace
   // log, from a signal handler too); -1 when closed.
@@ -106,6 +121,8 @@ class TextFile {
   bool Close();
 
  private:
+  bool OpenFile(const std::string& path, bool reading, OpenMode mode, int* errorNumber,
+                unsigned createMode);
   bool FillBuffer(bool wholeBlock = false);  // wholeBlock: lines are passed over beyond the block
   bool FlushWhenFull();  // sends the buffer once it holds 1 MB
 
@@ -130,19 +147,21 @@ class TextFile {
 };
 
 // Reads a whole file as bytes under a shared lock, waiting while a writer holds it (as
-// TextFile::OpenWaiting). False when it cannot be opened or read to its end; errorNumber then
-// holds errno, as for TextFile::Open (a failed read's errno for a file that could not be read).
-bool ReadWholeFile(const std::string& path, std::string& bytes, int* errorNumber = nullptr);
+// TextFile::OpenReadWaiting). Failed when it is there and cannot be opened or read to its end;
+// errorNumber then holds errno (a failed read's errno for a file that could not be read). No
+// bytes unless Present.
+[[nodiscard]] FileAnswer ReadWholeFile(const std::string& path, std::string& bytes,
+                                       int* errorNumber = nullptr);
 
 // Whether the regular file that resolvedPath names (as ResolvePath spells it) holds exactly bytes:
 // a look that costs an open and one read, for a writer that would otherwise replace a file by a
 // copy of itself. False when there is no such file or it cannot be read.
 bool FileHolds(const std::string& resolvedPath, const std::string& bytes);
 
-// Whether the errno of a failed open for reading means that there is no file (missing, a folder,
-// a bad path), as against a file that is there and could not be had: held by a writer, no
-// permission, a device error. Only the first may be taken for an absent file; a reader that
-// treats the second as absence would build its output from nothing.
+// Whether the errno of a failed open for reading means that there is no file (ENOENT, ENOTDIR),
+// as against a file that is there and could not be had: held by a writer, no permission, a
+// device error, a folder or pipe in its place. Only the first may be taken for an absent file; a
+// reader that treats the second as absence would build its output from nothing.
 bool NoSuchFile(int errorNumber);
 
 // Waiting for a file that another process holds: the one wait of the suite's text-file slots,
@@ -251,9 +270,10 @@ bool ReplaceFileAtomic(const std::string& path, const std::string& bytes, std::s
 // Copies a regular file as a whole-file rewrite of to (paths resolved as ResolvePath does). The
 // copy takes mode when it is 0 or more, else the source's mode.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, int mode = -1);
-// The same, telling why nothing was copied: no regular file at from, a file already at to (with
-// failIfExists), or a failure to write.
-enum class CopyOutcome { Copied, NoSource, TargetExists, Failed };
+// The same, telling why nothing was copied: no file at from (ENOENT, ENOTDIR), a source that is
+// there and could not be read whole (no regular file, no permission, a failed read), a file
+// already at to (with failIfExists), or a failure to write the copy.
+enum class CopyOutcome { Copied, NoSource, SourceFailed, TargetExists, Failed };
 CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
                             int mode = -1);
 

@@ -38,12 +38,15 @@ bool CheckSiteHozon(ToolContext& ctx, std::string& message) {
 }
 
 bool ExistsKanriID(ToolContext& ctx, const std::string& path, const std::string& name,
-                   const std::string& password, int& number, std::string& found) {
+                   const std::string& password, int& number, std::string& found,
+                   bool& unreadable) {
   ctx.Trace(".ExistsKanriID : " + name);
   number = 1;
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) {
-    ctx.Trace("Not Found : " + path);
+  const platform::FileAnswer read = ReadLines(path, lines);
+  unreadable = read == platform::FileAnswer::Failed;
+  if (read != platform::FileAnswer::Present) {
+    ctx.Trace((unreadable ? "Cannot Read : " : "Not Found : ") + path);
     return false;
   }
   for (const auto& line : lines) {
@@ -69,7 +72,13 @@ bool AddKanrishaID(ToolContext& ctx, std::string& message) {
   std::string path = ctx.AdminData() + "/Members.dat";
   int number = 1;
   std::string line;
-  bool found = ExistsKanriID(ctx, path, f.kanriID, f.kanriPass, number, line);
+  bool unreadable = false;
+  bool found = ExistsKanriID(ctx, path, f.kanriID, f.kanriPass, number, line, unreadable);
+  if (unreadable) {
+    // Without the register's content the administrator could be added a second time.
+    message = "Cannot Read : " + path;
+    return false;
+  }
   foundation::TextSlots slots;
   foundation::TextDB db(slots);
   db.SetTextDBCount(8);
@@ -105,9 +114,29 @@ bool SaveNinshoudata(ToolContext& ctx, std::string& message) {
   if (!db.InitialTextDB(0, 1, 1, path, message)) return false;
   // The keys are what the record's first field holds once made fit for it.
   const std::string group = RegisterField(f.group), shinki = RegisterField(f.shinki);
+  // The two records are one change: the group's record as it stood is kept, so that a second
+  // step that fails puts it back, and the register is read whole before the first step.
+  std::vector<std::string> lines;
+  if (ReadLines(path, lines) == platform::FileAnswer::Failed) {
+    message = "Cannot Read : " + path;
+    return false;
+  }
+  std::string oldGroup;
+  for (const std::string& line : lines)
+    if (SplitFields(line)[0] == group) {
+      oldGroup = line;
+      break;
+    }
   if (!db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, group, RegisterRecord({group, f.groupPass}), message))
     return false;
-  return db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, shinki, RegisterRecord({shinki, f.shinkiPass}), message);
+  if (db.UpdateTextDB(0, foundation::kDbAddOrChange, 0, shinki, RegisterRecord({shinki, f.shinkiPass}), message))
+    return true;
+  std::string undone;
+  if (oldGroup.empty())
+    db.UpdateTextDB(0, foundation::kDbDelete, 0, group, std::string(), undone);
+  else
+    db.UpdateTextDB(0, foundation::kDbChange, 0, group, oldGroup, undone);
+  return false;
 }
 
 bool SaveAddressList(ToolContext& ctx, std::string& message) {
@@ -143,10 +172,16 @@ void LoadAddressList(ToolContext& ctx) {
       [](ToolContext& c, std::string&, std::vector<std::string>&) {
         std::string bytes;
         const std::string path = c.DmData() + "/KanriBK.dat";
-        if (platform::ReadWholeFile(path, bytes))
-          c.form.memoKanri = JoinCrlf(MemoLines(bytes));
-        else if (platform::FileExists(path))
-          c.unreadAddressList = path;
+        switch (platform::ReadWholeFile(path, bytes)) {
+          case platform::FileAnswer::Present:
+            c.form.memoKanri = JoinCrlf(MemoLines(bytes));
+            break;
+          case platform::FileAnswer::Absent:
+            break;
+          case platform::FileAnswer::Failed:
+            c.unreadAddressList = path;
+            break;
+        }
         return true;
       },
       message);

@@ -13,8 +13,10 @@ bool CheckSiteHozon(ToolContext& ctx, std::string& message);
 // Looks for the administrator in Members.dat. Found: number is the record's number, or 0 when
 // its password is already the one given. Not found: number 1 (the next free one is drawn when
 // the record is added).
+// unreadable: the register is there and could not be read whole (then nothing is known of it).
 bool ExistsKanriID(ToolContext& ctx, const std::string& path, const std::string& name,
-                   const std::string& password, int& number, std::string& line);
+                   const std::string& password, int& number, std::string& line,
+                   bool& unreadable);
 // Adds the administrator, or changes the password of the record found (its other fields stay).
 bool AddKanrishaID(ToolContext& ctx, std::string& message);
 // Adds or changes the two group lines of the administration site's NSDATA.dat.

@@ -40,7 +40,7 @@ bool ReadCountConfigInto(ToolContext& ctx, bool& hasList, std::string& message) 
   std::string path = CountConfigPath(ctx);
   ctx.Trace(".ReadCountConfig " + path);
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) {
+  if (ReadLines(path, lines) != platform::FileAnswer::Present) {
     message = "Cannot Read : " + path;
     return false;
   }
@@ -72,7 +72,7 @@ namespace {
 bool WriteCountConfHeld(ToolContext& ctx, std::string& message) {
   std::string path = CountConfigPath(ctx);
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) {
+  if (ReadLines(path, lines) != platform::FileAnswer::Present) {
     message = "Cannot Read : " + path;
     return false;
   }

@@ -79,7 +79,10 @@ bool ReadSettei(ToolContext& ctx, std::string& message) {
   std::string path = ctx.SetupPath();
   ctx.Trace("ReadSettei " + path);
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) {
+  const platform::FileAnswer read = ReadLines(path, lines);
+  if (read != platform::FileAnswer::Present) {
+    // One that is there and could not be read is noted: no save goes on without it.
+    if (read == platform::FileAnswer::Failed) ctx.unreadSettings = path;
     message = "Cannot Read: " + path;
     return false;
   }
@@ -100,7 +103,11 @@ bool ReadSettei(ToolContext& ctx, std::string& message) {
 
 void ReadToolSettings(ToolContext& ctx) {
   foundation::SetupValues v;
-  v.Read(ctx.SetupPath(), foundation::SetupParse::SecondField);
+  ctx.unreadSettings.clear();
+  // A file that is there and could not be read leaves the defaults in the form, as for a
+  // missing one, but noted: no save takes them for the settings.
+  if (v.Read(ctx.SetupPath(), foundation::SetupParse::SecondField) == platform::FileAnswer::Failed)
+    ctx.unreadSettings = ctx.SetupPath();
   ToolForm& f = ctx.form;
   f.kanriPass = v.Get(kAdminPassKey, kAdminPassDefault);
   f.groupPass = v.Get(kMenuGroupPassKey, kMenuGroupPassDefault);
@@ -196,17 +203,24 @@ std::string SetupRefusal(const std::string& path) {
 
 }  // namespace
 
+bool ReadSetupLines(ToolContext& ctx, std::vector<std::string>& lines, std::string& message) {
+  const std::string path = ctx.SetupPath();
+  if (ReadLines(path, lines) != platform::FileAnswer::Failed) return true;
+  message = "設定保存失敗:Cannot Read : " + path;
+  return false;
+}
+
 bool WriteSetupFile(ToolContext& ctx, std::string& message) {
+  std::vector<std::string> lines;
+  return ReadSetupLines(ctx, lines, message) && WriteSetupFile(ctx, lines, message);
+}
+
+bool WriteSetupFile(ToolContext& ctx, const std::vector<std::string>& lines, std::string& message) {
   std::string path = ctx.SetupPath();
   ctx.Trace(path);
   const ToolForm& f = ctx.form;
   const std::vector<std::pair<std::string, std::string>> owned = {
       {"HOST", f.host}, {"ROOT", f.sysRoot}, {"DEFAULT", f.html}, {"KANRI_SITE", f.kanriSite}, {"PGM", f.pgm}};
-  std::vector<std::string> lines;
-  if (platform::FileExists(path) && !ReadLines(path, lines)) {
-    message = "設定保存失敗:" + path;
-    return false;
-  }
   // Each key it owns is written where its first line stood; later lines of the key would win
   // for the readers, so they go; every other line stays as it was.
   std::set<std::string> done;
@@ -240,12 +254,30 @@ bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer&
     ctx.Trace(message);
     return false;
   }
+  // Settings that could not be read are no settings to save: the form holds their defaults.
+  if (!ctx.unreadSettings.empty()) {
+    message = "設定保存失敗:Cannot Read : " + ctx.unreadSettings;
+    ctx.Trace(message);
+    return false;
+  }
+  if (!ctx.unreadAddressList.empty()) {
+    message = "保存失敗:" + ctx.unreadAddressList;
+    ctx.Trace("Cannot Read : " + ctx.unreadAddressList);
+    return false;
+  }
   if (!CheckSiteHozon(ctx, message)) return false;
+  // The settings file is read whole before anything is changed: one that cannot be read
+  // leaves the store and every file as they were.
+  std::vector<std::string> setupLines;
+  if (!ReadSetupLines(ctx, setupLines, message)) {
+    ctx.Trace(message);
+    return false;
+  }
   // What this user keeps: its own store and the settings file (root's). Both are tried, so a
   // user who may save neither learns of both.
   std::string storeMessage, setupMessage;
   const bool stored = SaveValuesOnSave(store, sealer, ctx.form, storeMessage);
-  const bool written = WriteSetupFile(ctx, setupMessage);
+  const bool written = WriteSetupFile(ctx, setupLines, setupMessage);
   if (!stored || !written) {
     message = !stored && !written ? storeMessage + "\r\n" + setupMessage : stored ? setupMessage : storeMessage;
     ctx.Trace(message);

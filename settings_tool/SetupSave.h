@@ -35,6 +35,11 @@ bool SaveValuesOnSave(platform::SettingsStore& store, const Sealer& sealer, cons
                       std::string& message);
 // Rewrites SetupX.dat: its five keys in place, every other line kept, through a temporary file.
 bool WriteSetupFile(ToolContext& ctx, std::string& message);
+// The lines of SetupX.dat as they are before its rewrite (none for a missing file); false with
+// the save's failure naming the file when it is there and could not be read whole.
+bool ReadSetupLines(ToolContext& ctx, std::vector<std::string>& lines, std::string& message);
+// The rewrite from lines read before.
+bool WriteSetupFile(ToolContext& ctx, const std::vector<std::string>& lines, std::string& message);
 // The whole save ("設定保存完了" when every step went through).
 bool SetteiHozon(ToolContext& ctx, platform::SettingsStore& store, const Sealer& sealer,
                  std::string& message);

@@ -20,7 +20,7 @@ std::string Register(const ToolContext& ctx) { return ctx.DmData() + "/MkSite.da
 bool ResultSays(const std::string& path, bool& known) {
   std::vector<std::string> lines;
   known = false;
-  if (!ReadLines(path, lines)) return false;
+  if (ReadLines(path, lines) != platform::FileAnswer::Present) return false;
   for (const auto& l : lines) {
     if (l == "OK(PGM)") return known = true;
     if (l == "<!----- NG(PGM) ----->") known = true;
@@ -251,7 +251,7 @@ bool MakeSite(ToolContext& ctx, const SiteRun& run, std::string& message) {
 
 bool ReadSiteRecord(const std::string& path, std::vector<std::string>& fields) {
   std::vector<std::string> lines;
-  if (!platform::FileExists(path) || !ReadLines(path, lines)) return false;
+  if (ReadLines(path, lines) != platform::FileAnswer::Present) return false;
   fields = SplitFields(lines.empty() ? std::string() : lines[0]);
   if (fields.size() > 90) fields.resize(90);
   fields.resize(90);

@@ -126,11 +126,12 @@ std::vector<std::string> MemoLines(const std::string& text) {
   return lines;
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+platform::FileAnswer ReadLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
-  lines = MemoLines(bytes);
-  return true;
+  lines.clear();
+  const platform::FileAnswer read = platform::ReadWholeFile(path, bytes);
+  if (read == platform::FileAnswer::Present) lines = MemoLines(bytes);
+  return read;
 }
 
 std::string Today() {

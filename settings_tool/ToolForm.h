@@ -76,6 +76,9 @@ struct ToolContext {
   // The address list when it was there at the start and could not be read: no save replaces it
   // with what the memo holds without it.
   std::string unreadAddressList;
+  // The settings file when it is there and could not be read whole: nothing is saved from the
+  // defaults that stand in the form meanwhile.
+  std::string unreadSettings;
   std::function<void(const std::string&)> trace;  // the log window; never given a password
   void Trace(const std::string& line) const {
     if (trace) trace(line);
@@ -111,8 +114,9 @@ std::string MemoToComma(const std::string& memo);
 // Lines of a memo text (CR LF or LF ends a line; no empty last line).
 std::vector<std::string> MemoLines(const std::string& text);
 using foundation::JoinCrlf;  // each line + CR LF
-// The file's lines (CR LF / LF), false when it cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines);
+// The file's lines (CR LF / LF). Absent: no such file; Failed: there and could not be read
+// whole. No lines unless Present.
+[[nodiscard]] platform::FileAnswer ReadLines(const std::string& path, std::vector<std::string>& lines);
 // The TAB-separated fields of a register line, and back: a value of the form (or of a stored
 // line) joined into a record is made one field first (foundation::RegisterField).
 using foundation::SplitFields;

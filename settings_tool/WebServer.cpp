@@ -84,7 +84,7 @@ bool JoukenKakunin(ToolContext& ctx, std::string& message) {
   ctx.Trace(".GetApache : " + path);
   AddInfo(ctx.form, "Apache 設定ファイル : " + path);
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) {
+  if (ReadLines(path, lines) != platform::FileAnswer::Present) {
     AddInfo(ctx.form, "Not Found: " + path);
     return false;
   }
@@ -211,7 +211,7 @@ bool SetConfApache(ToolContext& ctx, std::string& message) {
   std::string backup = platform::DirName(target) + "/httpd.bk";
   ctx.Trace(source + " -> " + backup);
   std::vector<std::string> lines;
-  if (!ReadLines(source, lines)) {
+  if (ReadLines(source, lines) != platform::FileAnswer::Present) {
     message = "Cannot Read:" + source;
     return false;
   }

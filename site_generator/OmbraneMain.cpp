@@ -171,8 +171,14 @@ bool DispatchCommand(OmbraneRun& r, bool& stop) {
   if (c == "CM_30") return SetDefaultNinshou(r, P5, list, m);
   if (c == "CM_40") return SetMemberInfo(r, P5, m);
   if (c == "CM_50") {
+    // The default group keys, then the site's record: a change of the record that fails puts
+    // the keys back as they were, so the two files never tell of two different changes.
+    GroupKeysBefore keys;
+    if (!KeepGroupKeys(r, P5, keys)) return false;
     SetDefaultNinshou(r, P5, list, m);
-    return SetStartControl(r, P2, P6, m);
+    const bool started = SetStartControl(r, P2, P6, m);
+    if (!started || r.Faulted()) PutBackGroupKeys(r, keys);
+    return started;
   }
   if (c == "CM_54") return CheckStartBBS(r, P2, m);
   if (c == "MkSite58") return YobidashiNinshou(r, P5, P6, m);

@@ -112,11 +112,21 @@ bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode) {
   if (r.Faulted()) return false;
   // No source file, or a target that is there already when it must not be, is no failure of
-  // the run; only a copy that could not be written is.
-  const platform::CopyOutcome done = platform::CopyFileChecked(from, to, failIfExists, foundation::CopyMode(from, to, mode));
-  if (done == platform::CopyOutcome::NoSource || done == platform::CopyOutcome::TargetExists)
-    return false;
-  return WriteStep(r, to, done == platform::CopyOutcome::Copied);
+  // the run; a source that is there and could not be read is, and so is a copy that could not
+  // be written.
+  switch (platform::CopyFileChecked(from, to, failIfExists, foundation::CopyMode(from, to, mode))) {
+    case platform::CopyOutcome::Copied:
+      return true;
+    case platform::CopyOutcome::NoSource:
+    case platform::CopyOutcome::TargetExists:
+      return false;
+    case platform::CopyOutcome::SourceFailed:
+      NoteUnreadable(r, from);
+      return false;
+    case platform::CopyOutcome::Failed:
+      break;
+  }
+  return WriteStep(r, to, false);
 }
 
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
@@ -138,10 +148,6 @@ bool RemoveRunFile(OmbraneRun& r, const std::string& path) {
   return platform::RemoveFile(path);
 }
 
-void NoteReadFailure(OmbraneRun& r, const std::string& path, int error) {
-  if (!platform::NoSuchFile(error)) NoteUnreadable(r, path);
-}
-
 void NoteUnreadable(OmbraneRun& r, const std::string& path) {
   if (!r.Faulted()) r.faultIsRead = true;
   const std::string shown = foundation::EscapeHtml(platform::ResolvePath(path));
@@ -149,6 +155,11 @@ void NoteUnreadable(OmbraneRun& r, const std::string& path) {
 }
 
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines) {
+  return ReadTextFile(r, path, lines) == platform::FileAnswer::Present;
+}
+
+platform::FileAnswer ReadTextFile(OmbraneRun& r, const std::string& path,
+                                  std::vector<std::string>& lines) {
   // A file read before in this run is read again only when its stamp changed: the templates and
   // model files that several pages use are read once.
   auto cached = r.readCache.find(path);
@@ -156,15 +167,19 @@ bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::stri
     platform::FileStamp now;
     if (platform::StampOf(cached->second.resolved, now) && now == cached->second.stamp) {
       lines.insert(lines.end(), cached->second.lines.begin(), cached->second.lines.end());
-      return true;
+      return platform::FileAnswer::Present;
     }
     r.readCache.erase(cached);
   }
   platform::TextFile file;
-  int error = 0;
-  if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
-    NoteReadFailure(r, path, error);
-    return false;
+  switch (file.OpenReadWaiting(path)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      return platform::FileAnswer::Absent;
+    case platform::FileAnswer::Failed:
+      NoteUnreadable(r, path);
+      return platform::FileAnswer::Failed;
   }
   const size_t first = lines.size();
   std::string line;
@@ -172,7 +187,7 @@ bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::stri
   if (file.ReadFailed()) {
     lines.resize(first);
     NoteUnreadable(r, path);
-    return false;
+    return platform::FileAnswer::Failed;
   }
   const platform::FileStamp& stamp = file.Stamp();
   if (stamp.Steady() && stamp.size >= 0 && stamp.size <= kReadCacheFileBytes) {
@@ -181,13 +196,19 @@ bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::stri
     entry.stamp = stamp;
     entry.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
   }
-  return true;
+  return platform::FileAnswer::Present;
 }
 
 bool ReadRunFile(OmbraneRun& r, const std::string& path, std::string& bytes) {
-  int error = 0;
-  if (platform::ReadWholeFile(path, bytes, &error)) return true;
-  NoteReadFailure(r, path, error);
+  switch (platform::ReadWholeFile(path, bytes)) {
+    case platform::FileAnswer::Present:
+      return true;
+    case platform::FileAnswer::Absent:
+      return false;
+    case platform::FileAnswer::Failed:
+      NoteUnreadable(r, path);
+      return false;
+  }
   return false;
 }
 

@@ -209,7 +209,8 @@ constexpr long long kReadCacheFileBytes = 1 << 20;
 bool WriteSecretRegister(OmbraneRun& r, const std::string& path, const std::string& bytes);
 // Copies a file as a whole (mode -1: the source's permissions; a copy of or onto a file that
 // holds passwords is 0640). False without a fault when the source is missing, or when
-// failIfExists and the target is there.
+// failIfExists and the target is there; a source that is there and could not be read (no
+// regular file, a failed read) is the run's fault "Cannot Read : <source>".
 bool CopyRunFile(OmbraneRun& r, const std::string& from, const std::string& to,
                  bool failIfExists, int mode = -1);
 bool CopySecretFile(OmbraneRun& r, const std::string& from, const std::string& to,
@@ -222,10 +223,12 @@ bool RemoveRunFile(OmbraneRun& r, const std::string& path);
 // there and cannot be had (held by a writer, unreadable) is noted as the run's fault, so the
 // caller's handling of a missing file builds nothing from it.
 bool ReadTextLines(OmbraneRun& r, const std::string& path, std::vector<std::string>& lines);
+// The same, telling a missing file (Absent, no fault) from one that could not be read (Failed,
+// noted as the run's fault).
+[[nodiscard]] platform::FileAnswer ReadTextFile(OmbraneRun& r, const std::string& path,
+                                                std::vector<std::string>& lines);
 // The same for a whole file as bytes.
 bool ReadRunFile(OmbraneRun& r, const std::string& path, std::string& bytes);
-// Notes the run's fault for a failed open for reading with errno error, unless no file is there.
-void NoteReadFailure(OmbraneRun& r, const std::string& path, int error);
 // Notes a file that is there and could not be read as the run's fault.
 void NoteUnreadable(OmbraneRun& r, const std::string& path);
 // Joins lines, each followed by CR LF.

@@ -1,6 +1,7 @@
 #include "site_generator/SiteRegisters.h"
 
 #include "foundation/Tag.h"
+#include "foundation/PasswordFiles.h"
 #include "foundation/pgTextDB.h"
 #include "site_generator/SiteFields.h"
 
@@ -97,6 +98,36 @@ bool SetKanrishaInfo(OmbraneRun& r, const std::string& key, const std::string& p
     return false;
   }
   return true;
+}
+
+bool KeepGroupKeys(OmbraneRun& r, const std::string& siteKey, GroupKeysBefore& kept) {
+  kept.path = GroupKeyPath(r, siteKey);
+  switch (platform::ReadWholeFile(kept.path, kept.bytes)) {
+    case platform::FileAnswer::Present:
+      kept.existed = true;
+      return true;
+    case platform::FileAnswer::Absent:
+      kept.existed = false;
+      return true;
+    case platform::FileAnswer::Failed:
+      NoteUnreadable(r, kept.path);
+      return false;
+  }
+  return false;
+}
+
+void PutBackGroupKeys(OmbraneRun& r, const GroupKeysBefore& kept) {
+  std::string now, error;
+  const platform::FileAnswer there = platform::ReadWholeFile(kept.path, now);
+  if (kept.existed ? (there == platform::FileAnswer::Present && now == kept.bytes)
+                   : there == platform::FileAnswer::Absent)
+    return;  // as it was
+  r.Log("put back: " + kept.path);
+  const bool done = kept.existed ? platform::WriteFileAtomic(kept.path, kept.bytes, error,
+                                                             foundation::kPasswordFileMode, true,
+                                                             platform::ExistingMode::Replace)
+                                 : platform::RemoveFile(kept.path);
+  if (!done) r.Log("Cannot Write : " + kept.path);
 }
 
 bool SetDefaultNinshou(OmbraneRun& r, const std::string& siteKey, std::vector<std::string>& list,

@@ -17,6 +17,16 @@ bool CheckNinshouGroup(OmbraneRun& r, int mode, const std::string& siteKey,
                        std::vector<std::string>& list, std::string& message);
 bool SetKanrishaInfo(OmbraneRun& r, const std::string& key, const std::string& password,
                      std::string& message);
+// A site's group keys as they were before a command rewrote them, so that the command can put
+// them back when its next step fails.
+struct GroupKeysBefore {
+  std::string path, bytes;
+  bool existed = false;
+};
+// False, with the run's fault, when the keys are there and could not be read.
+bool KeepGroupKeys(OmbraneRun& r, const std::string& siteKey, GroupKeysBefore& kept);
+// Writes the kept keys back (or removes a file that was not there), also in a faulted run.
+void PutBackGroupKeys(OmbraneRun& r, const GroupKeysBefore& kept);
 bool SetDefaultNinshou(OmbraneRun& r, const std::string& siteKey, std::vector<std::string>& list,
                        std::string& message);
 bool SetNinshouCGI(OmbraneRun& r, std::string& message);

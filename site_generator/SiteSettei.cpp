@@ -28,19 +28,24 @@ std::string SiteRecordLine(const OmbraneRun& r, const std::string& key) {
 
 bool ReadSetteiFile(OmbraneRun& r, const std::string& site, std::string& message) {
   r.Log(".ReadSetteiFile:" + site);
-  std::string path = r.DataPath(site, "SetupX.dat");
-  if (site.empty() || !platform::FileExists(path)) {
-    r.Log("Not Found ... " + path);
-    path = r.Root() + "/Home/vk/SetupX.dat";
-  }
-  r.Log(path);
   // Defaults first, so a run without settings goes on with them.
   r.arPath[3] = "Ulvard.exe";
   r.groupPassword = foundation::kGroupPassDefault;
   r.memberPassword = foundation::kMemberPassDefault;
   r.rssRights = kRssRightsDefault;
+  // The site's own settings, else the installation's: only a site file that is not there
+  // passes to the installation's (one that could not be read is the run's fault).
+  std::string path = r.DataPath(site, "SetupX.dat");
   std::vector<std::string> lines;
-  bool ok = ReadTextLines(r, path, lines);
+  platform::FileAnswer read = platform::FileAnswer::Absent;
+  if (!site.empty()) read = ReadTextFile(r, path, lines);
+  if (read == platform::FileAnswer::Absent) {
+    r.Log("Not Found ... " + path);
+    path = r.Root() + "/Home/vk/SetupX.dat";
+    read = ReadTextFile(r, path, lines);
+  }
+  r.Log(path);
+  bool ok = read == platform::FileAnswer::Present;
   if (!ok) {
     message = "Cannot Read : " + foundation::EscapeHtml(path);
     r.Log(message);
@@ -81,11 +86,12 @@ bool ReadParmFile(OmbraneRun& r, const std::string& path, std::string& message) 
   auto trace = [&r](int number, const std::string& value) {
     r.LogF("ArPrivate[%2.2d]:(%zu bytes)", number, value.size());
   };
-  if (!foundation::ReadNumberedParms(path, r.ArPrivate, trace, message)) {
+  const platform::FileAnswer read = foundation::ReadNumberedParms(path, r.ArPrivate, trace, message);
+  if (read != platform::FileAnswer::Present) {
     message = foundation::EscapeHtml(message);  // it names the caller's path: text in the answer
     // A parameter file that is there and could not be read is no missing one.
     std::string real;
-    if (platform::ResolveCallerPath(".", path, real) && platform::FileExists(real))
+    if (read == platform::FileAnswer::Failed && platform::ResolveCallerPath(".", path, real))
       NoteUnreadable(r, real);
     return false;
   }
@@ -104,9 +110,9 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   // tries of a register reader (slot 0), so that a record is not refused while others change
   // theirs. A register that is not there fails at once; one that stays held fails the run.
   std::string busy;
-  const bool exists = platform::FileExists(path);
-  if (!exists || !r.slots.OpenTextFileRetry(0, 1, path, busy)) {
-    if (exists) NoteUnreadable(r, path);
+  const platform::FileAnswer opened = r.slots.OpenTextFileRead(0, path, busy);
+  if (opened != platform::FileAnswer::Present) {
+    if (opened == platform::FileAnswer::Failed) NoteUnreadable(r, path);
     message = "Cannot Read: " + foundation::EscapeHtml(path);
     r.Log(message);
     return false;

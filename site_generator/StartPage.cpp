@@ -594,16 +594,17 @@ bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std:
 
 bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg) {
   std::string path = r.DataPath(site, "Narabi.dat");
-  if (!platform::FileExists(path)) {
+  platform::TextFile file;
+  platform::FileAnswer opened = file.OpenReadWaiting(path);
+  if (opened == platform::FileAnswer::Absent) {
     std::string model = r.DataPath("dm", "Narabi.dat");
     r.Log("コピーファイル " + model);
     CopyRunFile(r, model, path, true);
+    opened = file.OpenReadWaiting(path);
   }
-  platform::TextFile file;
-  int error = 0;
-  if (!file.OpenWaiting(path, platform::OpenMode::Read, &error)) {
+  if (opened != platform::FileAnswer::Present) {
     msg = "Cannot Read: " + foundation::EscapeHtml(path);
-    NoteReadFailure(r, path, error);
+    if (opened == platform::FileAnswer::Failed) NoteUnreadable(r, path);
   }
   return false;
 }

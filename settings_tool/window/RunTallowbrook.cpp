@@ -58,7 +58,8 @@ void Print(const ToolForm& f, const std::string& title, const std::string& cp932
 
 std::string FileText(const std::string& path) {
   std::vector<std::string> lines;
-  return ReadLines(path, lines) ? JoinCrlf(lines) : std::string("(none)\r\n");
+  return ReadLines(path, lines) == platform::FileAnswer::Present ? JoinCrlf(lines)
+                                                                 : std::string("(none)\r\n");
 }
 
 // A register of the installation as printed, read with the powers of its owner: every password
@@ -67,7 +68,7 @@ std::string RegisterText(ToolContext& ctx, const std::string& path) {
   std::vector<std::string> lines;
   std::string message;
   if (AsOwner(
-          ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadLines(path, out); },
+          ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadLines(path, out) == platform::FileAnswer::Present; },
           message, &lines) != OwnerWork::Done)
     return "(none)\r\n";
   const foundation::PasswordFile kind = foundation::PasswordFileOf(path);
@@ -123,7 +124,7 @@ int ConsoleSave(int argc, char** argv) {
     const std::string path = ctx.DmData() + "/MkSite.dat";
     std::string readMessage;
     AsOwner(
-        ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadLines(path, out); },
+        ctx, [&](ToolContext&, std::string&, std::vector<std::string>& out) { return ReadLines(path, out) == platform::FileAnswer::Present; },
         readMessage, &lines);
     for (const auto& l : lines)
       if (l.rfind(site + "\t", 0) == 0)

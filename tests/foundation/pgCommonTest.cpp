@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/pgCommon.h"
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
@@ -92,16 +93,32 @@ TEST(StrToBuf, FillsAFixedFieldWithoutCuttingACharacter) {
   EXPECT_EQ(std::string(field, 20), std::string("abcdefghijklmnopqrs") + '\0');
 }
 
-TEST(TextSlots, MissingFileFailsAfterThirtyAttempts) {
+TEST(TextSlots, ReadingAnswersAbsentAtOnceAndAFailureByItsOwnMessage) {
   ScratchDir dir;
   FastClock clock;
   TextSlots slots;
   std::string message = "kept";
   std::string missing = dir / "missing.dat";
-  EXPECT_FALSE(slots.OpenTextFileRetry(2, 1, missing, message));
+  // Not there: answered at once, no attempt can make it appear.
+  EXPECT_EQ(platform::FileAnswer::Absent, slots.OpenTextFileRead(2, missing, message));
   EXPECT_EQ(message, std::string("ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ") + missing);
-  EXPECT_EQ(clock.sleeps(), 30u);
-  EXPECT_EQ(clock.sleptMs(), 30u * 500u);
+  EXPECT_EQ(clock.sleeps(), 0u);
+  EXPECT_FALSE(slots[2].IsOpen());
+  // There and failing (a device error at the open, or at the look at it): no busy file, and no
+  // missing one either.
+  const std::string path = dir / "there.dat";
+  testsupport::WriteFile(path, "x\r\n");
+  for (platform::FaultStep step : {platform::FaultStep::Open, platform::FaultStep::Stat}) {
+    message = "kept";
+    platform::FailNth(step, 1);
+    EXPECT_EQ(platform::FileAnswer::Failed, slots.OpenTextFileRead(2, path, message));
+    platform::FailNth(step, 0);
+    EXPECT_EQ(message, "Cannot Read : " + path);
+    EXPECT_FALSE(slots[2].IsOpen());
+  }
+  EXPECT_EQ(clock.sleeps(), 0u);
+  // Reading goes through OpenTextFileRead only.
+  EXPECT_FALSE(slots.OpenTextFileRetry(2, 1, path, message));
   EXPECT_FALSE(slots[2].IsOpen());
 }
 
@@ -146,7 +163,7 @@ TEST(TextSlots, ReadingFollowsTheTextConventions) {
   testsupport::WriteFile(path, "a\rb\r\nc\nd\x1A" "after\r\n");
   TextSlots slots;
   std::string message, line;
-  ASSERT_TRUE(slots.OpenTextFileRetry(3, 1, path, message));
+  ASSERT_EQ(platform::FileAnswer::Present, slots.OpenTextFileRead(3, path, message));
   std::vector<std::string> lines;
   while (slots[3].ReadLine(line)) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"ab", "c", "d"}));
@@ -175,7 +192,7 @@ TEST(TextSlots, FileHeldByAnotherProcessIsObtainedOnceReleased) {
   });
   TextSlots slots;
   std::string message;
-  EXPECT_TRUE(slots.OpenTextFileRetry(2, 1, path, message));
+  EXPECT_EQ(platform::FileAnswer::Present, slots.OpenTextFileRead(2, path, message));
   platform::SetSleepHook(nullptr);
   EXPECT_EQ(pauses, 4);
   std::string line;

@@ -1,5 +1,6 @@
 // Keyed registers: messages, order, locks, and what concurrent processes and failures leave.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,16 +232,13 @@ TEST(TextDB, ARegisterThatCannotBeReadIsNoMissingRecord) {
   // The settings file: a held file is told apart from a missing one.
   SetupValues setup;
   WriteFile(dir / "SetupX.dat", "HOST\tlocalhost\r\n");
-  EXPECT_FALSE(setup.Read(dir / "none.dat", SetupParse::SecondField));
-  EXPECT_FALSE(setup.Unreadable());
+  EXPECT_EQ(platform::FileAnswer::Absent, setup.Read(dir / "none.dat", SetupParse::SecondField));
   {
     platform::TextFile writer;
     ASSERT_TRUE(writer.Open(dir / "SetupX.dat", platform::OpenMode::Append));
-    EXPECT_FALSE(setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
-    EXPECT_TRUE(setup.Unreadable());
+    EXPECT_EQ(platform::FileAnswer::Failed, setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
   }
-  EXPECT_TRUE(setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
-  EXPECT_FALSE(setup.Unreadable());
+  EXPECT_EQ(platform::FileAnswer::Present, setup.Read(dir / "SetupX.dat", SetupParse::SecondField));
   EXPECT_EQ(setup.Get("HOST"), "localhost");
 }
 
@@ -494,6 +492,49 @@ TEST(TextDB, LockWaiterIsWokenWhenTheLockIsReleased) {
   EXPECT_EQ(holder.Wait(), 0);
 }
 
+TEST(TextDB, AWaiterTakesOverTheLockOfAHolderThatDied) {
+  // The holder is killed (its lock file stays) before the waiter's first attempt, or while the
+  // waiter waits: either way the waiter takes the lock within its attempts, as a new run would.
+  for (int killAtPause : {0, 3}) {
+    SCOPED_TRACE(killAtPause);
+    ScratchDir dir;
+    const std::string path = dir / "r.dat";
+    WriteFile(path, "0001\ta\r\n");
+    Db r(path);  // bound before the holder takes the lock: no stale lock to remove then
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    pid_t pid = fork();
+    if (pid == 0) {
+      Db holder(path);
+      std::string m;
+      char c = holder.db.LockTextDB(1, m) ? 1 : 0;
+      (void)!write(ready[1], &c, 1);
+      for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(1, read(ready[0], &c, 1));
+    ASSERT_EQ(1, c);
+    auto kill9 = [&] {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    };
+    if (killAtPause == 0) kill9();
+    ASSERT_TRUE(testsupport::Exists(dir / "r.lck"));
+    unsigned pauses = 0;
+    platform::SetSleepHook([&](unsigned) {
+      if (++pauses == static_cast<unsigned>(killAtPause)) kill9();
+    });
+    std::string m;
+    EXPECT_TRUE(r.Update(kDbAdd, "0002", "0002\tb", m)) << m;
+    platform::SetSleepHook(nullptr);
+    EXPECT_LT(pauses, 10u);
+    EXPECT_EQ("0001\ta\r\n0002\tb\r\n", ReadFile(path));
+    EXPECT_FALSE(testsupport::Exists(dir / "r.lck"));
+    close(ready[0]);
+    close(ready[1]);
+  }
+}
+
 TEST(LockFile, NeverTwoHoldersWhileOthersRemoveStaleLocks) {
   ScratchDir dir;
   const std::string lock = dir / "r.lck";
@@ -582,11 +623,14 @@ TEST(TextDB, AReadThatFailsInTheMiddleOfARegisterIsNoEnd) {
          return !r.db.AddNumberedTextDB(
              1, 0, [](int n) { return Format("%4.4d\tdrawn", n); }, number, message);
        }},
-      {"parameters", {1, 2}, [&] { return !ReadNumberedParms(path, values, nullptr, message); }},
+      {"parameters", {1, 2},
+       [&] {
+         return ReadNumberedParms(path, values, nullptr, message) == platform::FileAnswer::Failed;
+       }},
       {"settings", {1, 2},
        [&] {
          SetupValues setup;
-         return !setup.Read(dir / "SetupX.dat", SetupParse::SecondField) && setup.Unreadable();
+         return setup.Read(dir / "SetupX.dat", SetupParse::SecondField) == platform::FileAnswer::Failed;
        }},
   };
   for (const Reader& reader : readers) {
@@ -680,11 +724,15 @@ TEST(TextSlots, APipeOrDeviceIsRefusedWithoutTheAttempts) {
   ASSERT_EQ(0, mkfifo((dir / "fifo.dat").c_str(), 0644));
   ASSERT_EQ(0, symlink("/dev/zero", (dir / "zero.dat").c_str()));
   TextSlots slots;
-  for (const char* name : {"fifo.dat", "zero.dat"})
-    for (int mode : {1, 2, 3}) {
-      std::string message;
+  for (const char* name : {"fifo.dat", "zero.dat"}) {
+    std::string message;
+    // Read: a file that is there and cannot be read, never a missing one.
+    EXPECT_EQ(platform::FileAnswer::Failed, slots.OpenTextFileRead(0, dir / name, message)) << name;
+    EXPECT_EQ(std::string(kReadFailedMessage) + (dir / name), message);
+    for (int mode : {2, 3}) {
       EXPECT_FALSE(slots.OpenTextFileRetry(0, mode, dir / name, message)) << name << mode;
       EXPECT_EQ(std::string(kBusyMessage) + (dir / name), message);
     }
+  }
   EXPECT_EQ(0u, clock.sleeps());
 }

@@ -174,13 +174,18 @@ TEST_P(TressikFaultWalk, EveryFailingStepKeepsLogsAnswerAndServerInAgreement) {
       EXPECT_GE(got, 1u) << at << ": OK without the relay on the server";
       EXPECT_TRUE(recorded[0] && recorded[1]) << at << ": OK without the record in both logs";
     } else if (answer == "ERROR（メール送信）\r\n" ||
+               answer == "Cannot Read : " + w.root + "/Home/vk/SetupX.dat\r\n" ||
                answer == "Cannot Read : " + data + "Members.dat\r\n" ||
                answer == "Cannot Open : " + parm + "\r\n" ||
                answer == "Cannot Read : " + parm + "\r\n") {
-      // The error answer: a settings file whose read lock fails counts as missing (the run has
-      // no SMTP settings and no trace), and a member register or parameter file whose open,
-      // lock or read fails is answered as unreadable; nothing went out either way.
+      // The error answer: a settings file, member register or parameter file whose open, lock
+      // or read fails is answered as unreadable; nothing went out either way. A failing step of
+      // reading never makes the relay send without its settings (to the default port, where
+      // nobody answers: an error of the sending).
       EXPECT_EQ(0u, got) << at;
+      const bool readStep = at.rfind("open:", 0) == 0 || at.rfind("read:", 0) == 0 ||
+                            at.rfind("stat:", 0) == 0;
+      EXPECT_FALSE(readStep && answer == "ERROR（メール送信）\r\n") << at;
     } else if (!FailedLog(answer, data).empty()) {
       // A record that a send log could not take is answered with that failure, never as on
       // success: the trace names the same log, and it holds no record of the run.

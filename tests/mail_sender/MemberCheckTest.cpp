@@ -32,7 +32,7 @@ TEST_F(Members, RelayParameterFile) {
                          "\r\n18\ton\r\n");
   run.glCommand = "TRANS";
   std::string message;
-  ASSERT_TRUE(ReadParm(run, path, message));
+  ASSERT_EQ(platform::FileAnswer::Present, ReadParm(run, path, message));
   EXPECT_EQ("KEY1", run.replyKey);
   EXPECT_EQ("件名", run.arSMTP[15]);
   EXPECT_EQ("on", run.copyToSender);
@@ -48,12 +48,12 @@ TEST_F(Members, TransferParameterFileFillsSlots) {
   testsupport::WriteFile(path, "1\tdm\r\n3\t127.0.0.1\r\n15\t件名\r\n21\tx\r\nnone\r\n");
   run.glCommand = "SEND";
   std::string message;
-  ASSERT_TRUE(ReadParm(run, path, message));
+  ASSERT_EQ(platform::FileAnswer::Present, ReadParm(run, path, message));
   EXPECT_EQ("dm", run.arSMTP[1]);
   EXPECT_EQ("127.0.0.1", run.arSMTP[3]);
   EXPECT_EQ("件名", run.arSMTP[15]);
   EXPECT_EQ("", run.arSMTP[0]);  // "none" has no TAB: all number part, no rest
-  EXPECT_FALSE(ReadParm(run, install.Tmp("missing.prm"), message));
+  EXPECT_EQ(platform::FileAnswer::Absent, ReadParm(run, install.Tmp("missing.prm"), message));
   EXPECT_EQ("Cannot Open : " + install.Tmp("missing.prm"), message);
 }
 

@@ -1,8 +1,8 @@
 // A Tressik relay with a named pipe or a link to /dev/zero in the place of its parameter file,
 // its settings, a register it reads, the site's operation options or its trace log. Each is
 // refused at once: the relay answers its error within a second of its usual time, sends nothing
-// and writes no file (but the failure logs, which take the failed send of a relay without its
-// settings). The trace log is written only when it can be: a relay whose log is no file goes out
+// and writes no file; settings that cannot be read send nothing either (no default mail server
+// is tried). The trace log is written only when it can be: a relay whose log is no file goes out
 // without it.
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ struct Place {
   const char* file;  // below the root
   // The trace log: the relay goes out as usual.
   bool goesOut;
-  // Without its settings the relay has no mail server: its failure goes to the failure logs.
+  // A failed send goes to the failure logs.
   bool failureLogged;
 };
 
@@ -79,7 +79,7 @@ TEST_P(TressikNonRegular, IsRefusedAtOnceAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Files, TressikNonRegular,
                          ::testing::Values(Place{"tmp/parm.sys", false, false},
-                                           Place{"Home/vk/SetupX.dat", false, true},
+                                           Place{"Home/vk/SetupX.dat", false, false},
                                            Place{"User/dm/Data/Members.dat", false, false},
                                            Place{"User/dm/Data/MbSite.dat", false, false},
                                            Place{"Log/Tressik.log", true, false}),

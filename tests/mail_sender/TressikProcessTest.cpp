@@ -108,7 +108,7 @@ TEST_F(TressikProcess, InvitationAndReminder) {
 TEST_F(TressikProcess, ParameterFileHeldByItsWriterSendsNothing) {
   // The front end is still writing the parameter file in place (it holds it exclusively): the
   // relay does not go out without its subject and body, it answers with the file it could not
-  // open. A missing parameter file is logged and the job goes on, as before.
+  // read. A missing parameter file is logged and the job goes on, as before.
   const std::string result = install->Tmp("result.sys"), parmFile = install->Tmp("parm.sys");
   testsupport::WriteFile(parmFile, "7\t件名\r\n8\t本文\r\n");
   platform::TextFile writer;
@@ -116,7 +116,7 @@ TEST_F(TressikProcess, ParameterFileHeldByItsWriterSendsNothing) {
   auto r = testsupport::RunProgram(install->Program(), {result, parmFile, "dm", "TRANS", "yamada", "pw1", "suzuki"});
   writer.Close();
   EXPECT_EQ(0, r.exitCode) << r.out;
-  EXPECT_BYTES_EQ("Cannot Open : " + parmFile + "\r\n", testsupport::ReadFile(result));
+  EXPECT_BYTES_EQ("Cannot Read : " + parmFile + "\r\n", testsupport::ReadFile(result));
   EXPECT_TRUE(Fresh().empty());
   EXPECT_EQ("", Day(true));
   EXPECT_BYTES_EQ(std::string("OK(PGM)\r\n"), Relay("7\t件名\r\n8\t本文\r\n", {"TRANS", "yamada", "pw1", "suzuki"}));
@@ -210,6 +210,89 @@ TEST_F(TressikProcess, TransferToAMailList) {
   EXPECT_EQ(std::string::npos, log.find("zqPass"));
   EXPECT_EQ(std::string::npos, log.find("フッター"));
   EXPECT_EQ(std::string::npos, log.find("皆様"));
+}
+
+TEST_F(TressikProcess, ABroadcastSendsItsWholeListOrNothing) {
+  // A list long enough to be read in more than one read: its first and last lines are sent, the
+  // lines between are refused (a level above the job's). Every read, open and look at an open
+  // file of the run fails in turn: a run sends to the whole list or to nobody, never to the
+  // part read before a failure, and never without its settings or its body.
+  std::string tmp = install->root + "/tmp";
+  std::string list = install->Tmp("Long.lst");
+  std::string text = "0001\ta\tzqPass\ta@example.jp\t\t3\r\n";
+  for (int i = 0; i < 600; ++i) text += "0003\tc\tzqPass\tc@example.jp\t\t5\r\n";
+  text += "0009\tz\tzqPass\tz@example.jp\t\t3\r\n";
+  ASSERT_GT(text.size(), 16384u);
+  const std::string parm = "1\tdm\r\n8\t" + list + "\r\n6\t運営事務局\r\n15\t一斉のお知らせ\r\n";
+  auto run = [&](const std::string& failAt) {
+    testsupport::WriteFile(list, text);
+    testsupport::WriteFile(install->Tmp("Job7.prm"), parm);
+    testsupport::WriteFile(install->Tmp("Job7.tmp"), "会員の皆様へ\r\n");
+    mark = server->Messages().size();
+    std::vector<std::string> env;
+    if (!failAt.empty()) env.push_back("SUITE_FAIL_AT=" + failAt);
+    return testsupport::RunProgram(install->Program(), {tmp, "Job7", ".tmp", ".prm", "0", "", "3", ""},
+                                   std::string(), env);
+  };
+  ASSERT_EQ(0, run("").exitCode);
+  std::vector<std::string> whole;
+  for (const auto& m : Fresh()) whole.push_back(m.Header("To"));
+  ASSERT_EQ((std::vector<std::string>{"a@example.jp", "z@example.jp"}), whole);
+  const int steps = testsupport::WalkFaults(
+      [&](const std::string& at) {
+        testsupport::RunResult r = run(at);
+        EXPECT_EQ(0, r.exitCode) << at;
+        std::vector<std::string> to;
+        for (const auto& m : Fresh()) to.push_back(m.Header("To"));
+        EXPECT_TRUE(to.empty() || to == whole) << at << ": sent to " << to.size();
+        return r;
+      },
+      {"open", "read", "stat"});
+  EXPECT_GT(steps, 5);
+}
+
+TEST_F(TressikProcess, SettingsThatCannotBeReadSendNothing) {
+  // The settings file there and unreadable (a pipe, a link to a device, a failing open, look or
+  // read): a relay answers its error naming the file and sends nothing, to no port; a transfer
+  // sends nothing and keeps the caller's files.
+  const std::string setup = install->root + "/Home/vk/SetupX.dat";
+  const std::string result = install->Tmp("result.sys"), parmFile = install->Tmp("parm.sys");
+  const std::string tmp = install->root + "/tmp";
+  struct Case {
+    const char* kind;    // a non-regular file in its place, or
+    const char* failAt;  // the first step of a kind failing
+  } cases[] = {{"fifo", ""}, {"zero", ""}, {"", "open:1"}, {"", "stat:1"}, {"", "read:1"}};
+  // The transfer as it goes with its settings: one message.
+  testsupport::WriteFile(install->Tmp("Job8.prm"), "1\tdm\r\n8\tx@example.jp\r\n15\t件名\r\n");
+  testsupport::WriteFile(install->Tmp("Job8.tmp"), "本文\r\n");
+  ASSERT_EQ(0, testsupport::RunProgram(install->Program(), {tmp, "Job8", ".tmp", ".prm", "0", "", "9", ""})
+                   .exitCode);
+  ASSERT_EQ(1u, Fresh().size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + c.failAt);
+    std::vector<std::string> env;
+    if (*c.failAt) env.push_back(std::string("SUITE_FAIL_AT=") + c.failAt);
+    std::unique_ptr<testsupport::NonRegularAt> place;
+    if (*c.kind) {
+      place = std::make_unique<testsupport::NonRegularAt>(setup, c.kind);
+      ASSERT_TRUE(place->ok());
+    }
+    testsupport::WriteFile(parmFile, "5\tKEY1\r\n7\t件名\r\n8\t本文\r\n");
+    mark = server->Messages().size();
+    auto r = testsupport::RunProgram(install->Program(),
+                                     {result, parmFile, "dm", "TRANS", "yamada", "pw1", "suzuki"},
+                                     std::string(), env);
+    EXPECT_EQ(0, r.exitCode) << r.out;
+    EXPECT_EQ("Cannot Read : " + setup + "\r\n", testsupport::ReadFile(result));
+    EXPECT_TRUE(Fresh().empty());
+    testsupport::WriteFile(install->Tmp("Job8.prm"), "1\tdm\r\n8\tx@example.jp\r\n15\t件名\r\n");
+    testsupport::WriteFile(install->Tmp("Job8.tmp"), "本文\r\n");
+    r = testsupport::RunProgram(install->Program(), {tmp, "Job8", ".tmp", ".prm", "0", "", "9", ""},
+                                std::string(), env);
+    EXPECT_EQ(0, r.exitCode) << r.out;
+    EXPECT_TRUE(Fresh().empty());
+    EXPECT_TRUE(testsupport::Exists(install->Tmp("Job8.tmp")));
+  }
 }
 
 TEST_F(TressikProcess, BroadcastAndABodyPathFromTheParameterFile) {

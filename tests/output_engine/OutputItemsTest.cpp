@@ -180,11 +180,11 @@ TEST_F(OutputItems, FileHelpers) {
     EXPECT_EQ(-1, GetFileRecordCount(run, dir_ / "Data/rel.dat"));
   }
   std::string value = "old";
-  EXPECT_TRUE(GetFileField(dir_ / "Data/rel.dat", 2, false, value));
+  EXPECT_EQ(platform::FileAnswer::Present, GetFileField(dir_ / "Data/rel.dat", 2, false, value));
   EXPECT_EQ("c", value);
-  EXPECT_TRUE(GetFileField(dir_ / "Data/rel.dat", 0, true, value));
+  EXPECT_EQ(platform::FileAnswer::Present, GetFileField(dir_ / "Data/rel.dat", 0, true, value));
   EXPECT_EQ("1", value);
-  EXPECT_FALSE(GetFileField(dir_ / "Data/none.dat", 1, true, value));
+  EXPECT_EQ(platform::FileAnswer::Absent, GetFileField(dir_ / "Data/none.dat", 1, true, value));
   EXPECT_EQ("", value);
   for (auto [text, expected] : std::vector<std::pair<std::string, std::string>>{
            {"20240105news", "2024/01/05"}, {"20240230", "20240230"}, {"news2024", "news2024"},

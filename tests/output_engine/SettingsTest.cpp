@@ -61,7 +61,7 @@ TEST(Settings, LantrelReadsItsKeys) {
   EXPECT_EQ("admin@example.org", run.SMTP_FROM);
   EXPECT_EQ("", message);
   SetupValues second;  // the other programs' reading ignores the lower-case key as well
-  ASSERT_TRUE(second.Read(dir / "SetupX.dat", SetupParse::SecondField));
+  ASSERT_EQ(platform::FileAnswer::Present, second.Read(dir / "SetupX.dat", SetupParse::SecondField));
   EXPECT_EQ("/srv/suite", second.Get("ROOT"));
 }
 

@@ -43,27 +43,27 @@ TEST(FileFailure, AReadErrorIsNoEndOfTheFile) {
   // A process's own memory at address 0 answers a plain read with EIO.
   const std::string mem = "/proc/self/mem";
   TextFile file;
-  ASSERT_TRUE(file.Open(mem, OpenMode::Read));
+  ASSERT_EQ(FileAnswer::Present, file.OpenRead(mem));
   std::string line;
   EXPECT_FALSE(file.ReadLine(line));
   EXPECT_TRUE(file.ReadFailed());
   EXPECT_EQ(EIO, file.ReadError());
-  ASSERT_TRUE(file.Open(mem, OpenMode::Read));
+  ASSERT_EQ(FileAnswer::Present, file.OpenRead(mem));
   EXPECT_EQ(0, file.SkipLines(5));
   EXPECT_TRUE(file.ReadFailed());
-  ASSERT_TRUE(file.Open(mem, OpenMode::Read));
+  ASSERT_EQ(FileAnswer::Present, file.OpenRead(mem));
   std::string bytes = "old";
   EXPECT_FALSE(file.ReadRest(bytes));
   EXPECT_EQ("", bytes);
   int error = 0;
-  EXPECT_FALSE(ReadWholeFile(mem, bytes, &error));
+  EXPECT_EQ(FileAnswer::Failed, ReadWholeFile(mem, bytes, &error));
   EXPECT_EQ(EIO, error);
   EXPECT_FALSE(NoSuchFile(error));
   EXPECT_FALSE(FileHolds(mem, ""));
   // A file read to its end has no failure.
   ScratchDir dir;
   WriteFile(dir / "a.dat", "one\r\ntwo\r\n");
-  ASSERT_TRUE(file.Open(dir / "a.dat", OpenMode::Read));
+  ASSERT_EQ(FileAnswer::Present, file.OpenRead(dir / "a.dat"));
   while (file.ReadLine(line)) {
   }
   EXPECT_FALSE(file.ReadFailed());
@@ -80,7 +80,7 @@ TEST(FileFailure, AReadThatFailsInTheMiddleGivesOnlyWholeLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nth);
     TextFile file;
-    ASSERT_TRUE(file.Open(path, OpenMode::Read));
+    ASSERT_EQ(FileAnswer::Present, file.OpenRead(path));
     FailNth(c.step, c.nth);
     std::string line;
     int lines = 0;
@@ -95,7 +95,8 @@ TEST(FileFailure, AReadThatFailsInTheMiddleGivesOnlyWholeLines) {
   // A whole read takes the file in one read when it can.
   std::string bytes;
   FailNth(FaultStep::Read, 1);
-  EXPECT_FALSE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(FileAnswer::Failed, ReadWholeFile(path, bytes));
+  EXPECT_EQ("", bytes);
   FailNth(FaultStep::Read, 0);
   // A whole-file rewrite's read of the file it holds fails the same way.
   FileRewrite rewrite;
@@ -122,11 +123,24 @@ TEST(FileFailure, TheStepsOfReadingFailOnRequestAsADiskDoes) {
     int error;
   } cases[] = {{FaultStep::Open, EIO}, {FaultStep::Stat, EIO}};
   for (const Case& c : cases) {
-    for (OpenMode mode : {OpenMode::Read, OpenMode::Append}) {
+    {
       TextFile file;
       int error = 0;
       FailNth(c.step, 1);
-      EXPECT_FALSE(file.Open(path, mode, &error));
+      EXPECT_EQ(FileAnswer::Failed, file.OpenRead(path, &error));
+      FailNth(c.step, 0);
+      EXPECT_EQ(c.error, error);
+      EXPECT_FALSE(NoSuchFile(error));
+      std::string bytes;
+      FailNth(c.step, 1);
+      EXPECT_EQ(FileAnswer::Failed, ReadWholeFile(path, bytes));
+      FailNth(c.step, 0);
+    }
+    {
+      TextFile file;
+      int error = 0;
+      FailNth(c.step, 1);
+      EXPECT_FALSE(file.Open(path, OpenMode::Append, &error));
       FailNth(c.step, 0);
       EXPECT_EQ(c.error, error);
       EXPECT_FALSE(NoSuchFile(error));
@@ -135,7 +149,8 @@ TEST(FileFailure, TheStepsOfReadingFailOnRequestAsADiskDoes) {
     FailNth(c.step, 1);
     EXPECT_FALSE(rewrite.Hold(path));
     FailNth(c.step, 0);
-    EXPECT_EQ(CopyOutcome::Failed, [&] {
+    // A source that cannot be opened or looked at is a source that cannot be read.
+    EXPECT_EQ(CopyOutcome::SourceFailed, [&] {
       FailNth(c.step, 1);
       CopyOutcome o = CopyFileChecked(path, dir / "copy.dat", false);
       FailNth(c.step, 0);
@@ -166,7 +181,14 @@ TEST(FileFailure, APipeDeviceOrSocketIsRefusedAtOnce) {
     SCOPED_TRACE(name);
     const std::string path = dir / name;
     const auto started = std::chrono::steady_clock::now();
-    for (OpenMode mode : {OpenMode::Read, OpenMode::Rewrite, OpenMode::Append}) {
+    {
+      TextFile file;
+      int error = 0;
+      EXPECT_EQ(FileAnswer::Failed, file.OpenRead(path, &error));
+      EXPECT_FALSE(NoSuchFile(error)) << error;
+      EXPECT_EQ(FileAnswer::Failed, file.OpenReadWaiting(path, &error));
+    }
+    for (OpenMode mode : {OpenMode::Rewrite, OpenMode::Append}) {
       TextFile file;
       int error = 0;
       EXPECT_FALSE(file.Open(path, mode, &error));
@@ -175,7 +197,7 @@ TEST(FileFailure, APipeDeviceOrSocketIsRefusedAtOnce) {
     }
     std::string bytes;
     int error = 0;
-    EXPECT_FALSE(ReadWholeFile(path, bytes, &error));
+    EXPECT_EQ(FileAnswer::Failed, ReadWholeFile(path, bytes, &error));
     EXPECT_FALSE(NoSuchFile(error));
     EXPECT_FALSE(FileHolds(path, ""));
     FileRewrite rewrite;
@@ -183,7 +205,8 @@ TEST(FileFailure, APipeDeviceOrSocketIsRefusedAtOnce) {
     std::string message;
     EXPECT_FALSE(WriteFileAtomic(path, "new\r\n", message));
     EXPECT_EQ("Cannot Write " + path, message);
-    EXPECT_EQ(CopyOutcome::NoSource, CopyFileChecked(path, dir / "copy.dat", false));
+    // No regular file at the source is a source that cannot be read, never a missing one.
+    EXPECT_EQ(CopyOutcome::SourceFailed, CopyFileChecked(path, dir / "copy.dat", false));
     EXPECT_EQ(CopyOutcome::Failed, CopyFileChecked(dir / "source.dat", path, false));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     struct stat st;
@@ -204,9 +227,9 @@ TEST(FileFailure, AReaderOfAFileBeingReplacedReadsTheOldOrTheNewWhole) {
   ASSERT_TRUE(rewrite.Hold(path));
   // While the rewrite holds the file, readers read the old one, at once.
   TextFile reader;
-  ASSERT_TRUE(reader.Open(path, OpenMode::Read));
+  ASSERT_EQ(FileAnswer::Present, reader.OpenRead(path));
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  ASSERT_EQ(FileAnswer::Present, ReadWholeFile(path, bytes));
   EXPECT_EQ("0001\told\r\n", bytes);
   EXPECT_EQ(0u, clock.sleeps());
   // Writers in place still wait for the rewrite.
@@ -222,6 +245,6 @@ TEST(FileFailure, AReaderOfAFileBeingReplacedReadsTheOldOrTheNewWhole) {
   EXPECT_EQ("0001\told", line);
   EXPECT_FALSE(reader.ReadLine(line));
   EXPECT_FALSE(reader.ReadFailed());
-  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  ASSERT_EQ(FileAnswer::Present, ReadWholeFile(path, bytes));
   EXPECT_EQ("0001\tnew\r\n0002\tnew\r\n", bytes);
 }

@@ -44,7 +44,7 @@ TEST(WholeSecondFileSystem, ChangesWithinTheSecondOfALookAreSeen) {
     ASSERT_EQ(0, ::rename((site + "/MADE" + n + ".DAT").c_str(), (site + "/Made" + n + ".dat").c_str()));
     EXPECT_EQ(site + "/Made" + n + ".dat", ResolvePath(site + "/MADE" + n + ".DAT")) << n;
     std::string bytes;
-    EXPECT_TRUE(ReadWholeFile(site + "/made" + n + ".DAT", bytes)) << n;
+    EXPECT_EQ(FileAnswer::Present, ReadWholeFile(site + "/made" + n + ".DAT", bytes)) << n;
     ASSERT_EQ(0, ::unlink((site + "/Made" + n + ".dat").c_str()));
     EXPECT_FALSE(PathExists(site + "/MADE" + n + ".dat")) << n;
     // A register written anew where another maker put its file just before: the other's file
@@ -93,7 +93,7 @@ TEST(WholeSecondFileSystem, ConcurrentMakersAndLookersInOneFolder) {
       if (!FileExists(site + "/KEEP" + k + ".DAT")) return 10;
       if (ResolvePath(site + "/keep" + k + ".DAT") != site + "/Keep" + k + ".dat") return 11;
       std::string bytes;
-      if (!ReadWholeFile(site + "/kEEP" + k + ".dat", bytes) || bytes != "k") return 12;
+      if (ReadWholeFile(site + "/kEEP" + k + ".dat", bytes) != FileAnswer::Present || bytes != "k") return 12;
       if (FileExists(site + "/none" + k)) return 13;
     }
     return 0;

@@ -124,14 +124,14 @@ TEST(NewFile, AFileAnotherMakerPutsInAListedFolderIsReadAtOnce) {
     const std::string path = dir / ("Site/f" + n + ".dat");
     TextFile file;
     int error = 0;
-    EXPECT_FALSE(file.Open(path, OpenMode::Read, &error));
+    EXPECT_EQ(FileAnswer::Absent, file.OpenRead(path, &error));
     EXPECT_EQ(ENOENT, error);
     const std::string made = dir / (round % 2 ? "Site/F" + n + ".DAT" : "Site/f" + n + ".dat");
     const int fd = ::open(made.c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(3, ::write(fd, "x\r\n", 3));
     ::close(fd);
-    ASSERT_TRUE(file.Open(path, OpenMode::Read, &error)) << made << " errno " << error;
+    ASSERT_EQ(FileAnswer::Present, file.OpenRead(path, &error)) << made << " errno " << error;
     std::string line;
     EXPECT_TRUE(file.ReadLine(line));
     EXPECT_EQ("x", line);

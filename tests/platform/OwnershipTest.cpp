@@ -209,7 +209,7 @@ TEST_F(Ownership, WhatTheOwnersChildMakesIsTheOwnersAndLinksGiveNoMore) {
         for (const auto& c : made) out += std::string(c.make(c.path) ? "made " : "not made ") + c.what + "\n";
         for (const auto& c : refused) out += std::string(c.make(c.path) ? "made " : "refused ") + c.what + "\n";
         std::string bytes;
-        out += platform::ReadWholeFile(root + "/Log/Ombrane.log", bytes) ? "read the link\n" : "not read\n";
+        out += platform::ReadWholeFile(root + "/Log/Ombrane.log", bytes) == platform::FileAnswer::Present ? "read the link\n" : "not read\n";
         return out + "==\n" + Facts("self");
       },
       answer, message))

@@ -200,8 +200,9 @@ TEST(Paths, CopyTellsWhyNothingWasCopied) {
     const char* after;  // the target's bytes afterwards ("" when there is none)
   } cases[] = {
       {"missing.txt", "new1.txt", false, CopyOutcome::NoSource, ""},
-      {"pipe", "new2.txt", false, CopyOutcome::NoSource, ""},  // never waits for a writer
-      {".", "new3.txt", false, CopyOutcome::NoSource, ""},
+      // No regular file: a source that cannot be read, never a missing one, and never waited for.
+      {"pipe", "new2.txt", false, CopyOutcome::SourceFailed, ""},
+      {".", "new3.txt", false, CopyOutcome::SourceFailed, ""},
       {"from.txt", "there.txt", true, CopyOutcome::TargetExists, "old"},
       {"FROM.txt", "new4.txt", true, CopyOutcome::Copied, "bytes"},
       {"from.txt", "THERE.txt", false, CopyOutcome::Copied, "bytes"},
@@ -279,9 +280,9 @@ TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
   std::string path = dir / "shared.dat";
   WriteFile(path, "content\r\n");
   TextFile reader;
-  ASSERT_TRUE(reader.Open(path, OpenMode::Read));
+  ASSERT_EQ(FileAnswer::Present, reader.OpenRead(path));
   TextFile second;
-  EXPECT_TRUE(second.Open(path, OpenMode::Read));  // readers admit readers
+  EXPECT_EQ(FileAnswer::Present, second.OpenRead(path));  // readers admit readers
   TextFile writer;
   int err = 0;
   EXPECT_FALSE(writer.Open(path, OpenMode::Rewrite, &err));
@@ -289,11 +290,11 @@ TEST(TextFile, RewriteThatCannotLockLeavesTheFile) {
   reader.Close();
   second.Close();
   ASSERT_TRUE(writer.Open(path, OpenMode::Rewrite));
-  EXPECT_FALSE(reader.Open(path, OpenMode::Read));  // a writer admits nobody
+  EXPECT_EQ(FileAnswer::Failed, reader.OpenRead(path));  // a writer admits nobody
   writer.WriteLine("new");
   writer.Close();
   EXPECT_EQ(ReadFile(path), "new\r\n");
-  EXPECT_FALSE(reader.Open(dir.path(), OpenMode::Read));  // a folder is no text file
+  EXPECT_EQ(FileAnswer::Failed, reader.OpenRead(dir.path()));  // a folder is no text file
 }
 
 TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
@@ -311,20 +312,22 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
       {path, false},                      // held by a writer
       {dir / "missing.dat", true},        // not there
       {dir / "nofolder/x.dat", true},     // below a missing folder
-      {dir / "folder", true},             // a folder is no text file
+      {dir / "folder", false},            // a folder is no text file, and no missing one
   };
   for (const Case& c : cases) {
     std::string bytes;
     int error = 0;
     const unsigned sleeps = clock.sleeps();
-    EXPECT_FALSE(ReadWholeFile(c.path, bytes, &error)) << c.path;
+    EXPECT_EQ(c.absent ? FileAnswer::Absent : FileAnswer::Failed, ReadWholeFile(c.path, bytes, &error))
+        << c.path;
     EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
     // A file held by its writer is waited for through the attempts of a text file; a file
     // that is not there answers at once.
-    EXPECT_EQ(c.absent ? 0u : 29u, clock.sleeps() - sleeps) << c.path;
+    EXPECT_EQ(c.path == path ? 29u : 0u, clock.sleeps() - sleeps) << c.path;
     TextFile file;
     error = 0;
-    EXPECT_FALSE(file.Open(c.path, OpenMode::Read, &error)) << c.path;
+    EXPECT_EQ(c.absent ? FileAnswer::Absent : FileAnswer::Failed, file.OpenRead(c.path, &error))
+        << c.path;
     EXPECT_EQ(c.absent, NoSuchFile(error)) << c.path << " errno " << error;
   }
   writer.Close();
@@ -334,7 +337,7 @@ TEST(TextFile, AReadThatCannotBeHadIsNoAbsentFile) {
   std::string bytes;
   int error = 0;
   const unsigned sleeps = clock.sleeps();
-  EXPECT_TRUE(ReadWholeFile(path, bytes, &error));
+  EXPECT_EQ(FileAnswer::Present, ReadWholeFile(path, bytes, &error));
   EXPECT_EQ(1u, clock.sleeps() - sleeps);
   EXPECT_EQ(bytes, "content\r\n");
 }

@@ -23,13 +23,13 @@ TEST(TextFileSkip, SkipsAsManyLinesAsReadLineWouldRead) {
   for (const auto& f : files) {
     testsupport::WriteFile(dir / "t.txt", f.first);
     platform::TextFile file;
-    ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+    ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "t.txt"));
     EXPECT_EQ(f.second, file.SkipLines(1000000));
     EXPECT_TRUE(file.AtEnd());
   }
   testsupport::WriteFile(dir / "t.txt", big);
   platform::TextFile file;
-  ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+  ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "t.txt"));
   EXPECT_EQ(0, file.SkipLines(0));
   EXPECT_EQ(12345, file.SkipLines(12345));
   std::string line;
@@ -56,7 +56,7 @@ TEST(TextFileSkip, LandsOnTheLineReadingWouldReach) {
   testsupport::WriteFile(dir / "t.txt", text + "last\x1A" "after\r\n");
   for (long long k : {0LL, 1LL, 44LL, 97LL, 98LL, 1000LL, 2998LL, 2999LL}) {
     platform::TextFile file;
-    ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+    ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "t.txt"));
     ASSERT_EQ(k, file.SkipLines(k));
     std::string line;
     ASSERT_TRUE(file.ReadLine(line));
@@ -67,7 +67,7 @@ TEST(TextFileSkip, LandsOnTheLineReadingWouldReach) {
     EXPECT_FALSE(file.ReadLine(line));
   }
   platform::TextFile file;
-  ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+  ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "t.txt"));
   EXPECT_EQ(3001, file.SkipLines(5000));  // the line before the mark counts, nothing after it
   EXPECT_TRUE(file.AtEnd());
 }
@@ -83,7 +83,7 @@ TEST(TextFileRead, LinesAcrossBlocksAndTheRawRest) {
   std::string text = "first\r\n" + longLine + "\r\nlone\rcr\nlast";
   testsupport::WriteFile(dir / "t.txt", text);
   platform::TextFile file;
-  ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+  ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "t.txt"));
   std::string line;
   ASSERT_TRUE(file.ReadLine(line));
   EXPECT_EQ("first", line);
@@ -99,7 +99,7 @@ TEST(TextFileRead, LinesAcrossBlocksAndTheRawRest) {
   for (const std::string& bytes : {text + text, std::string()}) {
     testsupport::WriteFile(dir / "w.txt", bytes);
     std::string all;
-    ASSERT_TRUE(platform::ReadWholeFile(dir / "w.txt", all));
+    ASSERT_EQ(platform::FileAnswer::Present, platform::ReadWholeFile(dir / "w.txt", all));
     EXPECT_EQ(bytes, all);
   }
 }
@@ -123,7 +123,7 @@ TEST(TextFileRead, LinesAsRead) {
   for (const auto& f : files) {
     testsupport::WriteFile(dir / "t.txt", f.first);
     platform::TextFile file;
-    ASSERT_TRUE(file.Open(dir / "t.txt", platform::OpenMode::Read));
+    ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "t.txt"));
     std::vector<std::string> lines;
     std::string line;
     while (file.ReadLine(line)) lines.push_back(line);
@@ -141,7 +141,7 @@ TEST(TextFileRead, StampShowsEveryChange) {
     platform::FileStamp read;
     {
       platform::TextFile file;
-      ASSERT_TRUE(file.Open(path, platform::OpenMode::Read));
+      ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(path));
       read = file.Stamp();
     }
     platform::FileStamp now;

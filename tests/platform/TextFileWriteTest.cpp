@@ -46,7 +46,7 @@ TEST(TextFileWrite, AMovedBlockNeedsAFileOpenForWriting) {
   platform::TextFile file;
   EXPECT_FALSE(file.Write(std::string("x")));
   testsupport::WriteFile(dir / "in.txt", "keep");
-  ASSERT_TRUE(file.Open(dir / "in.txt", platform::OpenMode::Read));
+  ASSERT_EQ(platform::FileAnswer::Present, file.OpenRead(dir / "in.txt"));
   EXPECT_FALSE(file.Write(std::string("x")));
   file.Close();
   EXPECT_EQ("keep", testsupport::ReadFile(dir / "in.txt"));
