@@ -4,10 +4,14 @@
 // given as a symbolic link is rewritten where the link leads; and Ombrane's reads wait out its
 // rewrites of SetupX.dat. Run by root over an installation of another user's, it reads and
 // writes the registers only as that user, and not at all while the folders have two owners.
+// A save whose reads fail one after another (each open, look at an open file and read in turn)
+// saves nothing from defaults: a settings file that could not be read leaves every file and the
+// store as they were.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -275,6 +279,74 @@ TEST_F(ConsoleSave, AsRootTheRegistersAreTheOwnersToReadAndWrite) {
   EXPECT_FALSE(testsupport::Exists(root + "/User/ns0312"));
   EXPECT_FALSE(testsupport::Exists(data + "/ns0312NsData.dat"));
   EXPECT_EQ(before, ReadFile(data + "/MkSite.dat"));
+}
+
+// The line after "== save" in what the save printed.
+std::string SaveAnswer(const std::string& out) {
+  const std::string head = "== save\n";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return std::string();
+  const size_t start = at + head.size();
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+// A snapshot without the user's store, whose sealed values differ at every save (a new nonce).
+testsupport::Snapshot WithoutStore(testsupport::Snapshot s) {
+  for (auto it = s.begin(); it != s.end();)
+    it = it->first.rfind("/tmp/config/", 0) == 0 ? s.erase(it) : std::next(it);
+  return s;
+}
+
+TEST(ConsoleSaveFaults, AReadThatFailsAtAnyStepSavesNothingFromDefaults) {
+  testsupport::FaultWalk w;
+  const std::string vk = w.root + "/Home/vk", program = vk + "/Tallowbrook";
+  std::error_code ec;
+  std::filesystem::copy_file(testsupport::ProgramPath("Tallowbrook"), program, ec);
+  if (ec) GTEST_SKIP() << "no Tallowbrook built: " << ec.message();
+  testsupport::InstallPrograms(w.root);
+  umask(022);
+  const std::string setup = vk + "/SetupX.dat";
+  ASSERT_TRUE(WriteFile(setup, ReadFile(setup) + "ADMIN_PASS\tpw-admin1\r\nMENU_GROUP_PASS\tpw-group1\r\n"
+                                                 "INVITE_PASS\tpw-invite1\r\n"));
+  // The user's store lives in the installation's tmp folder, so that every step starts from it.
+  testsupport::MakeDirs(w.root + "/tmp/config");
+  const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + w.root + "/tmp/config",
+                                        "HOME=" + w.root + "/tmp"};
+  // An earlier save made the store and the registers; this save changes the passwords.
+  ASSERT_EQ(0, w.Run(program, {"--save"}, "", vk, env).exitCode);
+  ASSERT_TRUE(WriteFile(setup, ReadFile(setup) + "ADMIN_PASS\tpw-admin2\r\nMENU_GROUP_PASS\tpw-group2\r\n"
+                                                 "INVITE_PASS\tpw-invite2\r\n"));
+  w.KeepAsPristine();
+  const testsupport::Snapshot before = testsupport::TakeSnapshot(w.root);
+  testsupport::RunResult usual = w.Run(program, {"--save"}, "", vk, env);
+  ASSERT_EQ(u8"設定保存完了", SaveAnswer(usual.out)) << usual.out;
+  const testsupport::Snapshot after = testsupport::TakeSnapshot(w.root);
+  ASSERT_FALSE(before == after);
+  const int steps = testsupport::WalkFaults(
+      [&](const std::string& at) {
+        w.Reset();
+        testsupport::RunResult run = w.Run(program, {"--save"}, at, vk, env);
+        EXPECT_EQ(0, run.exitCode) << at;
+        const testsupport::Snapshot now = testsupport::TakeSnapshot(w.root);
+        testsupport::ExpectOldOrNew(WithoutStore(before), WithoutStore(after), WithoutStore(now), at);
+        const std::string answer = SaveAnswer(run.out);
+        if (answer == u8"設定保存完了") {
+          EXPECT_TRUE(WithoutStore(now) == WithoutStore(after)) << at << ": saved, but not as usual";
+        } else {
+          EXPECT_FALSE(answer.empty()) << at << run.out;
+          // The settings file could not be read: nothing changed, the store neither.
+          if (Holds(answer, "Cannot Read") && Holds(answer, "SetupX.dat")) {
+            EXPECT_TRUE(now == before) << at << ": " << answer;
+          }
+          // No password falls back to its published default in a register.
+          for (const auto& [path, bytes] : now)
+            for (const char* word : {"ほしぞらく", "むぎのーた", "ゆれそ"})
+              EXPECT_FALSE(path.rfind("/User/", 0) == 0 && Holds(bytes, word)) << at << ": " << path;
+        }
+        return run;
+      },
+      {"open", "read", "stat"});
+  EXPECT_GT(steps, 5);
 }
 
 }  // namespace

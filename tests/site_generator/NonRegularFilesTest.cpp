@@ -1,7 +1,13 @@
 // Ombrane and Quenlo with a named pipe or a link to /dev/zero in the place of a parameter file,
 // the settings, a register or the trace log. Each run ends within a second of its usual time:
 // a file it must read or write answers the program's error and nothing is written; the trace
-// log is best-effort, so a run whose log is no file answers as usual without a trace.
+// log is best-effort, so a run whose log is no file answers as usual without a trace. And a site
+// generation with a named pipe in the place of each file of the installation in turn (the model
+// site's pages, entries and registers, the site's own files, the settings): the pipe is never
+// taken for a missing file, so the run either answers as usual with every file as usual, or
+// answers NG naming the file it could not read.
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,5 +88,59 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"LoginRegister", "Quenlo", nullptr, "User/dm/Data/LoginR.dat", "WriteLogError:"},
         Place{"LoginTrace", "Quenlo", nullptr, "Log/Quenlo.log", ""}),
     [](const ::testing::TestParamInfo<Place>& i) { return i.param.name; });
+
+// The installation with the times of day that a run writes masked.
+testsupport::Snapshot WithoutTimes(testsupport::Snapshot snapshot) {
+  static const std::regex time(
+      "[0-9]{4}([-/])[0-9]{2}\\1[0-9]{2}[ T][0-9]{2}:[0-9]{2}:[0-9]{2}([+-][0-9]{2}:[0-9]{2})?");
+  for (auto& entry : snapshot) entry.second = std::regex_replace(entry.second, time, "@TIME@");
+  return snapshot;
+}
+
+TEST(NonRegularFileSweep, APipeAtAnyFileOfASiteGenerationIsNamedOrNotRead) {
+  testsupport::FaultWalk w;
+  std::remove((w.root + "/Log/Log.Out").c_str());  // no trace: a shorter run
+  w.KeepAsPristine();
+  const std::string result = w.root + "/tmp/Dummy.sys";
+  const std::vector<std::string> args = {result, w.root + "/tmp/FOut.sys", "dm", "CM_GEN", "ns0012",
+                                         "127.0.0.1"};
+  const std::string ombrane = testsupport::ProgramPath("Ombrane");
+  const testsupport::Snapshot before = testsupport::TakeSnapshot(w.root);
+  ASSERT_EQ(0, w.Run(ombrane, args, "").exitCode);
+  const std::string usual = testsupport::ReadFile(result);
+  ASSERT_EQ(0u, usual.rfind("OK(PGM)\r\n", 0)) << usual;
+  testsupport::Snapshot after = WithoutTimes(testsupport::TakeSnapshot(w.root));
+  after.erase("/tmp/Dummy.sys");
+  int named = 0;
+  for (const auto& [path, bytes] : before) {
+    const bool program = path.rfind("/Home/vk/", 0) == 0 && path != "/Home/vk/SetupX.dat";
+    if (bytes == "/" || path.rfind("/tmp/", 0) == 0 || program) continue;
+    SCOPED_TRACE(path);
+    w.Reset();
+    std::remove(result.c_str());
+    testsupport::RunResult run;
+    {
+      testsupport::NonRegularAt at(w.root + path, "fifo");
+      ASSERT_TRUE(at.ok());
+      run = w.Run(ombrane, args, "");
+    }
+    EXPECT_EQ(0, run.exitCode) << run.out;
+    const std::string answer = testsupport::ReadFile(result);
+    if (answer.rfind("OK(PGM)\r\n", 0) == 0) {
+      // Not read by the run, or read and taken for missing: then the run made less than usual.
+      testsupport::Snapshot now = WithoutTimes(testsupport::TakeSnapshot(w.root));
+      now.erase("/tmp/Dummy.sys");
+      EXPECT_TRUE(now == after) << "answered as usual without the usual files";
+      continue;
+    }
+    ++named;
+    EXPECT_EQ(0u, answer.rfind("<!----- NG(PGM) ----->\r\n", 0)) << answer;
+    EXPECT_NE(std::string::npos, answer.find("Cannot Read")) << answer;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_NE(std::string::npos, answer.find(name)) << answer;
+  }
+  EXPECT_GT(named, 10);
+  std::printf("%d files of the installation read by a site generation\n", named);
+}
 
 }  // namespace
