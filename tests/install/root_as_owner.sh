@@ -9,8 +9,11 @@
 # sites. After every round: no file outside changed, changed owner or appeared; no byte of the
 # root-only file is in the installation; nothing there is root's; no run blocked (the file layer
 # refuses a FIFO at once, so a run held by one is a failure whoever's powers it has); each run
-# ended in its own way. Last, each program started as root is seen in /proc with www-data's user, group
-# and groups while it waits (a held lock, an SMTP server that never answers).
+# ended in its own way. Root runs everything with an administrator's groups (0, 4, 27), none of
+# which may reach www-data's runs. Last, each program started as root is seen in /proc with
+# www-data's user, group and groups and no capability while it waits (a held lock, an SMTP server
+# that never answers, Tressik's window), and the Ombrane that Tallowbrook starts from root's
+# terminal is outside root's session, without a terminal, root's environment or open files.
 # Needs root, as CI runs; exits 77 (skipped) otherwise.
 # Usage: root_as_owner.sh <build folder> <source folder>
 set -euo pipefail
@@ -97,7 +100,8 @@ leftovers() {
 run() {
   local limit=$1 name=$2 pid n=0 rc=0
   shift 2
-  ( cd "$vk" && exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" SUITE_TIME_SCALE=0.05 "$@" ) \
+  ( cd "$vk" && exec setpriv --groups 0,4,27 -- \
+      env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" SUITE_TIME_SCALE=0.05 "$@" ) \
     > "$scratch/out/$name.out" 2>&1 &
   pid=$!
   started+=("$pid")
@@ -120,6 +124,8 @@ runs() {
   run 6 login "$vk/Quenlo" "$root/tmp/QnResult.sys" "$root/tmp/QnParm.sys" "$site"
   run 6 lantrel ./Lantrel /cgi/front dm "" Kokuchi tmp/Kokuchi.htm Kokuchi.dat Kokuchi "" "" "" "" 0 "" -0 -0 "" "" ""
   run 6 tressik ./Tressik "$root/tmp/Relay.sys" "$root/tmp/Relay.prm" dm TRANS yamada owner-pw-Ka1 suzuki
+  # Tressik's window mode, which without a display only writes its log.
+  run 6 tressik_window env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./Tressik
 }
 
 # After a round: the outside as it was, no root-only byte inside, nothing inside root's, no run
@@ -260,11 +266,44 @@ ids() {
   check "$2 runs as $web" test "$(grep '^Uid:' "$status" | cut -f2-)" = "$webids"
   check "$2 runs in $web's group" test "$(grep '^Gid:' "$status" | cut -f2-)" = "$webgids"
   check "$2 has $web's groups" test "$(grep '^Groups:' "$status" | cut -f2- | sed 's/ *$//')" = "$webgroups"
+  local cap
+  for cap in CapPrm CapEff CapBnd CapAmb; do
+    check "$2 has no capability ($cap)" test "$(grep "^$cap:" "$status" | cut -f2)" = 0000000000000000
+  done
+}
+# clean PID: the Ombrane that root's Tallowbrook started from a terminal has nothing of root's:
+# a session of its own without a terminal, /dev/null and a pipe for its standard files and no
+# other open file, the programs' folder, and the fixed environment.
+clean() {
+  local proc="/proc/$1" stat fds names
+  stat=$(sed 's/.*) //' "$proc/stat")
+  check "the Ombrane has no terminal" test "$(cut -d' ' -f5 <<< "$stat")" = 0
+  check "the Ombrane has a session of its own" test "$(cut -d' ' -f4 <<< "$stat")" = "$1"
+  # Its standard files, then only what it opened itself: files of the installation.
+  fds=$(for f in "$proc"/fd/*; do
+    t=$(readlink "$f") || continue  # closed while looked at
+    t=${t%%:*}
+    case "${f##*/}:$t" in [012]:* | *:"$root"/* | *:anon_inode) ;; *) printf '%s:%s ' "${f##*/}" "$t" ;; esac
+  done)
+  check "the Ombrane has no open file of root's: $fds" test -z "$fds"
+  fds=$(for f in 0 1 2; do printf '%s:%s ' "$f" "$(readlink "$proc/fd/$f" | sed 's/:.*//')"; done)
+  check "the Ombrane's standard files: $fds" test "$fds" = "0:/dev/null 1:pipe 2:pipe "
+  check "the Ombrane works in the programs' folder" test "$(readlink "$proc/cwd")" = "$vk"
+  names=$(tr '\0' '\n' < "$proc/environ" | cut -d= -f1 | grep -vxE 'TZ|SUITE_FAIL_AT|[A-Z]*SAN_OPTIONS' | sort | tr '\n' ' ')
+  check "the Ombrane's environment: $names" test "$names" = "HOME LANG PATH SUITE_TIME_SCALE "
 }
 waiting() {  # WHAT COMMAND...: started by root, looked at once it has waited a second, ended
   local what=$1 pid
   shift
-  ( cd "$vk" && exec env HOME="$scratch/home" SUITE_TIME_SCALE=1 "$@" ) > "$scratch/out/$what.out" 2>&1 &
+  if [ "$what" = Tallowbrook ]; then
+    # From a terminal, as the README shows it, with a note of root's in its environment.
+    local line
+    line=$(printf '%q ' setpriv --groups 0,4,27 -- env HOME="$scratch/home" SUITE_TIME_SCALE=1 ROOT_NOTE=root-only "$@")
+    ( cd "$vk" && exec script -qefc "$line" /dev/null ) < /dev/null > "$scratch/out/$what.out" 2>&1 &
+  else
+    ( cd "$vk" && exec setpriv --groups 0,4,27 -- env HOME="$scratch/home" SUITE_TIME_SCALE=1 "$@" ) \
+      > "$scratch/out/$what.out" 2>&1 &
+  fi
   pid=$!
   started+=("$pid")
   sleep 1
@@ -273,11 +312,18 @@ waiting() {  # WHAT COMMAND...: started by root, looked at once it has waited a 
     return
   fi
   if [ "$what" = Tallowbrook ]; then
-    local child
-    child=$(cat /proc/"$pid"/task/*/children 2> /dev/null | tr ' ' '\n' | grep -m1 . || true)
+    local child tool
+    tool=$(leftovers | awk '$2 == 0 { print $1 }' | while read -r p; do
+      [ "$(readlink "/proc/$p/exe")" = "$vk/Tallowbrook" ] && echo "$p"; done | head -1)
+    check "Tallowbrook runs" test -n "$tool"
+    [ -n "$tool" ] || tool=$pid
+    check "Tallowbrook has root's terminal" test "$(sed 's/.*) //' "/proc/$tool/stat" | cut -d' ' -f5)" != 0
+    child=$(cat /proc/"$tool"/task/*/children 2> /dev/null | tr ' ' '\n' | grep -m1 . || true)
     check "Tallowbrook started Ombrane" test -n "$child"
     [ -z "$child" ] || ids "$child" "the Ombrane that Tallowbrook started"
-    check "Tallowbrook itself stays root" test "$(grep '^Uid:' "/proc/$pid/status" | cut -f2)" = 0
+    [ -z "$child" ] || clean "$child"
+    check "Tallowbrook itself stays root" test "$(grep '^Uid:' "/proc/$tool/status" | cut -f2)" = 0
+    kill -KILL "$tool" 2> /dev/null || true
   else
     ids "$pid" "$what"
   fi
@@ -288,6 +334,7 @@ waiting Ombrane "$vk/Ombrane" "$root/tmp/Gen.sys" "$root/tmp/FOut.sys" dm CM_GEN
 waiting Tallowbrook "$vk/Tallowbrook" --save --site ns0710
 waiting Quenlo "$vk/Quenlo" "$root/tmp/QnResult.sys" "$root/tmp/QnParm.sys" "$site"
 waiting Tressik ./Tressik "$root/tmp/Relay.sys" "$root/tmp/Relay.prm" dm TRANS yamada owner-pw-Ka1 suzuki
+waiting "Tressik's window" env QT_QPA_PLATFORM=offscreen ./Tressik
 as_web touch "$root/tmp/held.stop"
 wait "$holder" || true
 for p in $(leftovers | cut -d' ' -f1); do kill -KILL "$p" 2> /dev/null || true; done
