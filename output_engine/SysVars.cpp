@@ -709,6 +709,19 @@ int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {
   return DefaultKinshiTagLevel;
 }
 
+namespace {
+
+// Whether a text area is open after the template text, given whether one was before it.
+bool InTextAreaAfter(const std::string& bytes, bool open) {
+  const std::string lower = platform::FoldAsciiText(bytes);
+  const size_t start = lower.rfind("<textarea"), end = lower.rfind("</textarea");
+  if (start == std::string::npos && end == std::string::npos) return open;
+  if (start == std::string::npos) return false;
+  return end == std::string::npos || start > end;
+}
+
+}  // namespace
+
 void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& result) {
   run.log.LogOut(".ConvSpaceToNBSP");
   // Piece by piece, so the values that substitutions put in stay apart from the template text.
@@ -717,7 +730,14 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
   const FilledText filled = Filled(run, text);
   FilledText out;
   bool inTag = false;
+  // A text area's text is no element content: the browser shows a "&nbsp;" there as written.
+  bool inTextArea = false;
   for (const FilledText::Segment& segment : filled.Segments()) {
+    if (!segment.value) inTextArea = InTextAreaAfter(segment.bytes, inTextArea);
+    if (segment.value && inTextArea) {
+      AppendLike(out, segment, segment.bytes);
+      continue;
+    }
     if (segment.kind == foundation::ValueKind::kText) {
       // Text makes no tags; its blanks outside a tag of the template are the page's own.
       if (inTag) {

@@ -361,6 +361,44 @@ TEST(TextLandsOnce, RecordValueInAMemoWithoutTagsStaysInsideTheTextArea) {
   }
 }
 
+// A record's text in a text area, a memo's or one that a label's or output item's template
+// opens, is the area's text: the browser shows it as it was stored (a typed "&lt;b&gt;" as
+// typed, so the next save keeps it), and no end tag of it, in either case, ends the area.
+TEST(TextLandsOnce, RecordTextInATextAreaReadsBackAsStored) {
+  const std::vector<std::pair<std::string, std::u32string>> values = {
+      {"</textarea><img src=x onerror=alert(1)>", U"</textarea><img src=x onerror=alert(1)>"},
+      {"</TEXTAREA><script>alert(2)</script>", U"</TEXTAREA><script>alert(2)</script>"},
+      {"a</TextArea x>b", U"a</TextArea x>b"},
+      {"&lt;b&gt;x&lt;/b&gt; &amp;", U"&lt;b&gt;x&lt;/b&gt; &amp;"},
+      {"<b>x</b>", U"<b>x</b>"},
+  };
+  struct Writer {
+    const char* type;
+    std::string itemTemplate;
+    std::u32string after;  // the page from the area's end tag on
+  };
+  const Writer writers[] = {
+      {"Memo", "%NAME", U"</TextArea></PRE>"},
+      {"Label", "<TextArea name=t>%NAME</textarea>.", U"</textarea>."},
+      {"Output", "<TextArea name=t>%NAME</TEXTAREA>.", U"</TEXTAREA>."},
+  };
+  for (const Writer& w : writers) {
+    for (const auto& [value, shown] : values) {
+      LantrelRun run;
+      Prepare(run);
+      recordkit::SetItemColumns(run, {{{FM_TYPE, w.type}, {FM_VALUE, w.itemTemplate}, {ColValueTpl, w.itemTemplate}}});
+      recordkit::SetVariables(run, {"%KEY", "%NAME"});
+      MoveDataToOutput(run, Record("\t" + value));
+      WriteItemData(run, 1, "");
+      const std::u32string page = BrowserRead(run.glItemText);
+      SCOPED_TRACE(std::string(w.type) + ": " + Shown(page));
+      std::u32string after;
+      EXPECT_EQ(shown, TextAreaText(page, after));
+      EXPECT_EQ(w.after, after);
+    }
+  }
+}
+
 // The value of a text input as the browser reads it, in whichever quotes it stands.
 std::u32string InputValue(const std::u32string& page) {
   const size_t at = page.find(U"Value=");
