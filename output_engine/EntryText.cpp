@@ -141,21 +141,6 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   return true;
 }
 
-bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber) {
-  run.log.LogOut(".ExtractVariable " + text);
-  if (text.find('%') == std::string::npos) return false;
-  std::string name;
-  SplitPercentVar(text, name);
-  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
-    if (run.arValue[k] == name) {
-      itemNumber = run.arIndex[k];
-      TraceF(run, "   Exists:%d", itemNumber);
-      return true;
-    }
-  }
-  return false;
-}
-
 void KaisekiEntryData(LantrelRun& run) {
   run.log.LogOut("○　KaisekiEntryData");
   int passed = 0;

@@ -12,7 +12,6 @@ namespace output_engine {
 bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& message);
 void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference);
 void KaisekiEntryData(LantrelRun& run);
-bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber);
 bool YobidashiDataFile(LantrelRun& run, const std::string& folder, std::string& fileName,
                        std::string& message);
 bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::string& fileName,

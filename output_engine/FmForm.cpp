@@ -9,6 +9,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "foundation/Tag.h"
+#include "output_engine/RecTrace.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -257,5 +258,25 @@ bool IsNonInputType(const std::string& typeWord) {
     if (typeWord == type) return false;
   return true;
 }
+
+bool IsSecretItem(const LantrelRun& run, int index) {
+  // Every line of the definition has its row, counted among the items or not: a password item
+  // after the last counted one still defines a record variable whose value the traces show.
+  if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;
+  const TArFormRow& item = run.arForm[index];
+  return item[FM_TYPE] == "Password"sv || IsAttr(item[ColAttr], attr::WidePassword) ||
+         IsAttr(item[ColAttr], attr::Password);
+}
+
+int ChangeMotoNumber(LantrelRun& run, int i) {
+  if (i < 1 || i > run.LastItem()) return i;
+  const std::string& number = run.arForm[i][FM_NUMBER];
+  TraceF(run, " ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str());
+  int n = 0;
+  if (!IsIntegerText(number, n)) return i;
+  TraceF(run, " Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str());
+  return n;
+}
+
 
 }  // namespace output_engine

@@ -48,4 +48,10 @@ std::string CellText(const char (&field)[N]) {
   return std::string(field, n);
 }
 
+// An item whose value must never reach a trace line (password inputs).
+bool IsSecretItem(const LantrelRun& run, int index);
+
+// The item an item's number column names when it holds a number (a copy of another item); else index.
+int ChangeMotoNumber(LantrelRun& run, int index);
+
 }  // namespace output_engine

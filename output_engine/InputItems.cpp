@@ -9,10 +9,8 @@
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
-#include "output_engine/RecCommon.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/ValueLanding.h"
-#include "output_engine/WbPreview.h"
 
 namespace output_engine {
 

@@ -9,7 +9,6 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/OutputItems.h"
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 #include "platform/Ascii.h"
@@ -320,5 +319,48 @@ void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetTe
   }
   text = out + text;
 }
+
+void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string& number,
+                    const std::string& text, std::string& anchor) {
+  run.log.LogOut(".GetImodeNumber:" + number);
+  int n = 0;
+  // Keys 1 to 12 have a pictograph; any other number gives the plain anchor.
+  // The link and the text may hold values that substitutions put in: they stay apart.
+  if (IsIntegerText(number, n) && n >= 1 && n <= 12) {
+    anchor = Joined(run, {"<A HREF=\"", link, Format("\" ACCESSKEY=\"%d\">%s", n, tblKeyPictographs[n - 1]),
+                          text, "</A>"});
+    run.log.LogOut(anchor);
+    return;
+  }
+  run.log.LogOut("Error num:" + number);
+  anchor = Joined(run, {"<A HREF=\"", link, "\">", text, "</A>"});
+}
+
+
+void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
+  if (run.uxKey.empty() || !Holds(text, "Parm=")) return;
+  (void)needParameter;  // without "Parm=" there is nothing to add either way
+  if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
+  // The caller's key goes into addresses: its quote and tag characters percent-encoded, a value
+  // from outside that no substitution searches.
+  const std::string sp = Joined(run, {"&SP=", AsValue(run, EncodeHrefQuotes(run.uxKey))});
+  // Where the parameter goes: at the end of each address after "Parm=", before its closing
+  // quote (or at the end of the text). The text keeps the values put into it apart.
+  std::vector<size_t> at;
+  std::string rest = text;
+  size_t consumed = 0;
+  do {
+    std::string head;
+    foundation::SplitAt("Parm=", rest, head);
+    consumed += head.size() + std::char_traits<char>::length("Parm=");
+    const size_t quote = std::min(rest.find('"'), rest.size());
+    at.push_back(consumed + quote);
+    consumed += std::min(quote + 1, rest.size());
+    rest.erase(0, quote + 1);
+  } while (Holds(rest, "\"") && Holds(rest, "href=") && Holds(rest, "Parm="));
+  text = InsertedAt(run, text, at, sp);
+  run.log.LogOut("-->" + text);
+}
+
 
 }  // namespace output_engine

@@ -33,4 +33,11 @@ void ReplaceAutoLinkProto(const std::string& scheme, const std::string& targetTe
 // '"', '<' and '>' of an address as "%22", "%3c" and "%3e"; every other byte unchanged.
 std::string EncodeHrefQuotes(const std::string& address);
 
+// An anchor of link and text, with the access key and pictograph of number 1 to 12 for mobile pages.
+void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string& number,
+                    const std::string& text, std::string& anchor);
+
+// Adds "&SP=<caller's key>" to each address of text that carries "Parm=".
+void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text);
+
 }  // namespace output_engine

@@ -19,7 +19,6 @@
 #include "output_engine/PageBuffer.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/ValueLanding.h"
-#include "output_engine/WbPreview.h"
 #include "platform/Ascii.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"

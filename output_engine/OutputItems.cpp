@@ -348,29 +348,4 @@ void MenuDisplay(LantrelRun& run, int number, const std::string& address, const 
                         "\"", target, ">", text, "</a>"});
 }
 
-void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text) {
-  if (run.uxKey.empty() || !Holds(text, "Parm=")) return;
-  (void)needParameter;  // without "Parm=" there is nothing to add either way
-  if (Holds(platform::FoldAsciiText(text), "nslogin") || Holds(text, run.uxKey.c_str())) return;
-  // The caller's key goes into addresses: its quote and tag characters percent-encoded, a value
-  // from outside that no substitution searches.
-  const std::string sp = Joined(run, {"&SP=", AsValue(run, EncodeHrefQuotes(run.uxKey))});
-  // Where the parameter goes: at the end of each address after "Parm=", before its closing
-  // quote (or at the end of the text). The text keeps the values put into it apart.
-  std::vector<size_t> at;
-  std::string rest = text;
-  size_t consumed = 0;
-  do {
-    std::string head;
-    foundation::SplitAt("Parm=", rest, head);
-    consumed += head.size() + std::char_traits<char>::length("Parm=");
-    const size_t quote = std::min(rest.find('"'), rest.size());
-    at.push_back(consumed + quote);
-    consumed += std::min(quote + 1, rest.size());
-    rest.erase(0, quote + 1);
-  } while (Holds(rest, "\"") && Holds(rest, "href=") && Holds(rest, "Parm="));
-  text = InsertedAt(run, text, at, sp);
-  run.log.LogOut("-->" + text);
-}
-
 }  // namespace output_engine

@@ -29,7 +29,5 @@ void AddValParm(const std::string& list, std::string& parameter);
 // One menu anchor, preceded by its number and a blank when the number is not negative.
 void MenuDisplay(LantrelRun& run, int number, const std::string& address, const std::string& text,
                  std::string& result, const std::string& target);
-// Adds "&SP=<caller's key>" to each address of text that carries "Parm=".
-void SetLinkParm(LantrelRun& run, bool needParameter, std::string& text);
 
 }  // namespace output_engine

@@ -6,7 +6,6 @@
 #include "output_engine/EnvVar.h"
 #include "output_engine/FmCheck.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/RecCommon.h"
 #include "output_engine/RecTrace.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/ValueLanding.h"

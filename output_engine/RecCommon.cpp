@@ -40,15 +40,6 @@ bool IsAttr380or381(const std::string& code) {
   return IsAttr(code, attr::RecordHeaderText) || IsAttr(code, attr::RecordFooterText);
 }
 
-bool IsSecretItem(const LantrelRun& run, int index) {
-  // Every line of the definition has its row, counted among the items or not: a password item
-  // after the last counted one still defines a record variable whose value the traces show.
-  if (index < 1 || index >= static_cast<int>(run.arForm.size())) return false;
-  const TArFormRow& item = run.arForm[index];
-  return item[FM_TYPE] == "Password"sv || IsAttr(item[ColAttr], attr::WidePassword) ||
-         IsAttr(item[ColAttr], attr::Password);
-}
-
 bool ExistKeyword(LantrelRun& run, const std::string& line) {
   if (run.keywordCount <= 0) return true;
   run.log.LogOut("  ExistKeyword");

@@ -27,7 +27,5 @@ void TableDealItemHyouji(LantrelRun& run);
 bool ExistKeyword(LantrelRun& run, const std::string& line);
 bool IsAttr380or381(const std::string& code);
 
-// An item whose value must never reach a trace line (password inputs).
-bool IsSecretItem(const LantrelRun& run, int index);
 
 }  // namespace output_engine

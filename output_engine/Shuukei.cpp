@@ -11,9 +11,9 @@
 #include "foundation/Tag.h"
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
-#include "output_engine/EntryText.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/PageBuffer.h"
+#include "output_engine/SysVars.h"
 
 namespace output_engine {
 

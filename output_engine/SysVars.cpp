@@ -13,7 +13,6 @@
 #include "foundation/pgCommon.h"
 #include "output_engine/EnvVar.h"
 #include "output_engine/FmForm.h"
-#include "output_engine/RecCommon.h"
 #include "platform/Clock.h"
 
 namespace output_engine {
@@ -797,5 +796,21 @@ bool IPPart(std::string& address) {
   }
   return true;
 }
+
+bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber) {
+  run.log.LogOut(".ExtractVariable " + text);
+  if (text.find('%') == std::string::npos) return false;
+  std::string name;
+  SplitPercentVar(text, name);
+  for (int k = 1; k <= run.ValCnt && k <= MaxRecordVars; ++k) {
+    if (run.arValue[k] == name) {
+      itemNumber = run.arIndex[k];
+      TraceF(run, "   Exists:%d", itemNumber);
+      return true;
+    }
+  }
+  return false;
+}
+
 
 }  // namespace output_engine

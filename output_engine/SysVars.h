@@ -111,4 +111,7 @@ void SetParmVariable(LantrelRun& run, int i);
 // The forbidden-tag level of the entry (first attribute-260 item, else 4).
 int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table);
 
+// The item of the record variable a text names ("%name"), when the entry defines it.
+bool ExtractVariable(LantrelRun& run, const std::string& text, int& itemNumber);
+
 }  // namespace output_engine

@@ -11,7 +11,6 @@
 #include "output_engine/MemoImage.h"
 #include "output_engine/OutputItems.h"
 #include "output_engine/SelectItems.h"
-#include "output_engine/RecCommon.h"
 #include "output_engine/SysVars.h"
 #include "output_engine/FmForm.h"
 #include "platform/Paths.h"
@@ -190,32 +189,6 @@ bool HihyoujiItem(LantrelRun& run, int i) {
     }
   }
   return false;
-}
-
-int ChangeMotoNumber(LantrelRun& run, int i) {
-  if (i < 1 || i > run.LastItem()) return i;
-  const std::string& number = run.arForm[i][FM_NUMBER];
-  TraceF(run, " ChangeMotoNumber  arForm[%d][FM_NUMBER]%s", i, number.c_str());
-  int n = 0;
-  if (!IsIntegerText(number, n)) return i;
-  TraceF(run, " Changed =>  arForm[%d][FM_NUMBER]:%s", i, number.c_str());
-  return n;
-}
-
-void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string& number,
-                    const std::string& text, std::string& anchor) {
-  run.log.LogOut(".GetImodeNumber:" + number);
-  int n = 0;
-  // Keys 1 to 12 have a pictograph; any other number gives the plain anchor.
-  // The link and the text may hold values that substitutions put in: they stay apart.
-  if (IsIntegerText(number, n) && n >= 1 && n <= 12) {
-    anchor = Joined(run, {"<A HREF=\"", link, Format("\" ACCESSKEY=\"%d\">%s", n, tblKeyPictographs[n - 1]),
-                          text, "</A>"});
-    run.log.LogOut(anchor);
-    return;
-  }
-  run.log.LogOut("Error num:" + number);
-  anchor = Joined(run, {"<A HREF=\"", link, "\">", text, "</A>"});
 }
 
 }  // namespace output_engine

@@ -13,8 +13,5 @@ bool WriteItemData(LantrelRun& run, int index, const std::string& colour);
 void GetDefaultRadioValue(LantrelRun& run, int index, std::string& value);
 void ConvInputKanrenAlias(LantrelRun& run, int index, std::string& value);
 bool HihyoujiItem(LantrelRun& run, int index);
-int ChangeMotoNumber(LantrelRun& run, int index);
-void GetImodeNumber(LantrelRun& run, const std::string& link, const std::string& number,
-                    const std::string& text, std::string& anchor);
 
 }  // namespace output_engine

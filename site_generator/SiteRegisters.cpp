@@ -11,7 +11,6 @@
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "site_generator/SiteSettei.h"
-#include "site_generator/SiteSetup.h"
 #include "site_generator/SiteTables.h"
 
 namespace site_generator {
@@ -340,35 +339,6 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
   // Without the file the defaults stand, the start-page names included.
   DeriveStartPages(r);
   return ok;
-}
-
-bool SSLSettei(OmbraneRun& r, std::string& message) {
-  std::string model = r.DataPath("dm", "SSLEntry.dat");
-  std::string site = r.DataPath(r.curUser, "SSLEntry.dat");
-  r.Log(".SSLSettei :" + r.arPath[2]);
-  r.Log("cname:" + model);
-  r.Log("fname:" + site);
-  if (r.arPath[2] == "メンバー新規") {
-    std::vector<std::string> lines;
-    if (!CopyRunFile(r, model, site, false) || !ReadTextLines(r, site, lines)) {
-      r.Log("ERROR: " + model);
-      return true;
-    }
-    r.sslEntryCount = static_cast<int>(lines.size());
-    message = foundation::Format("メンバー新規 :%zu 件", lines.size());
-    return true;
-  }
-  if (r.arPath[2] == "全体") {
-    if (!WriteRegister(r, site, "")) {
-      message = "ERROR: " + foundation::EscapeHtml(site);
-      return true;
-    }
-    message = "全体";
-    r.blSSLAll = true;
-    return true;
-  }
-  RemoveRunFile(r, site);
-  return false;
 }
 
 }  // namespace site_generator

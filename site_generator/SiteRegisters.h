@@ -38,7 +38,6 @@ bool AddUserList(OmbraneRun& r, const std::string& siteUser, const std::string& 
 bool CopyMbSiteFile(OmbraneRun& r, const std::string& siteUser);
 bool GetMbSiteInfo(OmbraneRun& r, std::string& message);
 void SetListCount(OmbraneRun& r, const std::string& rest);
-bool SSLSettei(OmbraneRun& r, std::string& message);
 
 // name_start and arHTML from html_start.
 void DeriveStartPages(OmbraneRun& r);

@@ -13,7 +13,6 @@
 #include "foundation/pgTextDB.h"
 #include "platform/Paths.h"
 #include "site_generator/RssFeed.h"
-#include "site_generator/SiteRegisters.h"
 
 namespace site_generator {
 
@@ -232,6 +231,35 @@ bool SiteNumberSetup(OmbraneRun& r, const std::string& siteNumber, const std::st
   if (!ChangeRecord(r, 5, 5, path, siteNumber, message)) return false;
   r.Log("更新ＯＫ");
   return true;
+}
+
+bool SSLSettei(OmbraneRun& r, std::string& message) {
+  std::string model = r.DataPath("dm", "SSLEntry.dat");
+  std::string site = r.DataPath(r.curUser, "SSLEntry.dat");
+  r.Log(".SSLSettei :" + r.arPath[2]);
+  r.Log("cname:" + model);
+  r.Log("fname:" + site);
+  if (r.arPath[2] == "メンバー新規") {
+    std::vector<std::string> lines;
+    if (!CopyRunFile(r, model, site, false) || !ReadTextLines(r, site, lines)) {
+      r.Log("ERROR: " + model);
+      return true;
+    }
+    r.sslEntryCount = static_cast<int>(lines.size());
+    message = foundation::Format("メンバー新規 :%zu 件", lines.size());
+    return true;
+  }
+  if (r.arPath[2] == "全体") {
+    if (!WriteRegister(r, site, "")) {
+      message = "ERROR: " + foundation::EscapeHtml(site);
+      return true;
+    }
+    message = "全体";
+    r.blSSLAll = true;
+    return true;
+  }
+  RemoveRunFile(r, site);
+  return false;
 }
 
 }  // namespace site_generator

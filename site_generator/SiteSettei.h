@@ -28,4 +28,8 @@ std::string SiteRecordLine(const OmbraneRun& r, const std::string& key);
 // Fields whose value is a password: never logged, masked in tables.
 bool IsPasswordField(int n);
 
+// The site's SSL entry list by the installation's SSL mode (arPath[2]): "メンバー新規" copies the
+// model site's list, "全体" writes an empty one (the whole site), any other mode removes it (false).
+bool SSLSettei(OmbraneRun& r, std::string& message);
+
 }  // namespace site_generator

@@ -130,31 +130,6 @@ bool UserSetup(OmbraneRun& r, const std::string& siteUser, const std::string& ni
   return true;
 }
 
-bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& message) {
-  std::string path = r.DataPath(user, all ? "CGIAll.dat" : "CGISet.dat");
-  r.Log(".ReadCGISet" + path);
-  std::vector<std::string> lines;
-  if (!ReadTextLines(r, path, lines)) {
-    message = "Cannot Read:" + foundation::EscapeHtml(path);
-    return false;
-  }
-  r.glCGICount = 0;
-  r.arCGI.clear();
-  for (const std::string& line : lines) {
-    std::vector<std::string> f = SplitFields(line);
-    CGIRecord c;
-    c.name = FixedField(FieldOf(f, 1), 41);
-    c.description = FixedField(FieldOf(f, 2), 41);
-    c.entry = FixedField(FieldOf(f, 3), 21);
-    c.outputEntry = FixedField(FieldOf(f, 4), 21);
-    c.authentication = FixedField(FieldOf(f, 7), 21);
-    r.arCGI.push_back(c);
-    ++r.glCGICount;
-  }
-  r.arCGI.emplace_back();  // the spare record
-  return true;
-}
-
 void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text) {
   r.Log(".GetSetupData:" + fileName);
   std::string path = r.DataPath("dm", fileName);

@@ -20,7 +20,6 @@ bool SetupUserDir(OmbraneRun& r, const std::string& siteUser, std::string& messa
 enum class ProtectionPass { RegistersAndPages, Entries };
 bool SetupWebProtection(OmbraneRun& r, const std::string& siteUser, ProtectionPass pass,
                         std::string& message);
-bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& message);
 bool SaveAbout(OmbraneRun& r, std::string& message);
 void GetSetupData(OmbraneRun& r, const std::string& fileName, std::string& text);
 bool CopyResColumn(OmbraneRun& r, const std::string& siteUser);

@@ -16,4 +16,8 @@ bool ReadErrorHTML(OmbraneRun& r, std::string& message);
 bool ReadHTMLError(OmbraneRun& r, std::string& message);  // the same, under its own log label
 bool ReadKakuchousettei(OmbraneRun& r, const std::string& siteUser, std::string& message);
 
+// The CGI list of the model site (CGIAll.dat with all, else CGISet.dat) into arCGI, with a spare
+// record at its end.
+bool ReadCGISet(OmbraneRun& r, bool all, const std::string& user, std::string& message);
+
 }  // namespace site_generator

@@ -24,8 +24,9 @@ namespace {
 const std::set<std::string> kSubsystems{"output_engine", "site_generator", "mail_sender", "login_log",
                                         "settings_tool"};
 // The folders whose units are held to floors (no two of them include each other).
-const char* const kUnitFolders[] = {"platform", "foundation", "mail_sender", "login_log", "settings_tool",
-                                    "mail_sender/window", "settings_tool/window"};
+const char* const kUnitFolders[] = {"platform",      "foundation",         "output_engine",
+                                    "site_generator", "mail_sender",        "login_log",
+                                    "settings_tool",  "mail_sender/window", "settings_tool/window"};
 const std::map<std::string, std::string> kPrograms{{"Lantrel", "output_engine"},
                                                    {"Ombrane", "site_generator"},
                                                    {"Tressik", "mail_sender"},

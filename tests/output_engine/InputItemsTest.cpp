@@ -4,6 +4,7 @@
 
 #include "RecordKit.h"
 #include "output_engine/InputItems.h"
+#include "output_engine/LinkWriter.h"
 #include "output_engine/WbPreview.h"
 #include "support/TestSupport.h"
 

@@ -10,6 +10,7 @@
 
 #include "output_engine/FmConst.h"
 #include "output_engine/LantrelRun.h"
+#include "output_engine/LinkWriter.h"
 #include "output_engine/OutputItems.h"
 #include "platform/FaultSeam.h"
 #include "RecordKit.h"
