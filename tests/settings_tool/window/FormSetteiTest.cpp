@@ -204,6 +204,9 @@ class FormSetteiTest : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QSize size = w.size();
+    // The room for the message keeps the window within the README's virtual display (1280x800).
+    QVERIFY2(w.frameGeometry().width() <= 1280 && w.frameGeometry().height() <= 800,
+             qPrintable(QString("%1x%2").arg(w.frameGeometry().width()).arg(w.frameGeometry().height())));
     w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window1");
     w.findChild<QLineEdit*>("EditGroupPass")->setText("pw-window2");
     w.saveButton()->click();
