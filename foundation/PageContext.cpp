@@ -294,6 +294,26 @@ std::string DecideParent(const std::string& bytes, const std::string& given) {
   return "body";
 }
 
+// Elements whose address loads script, style, a base for every address, or a page into this one.
+bool LoadsIntoThePage(const std::string& e) {
+  return e == "script" || e == "link" || e == "base" || e == "object" || e == "embed" || e == "applet" ||
+         e == "iframe" || e == "frame" || e == "portal";
+}
+
+// Whether the template's text before a value in an address fixes the host: a query or fragment
+// begun, or a path past the host ("http://h/", "/js/", "x/"), so that no value can name another.
+bool HostDecided(const std::string& before) {
+  if (before.find_first_of("?#") != std::string::npos) return true;
+  size_t from = 0;
+  const size_t scheme = before.find(':');
+  if (scheme != std::string::npos && before.find('/') > scheme) from = scheme + 1;
+  if (before.compare(from, 2, "//") == 0) {
+    const size_t slash = before.find('/', from + 2);
+    return slash != std::string::npos && slash > from + 2;
+  }
+  return before.size() > from + 1 && before.find('/', from + 1) != std::string::npos;
+}
+
 InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const std::string& text) {
   InsertionPoint at;
   if (!piece) return at;
@@ -356,6 +376,8 @@ InsertionPoint PointOf(const platform::HtmlPiece* piece, size_t offset, const st
                                                        : "a handler whose references cannot be read";
       else if (at.attr == AttrKind::kAddress && at.schemeDecided && !IsSafeAddress(before))
         at.refused = "an address after the template's own scheme";
+      else if (at.attr == AttrKind::kAddress && LoadsIntoThePage(piece->element) && !HostDecided(before))
+        at.refused = "an address of code or a page loaded into this one, whose host the template leaves open";
       break;
     }
     case platform::HtmlPiece::kNone:  // no piece holds it: the parser drops the place

@@ -23,7 +23,9 @@
 // a template literal or its ${...}, script code outside a string, a script comment or regular
 // expression, a string that a script navigates to (location, open, href, src...), writes as
 // markup (write, innerHTML...) or runs as code (eval, setTimeout...); an address after the
-// template's own javascript:, vbscript: or data: scheme; srcdoc; anything inside noscript (a
+// template's own javascript:, vbscript: or data: scheme; an address of script, link, base,
+// object, embed, applet, iframe or frame whose host the template's text before it leaves open
+// (it would load code or a page from anywhere); srcdoc; anything inside noscript (a
 // browser with script reads it as raw text, the parser as markup); the raw text of xmp, iframe,
 // noembed, noframes and plaintext (shown with its references as written, if at all);
 // an SVG or MathML attribute off the address list (to, from, values, attributeName...); a script

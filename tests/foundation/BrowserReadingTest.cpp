@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/PageContext.h"
 #include "foundation/Tag.h"
 #include "foundation/UrlEncode.h"
 #include "platform/Encoding.h"
+#include "platform/HtmlParser.h"
 
 using namespace foundation;
 
@@ -315,5 +317,80 @@ TEST(BrowserReading, PercentEncodedLinksHoldNoLeadByte) {
       i += 2;
     }
     EXPECT_EQ(decoded, text) << Shown(text);
+  }
+}
+
+namespace {
+
+// The elements, attributes and comments of a page as the parser reads it, with the attributes'
+// names, the values of the attributes that run or load (handlers, addresses, style), and the
+// text of scripts: what a value may never change.
+std::vector<std::string> Shape(const std::string& page) {
+  std::vector<std::string> shape;
+  for (const platform::HtmlPiece& p : platform::ParseHtml(platform::ShiftJisToUtf8(page), "body")) {
+    switch (p.kind) {
+      case platform::HtmlPiece::kTagName: shape.push_back("<" + p.element); break;
+      case platform::HtmlPiece::kEndTagName: shape.push_back("</" + p.element); break;
+      case platform::HtmlPiece::kAttrName: shape.push_back("@" + p.attribute); break;
+      case platform::HtmlPiece::kComment: shape.push_back("<!--"); break;
+      case platform::HtmlPiece::kAttrValue:
+        if (p.attribute.rfind("on", 0) == 0 || p.attribute == "style" || p.attribute == "srcdoc")
+          shape.push_back("=" + p.attribute + ":" + std::to_string(!p.value.empty()));
+        if ((p.attribute == "href" || p.attribute == "src" || p.attribute == "to") && !IsSafeAddress(p.value))
+          shape.push_back("=unsafe " + p.value);
+        break;
+      default: break;
+    }
+  }
+  return shape;
+}
+
+}  // namespace
+
+// Random byte strings at the places of the list, and at the places where no value stands: the
+// page the browser reads holds the template's elements, attributes and comments, and no address
+// of another scheme, whatever the value.
+TEST(BrowserReading, NoValueChangesWhatThePageIs) {
+  const char* const templates[] = {
+      "<p>$V</p><b>t</b>", "<p title=\"$V\">t</p>", "<p title='$V'>t</p>", "<input value=$V><b>t</b>",
+      "<a href=\"$V\">t</a>", "<a href=\"/p?k=$V\">t</a>", "<a href=\"$V$V\">t</a>",
+      "<a href=\"javascript:go('$V')\">t</a>", "<a onclick=\"go('$V')\">t</a>",
+      "<a onclick=\"go($V)\">t</a>", "<a onclick=\"go(`$V`)\">t</a>", "<script>a='$V';b=\"$V\";</script><b>t</b>",
+      "<script>a=`$V`;</script><b>t</b>", "<script>go($V);</script><b>t</b>", "<textarea>$V</textarea><b>t</b>",
+      "<title>$V</title><b>t</b>", "<xmp>$V</xmp><b>t</b>", "<noscript><p title=\"$V\">$V</p></noscript><b>t</b>",
+      "<select><option>$V</option></select><b>t</b>", "<svg><a href=\"#\"><set attributeName=\"href\" to=\"$V\"/></a></svg>",
+      "<!-- $V --><b>t</b>", "<iframe srcdoc=\"$V\"></iframe>", "<p style=\"color:$V\">t</p>", "<$V>t", "<p $V=1>t</p>",
+  };
+  int failures = 0;
+  for (const char* templ : templates) {
+    FilledText plain{TemplateText::FromFile(templ)};
+    plain.Replace("$V", PageValue::Text("v"));
+    std::vector<std::string> trace;
+    const std::vector<std::string> own = Shape(RenderPage(plain, trace));
+    std::mt19937 random(54);
+    static const char* const kPieces[] = {"javascript:", "JaVaScRiPt:alert(1)", "`", "${alert(1)}", "-->", "</script>",
+                                          "<b>x</b>", "<img src=x onerror=alert(1)>", "//evil.example/", "data:",
+                                          "&#106;avascript:", "</textarea>", "</noscript>", "<!--", "url(x)"};
+    std::uniform_int_distribution<size_t> piece(0, sizeof kPieces / sizeof kPieces[0] - 1);
+    for (const std::string& random_bytes : RandomTexts(400)) {
+      const std::string text = kPieces[piece(random)] + random_bytes + kPieces[piece(random)];
+      for (const PageValue& value : {PageValue::Text(text), PageValue::Html(text, 3), PageValue::Address(text),
+                                     PageValue::Css(text, CssKind::kColour)}) {
+        FilledText filled{TemplateText::FromFile(templ)};
+        filled.Replace("$V", value);
+        const std::string page = RenderPage(filled, trace);
+        std::vector<std::string> shape = Shape(page);
+        // Markup that the tag filter let through brings its own elements in element content.
+        if (value.kind == ValueKind::kHtml && shape != own) {
+          std::vector<std::string> without;
+          for (const std::string& s : shape)
+            if (s.rfind("=unsafe", 0) == 0 || s.rfind("=on", 0) == 0 || s.rfind("<script", 0) == 0 ||
+                s.rfind("=srcdoc", 0) == 0)
+              without.push_back(s);
+          if (without.empty()) continue;
+        }
+        if (shape != own && ++failures <= 5) ADD_FAILURE() << templ << ": " << Shown(text) << "-> " << page;
+      }
+    }
   }
 }

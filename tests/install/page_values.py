@@ -42,10 +42,10 @@ site = "ns0012"
 LEADS = (0x81, 0x9F, 0xE0, 0xFC)
 SPECIALS = list("&<>\"'=/\\;:(){}") + [" ", "\x0c"]
 CONTROLS = ["\x01", "\x0b", "\x1f", "\x7f"]
-# Script addresses, handlers (which Chromium would run where one became an attribute) and the
-# placeholders' names.
+# Script addresses, handlers (which Chromium would run where one became an attribute), what ends
+# or runs inside a template literal, a comment or a script, and the placeholders' names.
 WORDS = ["javascript:", " onmouseover=alert(1)", "$SETUP", "$11", "%TITLE", "$TITLE", "%BODY", "$USER", "%KEY",
-         "$PGMENTRY", "&14", "%URL", "$HONBUN", "$DIR"]
+         "$PGMENTRY", "&14", "%URL", "$HONBUN", "$DIR", "`;alert(1)//", "${alert(1)}", "-->", "</script>"]
 failures = []
 
 
@@ -213,14 +213,14 @@ CARRIERS = {
     # An operator's template for each place of the page core's list, and for the places where no
     # value may stand (the value is dropped there): a record's values in scripts and handlers, in
     # and after script addresses, in noscript, select, raw text, SVG animation, a comment, srcdoc.
-    "PageC": [item(11, "Label", '<script>var a = "%TITLE"; var b = \'%BODY\';</script>'),
-              item(12, "Label", "<script>var t = `%TITLE ${1}`;</script>"),
-              item(13, "Label", "<script>var n = 1 + %TITLE;</script>"),
-              item(14, "Label", '<script>if (0) location.href = "list.htm?k=%TITLE";</script>'),
-              item(15, "Label", "<script>if (0) document.write('<b>%BODY</b>');</script>"),
+    "PageC": [item(11, "Label", '<script>a="%TITLE";b=\'%BODY\';</script>'),
+              item(12, "Label", "<script>t=`%TITLE${1}`;</script>"),
+              item(13, "Label", "<script>n=1+%TITLE;</script>"),
+              item(14, "Label", '<script>if(location.hash=="#go")location.href="list.htm?k=%TITLE";</script>'),
+              item(15, "Label", "<script>document.write('<b>%BODY</b>');</script>"),
               item(16, "Label", "<a href=\"javascript:void('%TITLE')\">j</a>"),
-              item(17, "Label", '<a href="#" onclick="var n = %TITLE; return false">c</a>'),
-              item(18, "Label", '<a href="#" onclick="var s = \'%TITLE\'; return false">s</a>'),
+              item(17, "Label", '<a href="#" onclick="n=%TITLE;return(false)">c</a>'),
+              item(18, "Label", '<a href="#" onclick="s=\'%TITLE\';return(false)">s</a>'),
               item(19, "Label", '<noscript><p title="%TITLE">%BODY</p></noscript>'),
               item(20, "Label", "<select name=s><option>%BODY</option></select>"),
               item(21, "Label", "<xmp>%BODY</xmp>"),
@@ -228,7 +228,8 @@ CARRIERS = {
                                 '<text y="9">t</text></a></svg>'),
               item(23, "Label", "<!-- %TITLE -->"), item(24, "Label", '<iframe srcdoc="%BODY"></iframe>'),
               item(25, "Label", '<a href="p.htm?%TITLE">q</a>'), item(26, "Label", '<input name=u value=%BODY>'),
-              item(27, "Label", '<p style="color:%TITLE">c</p>')],
+              item(27, "Label", '<p style="color:%TITLE">c</p>'), item(28, "Label", '<script src="%TITLE"></script>'),
+              item(29, "Label", '<iframe src="%BODY"></iframe>')],
 }
 
 
