@@ -83,29 +83,23 @@ void AddMenuLine(OmbraneRun& r, std::string line) {
 
 namespace {
 
-// Built text before a line's text: a string when the line is built, a filled text when its
-// values stay apart.
-std::string Before(const std::string& built, const std::string& text) { return built + text; }
-FilledText Before(const std::string& built, const FilledText& text) { return Built(built) + text; }
-
-// A section title as a menu line: built text, or a filled text whose values stay apart.
-template <typename Text>
-void MenuTitle(OmbraneRun& r, const std::string& style, const std::string& font, const Text& text) {
+// A section title as a menu line, its style, font and text filled texts whose values stay apart.
+void MenuTitle(OmbraneRun& r, const FilledText& style, const FilledText& font, const FilledText& text) {
   if (r.blMobile) {
     AddMenuLine(r, text + "<br>");
     return;
   }
-  AddMenuLine(r, Before("<H3 class=stitle1" + style + ">" + font, text) + "</Font></H3>");
+  AddMenuLine(r, FilledText("<H3 class=stitle1") + style + ">" + font + text + "</Font></H3>");
 }
 
 }  // namespace
 
-void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+void AddMenuTitle(OmbraneRun& r, const FilledText& style, const FilledText& font,
                   const std::string& text) {
-  MenuTitle(r, style, font, text);
+  MenuTitle(r, style, font, FilledText(Built(text)));
 }
 
-void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
+void AddMenuTitle(OmbraneRun& r, const FilledText& style, const FilledText& font,
                   const FilledText& text) {
   MenuTitle(r, style, font, text);
 }
@@ -192,7 +186,7 @@ FilledText FeedAddress(const OmbraneRun& r, const char* file) {
 
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
                     const std::string& prefix, FilledText& html, std::string& link,
-                    const std::string& layout, const std::string& font, const std::string& target,
+                    const std::string& layout, const FilledText& font, const std::string& target,
                     const std::string& suffix) {
   r.Log(".ConvKobetsuURL :" + address + " :" + title + " :" + target + " ");
   // The target is written without quotes while nothing in it can end the value.
@@ -200,7 +194,7 @@ void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string
   if (!target.empty())
     targetAttr = foundation::IsUnquotedValue(target) ? " Target=" + PageValue::Text(target)
                                                      : " Target=\"" + PageValue::Text(target) + "\"";
-  const FilledText caption = Built(font) + PageValue::Text(title) + "</Font></a>";
+  const FilledText caption = font + PageValue::Text(title) + "</Font></a>";
   // link is the address as the browser gets it; href the same as the attribute's values.
   FilledText href;
   if (StartsWith(address, "//")) {

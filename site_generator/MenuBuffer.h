@@ -17,8 +17,9 @@ namespace site_generator {
 // Empties the menu text and mnlist and restarts the sequence numbers: the start of each builder.
 void StartMenu(OmbraneRun& r);
 void AddMenuLine(OmbraneRun& r, std::string line);
-void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
-                  const std::string& text);
+// style is empty or a background attribute (" style=...") and font a font tag, each filled.
+void AddMenuTitle(OmbraneRun& r, const foundation::FilledText& style,
+                  const foundation::FilledText& font, const std::string& text);
 void AddMenuCell(OmbraneRun& r, std::string text);
 void AddJavaLine(OmbraneRun& r, const std::string& line);
 // The menu's text: every mnlist entry in order without its key and kind, each with CR LF. A
@@ -38,8 +39,8 @@ std::string Fragment(OmbraneRun& r, const foundation::FilledText& text);
 // goes to mnlist only; the menu text of the popup scripts takes built lines.
 void AddMenuLine(OmbraneRun& r, const foundation::FilledText& line);
 void AddMenuCell(OmbraneRun& r, const foundation::FilledText& text);
-void AddMenuTitle(OmbraneRun& r, const std::string& style, const std::string& font,
-                  const foundation::FilledText& text);
+void AddMenuTitle(OmbraneRun& r, const foundation::FilledText& style,
+                  const foundation::FilledText& font, const foundation::FilledText& text);
 
 // A page of the front end: "<program>?Parm=<site>!<entry>", the three as values of the address.
 foundation::FilledText PageAddress(const OmbraneRun& r, const std::string& site, const std::string& entry);
@@ -54,7 +55,7 @@ foundation::FilledText FeedAddress(const OmbraneRun& r, const char* file);
 // The link of one menu item from its address field and title.
 void ConvKobetsuURL(OmbraneRun& r, const std::string& address, const std::string& title,
                     const std::string& prefix, foundation::FilledText& html, std::string& link,
-                    const std::string& layout, const std::string& font, const std::string& target,
+                    const std::string& layout, const foundation::FilledText& font, const std::string& target,
                     const std::string& suffix);
 
 bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::string& file,

@@ -184,18 +184,26 @@ std::string JavaScriptPassEnd(OmbraneRun& r, bool menuMet) {
 }
 
 void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& title,
-                std::string& html, const std::string& left, const std::string& top,
-                const std::string& font) {
+                foundation::FilledText& html, const std::string& left, const std::string& top,
+                const foundation::FilledText& font) {
   r.Log(".JavaHontai:" + title);
   const char* tag = sideMode ? "div" : "span";
   const char* cls = sideMode ? "LinkMenu01" : "LinkTop01";
-  html = Fragment(r, foundation::Built(foundation::Format("<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);"
-                                        "rollOver(this,'LinkMenu02');\" onmouseout=\"displayMode("
-                                        "'none');rollOver(this,'%s');\">%s<b>",
-                                        tag, cls, caseNo, OffsetOrDefault(left), OffsetOrDefault(top),
-                                        cls, font.c_str())) +
-                        foundation::PageValue::Text(title) + "</b></font></" + foundation::Built(tag) + ">");
-  r.Log(foundation::jCopy(html, 1, 40));
+  html = foundation::Built(foundation::Format("<%s class=\"%s\" onmouseover=\"PopMenu(this, %d, %d, %d);"
+                                              "rollOver(this,'LinkMenu02');\" onmouseout=\"displayMode("
+                                              "'none');rollOver(this,'%s');\">",
+                                              tag, cls, caseNo, OffsetOrDefault(left),
+                                              OffsetOrDefault(top), cls)) +
+         font + "<b>" + foundation::PageValue::Text(title) + "</b></font></" + foundation::Built(tag) + ">";
+  r.Log(foundation::jCopy(html.Join(), 1, 40));
+}
+
+void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& title,
+                std::string& html, const std::string& left, const std::string& top,
+                const foundation::FilledText& font) {
+  foundation::FilledText filled;
+  JavaHontai(r, sideMode, caseNo, title, filled, left, top, font);
+  html = Fragment(r, filled);
 }
 
 }  // namespace site_generator

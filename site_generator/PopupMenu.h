@@ -20,9 +20,14 @@ void JavaFirstMenu(OmbraneRun& r);
 void JavaCaseWrite(OmbraneRun& r, bool sideMode, int caseNo, size_t startRow,
                    const std::vector<std::string>& list, const std::string& layout);
 void JavaMenuWrite(OmbraneRun& r);
+// The popup's opener; the menus take it as a filled text (the font tag's colour and the title
+// values in it), or written alone.
+void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& title,
+                foundation::FilledText& html, const std::string& left, const std::string& top,
+                const foundation::FilledText& font);
 void JavaHontai(OmbraneRun& r, bool sideMode, int caseNo, const std::string& title,
                 std::string& html, const std::string& left, const std::string& top,
-                const std::string& font);
+                const foundation::FilledText& font);
 
 // The end of a menu builder's script pass: closes the popup switch and, when a menu row was met,
 // writes the style block, the support functions (the mouse-position script on level-1 pages) and

@@ -32,7 +32,7 @@ constexpr BoardLink kBoards[6] = {Board(0, "NSBBS-ST"), Board(1, "NSBBS-JS"), Bo
 
 // The fonts and the title style that the side menu and the right box share.
 struct SideStyle {
-  std::string sideFont, titleStyle, itemFont;
+  FilledText sideFont, titleStyle, itemFont;
 };
 
 SideStyle StyleOf(OmbraneRun& r) {
@@ -40,14 +40,9 @@ SideStyle StyleOf(OmbraneRun& r) {
   SideStyle s;
   s.sideFont = FontTag(A[site_field::SideFontColour], "black");
   // The title background lands in the style of the titles' H3 tag: only a colour passes there.
-  // It is decided in that tag, whose name is then cut off again.
-  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty()) {
-    static constexpr char kTag[] = "<H3 class=stitle1";
-    const std::string tag = Fragment(r, kTag + TemplateText(" style=\"BACKGROUND-COLOR: ") +
-                                            PageValue::Css(A[site_field::SideTitleBackground], CssKind::kColour) +
-                                            "\">");
-    s.titleStyle = tag.substr(sizeof kTag - 1, tag.size() - (sizeof kTag - 1) - 1);
-  }
+  if (!A[site_field::SideTitleBackground].empty() && A[site_field::TitleBackgroundImage].empty())
+    s.titleStyle = TemplateText(" style=\"BACKGROUND-COLOR: ") +
+                   PageValue::Css(A[site_field::SideTitleBackground], CssKind::kColour) + "\"";
   s.itemFont = FontTag(A[site_field::MenuTextColour], "white");
   return s;
 }
@@ -55,7 +50,7 @@ SideStyle StyleOf(OmbraneRun& r) {
 // The title text of a section on the left: its first link and its second link, joined.
 // firstShown tells whether the first link was made.
 FilledText SectionLinks(OmbraneRun& r, int index, const std::string& site,
-                         const std::string& layout, const std::string& font, bool& firstShown) {
+                         const std::string& layout, const FilledText& font, bool& firstShown) {
   const MenuSection& s = kMenuSections[index];
   const auto& A = r.ArSite;
   r.glMenuKind = s.kind;
@@ -67,25 +62,25 @@ FilledText SectionLinks(OmbraneRun& r, int index, const std::string& site,
   firstShown = A[s.position1] == "左側" && LevelPasses(r, A[s.level1]);
   if (firstShown) {
     label = FilledText(Built(s.suffix));
-    first = events ? "&nbsp;" + PageHref(r, site, s.entry1, layout) + Built(font) + title + "</font></a>"
-                   : PageHref(r, site, s.entry1, layout) + Built(font) + title + "</font></a>&nbsp;";
+    first = events ? "&nbsp;" + PageHref(r, site, s.entry1, layout) + font + title + "</font></a>"
+                   : PageHref(r, site, s.entry1, layout) + font + title + "</font></a>&nbsp;";
   }
   if (A[s.position2] == "左側" && LevelPasses(r, A[s.level2]))
     second = (events ? TemplateText("&nbsp;") : TemplateText()) + PageHref(r, site, s.entry2Side, layout) +
-             Built(font) + label + (events ? TemplateText("</Font></a>") : TemplateText("</font></a>"));
+             font + label + (events ? TemplateText("</Font></a>") : TemplateText("</font></a>"));
   return first + second;
 }
 
 // The site information's and the what's new section's titles.
 FilledText AboutLinks(OmbraneRun& r, const std::string& site, const std::string& layout,
-                      const std::string& font) {
+                      const FilledText& font) {
   r.Log(".SideAbout");
   bool firstShown;
   return SectionLinks(r, kSiteInfo, site, layout, font, firstShown);
 }
 
 FilledText WhatsLinks(OmbraneRun& r, const std::string& site, const std::string& layout,
-                      const std::string& font) {
+                      const FilledText& font) {
   r.Log(".SideWhats :" + r.ArSite[kMenuSections[kWhatsNew].position1]);
   bool firstShown;
   FilledText text = SectionLinks(r, kWhatsNew, site, layout, font, firstShown);
@@ -105,7 +100,7 @@ void SortedContentList(OmbraneRun& r, int kind, const std::string& site, const c
 void FeedLinks(OmbraneRun& r, const SideStyle& st) {
   r.Log("...RSS(XML)");
   auto feed = [&](const char* file, const char* label) {
-    AddMenuLine(r, "<H5 class=stitle2><a href=\"" + FeedAddress(r, file) + "\">" + Built(st.itemFont) +
+    AddMenuLine(r, "<H5 class=stitle2><a href=\"" + FeedAddress(r, file) + "\">" + st.itemFont +
                        Built(label) + "</Font></a></H5>");
   };
   if (r.mbSiteRSS == "on") {
@@ -125,23 +120,23 @@ bool SideRows(OmbraneRun& r, bool scriptPass, const SideStyle& st, const std::st
     std::vector<std::string> f = SplitFields(rows[i]);
     f.resize(15);
     r.arMenuKey[0] = f[0];
-    std::string itemFont = f[14].empty() ? st.itemFont : FontTag(f[14], "");
+    const FilledText itemFont = f[14].empty() ? st.itemFont : FontTag(f[14], "");
     if (!IsLayoutTarget(r, f[13]) || f[9] != "on" || !LevelPasses(r, f[6])) continue;
     const std::string& kind = f[10];
     FilledText line;
     if (kind == "リンクタイトル") {
       if (scriptPass) continue;
       line = r.blMobile ? PageValue::Text(f[1]) + "<br>"
-                        : Built("<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont) + "&nbsp;" +
+                        : FilledText("<H3 class=stitle1") + st.titleStyle + ">" + st.sideFont + "&nbsp;" +
                               PageValue::Text(f[1]) + "</H3>";
     } else if (kind == "メニュー") {
       if (!menuMet && scriptPass) JavaFirstMenu(r);
       menuMet = true;
       if (scriptPass) JavaCaseWrite(r, true, r.glPopupNo, i + 1, rows, layout);
-      std::string cell;
+      FilledText cell;
       JavaHontai(r, true, r.glPopupNo, f[1], cell, f[11], f[12], st.sideFont);
       ++r.glPopupNo;
-      line = FilledText(Built("<br>" + cell));
+      line = TemplateText("<br>") + cell;
     } else if (kind == "通常") {
       std::string link;
       ConvKobetsuURL(r, f[2], f[1], "<H5 class=stitle2>", line, link, layout, itemFont, f[3],
@@ -169,7 +164,7 @@ void SideSections(OmbraneRun& r, const std::string& site, const SideStyle& st,
       text = SectionLinks(r, i, site, layout, st.sideFont, firstShown);
     }
     bool titleFont = i != kWhatsNew && i != kTreeColumn && i != kColumn;
-    if (!text.Empty()) AddMenuTitle(r, st.titleStyle, titleFont ? st.sideFont : "", text);
+    if (!text.Empty()) AddMenuTitle(r, st.titleStyle, titleFont ? st.sideFont : FilledText(), text);
     switch (i) {
       case kWhatsNew:
         if (!text.Empty()) WhatsWrite(r, 3, site, "U-Whats.dat", "NsWhats", st.itemFont, layout);
@@ -207,22 +202,22 @@ void SideBoards(OmbraneRun& r, const std::string& site, const SideStyle& st,
   const auto& A = r.ArSite;
   r.glMenuKind = 21;
   r.glMenuSection = 11;
-  std::string heading;
+  FilledText heading;
   for (const BoardLink& b : kBoards)
     if (A[b.position] == "左側")
-      heading = r.blMobile ? "掲示板<br>"
-                           : "<H3 class=stitle1" + st.titleStyle + ">" + st.sideFont +
+      heading = r.blMobile ? FilledText("掲示板<br>")
+                           : FilledText("<H3 class=stitle1") + st.titleStyle + ">" + st.sideFont +
                                  "掲示板</Font></H3>";
   r.LogF("★ curLevel:%d", r.curLevel);
   for (const BoardLink& b : kBoards) {
     if (A[b.position] != "左側") continue;
     if (b.position == site_field::FirstBoardPlacement + 4) r.Log(std::string("n_bbs5_hc :") + b.entry);
     if (!LevelPasses(r, A[b.level])) continue;
-    if (!heading.empty()) {
+    if (!heading.Empty()) {
       AddMenuLine(r, heading);
-      heading.clear();
+      heading = FilledText();
     }
-    AddMenuLine(r, "<H5 class=stitle2>" + PageHref(r, site, b.entry, layout) + Built(st.itemFont) +
+    AddMenuLine(r, "<H5 class=stitle2>" + PageHref(r, site, b.entry, layout) + st.itemFont +
                        PageValue::Text(foundation::jCopy(A[b.label], 1, 10)) + "</Font></a></H5>");
   }
 }

@@ -72,15 +72,15 @@ std::string Before(const std::string& text, char c) { return text.substr(0, text
 
 // One line of a short content list: the record's date and title linked to the record.
 FilledText ListLine(const OmbraneRun& r, const std::string& site, const std::string& entry,
-                    const std::string& layout, const std::string& key, const std::string& itemFont,
+                    const std::string& layout, const std::string& key, const FilledText& itemFont,
                     const std::string& date, const std::string& title) {
   return "&nbsp;" + PageHref(r, site, entry, Built(layout + "&Init=CALL&SYSKEY=") + PageValue::Text(key)) +
-         Built(itemFont) + PageValue::Text(date) + " " + PageValue::Text(title) + "</font></a><br>";
+         itemFont + PageValue::Text(date) + " " + PageValue::Text(title) + "</font></a><br>";
 }
 
 // The two links of a content section in the top menu, as one cell.
 void TopSection(OmbraneRun& r, const MenuSection& s, const std::string& site,
-                const std::string& font) {
+                const FilledText& font) {
   const auto& A = r.ArSite;
   r.glMenuKind = s.kind;
   r.glMenuSection = s.section;
@@ -88,18 +88,18 @@ void TopSection(OmbraneRun& r, const MenuSection& s, const std::string& site,
   FilledText caption2 = caption + Built(s.suffix);
   FilledText first, second;
   if (A[s.position1] == "上部" && LevelPasses(r, A[s.level1])) {
-    first = PageHref(r, site, s.entry1, "") + Built(font) + caption + "</font></a>&nbsp;";
+    first = PageHref(r, site, s.entry1, "") + font + caption + "</font></a>&nbsp;";
     caption2 = FilledText(Built(s.suffix));
   }
   if (A[s.position2] == "上部" && LevelPasses(r, A[s.level2]))
-    second = PageHref(r, site, s.entry2Top, "") + Built(font) + caption2 + "</font></a>&nbsp;|&nbsp;";
+    second = PageHref(r, site, s.entry2Top, "") + font + caption2 + "</font></a>&nbsp;|&nbsp;";
   if (!first.Empty() && second.Empty()) first.AppendTemplate("|&nbsp;");
   if (!first.Empty() || !second.Empty()) AddMenuCell(r, first + second);
 }
 
 // The rows of the top-menu list shown in the top menu; in the script pass the popup cases of its
 // menu rows. Returns whether a menu row was met.
-bool TopRows(OmbraneRun& r, bool scriptPass, const std::string& font, const std::string& layout) {
+bool TopRows(OmbraneRun& r, bool scriptPass, const FilledText& font, const std::string& layout) {
   bool menuMet = false;
   int menuNo = 0;
   const std::vector<std::string>& rows = r.topMenuList;
@@ -119,9 +119,9 @@ bool TopRows(OmbraneRun& r, bool scriptPass, const std::string& font, const std:
         r.glPopupNo = static_cast<int>(menuNo + 1);
         JavaCaseWrite(r, false, r.glPopupNo, i + 1, rows, layout);
       } else {
-        std::string cell;
+        FilledText cell;
         JavaHontai(r, false, menuNo + 1, f[1], cell, f[11], f[12], font);
-        AddMenuCell(r, cell + "&nbsp;" + "|&nbsp;");
+        AddMenuCell(r, cell + "&nbsp;|&nbsp;");
       }
     } else if (kind != "サブメニュー" && !scriptPass) {
       FilledText html;
@@ -140,10 +140,9 @@ bool LevelPasses(OmbraneRun& r, const std::string& levelField) {
   return n == 0 || n >= r.curLevel;
 }
 
-std::string FontTag(const std::string& colour, const char* fallback) {
-  if (colour.empty()) return std::string("<Font color=\"") + fallback + "\">";
-  std::vector<std::string> trace;
-  return foundation::RenderPage("<Font color=\"" + PageValue::Text(colour) + "\">", trace);
+FilledText FontTag(const std::string& colour, const char* fallback) {
+  if (colour.empty()) return FilledText(TemplateText("<Font color=\"") + Built(fallback) + "\">");
+  return "<Font color=\"" + PageValue::Text(colour) + "\">";
 }
 
 bool IsLayoutTarget(const OmbraneRun& r, const std::string& layouts) {
@@ -179,8 +178,8 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
   r.glMenuSection = 0;
   r.arMenuKey[0] = "0000";
   if (!scriptPass && A[site_field::TopMenuTable] == "1") AddMenuLine(r, "<Table style=\"FONT-SIZE:100%\"><tr>");
-  std::string font = FontTag(A[site_field::TopMenuTextColour], "white");
-  r.Log("kmfont:" + font);
+  const FilledText font = FontTag(A[site_field::TopMenuTextColour], "white");
+  r.Log("kmfont:" + font.Join());
   TopSection(r, kMenuSections[kSiteInfo], site, font);
   bool menuMet = TopRows(r, scriptPass, font, layout);
   if (scriptPass) {
@@ -197,13 +196,13 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     int n = ChangeUserLevel(r, A[site_field::FirstBoardShowLevel + k]);
     if (!(n >= r.curLevel || (k >= 4 && n == 0))) continue;
     r.curbbsno = static_cast<std::int16_t>(k);
-    AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + Built(font) +
+    AddMenuCell(r, PageHref(r, site, kBoardEntries[k], "") + font +
                        PageValue::Text(foundation::jCopy(A[site_field::FirstBoardName + 2 * k], 1, 20)) +
                        "</Font></a>&nbsp;|&nbsp;");
   }
 
   r.glMenuSection = 10;
-  AddMemberLink(r, false, site, "", "", "|&nbsp;", "", font, "", font, layout);
+  AddMemberLink(r, false, site, "", "", "|&nbsp;", "", font, FilledText(), font, layout);
 
   r.glMenuKind = 8;
   r.glMenuSection = 9;
@@ -222,7 +221,7 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
     for (const char* line : {"<td>", "<!----- $LOGIN Font=YELLOW ----->", "</td>", "</tr></Table>"})
       AddMenuLine(r, line);
   if (!r.blMobile && r.mbSitePos == "トップメニュー")
-    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + Built(font) +
+    AddMenuLine(r, "<a href=\"" + FeedAddress(r, "Rss.xml") + "\">" + font +
                        "RSSフィード</font></a>");
   if (r.blRightMenu || r.mbSitePos == "右側メニュー")
     AddMenuLine(r, "|&nbsp;</b><small>" + PageHref(r, r.curUser, "MbAbout", "&=off") +
@@ -235,13 +234,13 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
 void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
                    const std::string& headingOpen, const std::string& headingClose,
                    const std::string& itemOpen, const std::string& itemClose,
-                   const std::string& loginFontIn, const std::string& titleStyle,
-                   const std::string& itemFont, const std::string& layout) {
+                   const FilledText& loginFontIn, const FilledText& titleStyle,
+                   const FilledText& itemFont, const std::string& layout) {
   (void)headingOpen;
   const auto& A = r.ArSite;
   r.Log(".AddMemberLink");
   int flags = sideMode ? site_field::FirstSideMemberFlag : site_field::FirstTopMemberFlag;
-  std::string loginFont = sideMode ? loginFontIn : "<Font color=\"yellow\">";
+  const FilledText loginFont = sideMode ? loginFontIn : FilledText("<Font color=\"yellow\">");
   auto secureHref = [&](const std::string& entry) {
     return "<a href=\"https://" + PageValue::Text(A[site_field::LoginLinkScheme]) +
            PageAddress(r, site, entry) + Built(layout) + "\">";
@@ -251,13 +250,13 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
   if ((LevelPasses(r, A[site_field::FirstMemberEntryLevel]) && A[flags] == "1") || r.command == "CM_GEN") {
     std::string caption = sideMode ? "メンバー（ログイン）" : kMemberFunctions[0].caption;
     FilledText href = r.blSSLAll ? secureHref("NSLogin") : PageHref(r, site, "NSLogin", layout);
-    FilledText link = href + Built(loginFont + caption) + "</font></a>";
-    if (sideMode) AddMenuTitle(r, titleStyle, "", link);
+    FilledText link = href + loginFont + Built(caption) + "</font></a>";
+    if (sideMode) AddMenuTitle(r, titleStyle, FilledText(), link);
     else AddMenuCell(r, link + Built(headingClose));
   } else if (sideMode) {
-    block = FilledText(r.blMobile ? TemplateText("メンバーシステム<br>")
-                                  : Built("<H3 class=stitle1" + titleStyle + ">" + loginFont +
-                                          "メンバーシステム</Font></H3>"));
+    block = r.blMobile ? FilledText("メンバーシステム<br>")
+                       : FilledText("<H3 class=stitle1") + titleStyle + ">" + loginFont +
+                             "メンバーシステム</Font></H3>";
   }
 
   bool any = false;
@@ -274,16 +273,16 @@ void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
       entry = "MbKiyaku";
       secure = r.sslEntryCount > 0 || r.blSSLAll;
     }
-    std::string font = n == 7 ? "<Font color=\"cyan\">" : itemFont;
+    const FilledText font = n == 7 ? FilledText("<Font color=\"cyan\">") : itemFont;
     block = block + Built(itemOpen) + (secure ? secureHref(entry) : PageHref(r, site, entry, layout)) +
-            Built(font + kMemberFunctions[n].caption) + "</font></a>" + Built(itemClose);
+            font + Built(kMemberFunctions[n].caption) + "</font></a>" + Built(itemClose);
     any = true;
   }
   if (any) AddMenuCell(r, block);
 }
 
 bool WhatsWrite(OmbraneRun& r, int kind, const std::string& site, const std::string& file,
-                const std::string& entry, const std::string& itemFont, const std::string& layout) {
+                const std::string& entry, const FilledText& itemFont, const std::string& layout) {
   std::string path = r.DataPath(site, file);
   r.Log(".WhatsWrite（汎用処理） " + path);
   std::vector<std::string> lines;
@@ -300,8 +299,8 @@ bool WhatsWrite(OmbraneRun& r, int kind, const std::string& site, const std::str
 }
 
 bool GyoujiOut(OmbraneRun& r, int kind, const std::string& site, const std::string& entry,
-               const std::string& sideFont, const std::string& titleStyle,
-               const std::string& itemFont, const std::string& layout, SortedList& list) {
+               const FilledText& sideFont, const FilledText& titleStyle,
+               const FilledText& itemFont, const std::string& layout, SortedList& list) {
   (void)sideFont;
   (void)titleStyle;
   r.Log(".GyoujiOut");
@@ -329,7 +328,7 @@ bool GyoujiOut(OmbraneRun& r, int kind, const std::string& site, const std::stri
 }
 
 bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string& file,
-             const std::string& before, const std::string& itemFont, const std::string& after) {
+             const std::string& before, const FilledText& itemFont, const std::string& after) {
   (void)before;
   (void)after;
   std::string path = r.DataPath(site, file);
@@ -341,7 +340,7 @@ bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string
     std::vector<std::string> f = SplitFields(lines[i]);
     // A trackback comes from another site: its address links only with a safe scheme.
     FilledText link = "&nbsp;<a href=\"" + PageValue::Address(FieldOf(f, 4)) + "\" target=\"INFO\">" +
-                      Built(itemFont) + PageValue::Text(FieldOf(f, 6)) + "</font></a>";
+                      itemFont + PageValue::Text(FieldOf(f, 6)) + "</font></a>";
     AddMenuLine(r, link + "&nbsp;<small>(" + PageValue::Text(Before(FieldOf(f, 8), ' ')) +
                        ")</small><br>" + "<Font color=\"white\">発信:</font>" +
                        PageValue::Text(FieldOf(f, 5)) + "<p>");

@@ -19,16 +19,18 @@ void WriteTopMenu(OmbraneRun& r, bool scriptPass, const std::string& site, const
 void AddMemberLink(OmbraneRun& r, bool sideMode, const std::string& site,
                    const std::string& headingOpen, const std::string& headingClose,
                    const std::string& itemOpen, const std::string& itemClose,
-                   const std::string& loginFont, const std::string& titleStyle,
-                   const std::string& itemFont, const std::string& layout);
+                   const foundation::FilledText& loginFont, const foundation::FilledText& titleStyle,
+                   const foundation::FilledText& itemFont, const std::string& layout);
 bool IsLayoutTarget(const OmbraneRun& r, const std::string& layouts);
 bool WhatsWrite(OmbraneRun& r, int kind, const std::string& site, const std::string& file,
-                const std::string& entry, const std::string& itemFont, const std::string& layout);
+                const std::string& entry, const foundation::FilledText& itemFont,
+                const std::string& layout);
 bool GyoujiOut(OmbraneRun& r, int kind, const std::string& site, const std::string& entry,
-               const std::string& sideFont, const std::string& titleStyle,
-               const std::string& itemFont, const std::string& layout, SortedList& list);
+               const foundation::FilledText& sideFont, const foundation::FilledText& titleStyle,
+               const foundation::FilledText& itemFont, const std::string& layout, SortedList& list);
 bool TBWrite(OmbraneRun& r, int kind, const std::string& site, const std::string& file,
-             const std::string& before, const std::string& itemFont, const std::string& after);
+             const std::string& before, const foundation::FilledText& itemFont,
+             const std::string& after);
 
 bool TopMenuTsuika(OmbraneRun& r, const std::string& site, std::string& message);
 bool ExtraMenuURL(OmbraneRun& r, const std::string& site, const std::string& file,
@@ -39,8 +41,10 @@ bool ShashinMenuURL(OmbraneRun& r, const std::string& site, const std::string& f
 // The level rule of the menus: a piece whose level field names level n is shown on a page of
 // level curLevel when n is 0 or n >= curLevel.
 bool LevelPasses(OmbraneRun& r, const std::string& levelField);
-// "<Font color="<colour>">", or with the fallback colour when colour is empty.
-std::string FontTag(const std::string& colour, const char* fallback);
+// "<Font color="<colour>">", the colour a value of the tag, or with the fallback colour when
+// colour is empty. The font tags and title styles of the menus are filled texts: a setting in
+// them stays a value until the page it goes into is read.
+foundation::FilledText FontTag(const std::string& colour, const char* fallback);
 
 // A content section of the menus: its caption field, and position field, level field and entry
 // of its first link (the section) and its second link (its write or change page).

@@ -15,6 +15,7 @@
 #include "site_generator/TopMenu.h"
 #include "support/TestSupport.h"
 
+using foundation::FilledText;
 using site_generator::OmbraneRun;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -93,11 +94,11 @@ TEST_F(Menus, ListReadsOutInKeyOrder) {
 
   // Titles and cells.
   site_generator::StartMenu(r);
-  site_generator::AddMenuTitle(r, " style=\"s\"", "<F>", "t");
+  site_generator::AddMenuTitle(r, FilledText(" style=\"s\""), FilledText("<F>"), "t");
   r.ArSite[274] = "1";
   site_generator::AddMenuCell(r, "c");
   r.blMobile = true;
-  site_generator::AddMenuTitle(r, " style=\"s\"", "<F>", "t");
+  site_generator::AddMenuTitle(r, FilledText(" style=\"s\""), FilledText("<F>"), "t");
   EXPECT_EQ("<H3 class=stitle1 style=\"s\"><F>t</Font></H3>\r\n<td align=center>c</td>\r\nt<br>\r\n",
             site_generator::MenuReadOut(r));
 }
@@ -159,7 +160,7 @@ TEST_F(Menus, ItemLinksByAddress) {
   for (const Case& c : cases) {
     foundation::FilledText html;
     std::string link;
-    site_generator::ConvKobetsuURL(r, c.address, "T", "<p>", html, link, "&ly=2", "<F>", c.target,
+    site_generator::ConvKobetsuURL(r, c.address, "T", "<p>", html, link, "&ly=2", FilledText("<F>"), c.target,
                                    "<s>");
     EXPECT_EQ(c.html, site_generator::Fragment(r, html)) << c.address;
     EXPECT_EQ(c.link, link) << c.address;
@@ -362,12 +363,12 @@ TEST_F(Menus, PopupCases) {
             r.glScriptText);
 
   std::string html;
-  site_generator::JavaHontai(r, true, 3, "題", html, "", "x", "<F>");
+  site_generator::JavaHontai(r, true, 3, "題", html, "", "x", FilledText("<F>"));
   EXPECT_EQ("<div class=\"LinkMenu01\" onmouseover=\"PopMenu(this, 3, 100, 100);rollOver(this,"
             "'LinkMenu02');\" onmouseout=\"displayMode('none');rollOver(this,'LinkMenu01');\">"
             "<F><b>題</b></font></div>",
             html);
-  site_generator::JavaHontai(r, false, 2, "題", html, "20", "30", "<F>");
+  site_generator::JavaHontai(r, false, 2, "題", html, "20", "30", FilledText("<F>"));
   EXPECT_EQ("<span class=\"LinkTop01\" onmouseover=\"PopMenu(this, 2, 20, 30);rollOver(this,"
             "'LinkMenu02');\" onmouseout=\"displayMode('none');rollOver(this,'LinkTop01');\">"
             "<F><b>題</b></font></span>",
