@@ -1036,6 +1036,43 @@ TEST_F(HostileSite, CopiedSettingsAreNotExpandedByTheFormEngine) {
     EXPECT_TRUE(Holds(shown, typed)) << typed << "\n--- page:\n" << page;
 }
 
+// The model site's own board forms, set up again from a board title, list count, colour and tag
+// level that name the form engine's placeholders, and rendered by Lantrel over a posted article:
+// the reply form's heading shows the title as typed, the list form's note holds the count as
+// typed and the list is written with its own page size and tag level; no installation path and
+// no argument stands in their place.
+TEST_F(HostileSite, BoardSettingsInTheModelFormsAreNotExpanded) {
+  Run("CM_GEN");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  const std::string data = root + "/User/ns0012/Data/";
+  Patch(data + "MkSite.dat", "0001", {{81, "$SETUP&1%BODY$1"}, {84, "$1"}, {83, "%BODY"}, {80, "&1"}});
+  Run("UpBBSSimple");
+  ASSERT_EQ(0u, Result().rfind("OK(PGM)", 0)) << Result();
+  const std::string list = Site("Entry/NSBBS-ST.ext");
+  for (const char* line : {"\tLabel\t\t新しい順に、&#36;1 件を表示します\t", "\t$1\t\t\t820\t", "\t&#38;1\t\t\t260\t"})
+    EXPECT_TRUE(Holds(list, line)) << line << "\n" << list;
+  EXPECT_TRUE(Holds(Site("Entry/BBS-SO.ext"), "<font color=&#37;BODY>")) << Site("Entry/BBS-SO.ext");
+  ASSERT_TRUE(WriteFile(data + "Board.dat", "0001\tREC-BODY\r\n"));
+  testsupport::InstallPrograms(root);
+  const struct {
+    const char* entry;
+    const char* typed;
+  } forms[] = {{"NSBBS-SU", "$SETUP&1%BODY$1"}, {"NSBBS-ST", "Name=\"SYSKEYMAX\" Value=\"0001\""}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.entry);
+    const auto result = testsupport::RunProgram(
+        testsupport::ProgramPath("Lantrel"),
+        {"/vk/Ulvard.exe", "ns0012", "Data", form.entry, "tmp/Board.htm", "Board.dat", form.entry, "",
+         "", "-1", "", "0", "880", "-0", "-0", "KEY=", "", ""},
+        root + "/Home/vk");
+    ASSERT_EQ(0, result.exitCode);
+    const std::string page = ReadFile(root + "/tmp/Board.htm");
+    EXPECT_TRUE(Holds(Decoded(page), form.typed)) << form.typed << "\n--- page:\n" << page;
+    for (const char* expanded : {"Setup.dat", "Ulvard"})
+      EXPECT_FALSE(Holds(page, expanded)) << expanded << "\n--- page:\n" << page;
+  }
+}
+
 // The answer's message line, which the front end shows in a page: an argument in it is text;
 // the fixed texts and the OK and NG lines keep their bytes.
 TEST_F(HostileSite, AnswersShowArgumentsAsText) {
