@@ -568,6 +568,7 @@ bool TextDB::UpdateTextDB(int db, int mode, int descending, const std::string& k
   bool written = true;
   int records = 0, found = 0;
   StreamResult streamed;
+  out.Reserve(out.ExistingSize() + static_cast<long long>(line.size()) + 2);
   switch (StreamChange(out, mode, key, line, descending != 0, streamed)) {
     case Streamed::Written:
       records = static_cast<int>(streamed.records);

@@ -713,6 +713,7 @@ void FileRewrite::Release() {
   tempNamed_ = failed_ = holding_ = false;
   readAt_ = written_ = startedTo_ = 0;
   existingMode_ = 0;
+  existingSize_ = 0;
   existingUid_ = existingGid_ = -1;
   out_.clear();
 }
@@ -753,6 +754,7 @@ bool FileRewrite::Hold(const std::string& path, int attempts, unsigned pauseMs) 
         MarkReplacing(fd);
         heldFd_ = fd;
         existingMode_ = held.st_mode & 07777;
+        existingSize_ = static_cast<long long>(held.st_size);
         existingUid_ = static_cast<long>(held.st_uid);
         existingGid_ = static_cast<long>(held.st_gid);
         // Under the hold nobody else rewrites this file: a temporary of its name is left over.
@@ -853,6 +855,12 @@ bool FileRewrite::ReadNext(char* data, size_t size, size_t& got) {
   got = static_cast<size_t>(n);
   readAt_ += n;
   return true;
+}
+
+void FileRewrite::Reserve(long long size) {
+  if (size < static_cast<long long>(kOutBuffer) || !OpenTemp()) return;
+  // Beyond the content's end the blocks stay the file's own until it is cut to its length.
+  ::fallocate(tempFd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
 }
 
 bool FileRewrite::Discard() {

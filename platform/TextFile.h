@@ -208,6 +208,11 @@ class FileRewrite {
   // Drops what was written so far and keeps the hold, so the content can be written again
   // from its start.
   bool Discard();
+  // The size of the held file when the hold was taken.
+  long long ExistingSize() const { return existingSize_; }
+  // Takes the blocks of a large content of about size bytes at once, in one piece where the
+  // file system can, so its write-out (started as it is written) does not scatter it.
+  void Reserve(long long size);
 
   // Buffered output to the temporary file; large pieces go out as they are. False once a write
   // has failed.
@@ -240,6 +245,7 @@ class FileRewrite {
   bool holding_ = false;    // Hold succeeded and nothing has ended it
   bool failed_ = false;
   unsigned existingMode_ = 0;
+  long long existingSize_ = 0;
   long existingUid_ = -1, existingGid_ = -1;
   std::string path_, dir_, name_, tempName_;
   std::string out_;  // grows with what is written, up to kOutBuffer, then goes to the file
