@@ -191,7 +191,8 @@ void Compare(const std::string& dir, int records, int runs, bool showMemory) {
   const Command sort{{"sort", "-f", path}, sorted, "LC_ALL=C"};
   const Command dd{{"dd", "if=" + path, "of=" + copy, "bs=4M", "conv=fdatasync", "status=none"}, ""};
   const Pairs bySort = RunPairs(change, sort, runs);
-  PrintPairs("LC_ALL=C sort -f", records, bySort, "<= 0.5");
+  // The goal is read against the durable copy, the floor of a change; sort -f stands beside it.
+  PrintPairs("LC_ALL=C sort -f", records, bySort, "none (see dd)");
   if (records < 100000) return;
   const Pairs byCopy = RunPairs(change, dd, runs);
   PrintPairs("dd bs=4M conv=fdatasync", records, byCopy, "<= 1.2");
