@@ -36,9 +36,20 @@ void MakeCounter(OmbraneRun& r, const std::string& counterName, foundation::Fill
   r.Log(path);
   tag = "<img src=\"/vk/Count.exe?df=" + foundation::PageValue::Text(counterName) + ".dat" +
         (r.curUser == "ns0040" ? foundation::TemplateText("&md=7") : foundation::TemplateText()) + "\">";
-  if (platform::FileExists(path)) {
-    r.Log("Already Exists");
-    return;
+  // A count file that is there is the counter's; one that is there and no file to read (a pipe,
+  // a device) or cannot be read is the run's fault, never one to make anew.
+  {
+    platform::TextFile file;
+    switch (file.OpenReadWaiting(path)) {
+      case platform::FileAnswer::Present:
+        r.Log("Already Exists");
+        return;
+      case platform::FileAnswer::Absent:
+        break;
+      case platform::FileAnswer::Failed:
+        NoteUnreadable(r, path);
+        return;
+    }
   }
   std::string message;
   if (!SetConfigServer(r, message)) r.Log(message);

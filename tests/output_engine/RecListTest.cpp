@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "output_engine/RecList.h"
+#include "platform/FaultSeam.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -67,6 +68,39 @@ TEST(RecList, RecordListFileMissingOrOutsideTheRoot) {
   EXPECT_TRUE(ReadRecordFile(run, run.ROOT + "/tmp/../tmp/rec.sys", message));
   EXPECT_EQ(1, run.RecCount);
   EXPECT_FALSE(testsupport::Exists(run.ROOT + "/tmp/rec.sys"));
+}
+
+TEST(RecList, ARecordListCutShortByAFailedReadIsNeitherListedNorDeleted) {
+  // A list longer than one read, whose second read (or its open, or the look at it) fails: no
+  // record of it is taken and the file stays for a run that can read it whole.
+  testsupport::ScratchDir dir("reclist");
+  LantrelRun run;
+  run.ROOT = dir.path();
+  testsupport::MakeDirs(dir / "tmp");
+  std::string text;
+  for (int i = 1; i <= 2000; ++i) text += "REC:3-" + std::to_string(i) + "\ton\r\n";
+  ASSERT_GT(text.size(), 20000u);
+  const struct {
+    platform::FaultStep step;
+    int nth;
+  } cases[] = {{platform::FaultStep::Read, 2}, {platform::FaultStep::Read, 1},
+               {platform::FaultStep::Open, 1}, {platform::FaultStep::Stat, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step) * 10 + c.nth);
+    testsupport::WriteFile(dir / "tmp/rec.sys", text);
+    run.RecCount = 0;
+    std::string message;
+    platform::FailNth(c.step, c.nth);
+    EXPECT_FALSE(ReadRecordFile(run, "tmp/rec.sys", message));
+    platform::FailNth(c.step, 0);
+    EXPECT_EQ("Cannot Read tmp/rec.sys", message);
+    EXPECT_EQ(0, run.RecCount);
+    EXPECT_TRUE(testsupport::Exists(dir / "tmp/rec.sys"));
+  }
+  std::string message;
+  EXPECT_TRUE(ReadRecordFile(run, "tmp/rec.sys", message));
+  EXPECT_EQ(2000, run.RecCount);
+  EXPECT_FALSE(testsupport::Exists(dir / "tmp/rec.sys"));
 }
 
 TEST(RecList, Keywords) {

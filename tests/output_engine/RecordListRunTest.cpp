@@ -113,7 +113,9 @@ TEST(RecordListRun, APipeOrDeviceAtItsOtherFilesIsRefusedAtOnce) {
     bool pageWritten = true;
   };
   const Place places[] = {
-      {"User/dm/Entry/Shohin.ext", "(Brevant)ShohinERROR ReadFormEntry "},
+      // A definition that is there and cannot be read: its error names it, no busy file.
+      {"User/dm/Entry/Shohin.ext",
+       "(Brevant)ShohinERROR ReadFormEntry Cannot Read : " + root + "/User/dm/Entry/Shohin.ext"},
       {"Home/vk/SetupX.dat", "", false},
       {"tmp/rec.sys", "<font color=red><b>Cannot Read : tmp/rec.sys</b></font>\r\n"},
       {"Log/Lantrel.log", ""},

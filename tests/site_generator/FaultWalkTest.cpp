@@ -6,7 +6,8 @@
 // run without a fault (a failure waited out, or one of the reposting, which only logs), and
 // every file of the installation holds its old or its new content, never a part, with no file
 // left over that neither state has. The steps walked are those of writing and of reading (each
-// open, read and look at an open file). Each walk is split into shards that ctest runs side by side.
+// open, read and look at an open file); a step of reading that fails is answered NG, or it left
+// the run's work as it is without the failure. Each walk is split into shards that ctest runs side by side.
 // The site generation and the post run as in an installation that does not trace (no Log.Out:
 // with it every trace line is a write step of its own, hundreds per run); the page write runs
 // with the trace on, so a failing trace line is walked too.
@@ -143,8 +144,29 @@ TEST_P(FaultWalk, EveryFailingStepLeavesOldOrNewFilesAndAnAnswer) {
                  now.size() > sizeof "<!----- NG(PGM) ----->\r\n\r\n" - 1) ||
                 now == answer || (resultStep && now == untouched))
         << at << ": " << now;
-    testsupport::ExpectOldOrNew(before, after, WithoutTimes(testsupport::TakeSnapshot(w.root)),
-                                at, {"/tmp/Dummy.sys"});
+    testsupport::Snapshot files = WithoutTimes(testsupport::TakeSnapshot(w.root));
+    testsupport::ExpectOldOrNew(before, after, files, at, {"/tmp/Dummy.sys"});
+    // A step of reading that fails and leaves the answer as usual has left the work as usual
+    // too: a file that could not be read is never taken for a missing one.
+    const bool readStep = at.rfind("read:", 0) == 0 || resultStep;
+    if (readStep && now == answer) {
+      testsupport::Snapshot usual = after;
+      // The reposting into a linked site only logs its failures: what it would have written
+      // there is no part of the answer.
+      for (testsupport::Snapshot* s : {&usual, &files}) {
+        s->erase("/tmp/Dummy.sys");
+        for (auto it = s->begin(); it != s->end();)
+          it = it->first.rfind("/User/ls0001/", 0) == 0 ? s->erase(it) : std::next(it);
+      }
+      std::string differ;
+      for (const auto& [path, bytes] : usual) {
+        auto f = files.find(path);
+        if (f == files.end() || f->second != bytes) differ += " " + path;
+      }
+      for (const auto& [path, bytes] : files)
+        if (usual.find(path) == usual.end()) differ += " +" + path;
+      EXPECT_TRUE(usual == files) << at << ": answered as usual without the usual work:" << differ;
+    }
     return r;
   };
   int steps = 0;

@@ -97,14 +97,21 @@ testsupport::Snapshot WithoutTimes(testsupport::Snapshot snapshot) {
   return snapshot;
 }
 
-TEST(NonRegularFileSweep, APipeAtAnyFileOfASiteGenerationIsNamedOrNotRead) {
+// A site generation: of a new site (its files copied from the model site), or again over the
+// site it made (its own files read).
+class NonRegularFileSweep : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NonRegularFileSweep, APipeAtAnyFileOfASiteGenerationIsNamedOrNotRead) {
   testsupport::FaultWalk w;
   std::remove((w.root + "/Log/Log.Out").c_str());  // no trace: a shorter run
-  w.KeepAsPristine();
   const std::string result = w.root + "/tmp/Dummy.sys";
   const std::vector<std::string> args = {result, w.root + "/tmp/FOut.sys", "dm", "CM_GEN", "ns0012",
                                          "127.0.0.1"};
   const std::string ombrane = testsupport::ProgramPath("Ombrane");
+  if (GetParam()) {
+    ASSERT_EQ(0, w.Run(ombrane, args, "").exitCode);
+  }
+  w.KeepAsPristine();
   const testsupport::Snapshot before = testsupport::TakeSnapshot(w.root);
   ASSERT_EQ(0, w.Run(ombrane, args, "").exitCode);
   const std::string usual = testsupport::ReadFile(result);
@@ -113,7 +120,9 @@ TEST(NonRegularFileSweep, APipeAtAnyFileOfASiteGenerationIsNamedOrNotRead) {
   after.erase("/tmp/Dummy.sys");
   int named = 0;
   for (const auto& [path, bytes] : before) {
-    const bool program = path.rfind("/Home/vk/", 0) == 0 && path != "/Home/vk/SetupX.dat";
+    // Every file but the programs and the run's own exchange files.
+    const bool program = path.rfind("/Home/vk/", 0) == 0 && path != "/Home/vk/SetupX.dat" &&
+                         path.rfind("/Home/vk/wcount/", 0) != 0;
     if (bytes == "/" || path.rfind("/tmp/", 0) == 0 || program) continue;
     SCOPED_TRACE(path);
     w.Reset();
@@ -135,12 +144,21 @@ TEST(NonRegularFileSweep, APipeAtAnyFileOfASiteGenerationIsNamedOrNotRead) {
     }
     ++named;
     EXPECT_EQ(0u, answer.rfind("<!----- NG(PGM) ----->\r\n", 0)) << answer;
-    EXPECT_NE(std::string::npos, answer.find("Cannot Read")) << answer;
-    const std::string name = path.substr(path.rfind('/') + 1);
-    EXPECT_NE(std::string::npos, answer.find(name)) << answer;
+    // The answer names the file itself: as one it could not read, or, for a file of the site
+    // that the run rewrites, as one it could not write (never a copy made from it).
+    const bool rewritten = GetParam() && path.rfind("/User/ns0012/", 0) == 0;
+    EXPECT_TRUE(answer.find("Cannot Read") != std::string::npos ||
+                (rewritten && answer.find("Cannot Write") != std::string::npos))
+        << answer;
+    EXPECT_NE(std::string::npos, answer.find(w.root + path)) << answer;
   }
   EXPECT_GT(named, 10);
   std::printf("%d files of the installation read by a site generation\n", named);
 }
+
+INSTANTIATE_TEST_SUITE_P(Generation, NonRegularFileSweep, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "AgainOverItsSite" : "OfANewSite");
+                         });
 
 }  // namespace
