@@ -21,11 +21,16 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/settings/ProtectedValue.h"
 #include "platform/settings/SettingsStore.h"
@@ -409,6 +414,55 @@ class FormSetteiTest : public QObject {
                  QCOMPARE(box->button(QMessageBox::Cancel)->text(), U(u8"キャンセル"));
                  ExpectCentredOn(dialog, &w);
                });
+  }
+
+  // Root's window over an installation of another user's: the save, a site and the log window's
+  // file are made by the owner's children, whose traces come back into the log window.
+  void AsRootItWorksBelowTheRootAsTheOwner() {
+    if (geteuid() != 0) QSKIP("needs root: an installation of another user's");
+    testsupport::ScratchDir dir("tallowbrook-owner", true);  // others may enter it
+    const std::string root = testsupport::MakeInstallation(dir), vk = root + "/Home/vk";
+    testsupport::InstallPrograms(root);
+    testsupport::WriteFile(vk + "/SetupX.dat", testsupport::ReadFile(vk + "/SetupX.dat") +
+                                                   "GROUP_PASS\tpw-general7\r\nMEMBER_PASS\tpw-member7\r\n");
+    for (const char* kept : {"User", "Log", "tmp", "Home/vk/wcount"}) {
+      const std::string top = root + "/" + kept;
+      QCOMPARE(lchown(top.c_str(), 40001, 40011), 0);
+      for (const auto& e : std::filesystem::recursive_directory_iterator(top))
+        QCOMPARE(lchown(e.path().c_str(), 40001, 40011), 0);
+    }
+    QCOMPARE(chown((vk + "/SetupX.dat").c_str(), 0, 40011), 0);  // readable by the owner's group
+    auto ownerOf = [](const std::string& path) {
+      struct stat st {};
+      return lstat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_uid) : -1L;
+    };
+    FormSettei w(vk);
+    w.show();
+    w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window7");
+    w.findChild<QLineEdit*>("EditGroupPass")->setText("pw-window8");
+    w.findChild<QLineEdit*>("EditShinkiPass")->setText("pw-window9");
+    w.saveButton()->click();
+    QCOMPARE(w.status(), U(u8"設定保存完了"));
+    const std::string members = root + "/User/dm/Data/Members.dat";
+    QVERIFY(testsupport::ReadFile(members).find("\tpw-window7\t") != std::string::npos);
+    QCOMPARE(ownerOf(members), 40001L);
+    QVERIFY(w.memo()->memoLog()->toPlainText().contains("AddKanrishaID"));
+    Maintenance(w);
+    w.findChild<QLineEdit*>("EditSite")->setText("ns0062");
+    // The waits for Ombrane's answer take a tenth of their time (this test's others take none).
+    platform::SetSleepHook([](unsigned ms) { usleep(ms * 100); });
+    w.findChild<QPushButton*>("BtSite")->click();
+    platform::SetSleepHook(nullptr);
+    QVERIFY2(w.status() == U(u8"サイト作成完了"), qPrintable(w.memo()->memoLog()->toPlainText().mid(w.memo()->memoLog()->toPlainText().indexOf("MakeSite"))));
+    QCOMPARE(ownerOf(root + "/User/ns0062"), 40001L);
+    QCOMPARE(ownerOf(root + "/User/dm/Data/ns0062NsData.dat"), 40001L);
+    QVERIFY(w.memo()->memoLog()->toPlainText().contains(".SakuseiMkSite"));
+    w.memo()->SetLogFile(root + "/Log/Logfile.log", root);
+    w.memo()->SaveLog();
+    QVERIFY(w.memo()->statusBar()->currentMessage().startsWith("OK "));
+    QCOMPARE(ownerOf(root + "/Log/Logfile.log"), 40001L);
+    QVERIFY(testsupport::ReadFile(root + "/Log/Logfile.log").find("MakeSite") != std::string::npos);
+    w.close();
   }
 
   void LogWindow() {
