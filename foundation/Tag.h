@@ -1,10 +1,8 @@
 // Tag: HTML inside record values and texts. FilterTagsByLevel lets through the tags an entry
 // allows and escapes the others; TagDelete turns HTML into plain text (memo items here, feed
 // descriptions in the site generator).
-// A "<" is judged as a tag also when its ">" never comes (a tag name following) or another "<"
-// comes first, so no forbidden tag reaches the page unescaped to take a later ">" as its own.
-// Below the level that allows script, an allowed tag whose attributes carry script (an event
-// handler, a javascript: link) is escaped like a forbidden one.
+// The filter judges what the HTML5 parser reads (the parser of the page core, libgumbo), never
+// the bytes alone: what it writes is read by a browser as the tree it judged.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -38,9 +36,20 @@ constexpr int TagLevelOf(std::string_view upperName) {
   return 5;
 }
 
-// Escapes every tag whose level is above the allowed one ("<" as "&LT;", its ">" as "&GT;"),
-// and, below the script level, every allowed tag whose attributes carry script.
-std::string FilterTagsByLevel(int allowedLevel, const std::string& text);
+// A member's HTML as the level allows it. Below level 5 the text is read by the HTML5 parser as
+// a fragment standing in context, as a browser reads it, and written again from the tree:
+// - an element whose tag is above the level is shown as text: its "<" as "&LT;", its ">" as
+//   "&GT;" (the filter's marks; a typed "&LT;" or "&GT;" is written "&lt;" or "&gt;", so that
+//   only the marks read back as brackets); so are comments and tags the parser drops at the end;
+// - an element of the level keeps its tag as written; below the script level only with the
+//   attributes of the list, an address by the scheme rule (http, https, mailto, ftp, relative),
+//   a style with the declarations of listed properties in their grammars and no function but
+//   the colour ones; an end tag left out is added, except where a browser closes the element by
+//   itself; "<br/>" becomes "<br>";
+// - text keeps its bytes; a tag the parser drops inside text (an end tag of nothing, a cell
+//   outside a table) is left out.
+std::string FilterTagsByLevel(int allowedLevel, const std::string& text,
+                              const std::string& context = "body");
 // The same for each TAB-separated field of a register line on its own: a tag never runs from one
 // value into the next, where the page would read the rest of it apart from its start.
 std::string FilterFieldsByLevel(int allowedLevel, const std::string& line);

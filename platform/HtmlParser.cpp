@@ -218,39 +218,58 @@ class Arena {
   size_t room_ = 0;
 };
 
+// One parse of a text: in the arena given (a text of up to Arena::kMaxText bytes) or in the
+// parser's own memory, which is given back when the parse ends. An empty fragmentParent parses
+// a whole document.
+class GumboParse {
+ public:
+  GumboParse(const std::string& utf8, const std::string& fragmentParent, Arena& arena)
+      : inArena_(utf8.size() <= Arena::kMaxText) {
+    options_.max_errors = 0;  // the errors themselves are not wanted, only the tree
+    if (!fragmentParent.empty()) {
+      options_.fragment_context = gumbo_tag_enum(fragmentParent.c_str());
+      options_.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    if (inArena_) {
+      arena.Reset();
+      options_.allocator = Arena::Allocate;
+      options_.deallocator = Arena::Release;
+      options_.userdata = &arena;
+    }
+    output_ = gumbo_parse_with_options(&options_, utf8.data(), utf8.size());
+  }
+  ~GumboParse() {
+    if (!inArena_) gumbo_destroy_output(&options_, output_);
+  }
+  GumboParse(const GumboParse&) = delete;
+  GumboParse& operator=(const GumboParse&) = delete;
+
+  const GumboOutput& output() const { return *output_; }
+  bool inArena() const { return inArena_; }
+
+ private:
+  GumboOptions options_ = kGumboDefaultOptions;
+  const bool inArena_;
+  GumboOutput* output_ = nullptr;
+};
+
 // The parser's entries for the text, sorted, handed to use while the parse's memory holds.
 template <typename Use>
 void Parse(const std::string& utf8, const std::string& fragmentParent, Use use) {
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;  // the errors themselves are not wanted, only the tree
-  if (!fragmentParent.empty()) {
-    options.fragment_context = gumbo_tag_enum(fragmentParent.c_str());
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-  }
   thread_local Arena arena;
-  const bool inArena = utf8.size() <= Arena::kMaxText;
-  if (inArena) {
-    arena.Reset();
-    options.allocator = Arena::Allocate;
-    options.deallocator = Arena::Release;
-    options.userdata = &arena;
-  }
-  GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+  const GumboParse parse(utf8, fragmentParent, arena);
   // The list keeps its room for the thread's next parse, as the arena does: growing it anew
   // each time would copy it and touch fresh pages.
   thread_local std::vector<Entry> entries;
   entries.clear();
   entries.reserve(utf8.size() / 4 + 8);
   Walker walker{utf8, entries};
-  walker.Node(output->document, nullptr);
+  walker.Node(parse.output().document, nullptr);
   Sorted(entries);
   use(entries);
-  // A text too large for the arena gives the parser's memory back, and its long list. (The
-  // arena's memory is taken again by the next parse.)
-  if (!inArena) {
-    gumbo_destroy_output(&options, output);
-    std::vector<Entry>().swap(entries);
-  }
+  // A text too large for the arena gives its long list back. (The arena's memory is taken
+  // again by the next parse.)
+  if (!parse.inArena()) std::vector<Entry>().swap(entries);
 }
 
 }  // namespace
@@ -289,6 +308,94 @@ std::vector<HtmlPiece> PiecesAt(const std::string& utf8, const std::string& frag
     }
   });
   return pieces;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+struct TreeBuilder {
+  const std::string& text;
+
+  size_t Offset(const char* data) const { return static_cast<size_t>(data - text.data()); }
+  bool Inside(const GumboStringPiece& s) const {
+    return s.data != nullptr && s.data >= text.data() && s.data + s.length <= text.data() + text.size();
+  }
+
+  void Children(const GumboVector& children, std::vector<HtmlNode>& out) {
+    out.reserve(children.length);
+    for (unsigned i = 0; i < children.length; ++i) Node(*static_cast<const GumboNode*>(children.data[i]), out);
+  }
+
+  void Node(const GumboNode& node, std::vector<HtmlNode>& out) {
+    switch (node.type) {
+      case GUMBO_NODE_DOCUMENT: Children(node.v.document.children, out); break;
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& e = node.v.element;
+        out.emplace_back();
+        HtmlNode& n = out.back();
+        n.kind = HtmlNode::kElement;
+        n.name = ElementName(e);
+        n.html = e.tag_namespace == GUMBO_NAMESPACE_HTML;
+        if (Inside(e.original_tag) && e.original_tag.length > 1) {
+          n.begin = Offset(e.original_tag.data);
+          n.end = n.begin + e.original_tag.length;
+        }
+        if (Inside(e.original_end_tag) && e.original_end_tag.length > 2) {
+          n.endTagBegin = Offset(e.original_end_tag.data);
+          n.endTagEnd = n.endTagBegin + e.original_end_tag.length;
+        }
+        n.attributes.reserve(e.attributes.length);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+          const GumboAttribute& a = *static_cast<const GumboAttribute*>(e.attributes.data[i]);
+          HtmlNode::Attribute attribute;
+          attribute.name = Lower(a.name, std::char_traits<char>::length(a.name));
+          attribute.value = a.value ? a.value : "";
+          if (Inside(a.original_name) && a.original_name.length > 0) {
+            attribute.begin = Offset(a.original_name.data);
+            attribute.end = attribute.begin + a.original_name.length;
+            if (Inside(a.original_value) && a.original_value.length > 0)
+              attribute.end = Offset(a.original_value.data) + a.original_value.length;
+          }
+          n.attributes.push_back(std::move(attribute));
+        }
+        Children(e.children, n.children);
+        break;
+      }
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_COMMENT: {
+        out.emplace_back();
+        HtmlNode& n = out.back();
+        n.kind = node.type == GUMBO_NODE_COMMENT ? HtmlNode::kComment : HtmlNode::kText;
+        n.text = node.v.text.text ? node.v.text.text : "";
+        const GumboStringPiece& s = node.v.text.original_text;
+        if (Inside(s)) {
+          n.begin = Offset(s.data);
+          n.end = n.begin + s.length;
+        }
+        break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<HtmlNode> ParseHtmlFragment(const std::string& utf8, const std::string& fragmentParent) {
+  // An arena of its own: a fragment is read while a page's parse may hold the other one.
+  thread_local Arena arena;
+  const GumboParse parse(utf8, fragmentParent.empty() ? "body" : fragmentParent, arena);
+  std::vector<HtmlNode> nodes;
+  TreeBuilder builder{utf8};
+  // The fragment's nodes are the children of the root the parser makes for it.
+  const GumboNode* root = parse.output().root;
+  if (root && root->type == GUMBO_NODE_ELEMENT) builder.Children(root->v.element.children, nodes);
+  return nodes;
 }
 
 }  // namespace platform

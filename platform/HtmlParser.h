@@ -37,4 +37,27 @@ std::vector<HtmlPiece> ParseHtml(const std::string& utf8, const std::string& fra
 std::vector<HtmlPiece> PiecesAt(const std::string& utf8, const std::string& fragmentParent,
                                 const std::vector<size_t>& offsets);
 
+// The tree the parser builds, for a reader that writes the text again from it. Offsets are in
+// the parsed text; a range whose begin equals its end is absent.
+struct HtmlNode {
+  enum Kind { kElement, kText, kComment };
+  struct Attribute {
+    std::string name;         // lower case, as the parser reads it ("xlink:href" with its prefix)
+    std::string value;        // references decoded
+    size_t begin = 0, end = 0;  // the whole attribute in the text, name to the value's quote
+  };
+  Kind kind = kElement;
+  std::string name;           // an element's lower-case name
+  bool html = true;           // an element of the HTML namespace (not SVG or MathML)
+  size_t begin = 0, end = 0;  // the start tag (empty for an element the parser made without one),
+                              // the text's or the comment's bytes
+  size_t endTagBegin = 0, endTagEnd = 0;  // the end tag that closed the element
+  std::string text;           // a text's or a comment's content, decoded
+  std::vector<Attribute> attributes;
+  std::vector<HtmlNode> children;
+};
+// The nodes of UTF-8 text parsed as a fragment in fragmentParent ("body", "td"...), in the order
+// the parser put them.
+std::vector<HtmlNode> ParseHtmlFragment(const std::string& utf8, const std::string& fragmentParent);
+
 }  // namespace platform
