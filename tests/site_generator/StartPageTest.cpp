@@ -189,6 +189,19 @@ TEST_F(StartPage, LineRules) {
        "index.htm",
        {"<DIV class=com style=\" BACKGROUND-COLOR:#f00; "
         "BACKGROUND-IMAGE:url(/Usr/ns0003/Images/m.gif)\">"}},
+      {"top menu tag design in rgba()",
+       {"<DIV class=com>text after"},
+       [](OmbraneRun& s) { s.ArSite[272] = "rgba(10, 20, 30, 0.5)"; },
+       "index.htm",
+       {"<DIV class=com style=\" BACKGROUND-COLOR:rgba(10, 20, 30, 0.5);\">"}},
+      {"top menu tag design in hsl() and #rrggbbaa",
+       {"<DIV class=com>a", "$BGCOLOR-TITLE"},
+       [](OmbraneRun& s) {
+         s.ArSite[272] = "hsl(120 50% 40% / 80%)";
+         s.ArSite[30] = "#11223344";
+       },
+       "index.htm",
+       {"<DIV class=com style=\" BACKGROUND-COLOR:hsl(120 50% 40% / 80%);\">", "#11223344"}},
       {"top menu tag without design", {"<DIV class=com>t"}, none, "index.htm", {"<DIV class=com>t"}},
       {"a placeholder that a setting brings into a line is not replaced further on",
        {"<DIV class=com>t"},
