@@ -130,17 +130,21 @@ bool GetMonthList(LantrelRun& run, int, int year, int month, int,
   return true;
 }
 
-void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& url) {
+void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& front, std::string& url) {
+  front.clear();
   if (StartsWithNoCase(link, "/") || StartsWithNoCase(link, "http://") ||
-      StartsWithNoCase(link, "https://"))
+      StartsWithNoCase(link, "https://")) {
     url = link;
-  else
-    url = Format("%s?Parm=%s!%s", run.glCGI.c_str(), run.siteUser.c_str(), link.c_str());
+  } else {
+    front = run.glCGI;
+    url = Format("?Parm=%s!%s", run.siteUser.c_str(), link.c_str());
+  }
 }
 
 void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,
                       std::string dayText, const std::string& fieldName, const std::string& colour,
-                      std::string link, std::string target, FilledText& cell) {
+                      const std::string& front, std::string link, std::string target,
+                      FilledText& cell) {
   std::string opening, closing;
   if (!colour.empty()) {
     opening = Format("<font color=%s>", colour.c_str());
@@ -168,7 +172,10 @@ void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int da
   link = EncodeHrefQuotes(link);
   TraceF(run, "  entry:%s target:%s value:%s tgOption:%s", link.c_str(), targetText.Join().c_str(),
          clickValue.c_str(), run.glTgOption.c_str());
-  cell = "<a href=\"" + Built(link) + "\" onClick=\"forms[0].elements['" +
+  // The front end's address is the caller's: a value at the start of the link.
+  FilledText href;
+  if (!front.empty()) href = href + PageValue::Address(EncodeHrefQuotes(front));
+  cell = "<a href=\"" + href + Built(link) + "\" onClick=\"forms[0].elements['" +
          PageValue::Text(fieldName) + "'].value=" + Built(clickValue) + "\" " + targetText +
          ">" + Built(opening + dayText + closing) + "</a>";
 }
@@ -210,10 +217,10 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
   const std::string today = std::to_string(cal.Day());
   TraceF(run, "カレンダー 年月日:%d %d %d", cal.Year(), cal.Month(), cal.Day());
 
-  std::string link;
+  std::string front, link;
   if (listForm) link = Column(run, index, FM_VALUE);
   else if (Column(run, index, FM_LINK).empty()) link = "javaScript:;";
-  else MakeCalendarUrl(run, Column(run, index, FM_LINK), link);
+  else MakeCalendarUrl(run, Column(run, index, FM_LINK), front, link);
   const std::string target = Column(run, index, ColSize2).empty()
                                  ? std::string()
                                  : " target=\"" + AttrValue(Column(run, index, ColSize2)) + "\"";
@@ -241,7 +248,8 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
       if (!listForm) {
         FilledText cell;
         if (r > 0)
-          MakeCalendarCell(run, isToday, year, month, cal.Day(), text, fieldName, colour, link, target, cell);
+          MakeCalendarCell(run, isToday, year, month, cal.Day(), text, fieldName, colour, front, link, target,
+                           cell);
         else
           cell = FilledText(Built(text));
         if (cell.Empty()) cell = FilledText("&nbsp;");
@@ -255,11 +263,12 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
       std::string rest = list[static_cast<size_t>(day)], key, title;
       foundation::SplitAt("\t", rest, key);
       foundation::SplitAt("\t", rest, title);
-      const std::string href = Format("%s?Parm=%s!%s&Init=CALL&SYSKEY=", run.glCGI.c_str(),
-                                      run.siteUser.c_str(), link.c_str());
+      // The front end's address is the caller's: a value at the start of the link.
+      const std::string query = Format("?Parm=%s!%s&Init=CALL&SYSKEY=", run.siteUser.c_str(), link.c_str());
       // The key, title and note are fields of the site's data: the key, its quotes encoded, is
       // a value of the address, the texts are HTML as record values are.
-      html = html + "<td><a href=\"" + Built(EncodeHrefQuotes(href)) +
+      html = html + "<td><a href=\"" + PageValue::Address(EncodeHrefQuotes(run.glCGI)) +
+             Built(EncodeHrefQuotes(query)) +
              PageValue::Address(EncodeHrefQuotes(key)) + "\">" + RecordValue(run, CutTo(title, cut)) +
              "</a></td><td>" + RecordValue(run, CutTo(rest, cut)) + "</td></tr>";
       html = html + ("</tr>");

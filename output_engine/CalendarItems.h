@@ -27,9 +27,13 @@ void SetVisibleDateLink(LantrelRun& run);
 // in the item text.
 bool GetMonthList(LantrelRun& run, int kind, int year, int month, int count,
                   std::array<std::string, 32>& list);
+// A day's cell; its link is front (the front end's address, a value of the link) and link after it.
 void MakeCalendarCell(LantrelRun& run, bool isToday, int year, int month, int day,
                       std::string dayText, const std::string& fieldName, const std::string& colour,
-                      std::string link, std::string target, foundation::FilledText& cell);
-void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& url);
+                      const std::string& front, std::string link, std::string target,
+                      foundation::FilledText& cell);
+// The day links' address: the item's own link when it is one ("/", "http://", "https://"), else
+// the front end's address (the caller's first argument) in front and the query after it in url.
+void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string& front, std::string& url);
 
 }  // namespace output_engine

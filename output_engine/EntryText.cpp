@@ -159,9 +159,9 @@ void KaisekiEntryData(LantrelRun& run) {
         run.timeReferenceItem = true;
         run.log.LogOut(" ▲▲　時刻参照型");
       }
-      if (IsAttr(attr, attr::PageHeader)) run.pageHeader = item[FM_VALUE];
-      if (IsAttr(attr, attr::PageFooter)) run.pageFooter = item[FM_VALUE];
-      if (IsAttr(attr, attr::RecordHeaderText)) run.recHeader = item[FM_VALUE];
+      if (IsAttr(attr, attr::PageHeader)) run.pageHeader = ItemMarkup(run, i);
+      if (IsAttr(attr, attr::PageFooter)) run.pageFooter = ItemMarkup(run, i);
+      if (IsAttr(attr, attr::RecordHeaderText)) run.recHeader = ItemMarkup(run, i);
       if (IsAttr(attr, attr::RecordFooterText)) AddPageFooter(run, i, run.recFooter);
       int number = 0;
       if (!item[ColRelated].empty() && ExtractVariable(run, item[ColRelated], number))
@@ -170,7 +170,7 @@ void KaisekiEntryData(LantrelRun& run) {
     }
   } catch (...) {
   }
-  run.log.LogOut("   recHeader  : " + run.recHeader);
+  run.log.LogOut("   recHeader  : " + run.recHeader.Join());
   run.log.LogOut("   recFooter  : " + run.recFooter.Join());
   if (!run.glPageKensuu.empty()) {
     run.PageBreak = StrToIntDef(run.glPageKensuu, run.PageBreak);

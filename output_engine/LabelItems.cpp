@@ -115,7 +115,7 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
   if (!link.empty() && link[0] == '/')
     address = link;
   else if (!link.empty())
-    address = Joined(run, {Format("%s?Parm=%s!", run.glCGI.c_str(), menuSite.c_str()), link});
+    address = Joined(run, {FrontEndLink(run, Format("?Parm=%s!", menuSite.c_str())), link});
   int number = -1;
   if (!IsIntegerText(related, number) && !IsIntegerText(access, number)) number = -1;
   if (address.empty()) return;
@@ -223,7 +223,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     } else {
       // The key is a record's value: its quotes encoded, and apart from the address around it.
       const std::string address =
-          Joined(run, {Format("%s?Parm=%s%s", run.glCGI.c_str(), run.siteUser.c_str(), "!"),
+          Joined(run, {FrontEndLink(run, Format("?Parm=%s%s", run.siteUser.c_str(), "!")),
                        AsValue(run, EncodeHrefQuotes(key))});
       GetImodeNumber(run, address, "", item[FM_VALUE], text);
     }
@@ -249,14 +249,15 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     for (char& c : entry) c = platform::UpperAscii(c);
     if (entry == "NSKIJI"sv) {
       const std::string address =
-          Joined(run, {Format("%s?Parm=%s!%s&Init=%s&Val=DATA!%s&SYSKEY=", run.glCGI.c_str(),
-                              run.siteUser.c_str(), run.entryName.c_str(), "CALL", run.dtname.c_str()),
+          Joined(run, {FrontEndLink(run, Format("?Parm=%s!%s&Init=%s&Val=DATA!%s&SYSKEY=",
+                                                run.siteUser.c_str(), run.entryName.c_str(), "CALL",
+                                                run.dtname.c_str())),
                        query});
       text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
     } else {
       const std::string address = Joined(
-          run, {Format("%s?Parm=%s!%s&Init=%s&%s=%d&%s=", run.glCGI.c_str(), run.siteUser.c_str(),
-                       run.entryName.c_str(), "CALL", "Item", run.etKeyNumber, "Value"),
+          run, {FrontEndLink(run, Format("?Parm=%s!%s&Init=%s&%s=%d&%s=", run.siteUser.c_str(),
+                                         run.entryName.c_str(), "CALL", "Item", run.etKeyNumber, "Value")),
                 query});
       text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
     }

@@ -134,10 +134,11 @@ struct LantrelRun {
   std::vector<short> arHideItem = std::vector<short>(1);
   int HideCount = 0;
 
-  // Page and record texts and the record being written.
-  std::string pageHeader;
-  std::string pageFooter;
-  std::string recHeader;
+  // Page and record texts and the record being written: the form's markup, a caller's argument
+  // in them a text value.
+  foundation::FilledText pageHeader;
+  foundation::FilledText pageFooter;
+  foundation::FilledText recHeader;
   foundation::FilledText recFooter;  // template text, with the keys of its buttons apart
   std::string curKey;
   std::string glNextKey;
@@ -177,6 +178,8 @@ struct LantrelRun {
   // The same for the values of the whole run (the command-line values items take): every record
   // starts with these.
   std::unordered_map<std::string, foundation::FilledText> runFilledTexts;
+  // The items whose value is a caller's argument ("&n"), with the argument's bytes.
+  std::unordered_map<int, std::string> argumentItems;
   // The item whose substitutions run: its own definition texts are template text, whatever
   // values made the same text elsewhere (ItemTemplates).
   const TArFormRow* templateItem = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/jString.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/PageBuffer.h"
+#include "output_engine/SysVars.h"
 #include "output_engine/ValueLanding.h"
 #include "platform/Paths.h"
 
@@ -105,6 +106,7 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
   headerCells = 0;
   bool sortLinks = false;
   std::string header;
+  bool headerIsArgument = false;  // the caller's argument: each cell a text value
   const int last = std::min(count, static_cast<int>(table.size()) - 1);
   for (int i = 1; i <= last; ++i) {
     try {
@@ -116,6 +118,7 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
       }
       if (IsAttr(attr, attr::ListHeader)) {
         header = item[FM_VALUE];
+        headerIsArgument = IsArgumentItem(run, i);
         headerOption = item[ColRelated];
         run.tblColor[0] = " bgcolor=" + item[FM_OPTION];
         TraceF(run, " bgColor  tblColor[%d]:%s", 0, run.tblColor[0].c_str());
@@ -143,6 +146,9 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
   for (std::string& piece : foundation::SplitFieldsOnce(header, ';')) {
     if (piece.empty()) continue;
     log.LogOut(" AddTableItem :" + piece);
+    const foundation::FilledText heading = headerIsArgument
+                                               ? foundation::FilledText() + foundation::PageValue::Text(piece)
+                                               : foundation::FilledText(foundation::TemplateText::FromFile(piece));
     if (sortLinks) {
       // The program, the site user and the entry are the caller's arguments: values of the
       // link, escaped where they land; the heading is the form's own markup.
@@ -151,13 +157,13 @@ void ShowTableHeader(LantrelRun& run, const TArForm& table, int count, std::stri
           "<a href=\"" + PageValue::Address(run.pgm_entry) + "?Parm=" + PageValue::Text(run.siteUser) +
           "!" + PageValue::Text(run.entryName) +
           "&Val=DATA!&SORTNUM=" + foundation::Built(std::to_string(sortNumber)) + "\">" +
-          foundation::Built(piece) + "</a>";
+          heading + "</a>";
       log.LogOut(link.Join());
       OutLandedLine(run, "<td>" + link + "</td>");
       ++headerCells;
       continue;
     }
-    OutCell(run, 2, piece);
+    OutLandedLine(run, "<td>" + heading + "</td>");
     ++headerCells;
   }
   OutLine(run, "</tr>");

@@ -80,7 +80,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
     item[ColTable] = item[FM_OPTION];
     item[ColItemNo] = item[FM_LINK];
   }
-  OutLine(run, run.pageHeader);
+  OutLandedLine(run, run.pageHeader);
   if (run.TableLayoutValid) {
     int colourItem = 0;
     std::string background, headerOption, rowTag;
@@ -150,8 +150,8 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   FillTableFooter(run);
   OutLine(run, "</TBODY></TABLE>");
   SetKeyMax(run, largest, smallest, lastKey);
-  OutLine(run, run.pageFooter);
-  log.LogOut("PageFooter:" + run.pageFooter);
+  OutLandedLine(run, run.pageFooter);
+  log.LogOut("PageFooter:" + run.pageFooter.Join());
   log.LogOut("End ReadDatafile");
   return true;
 }
@@ -176,7 +176,7 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
     if (run.SumEnabled) ShuukeiShori(run);
     std::string message;
     CheckRecordValid(run, message);
-    OutLine(run, run.recHeader);
+    OutLandedLine(run, run.recHeader);
     NonTableItem(run, "TOP");
     if (!run.glNoTable && run.TableLayoutValid && !tableOpen) {
       if (run.tblColor[1] == run.tblColor[2]) {
@@ -364,7 +364,7 @@ void OutItemsByAttr(LantrelRun& run, int code) {
   const int last = run.LastItem();
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
-    if (IsAttr(item[ColAttr], code) && item[FM_HIDE] != "on"sv) OutLine(run, item[FM_VALUE]);
+    if (IsAttr(item[ColAttr], code) && item[FM_HIDE] != "on"sv) OutLandedLine(run, ItemMarkup(run, i));
   }
 }
 

@@ -155,7 +155,7 @@ bool GetRecordFooter(LantrelRun& run) {
   for (int i = 1; i <= last; ++i) {
     const TArFormRow& item = run.arForm[i];
     if (!IsAttr(item[ColAttr], attr::RecordFooter) || item[FM_HIDE] == "on") continue;
-    run.recFooter.AppendTemplate(foundation::TemplateText::FromFile(item[FM_VALUE]));
+    run.recFooter.Append(ItemMarkup(run, i));
     TraceF(run, ".GetRecordFooter[%d]:%s", i, run.recFooter.Join().c_str());
     return true;
   }
@@ -170,7 +170,7 @@ void AddPageFooter(LantrelRun& run, int index, foundation::FilledText& footer) {
   }
   const TArFormRow& item = run.arForm[index];
   if (item[FM_TYPE] == "Label" && item[FM_HIDE] != "on") {
-    footer.AppendTemplate(foundation::TemplateText::FromFile(item[FM_VALUE]));
+    footer.Append(ItemMarkup(run, index));
   } else if (item[FM_TYPE] == "Submit") {
     foundation::FilledText button;
     GetWriteSubmit(run, index, button);

@@ -697,6 +697,24 @@ void SetParmVariable(LantrelRun& run, int i) {
   std::string arg = AsValue(run, run.Arg(n), true);
   item[FM_VALUE] = arg;
   item[FM_REQ] = arg;
+  run.argumentItems[i] = arg;
+}
+
+std::string FrontEndLink(LantrelRun& run, const std::string& query) {
+  return KeepFilled(run, foundation::PageValue::Address(run.glCGI) + foundation::Built(query));
+}
+
+bool IsArgumentItem(const LantrelRun& run, int i) {
+  auto it = run.argumentItems.find(i);
+  return it != run.argumentItems.end() && i >= 1 && i < static_cast<int>(run.arForm.size()) &&
+         run.arForm[i][FM_VALUE] == it->second;
+}
+
+foundation::FilledText ItemMarkup(const LantrelRun& run, int i) {
+  if (i < 1 || i >= static_cast<int>(run.arForm.size())) return FilledText();
+  if (IsArgumentItem(run, i))
+    return FilledText() + foundation::PageValue::Text(run.argumentItems.at(i));
+  return FilledText(foundation::TemplateText::FromFile(run.arForm[i][FM_VALUE]));
 }
 
 int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table) {

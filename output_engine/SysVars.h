@@ -109,6 +109,14 @@ std::string InsertedAt(LantrelRun& run, const std::string& text, const std::vect
 // The "&n" argument reference of item i.
 void SetParmVariable(LantrelRun& run, int i);
 // The forbidden-tag level of the entry (first attribute-260 item, else 4).
+// The front end's address (the caller's first argument) and the program's own query after it:
+// the address a value of the link, kept apart for the substitutions that follow.
+std::string FrontEndLink(LantrelRun& run, const std::string& query);
+// Whether item i's value is the caller's argument that its "&n" named.
+bool IsArgumentItem(const LantrelRun& run, int i);
+// Item i's value as a page writes it whole (a page or record header or footer): the caller's
+// argument as a text value, else the form's own markup.
+foundation::FilledText ItemMarkup(const LantrelRun& run, int i);
 int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table);
 
 // The item of the record variable a text names ("%name"), when the entry defines it.

@@ -2,6 +2,7 @@
 // a key or value that holds quotes cannot end its attribute and add handlers to the control,
 // and an address from a value must be http, https, mailto, ftp or relative.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "output_engine/LabelItems.h"
 #include "output_engine/LantrelRun.h"
 #include "output_engine/ListTable.h"
+#include "foundation/Format.h"
 #include "foundation/Tag.h"
 #include "foundation/pgCommon.h"
 #include "output_engine/RecCommon.h"
@@ -595,4 +597,119 @@ TEST(HostileValues, LastLookMendsValuesThatAnEarlierOneHid) {
   std::string expected = "<td>";
   for (int n = 0; n < 4; ++n) expected += "a&#39;&lt;/\r\n";
   EXPECT_EQ(expected + "<b>ok</b></td>", run.OutBuf);
+}
+
+namespace {
+
+// The bytes a text value becomes in element content or a quoted attribute.
+std::string EscapedText(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Every item that a form writes whole (the page header and footer, the record header and footer
+// in both their forms, the list header, a sort link's heading) writes an item whose value is a
+// caller's argument ("&n": the front end's path, the visitor's search words, the key, the
+// hidden items) as a text value: escaped, never markup, no placeholder in it expanded.
+TEST(HostileValues, ArgumentsInWholeItemsLandAsText) {
+  struct Attribute {
+    const char* type;
+    const char* code;
+  };
+  const Attribute attributes[] = {{"Label", "370"}, {"Label", "373"}, {"Label", "380"}, {"Label", "381"},
+                                  {"Label", "203"}, {"Label", "204"}, {"Output", "383"}};
+  const int arguments[] = {1, 14, 16, 18};
+  const char* payloads[] = {"\"><script>alert(%d)</script>", "javascript:alert(%d)", "$SETUP%d$HONBUN",
+                            "&1<b>%d</b>"};
+  testsupport::ScratchDir dir("arguments");
+  const std::string root = testsupport::MakeInstallation(dir);
+  for (const char* payload : payloads) {
+    for (int n : arguments) {
+      // Each attribute's item names argument n; the others hold a value of their own.
+      std::string form = "000\tSystem\t\t1\t\t\t820\r\n";
+      int number = 1;
+      for (const Attribute& a : attributes)
+        form += foundation::Format("%3.3d\t%s\t\t&%d\t\t\t%s\t1\t1\r\n", number++, a.type, n, a.code);
+      testsupport::WriteFile(root + "/User/dm/Entry/Args.ext", form);
+      std::vector<std::string> args = {"/cgi/front", "dm", "", "Args", "tmp/Args.htm", "Args.dat",
+                                       "Args", "", "", "", "", "0", "", "-0", "-0", "", "", ""};
+      const std::string value = foundation::Format(payload, n);
+      args[static_cast<size_t>(n - 1)] = value;
+      // The search words find the record.
+      testsupport::WriteFile(root + "/User/dm/Data/Args.dat", "0001\t" + value + "\r\n");
+      auto result = testsupport::RunProgram(testsupport::ProgramPath("Lantrel"), args, root + "/Home/vk");
+      ASSERT_EQ(0, result.exitCode);
+      const std::string page = testsupport::ReadFile(root + "/tmp/Args.htm");
+      SCOPED_TRACE(value + " as argument " + std::to_string(n) + "\n" + page);
+      EXPECT_EQ(std::string::npos, page.find("<script>alert"));
+      EXPECT_EQ(std::string::npos, page.find("<b>"));
+      EXPECT_EQ(std::string::npos, page.find(root));
+      // Each attribute's item shows the argument, escaped as text.
+      EXPECT_LE(std::size(attributes), Occurrences(page, EscapedText(value)));
+    }
+  }
+}
+
+// The front end's path (the caller's first argument) starts the links of an entry label, a
+// record's "%CALL" link, a menu item and the calendar's days: in each it lands as a value of the
+// address, escaped there and judged by the scheme rule, never as markup.
+TEST(HostileValues, TheFrontEndsPathLandsAsAValueOfEveryLink) {
+  struct Writer {
+    const char* name;
+    std::vector<Item> items;
+    std::function<void(LantrelRun&)> prepare = nullptr;
+  };
+  recordkit::FixedClock clock;
+  const Writer writers[] = {
+      {"entry label", {{{FM_TYPE, "Label"}, {ColAttr, "903"}, {FM_VALUE, "k"}}}},
+      {"call link", {{{FM_TYPE, "Label"}, {ColRelated, "%CALL"}, {FM_VALUE, "v"}}},
+       [](LantrelRun& run) { run.etKeyNumber = 1; }},
+      {"menu item", {{{FM_TYPE, "Label"}, {ColAttr, "201"}, {FM_VALUE, "m"}, {FM_LINK, "Ent"}}}},
+      {"calendar day", {{{FM_TYPE, "Label"}, {ColAttr, "340"}, {FM_VALUE, "day"}, {FM_LINK, "Ent"}},
+                        {{FM_TYPE, "Text"}, {ColAttr, "311"}, {ColRelated, "%day"}}}},
+  };
+  const std::string paths[] = {"/vk/Ulvard.exe", "/vk/a\"><script>alert(1)</script>", "javascript:alert(2)//",
+                               "/vk/$SETUP&1"};
+  for (const Writer& w : writers) {
+    for (const std::string& path : paths) {
+      const std::string html = Written(w.items, "", [&](LantrelRun& run) {
+        run.glCGI = run.pgm_entry = path;
+        if (w.prepare) w.prepare(run);
+      });
+      SCOPED_TRACE(std::string(w.name) + " " + path + ": " + html);
+      const Parsed parsed = Parse(html);
+      EXPECT_FALSE(parsed.HasElement("script"));
+      EXPECT_FALSE(parsed.HasHandler() && w.name != std::string("calendar day"));
+      EXPECT_EQ(std::string::npos, html.find("javascript:alert(2)"));
+      bool linked = false;
+      for (const auto& [name, value] : parsed.attributes) {
+        if (name != "href") continue;
+        EXPECT_NE(0u, value.rfind("javascript:", 0)) << value;
+        if (value.compare(0, path.size(), path) == 0) linked = true;
+      }
+      // A path of letters, digits and signs shows as it is at the link's start (quotes and
+      // brackets are percent-encoded there).
+      if (path.find_first_of("\"<:") == std::string::npos) {
+        EXPECT_TRUE(linked);
+      }
+    }
+  }
 }

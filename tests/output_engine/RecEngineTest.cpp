@@ -114,8 +114,8 @@ TEST_F(EngineTest, PageBoundaries) {
 TEST_F(EngineTest, EmptyFileAndMissingFile) {
   testsupport::WriteFile(dataPath, "");
   int next = 0;
-  run.pageHeader = "<h3>H</h3>";
-  run.pageFooter = "<p>F</p>";
+  run.pageHeader = foundation::FilledText("<h3>H</h3>");
+  run.pageFooter = foundation::FilledText("<p>F</p>");
   EXPECT_TRUE(Page(0, next).empty());
   EXPECT_EQ("<h3>H</h3>\r</TBODY></TABLE>\r" + KeyRange("999999", "0000") + "<p>F</p>\r",
             lastOut);
@@ -231,7 +231,7 @@ TEST_F(EngineTest, ItemsAboveAndBelowTheGridAndTheRecordFooter) {
   recordkit::SetVariables(run, {"%code"});
   run.TableLayoutValid = false;
   run.curTDNumber[1] = 0;  // a grid without cells adds only its row end
-  run.recHeader = "<!-- record -->";
+  run.recHeader = foundation::FilledText("<!-- record -->");
   run.recFooter = foundation::FilledText("<p>more</p>");
   testsupport::WriteFile(dataPath, "0001\r\n0002\r\n");
   int next = 0;
@@ -336,9 +336,9 @@ TEST_F(EntryTest, PageSizeAndTexts) {
     r.glPageKensuu = c.ks;
     KaisekiEntryData(r);
     EXPECT_EQ(c.wanted, r.PageBreak) << c.size820 << "/" << c.ks;
-    EXPECT_EQ("<h3>head</h3>", r.pageHeader);
-    EXPECT_EQ("foot", r.pageFooter);
-    EXPECT_EQ("rec", r.recHeader);
+    EXPECT_EQ("<h3>head</h3>", r.pageHeader.Join());
+    EXPECT_EQ("foot", r.pageFooter.Join());
+    EXPECT_EQ("rec", r.recHeader.Join());
   }
 }
 
