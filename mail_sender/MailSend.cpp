@@ -216,6 +216,11 @@ SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& 
 }
 
 SendOutcome Button4Click(TressikRun& run) {
+  // Without its settings the window sends nothing (no default server or port is tried).
+  if (!run.setupUnread.empty()) {
+    StatusOut(run, run.setupUnread);
+    return SendOutcome::Failed;
+  }
   const auto& s = run.arSMTP;
   return ExecSMTP(run, s[smtp_slot::To], s[smtp_slot::Cc], s[smtp_slot::ReplyTo], s[smtp_slot::Bcc]);
 }

@@ -212,6 +212,17 @@ TEST_F(SmtpSend, NoHeaderCanBeInjected) {
   EXPECT_TRUE(Fresh().empty());
 }
 
+TEST_F(SmtpSend, TheWindowSendsNothingWithoutItsSettings) {
+  // The settings file was there and could not be read: the window's send tries no server.
+  run.arSMTP[8] = "member@example.jp";
+  run.setupUnread = "Cannot Read : /x/Home/vk/SetupX.dat";
+  EXPECT_EQ(SendOutcome::Failed, Button4Click(run));
+  EXPECT_TRUE(Fresh().empty());
+  run.setupUnread.clear();
+  EXPECT_EQ(SendOutcome::Sent, Button4Click(run));
+  EXPECT_EQ(1u, Fresh().size());
+}
+
 TEST_F(SmtpSend, WindowChoicesBecomeHeaders) {
   run.priority = 0;
   run.readReceipt = true;
