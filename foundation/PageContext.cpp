@@ -642,7 +642,9 @@ bool IsCssValue(const std::string& raw, CssKind kind) {
       // A path of letters, digits, "-_./%~" (a percent-encoded byte) and double-byte
       // characters: nothing that ends an unquoted url(...) or a declaration, names a scheme or
       // a folder above.
-      if (text.find("..") != std::string::npos || text.size() > 1024) return false;
+      // "//" would name another host: a path of this one only.
+      if (text.find("..") != std::string::npos || text.find("//") != std::string::npos || text.size() > 1024)
+        return false;
       for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
         const char c = text[i];
         if (n == 2) continue;

@@ -18,11 +18,13 @@
 //   - an unquoted attribute value: the same, where the value is one plain token as the browser
 //     reads the characters (a second byte of a double-byte character ends nothing);
 //   - the raw text of script: only inside a quoted string literal, with the script-string escape;
-//   - the raw text of style: only CSS of its kind's grammar.
+//   - the raw text of style: only CSS of its kind's grammar (an image file name: a path of this
+//     host, never "//" or "..").
 // Everywhere else a value is dropped with a trace line naming the template text and the place:
 // a template literal or its ${...}, script code outside a string, a script comment or regular
 // expression, a string that a script navigates to (location, open, href, src...), writes as
-// markup (write, innerHTML...) or runs as code (eval, setTimeout...); an address after the
+// markup (write, innerHTML...) or runs as code (eval, setTimeout...); a handler whose text
+// before the value holds a named reference that could be a quote or a backslash; an address after the
 // template's own javascript:, vbscript: or data: scheme; an address of script, link, base,
 // object, embed, applet, iframe or frame whose host the template's text before it leaves open
 // (it would load code or a page from anywhere); srcdoc; anything inside noscript (a

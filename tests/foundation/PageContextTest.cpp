@@ -168,7 +168,8 @@ TEST(PageContext, CssGrammars) {
       {"a/b-c_1.gif", CssKind::kImage, true}, {"../x.gif", CssKind::kImage, false},
       {"a b.gif", CssKind::kImage, false},   {"/Usr/ns1/Images/%22\x89\xe6.png", CssKind::kImage, true},
       {"x\x81", CssKind::kImage, false},     {"a$TITLE.gif", CssKind::kImage, false},   {"x.gif)", CssKind::kImage, false},
-      {"http://h/x.gif", CssKind::kImage, false},
+      {"http://h/x.gif", CssKind::kImage, false}, {"//evil.example/x.gif", CssKind::kImage, false},
+      {"/Usr//x.gif", CssKind::kImage, false},     {"/Usr/ns1/Images/x.gif", CssKind::kImage, true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsCssValue(c.text, c.kind), c.ok) << c.text;
 }
