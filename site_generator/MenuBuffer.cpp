@@ -231,16 +231,18 @@ bool GyoujiYoteiKakunin(OmbraneRun& r, const std::string& site, const std::strin
                         SortedList& list, std::string& msg) {
   std::string path = r.DataPath(site, file);
   r.Log(".GyoujiYoteiKakunin " + path);
-  if (!platform::FileExists(path)) {
-    msg = "Not Found " + foundation::EscapeHtml(path);
-    r.Log(msg);
-    return false;
-  }
   std::vector<std::string> lines;
-  if (!ReadTextLines(r, path, lines)) {
-    msg = "Cannot Read : " + foundation::EscapeHtml(path);
-    r.Log(msg);
-    return false;
+  switch (ReadTextFile(r, path, lines)) {
+    case platform::FileAnswer::Present:
+      break;
+    case platform::FileAnswer::Absent:
+      msg = "Not Found " + foundation::EscapeHtml(path);
+      r.Log(msg);
+      return false;
+    case platform::FileAnswer::Failed:
+      msg = "Cannot Read : " + foundation::EscapeHtml(path);
+      r.Log(msg);
+      return false;
   }
   list.clear();
   for (const std::string& line : lines) {

@@ -196,7 +196,7 @@ bool WriteMemberList(OmbraneRun& r, const std::string& siteFolder, const std::st
   };
   // The members of a site that is generated again stay; the administrator's line is renewed.
   std::vector<std::string> lines;
-  if (platform::FileExists(path) && !ReadTextLines(r, path, lines)) {
+  if (ReadTextFile(r, path, lines) == platform::FileAnswer::Failed) {
     message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }
@@ -285,12 +285,17 @@ bool GetMbSiteInfo(OmbraneRun& r, std::string& message) {
   r.Log(".GetMbSiteInfo");
   for (int& n : r.arListCount) n = 3;
   std::string path = r.DataPath(r.curUser, "MbSite.dat");
-  if (r.curUser.empty() || !platform::FileExists(path)) {
+  std::vector<std::string> lines;
+  // The site's own options, else the model site's: only a site file that is not there passes
+  // to the model's (one that could not be read is the run's fault).
+  platform::FileAnswer read =
+      r.curUser.empty() ? platform::FileAnswer::Absent : ReadTextFile(r, path, lines);
+  if (read == platform::FileAnswer::Absent) {
     path = r.DataPath("dm", "MbSite.dat");
     r.Log(" -> " + path);
+    read = ReadTextFile(r, path, lines);
   }
-  std::vector<std::string> lines;
-  bool ok = ReadTextLines(r, path, lines);
+  bool ok = read == platform::FileAnswer::Present;
   if (!ok) message = "Cannot Read : " + path;
   for (const std::string& line : lines) {
     std::vector<std::string> f = SplitFields(line);

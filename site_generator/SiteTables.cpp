@@ -60,12 +60,16 @@ bool ReadSampleSite(OmbraneRun& r, std::string& message) {
 bool GetSiteuserLevel(OmbraneRun& r, const std::string& siteUser, std::string& message) {
   std::string path = r.DataPath(siteUser, "UserLevel.dat");
   r.Log(".GetSiteuserLevel " + path);
-  if (siteUser.empty() || !platform::FileExists(path)) {
+  std::vector<std::string> lines;
+  // Only a site file that is not there passes to the model site's.
+  platform::FileAnswer read =
+      siteUser.empty() ? platform::FileAnswer::Absent : ReadTextFile(r, path, lines);
+  if (read == platform::FileAnswer::Absent) {
     path = r.DataPath("dm", "UserLevel.dat");
     r.Log(path);
+    read = ReadTextFile(r, path, lines);
   }
-  std::vector<std::string> lines;
-  if (!ReadTextLines(r, path, lines)) {
+  if (read != platform::FileAnswer::Present) {
     message = "Cannot Read : " + foundation::EscapeHtml(path);
     return false;
   }

@@ -57,15 +57,17 @@ std::string WithoutYear(const std::string& date) {
 // The lines of a content-list file; false, with the reason logged, when it is missing or unreadable.
 bool ReadListFile(OmbraneRun& r, const std::string& path, const char* missing,
                   std::vector<std::string>& lines) {
-  if (!platform::FileExists(path)) {
-    r.Log(missing);
-    return false;
+  switch (ReadTextFile(r, path, lines)) {
+    case platform::FileAnswer::Present:
+      return true;
+    case platform::FileAnswer::Absent:
+      r.Log(missing);
+      return false;
+    case platform::FileAnswer::Failed:
+      r.Log("Cannot Read : " + path);
+      return false;
   }
-  if (!ReadTextLines(r, path, lines)) {
-    r.Log("Cannot Read : " + path);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 std::string Before(const std::string& text, char c) { return text.substr(0, text.find(c)); }
