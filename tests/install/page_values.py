@@ -231,15 +231,24 @@ CARRIERS = {
               item(27, "Label", '<p style="color:%TITLE">c</p>'), item(28, "Label", '<script src="%TITLE"></script>'),
               item(29, "Label", '<iframe src="%BODY"></iframe>')],
 }
+# The items a form writes whole, each holding a caller's argument: the page header and footer,
+# the record header and footer (as texts and as items) and the list header; and the front end's
+# path as a page header.
+WHOLE_ITEMS = {
+    "PageD": [item(11, "Label", "&14", "370"), item(12, "Label", "&16", "373"), item(13, "Label", "&18", "380"),
+              item(14, "Label", "&14", "381"), item(15, "Label", "&16", "203"), item(16, "Label", "&18", "204"),
+              item(17, "Output", "&14", "383")],
+    "PageE": [item(11, "Label", "&1", "370"), item(12, "Label", "&1", "380")],
+}
 
 
-def carrier_forms(root):
+def carrier_forms(root, carriers):
     """The carrier forms at tag levels 1 to 3, in the model site's entry folder."""
     form = read_lines(f"{root}/User/dm/Entry/Kokuchi.ext")
     gnum = next(i for i, line in enumerate(form) if line.startswith("GNUM"))
     system = form[0].split("\t")
     names = []
-    for name, items in CARRIERS.items():
+    for name, items in carriers.items():
         numbers = [int(i.split("\t")[0]) for i in items]
         cells = {"8": numbers[:len(numbers) // 2], "9": numbers[len(numbers) // 2:]}
         layout = ["\t".join([line[0], "", "1", "", "", "1", "1", "3", "0", "", "0", "", "",
@@ -254,11 +263,11 @@ def carrier_forms(root):
     return names
 
 
-def lantrel_runs(root, values, pages):
-    """Every form of the model site over three records of random fields, with random arguments
-    and request environment."""
+def lantrel_runs(root, values, pages, forms, front=None):
+    """The forms over three records of random fields, with random arguments and request
+    environment (the front end's path too, when front makes it)."""
     vk = f"{root}/Home/vk"
-    for form in FORMS + carrier_forms(root):
+    for form in forms:
         words = values(f"{form}: argument 14 (the search words, also in every record)", short=True)
         # The first record's key is a random value too; the others are numbers, which a list
         # with a key range asks for.
@@ -268,7 +277,7 @@ def lantrel_runs(root, values, pages):
                               [values(f"{form}: record {r + 1} field {n + 1}", markup=True) for n in range(1, 11)] +
                               [words]) for r in range(1, 3)]
         write(f"{root}/User/dm/Data/Fuzz.dat", records)
-        args = ["/vk/Ulvard.exe", "dm", "Data", form, f"tmp/{form}.htm", "Fuzz.dat", form,
+        args = [front(form) if front else "/vk/Ulvard.exe", "dm", "Data", form, f"tmp/{form}.htm", "Fuzz.dat", form,
                 values(f"{form}: argument 8"), "", "-1", values(f"{form}: argument 11"), "0", "880", words, "-0",
                 "KEY=" + values(f"{form}: argument 16"), "A=" + values(f"{form}: argument 17"),
                 "H=" + values(f"{form}: argument 18")]
@@ -547,8 +556,11 @@ for round_number in range(rounds + 1):
     write(f"{vk}/SetupX.dat", [f"ROOT\t{root}" if line.startswith("ROOT\t") else line
                                for line in read_lines(f"{vk}/SetupX.dat")])
     pages = {}
-    lantrel_runs(root, values, pages)
+    lantrel_runs(root, values, pages, FORMS + carrier_forms(root, CARRIERS))
     ombrane_runs(root, values, pages)
+    # Drawn after all the others, so that theirs stay the values of the seed.
+    lantrel_runs(root, values, pages, carrier_forms(root, WHOLE_ITEMS),
+                 lambda form: "/vk/" + values(f"{form}: argument 1 (the front end's path)", short=True))
     page_trees = trees(pages, f"{scratch}/trees{round_number}")
     if plain:
         results = page_trees
