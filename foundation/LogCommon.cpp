@@ -10,7 +10,6 @@ namespace foundation {
 bool TraceLog::LogOpen(int mode, const std::string& path) {
   Close();
   enabled_ = false;
-  fileName_ = path;
   std::string marker = platform::JoinPath(platform::DirName(path), "Log.Out");
   if (!platform::FileExists(marker)) return false;
   // Emptied as an answer file is: the trace is best-effort, and a run need not wait for the

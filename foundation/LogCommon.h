@@ -34,7 +34,6 @@ class TraceLog {
   void ConcealForNow(std::vector<std::string> secrets);
 
   bool LogEnabled() const { return enabled_; }
-  const std::string& LogFileName() const { return fileName_; }
 
  private:
   void Close();
@@ -42,7 +41,6 @@ class TraceLog {
   platform::TextFile file_;
   // Declared after the file: it goes first, writing what waits while the file is open.
   std::unique_ptr<platform::HeldOutput> held_;
-  std::string fileName_;
   bool enabled_ = false;
   std::vector<std::string> concealed_;
 };

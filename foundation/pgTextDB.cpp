@@ -404,10 +404,6 @@ bool WriteInOrder(platform::FileRewrite& out, const Order& o, bool descending,
 }
 }  // namespace
 
-int TextDB::CompareLines(const std::string& a, const std::string& b) {
-  return CompareLineViews(a, DigitKeyLength(a), b, DigitKeyLength(b));
-}
-
 std::string TextDB::LockPathFor(const std::string& fileName) {
   // A 0x5C that is the second byte of a double-byte character is no separator.
   size_t slash = platform::ToSlashes(fileName).find_last_of('/');

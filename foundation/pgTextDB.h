@@ -54,8 +54,6 @@ class TextDB {
 
   // The lock path of a register path.
   static std::string LockPathFor(const std::string& fileName);
-  // The order of register lines (negative, 0, positive); 0 means the lines count as equal.
-  static int CompareLines(const std::string& a, const std::string& b);
 
   const std::string& TextFile(int db) const { return arTextFile[db]; }
 

@@ -216,10 +216,6 @@ void TemplateTarget(const std::string& in) {
     // holds: once per input is enough.
     if (first) site_generator::ReplaceMessage(r, "s1", copy);
     first = false;
-    copy = line;
-    site_generator::ChangeTopMenuDesign(r, copy);
-    copy = line;
-    site_generator::ChangeToTableFormat(copy);
     site_generator::WriteSozaiLine(r, line);
   }
 }
@@ -273,8 +269,6 @@ void MailListTarget(const std::string& in) {
   run.kyokafld = 7;
   run.gamenLevel = 9;
   Put("tmp/list.dat", in);
-  std::string listPath;
-  mail_sender::CheckMailList(run, g_root + "/tmp/list.dat", listPath);
   for (const std::string& line : Lines(in)) {
     std::string id, address;
     mail_sender::GetAddress(run, line, id, address);

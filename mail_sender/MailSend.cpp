@@ -80,14 +80,6 @@ bool CheckMailSoushin(TressikRun& run, std::string&) {
   return true;
 }
 
-bool CheckMailList(TressikRun& run, const std::string& path, std::string& listPath) {
-  run.Log(".CheckMailList:" + path);
-  if (!IsListCandidate(path)) return false;
-  listPath = path;
-  run.Log(" toList(From Toフィールド):" + path);
-  return true;
-}
-
 bool SoushinShori(TressikRun& run, const std::string& recipient, std::string& message,
                   bool& raised) {
   StatusOut(run, "SoushinShori");

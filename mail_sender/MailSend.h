@@ -13,7 +13,6 @@ bool SoushinShori(TressikRun& run, const std::string& recipient, std::string& me
                   bool& raised);
 bool CheckMailSoushin(TressikRun& run, std::string& message);
 bool MailSend(TressikRun& run, const std::string& recipient, std::string& message, bool& raised);
-bool CheckMailList(TressikRun& run, const std::string& path, std::string& listPath);
 bool GetAddress(TressikRun& run, const std::string& line, std::string& id, std::string& address);
 SendOutcome ExecSMTP(TressikRun& run, const std::string& to, const std::string& cc,
                      const std::string& replyTo, const std::string& bcc);

@@ -61,14 +61,6 @@ bool ReadShortDate(const std::string& text, int& year, int& month, int& day) {
 
 }  // namespace
 
-bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html) {
-  FilledText text;
-  if (!CalendarText(run, index, name, text)) return false;
-  std::vector<foundation::ValueSpan> spans;
-  html = LandedLine(run, text, spans);
-  return true;
-}
-
 void SetupKvCalendar(LantrelRun& run) {
   run.log.LogOut(".SetupKvCalendar");
   if (run.CalendarModel) return;

@@ -14,9 +14,8 @@ namespace output_engine {
 
 // The table of the calendar label i, its values apart; name is its FM_VALUE, the date field's
 // name. A month list that is there and cannot be read gives no table: its error stands in its
-// place. WriteCalendar: the same table with its values escaped where they stand.
+// place.
 bool CalendarText(LantrelRun& run, int index, const std::string& name, foundation::FilledText& html);
-bool WriteCalendar(LantrelRun& run, int index, const std::string& name, std::string& html);
 // The options of the selection item i and "</SELECT>" into the item text buffer; false, without
 // the options, when a day file is there and cannot be read (its error goes before the control).
 bool SelectCalendar(LantrelRun& run, int index);

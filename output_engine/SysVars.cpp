@@ -608,13 +608,6 @@ bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& resul
   return true;
 }
 
-bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result) {
-  FilledText filled = Filled(run, text);
-  bool any = ConvOneVarFill(run, filled);
-  Remember(run, filled, result);
-  return any;
-}
-
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
                         std::string& result) {
   FilledText filled = Filled(run, text);
@@ -791,8 +784,6 @@ void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& resu
   }
   Remember(run, out, result);
 }
-
-void ConvForTerminal(const std::string& text, std::string& result) { result = text; }
 
 void GetRefererDir(std::string& result) {
   std::string referer;

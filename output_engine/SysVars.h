@@ -37,7 +37,6 @@ void ParmhenkanAll(LantrelRun& run, const TArForm& table, const std::string& tex
                    std::string& result);
 bool SplitLeadingDigits(const std::string& text, std::string& digits, std::string& rest);
 bool ConvPercentVar(LantrelRun& run, const std::string& text, std::string& result);
-bool ConvOneVar(LantrelRun& run, const std::string& text, std::string& result);
 void ReplacePercentVars(LantrelRun& run, const std::string& mark, const std::string& text,
                         std::string& result);
 void ConvVkPath(LantrelRun& run, const std::string& text, std::string& result);
@@ -45,7 +44,6 @@ void SplitPercentVar(const std::string& text, std::string& result);
 bool GetPercentKanren(LantrelRun& run, const TArForm& table, int count,
                       const std::string& reference, int& number, std::string& value);
 void ConvSpaceToNBSP(LantrelRun& run, const std::string& text, std::string& result);
-void ConvForTerminal(const std::string& text, std::string& result);
 void GetRefererDir(std::string& result);
 bool IPPart(std::string& address);
 

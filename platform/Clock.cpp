@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/FaultSeam.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -101,14 +103,6 @@ long long MonotonicMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string TwoDigits(int n) {
-  // The fields of a date (0..99) are written by hand: this runs for every line of a trace.
-  if (n >= 0 && n < 100) return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
 }
 
 }  // namespace platform

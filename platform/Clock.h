@@ -1,8 +1,9 @@
 // Clock: the one sleep and the one local-time source of the suite.
 // Every retry loop (text-file slots, the log, register locks) waits through SleepMs, so tests can
-// make the waits instant with SetSleepHook, or a test process can scale them with the environment
-// variable SUITE_TIME_SCALE (a factor: "0" skips every wait, "0.01" makes 500 ms into 5 ms).
-// Local time is the process's local time (TZ); tests may pin it with SetNowHook.
+// make the waits instant through the clock's seam (FaultSeam.h), or a test process can scale them
+// with the environment variable SUITE_TIME_SCALE (a factor: "0" skips every wait, "0.01" makes
+// 500 ms into 5 ms). Local time is the process's local time (TZ); tests may pin it through the
+// same seam.
 #pragma once
 #include <ctime>
 #include <functional>
@@ -20,11 +21,8 @@ void SleepMs(unsigned ms);
 // A pause of ms that may end early: realWait gets the scaled time and returns when what it
 // waits for has happened. With a test's hook, the hook stands for the whole pause.
 void SleepOrWaitMs(unsigned ms, const std::function<void(unsigned scaledMs)>& realWait);
-// Replaces the sleep for this process; an empty function restores the real one.
-void SetSleepHook(std::function<void(unsigned)> hook);
 
 LocalTime Now();
-void SetNowHook(std::function<LocalTime()> hook);
 LocalTime ToLocalTime(std::time_t t);
 // Wall-clock seconds since the epoch (from Now's hook when set).
 std::time_t NowEpoch();
@@ -33,7 +31,5 @@ std::time_t EpochOf(const LocalTime& lt);
 // Milliseconds of a steady clock (not scaled, not hooked): for limits on another process's time.
 long long MonotonicMs();
 
-// "mm/dd hh:nn:ss" and friends are built by the callers; this gives two-digit fields.
-std::string TwoDigits(int n);
 
 }  // namespace platform

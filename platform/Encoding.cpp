@@ -218,10 +218,4 @@ std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourc
   return out;
 }
 
-std::u32string ShiftJisToCodePoints(const std::string& text) {
-  std::u32string out;
-  DecodeShiftJis(text, [&](char32_t cp, size_t) { out += cp; });
-  return out;
-}
-
 }  // namespace platform

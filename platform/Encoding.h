@@ -30,7 +30,5 @@ bool Utf8ToCp932Exact(const std::string& text, std::string& out);
 // it receives, for each byte of the answer, the offset in text of the character it belongs to,
 // and one more entry, text.size(), for the end.
 std::string ShiftJisToUtf8(const std::string& text, std::vector<uint32_t>* sourceOf = nullptr);
-// The same as code points.
-std::u32string ShiftJisToCodePoints(const std::string& text);
 
 }  // namespace platform

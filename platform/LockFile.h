@@ -27,7 +27,6 @@ class LockFile {
   // has died (its file left, nobody holding it) is removed and taken at once, before the wait
   // and whenever the wait finds it so.
   bool AcquireOnRelease(const std::string& lockPath, unsigned ms);
-  bool Held() const { return fd_ >= 0; }
   // Unlinks the lock path, then closes the file.
   void Release();
 
@@ -43,10 +42,5 @@ bool RemoveStaleLock(const std::string& lockPath);
 bool LockPathExists(const std::string& lockPath);
 
 
-// Test seams that let a test put another holder's or cleaner's step exactly into a race:
-// StaleCheck runs between the open and the lock of RemoveStaleLock's check, Release between the
-// two steps of a release. An empty function removes a seam.
-enum class LockSeam { StaleCheck, Release };
-void SetLockSeam(LockSeam point, std::function<void()> seam);
 
 }  // namespace platform

@@ -423,20 +423,6 @@ bool RemoveFile(const std::string& path) {
   return true;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  if (StepFails(FaultStep::Rename)) return false;
-  const std::string src = ResolvePath(from), dst = ResolvePath(to);
-  if (rename(src.c_str(), dst.c_str()) != 0) return false;
-  NoteRemoved(FolderOf(src), BaseName(src));
-  NoteAdded(FolderOf(dst), BaseName(dst), EntryType::Unknown);
-  return true;
-}
-
-
-bool SetFileMode(const std::string& path, unsigned mode) {
-  return chmod(ResolvePath(path).c_str(), static_cast<mode_t>(mode)) == 0;
-}
-
 long long FileSize(const std::string& path) {
   struct stat st;
   if (stat(ResolvePath(path).c_str(), &st) != 0) return -1;

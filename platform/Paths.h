@@ -71,8 +71,6 @@ bool MakeDir(const std::string& path, bool* existed = nullptr);
 bool MakeDirs(const std::string& path);       // every missing level
 bool RemoveFile(const std::string& path);
 // Renames a file, the kept listings of both folders following the change.
-bool RenameFile(const std::string& from, const std::string& to);
-bool SetFileMode(const std::string& path, unsigned mode);
 long long FileSize(const std::string& path);  // -1 when missing
 bool FileMTime(const std::string& path, long long& epochSeconds);
 

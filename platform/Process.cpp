@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 
 extern char** environ;
 
@@ -265,14 +266,6 @@ int Process::Finish(unsigned limitMs) {
   return exitCode_;
 }
 
-int Process::Stop(unsigned graceMs) {
-  if (Running()) {
-    kill(-pid_, SIGTERM);
-    if (!Wait(graceMs)) Kill();
-  }
-  return exitCode_;
-}
-
 void Process::Kill() {
   if (!Running()) return;
   // The child leads its own group: its own children go with it.
@@ -361,5 +354,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 }
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+int ProcessId(const Process& child) { return child.pid_; }
 
 }  // namespace platform

@@ -47,8 +47,6 @@ class Process {
   bool Wait(unsigned limitMs);
   // Waits at most limitMs; a child still running then is killed. Returns ExitCode().
   int Finish(unsigned limitMs);
-  // Asks the child to end (SIGTERM), waits graceMs, then kills it. Returns ExitCode().
-  int Stop(unsigned graceMs);
   // Kills the child's process group at once and reaps the child.
   void Kill();
   // Lets the child run on alone: this object no longer waits for it nor ends it (nor reads its
@@ -57,11 +55,9 @@ class Process {
   // What the child has written into the pipe of pipeOutput since the last call; never waits.
   std::string TakeOutput();
 
-  bool Started() const { return pid_ > 0; }
   bool Running() const { return pid_ > 0 && !ended_; }
   bool TimedOut() const { return timedOut_; }
   int ExitCode() const { return exitCode_; }
-  int Pid() const { return pid_; }
 
  private:
   bool Reap(bool block);
@@ -72,6 +68,7 @@ class Process {
   bool ended_ = false;
   bool timedOut_ = false;
   int exitCode_ = -1;
+  friend int ProcessId(const Process& child);
 };
 
 // The outcome of RunProcess.

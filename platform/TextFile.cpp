@@ -43,8 +43,6 @@ bool WriteAllFd(int fd, const char* data, size_t size) {
 }
 }  // namespace
 
-void FailNthWrite(int n) { FailNth(FaultStep::Write, n); }
-void FailNthRename(int n) { FailNth(FaultStep::Rename, n); }
 bool SeamWriteFails() { return StepFails(FaultStep::Write); }
 bool SeamRenameFails() { return StepFails(FaultStep::Rename); }
 namespace {
@@ -173,7 +171,6 @@ TextFile& TextFile::operator=(TextFile&& o) noexcept {
     readError_ = o.readError_;
     readSoFar_ = o.readSoFar_;
     stamp_ = o.stamp_;
-    consumed_ = o.consumed_;
     out_ = std::move(o.out_);
     failed_ = o.failed_;
     writtenTo_ = o.writtenTo_;
@@ -317,7 +314,6 @@ bool TextFile::OpenFile(const std::string& path, bool reading, OpenMode mode, in
   path_ = real;
   inLen_ = 0;
   inPos_ = 0;
-  consumed_ = 0;
   out_.clear();
   failed_ = false;
   return true;
@@ -467,7 +463,6 @@ bool TextFile::ReadLine(std::string& line) {
       i = cr ? stop + 1 : end;
     }
     if (end < inLen_ && in_[end] == '\n') ++end;
-    consumed_ += static_cast<long long>(end - inPos_);
     inPos_ = end;
     return true;
   }
@@ -501,7 +496,6 @@ long long TextFile::SkipLines(long long count) {
       ++skipped;
     }
     inPos_ += pos;
-    consumed_ += static_cast<long long>(pos);
     if (skipped == count) break;
     if (mark || !FillBuffer(true)) {
       if (readFailed_) break;
@@ -510,7 +504,6 @@ long long TextFile::SkipLines(long long count) {
       if (rest > 0) {
         ++skipped;
         inPos_ += rest;
-        consumed_ += static_cast<long long>(rest);
       }
       break;
     }
@@ -616,7 +609,6 @@ bool TextFile::ReadRest(std::string& bytes) {
     if (static_cast<size_t>(n) < want && whole > 0 && have >= whole) eof_ = true;
   }
   bytes.resize(have);
-  consumed_ += static_cast<long long>(have);
   return true;
 }
 

@@ -107,8 +107,6 @@ class TextFile {
   int ReadError() const { return readError_; }
   // True when no further line can be read.
   bool AtEnd();
-  // Byte offset of the next unread byte (for handing a reading position on).
-  long long Tell() const { return consumed_; }
 
   // Buffered output; Flush or Close sends it. False when a write fails.
   bool Write(const std::string& bytes);
@@ -140,7 +138,6 @@ class TextFile {
   size_t sizeHint_ = 0;  // the size of a regular file when it was opened for reading
   size_t readSoFar_ = 0;  // the bytes read from it
   FileStamp stamp_;
-  long long consumed_ = 0;
   std::string out_;  // write buffer
   bool failed_ = false;
   long long writtenTo_ = 0;  // where the file written ends: its length before the next Flush
@@ -283,12 +280,6 @@ enum class CopyOutcome { Copied, NoSource, SourceFailed, TargetExists, Failed };
 CopyOutcome CopyFileChecked(const std::string& from, const std::string& to, bool failIfExists,
                             int mode = -1);
 
-// Test seam: makes the nth write() or rename() from now on fail (1 = the next one); 0 disarms.
-// Lets tests prove that a failed update leaves a register as it was.
-void FailNthWrite(int n);
-void FailNthRename(int n);
-// Test seam: false makes rewrites work as in a folder without unnamed files (named temporaries).
-void SetUnnamedTemporaries(bool available);
 // Used by the file layer itself.
 bool SeamWriteFails();
 bool SeamRenameFails();

@@ -137,8 +137,6 @@ FilledText MenuText(OmbraneRun& r) {
   return result;
 }
 
-std::string MenuReadOut(OmbraneRun& r) { return Fragment(r, MenuText(r)); }
-
 std::string LayoutParm(const OmbraneRun& r) {
   return r.curLayout == 0 ? std::string() : foundation::Format("&ly=%d", r.curLayout);
 }

@@ -24,9 +24,8 @@ void AddMenuCell(OmbraneRun& r, std::string text);
 void AddJavaLine(OmbraneRun& r, const std::string& line);
 // The menu's text: every mnlist entry in order without its key and kind, each with CR LF. A
 // line with outside values keeps them apart (mnValues), so that the page the menu goes into
-// decides where each lands as it reads the whole page; MenuReadOut is the menu written alone.
+// decides where each lands as it reads the whole page.
 foundation::FilledText MenuText(OmbraneRun& r);
-std::string MenuReadOut(OmbraneRun& r);
 
 // The layout parameter of the links: "&ly=<n>", empty for layout 0.
 std::string LayoutParm(const OmbraneRun& r);

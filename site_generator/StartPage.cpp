@@ -503,19 +503,6 @@ void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line) {
   }
 }
 
-bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line) {
-  FilledText text(Built(line));
-  if (!DesignTopMenuTag(r, text)) return false;
-  line = text.Join();
-  return true;
-}
-
-void ChangeToTableFormat(std::string& line) {
-  FilledText text(Built(line));
-  TableForm(text);
-  line = text.Join();
-}
-
 bool FukuseiSozai(OmbraneRun& r, int level, const std::string& model, const std::string& site,
                   const std::string& title, const std::string& folder, const std::string& page,
                   std::string& msg) {

@@ -27,9 +27,6 @@ bool HasNoBlockTag(const std::string& text);
 void ReplaceMessage(OmbraneRun& r, const std::string& site, std::string& line);
 bool GetOutMessageLine(OmbraneRun& r, const std::string& name, std::string& text,
                        std::string& msg);
-// The line rewriters of the page copier, for a line of template text.
-bool ChangeTopMenuDesign(OmbraneRun& r, std::string& line);
-void ChangeToTableFormat(std::string& line);
 bool GetNarabijun(OmbraneRun& r, const std::string& site, std::string& msg);
 
 }  // namespace site_generator

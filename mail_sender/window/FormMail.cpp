@@ -43,6 +43,7 @@ FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
   auto* first = new QWidget;
   auto* firstLayout = new QVBoxLayout(first);
   sendButton_ = new QPushButton(QString::fromUtf8(u8"メール送信(&S)"), first);
+  sendButton_->setObjectName("Button4");
   firstLayout->addWidget(sendButton_);
   firstLayout->addStretch();
   pages_->addTab(first, QString::fromUtf8(u8"送信条件設定"));
@@ -50,9 +51,11 @@ FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
   auto* second = new QWidget;
   auto* secondLayout = new QVBoxLayout(second);
   priority_ = new QComboBox(second);
+  priority_->setObjectName("Priority");
   for (const char* name : kPriorityNames) priority_->addItem(QString::fromLatin1(name));
   priority_->setCurrentIndex(kPriorityNormal);
   receipt_ = new QCheckBox(QString::fromUtf8(u8"既読通知"), second);
+  receipt_->setObjectName("Receipt");
   secondLayout->addWidget(priority_);
   secondLayout->addWidget(receipt_);
   secondLayout->addStretch();
@@ -65,6 +68,8 @@ FormMail::FormMail(TressikRun& run, std::function<void()> quit, QWidget* parent)
   connect(sendButton_, &QPushButton::clicked, this, &FormMail::Button4Click);
 
   timerExit_ = new QTimer(this);
+
+  timerExit_->setObjectName("TimerExit");
   timerExit_->setSingleShot(false);
   connect(timerExit_, &QTimer::timeout, this, &FormMail::TimerExitTimer);
 

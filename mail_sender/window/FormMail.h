@@ -26,10 +26,6 @@ class FormMail : public QMainWindow {
   ~FormMail() override;
 
   QTabWidget* pages() const { return pages_; }
-  QPushButton* sendButton() const { return sendButton_; }
-  QComboBox* priorityList() const { return priority_; }
-  QCheckBox* receiptBox() const { return receipt_; }
-  QTimer* exitTimer() const { return timerExit_; }
 
  public slots:
   void TimerExitTimer();

@@ -42,6 +42,7 @@ FormMemo::FormMemo(QWidget* parent) : QMainWindow(parent) {
   connect(save, &QAction::triggered, this, &FormMemo::SaveLog);
   QMenu* record = menuBar()->addMenu(QString::fromUtf8(u8"ログ記録(L)"));
   yokushi_ = record->addAction(QString::fromUtf8(u8"抑止(&Y)"));
+  yokushi_->setObjectName("Yokushi");
   yokushi_->setCheckable(true);
 
   auto store = Store();

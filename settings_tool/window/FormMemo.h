@@ -23,8 +23,6 @@ class FormMemo : public QMainWindow {
     logFile_ = path;
     root_ = root;
   }
-  QPlainTextEdit* memoLog() const { return memoLog_; }
-  QAction* suppressItem() const { return yokushi_; }
 
  public slots:
   void E1Click();

@@ -60,8 +60,6 @@ class FormSettei : public QMainWindow {
 
   FormMemo* memo() const { return memo_; }
   QTabWidget* pages() const { return pages_; }
-  QPushButton* saveButton() const { return saveButton_; }
-  bool maintenance() const { return maintenance_; }
   QString status() const;
   ToolContext& context() { return ctx_; }
 

@@ -20,8 +20,20 @@ using namespace foundation;
 
 namespace {
 
-// The bytes as a browser decoding Shift_JIS reads them.
-std::u32string BrowserReads(const std::string& bytes) { return platform::ShiftJisToCodePoints(bytes); }
+// The bytes as a browser decoding Shift_JIS reads them, as code points.
+std::u32string BrowserReads(const std::string& bytes) {
+  const std::string utf8 = platform::ShiftJisToUtf8(bytes);
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = more == 0 ? c : c & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += cp;
+    i += 1 + more;
+  }
+  return out;
+}
 
 // The escaped text where it lands: the bytes around it, as the browser reads the whole, and what
 // comes back of the escaped text itself. False when the text took a byte of its surroundings.

@@ -9,6 +9,7 @@
 
 #include "foundation/LogCommon.h"
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 #include "support/TestSupport.h"
 
@@ -41,7 +42,6 @@ TEST(TraceLog, WithoutMarkerNoFileIsTouched) {
   TraceLog log;
   EXPECT_FALSE(log.LogOpen(1, path));
   EXPECT_FALSE(log.LogEnabled());
-  EXPECT_EQ(path, log.LogFileName());  // the path last given, opened or not
   log.LogOut("nothing");
   log.LogClose();
   EXPECT_FALSE(testsupport::Exists(path));

@@ -4,6 +4,7 @@
 #include "foundation/Format.h"
 #include "foundation/NumText.h"
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 
 using namespace foundation;
 
@@ -108,13 +109,10 @@ TEST(NumText, DatesWithTwoDigitYearsNearTheCurrentYear) {
 
 // Format gives printf's text whatever its length (short texts and ones longer than its first
 // buffer), and the date fields come out in two digits.
-TEST(NumText, FormatAndTwoDigits) {
+TEST(NumText, FormatOfLongTexts) {
   for (size_t n : {0u, 1u, 2045u, 2046u, 2047u, 2048u, 5000u}) {
     const std::string text(n, 'x');
     EXPECT_EQ(text + "|7", Format("%s|%d", text.c_str(), 7)) << n;
   }
   EXPECT_EQ("", Format("%s", ""));
-  const std::pair<int, const char*> digits[] = {{0, "00"}, {7, "07"}, {10, "10"}, {59, "59"},
-                                                {99, "99"}, {100, "100"}, {-1, "-1"}};
-  for (const auto& d : digits) EXPECT_EQ(d.second, platform::TwoDigits(d.first)) << d.first;
 }

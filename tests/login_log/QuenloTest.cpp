@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "login_log/LoginLog.h"
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 #include "support/ScratchMount.h"
 #include "support/TestSupport.h"
@@ -203,9 +204,9 @@ TEST(Quenlo, FailedWriteLeavesTheLoginLogAsItWas) {
     run.ArParm[1] = "nick";
     run.ArParm[3] = "pass";
     std::string message;
-    platform::FailNthWrite(n);
+    platform::FailNth(platform::FaultStep::Write, n);
     const bool ok = login_log::MakeLogRireki(run, "dm", message);
-    platform::FailNthWrite(0);
+    platform::FailNth(platform::FaultStep::Write, 0);
     EXPECT_BYTES_EQ(ok ? before + record : before, ReadFile(site.loginLog)) << "write " << n;
     if (!ok) {
       EXPECT_EQ("Cannot Write:" + site.loginLog, message) << "write " << n;

@@ -84,7 +84,7 @@ SmtpTestServer::SmtpTestServer() {
   }
 }
 
-SmtpTestServer::~SmtpTestServer() { server_.Stop(kStopGraceMs); }
+SmtpTestServer::~SmtpTestServer() { server_.Kill(); }
 
 std::vector<Received> SmtpTestServer::Messages() const {
   std::vector<Received> out;

@@ -14,6 +14,7 @@
 #include "mail_sender/MailCompose.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -495,14 +496,14 @@ TEST_F(TressikProcess, PasswordArgumentLeavesTheProcessList) {
                              "\tsender@example.jp\ton\t3\t\t2024/01/01\t\t1\t\r\n");
   testsupport::RunningProgram relay = testsupport::StartProgram(
       install->Program(), {install->Tmp("r"), install->Tmp("p"), "dm", "TRANS", "sender", password, "suzuki"});
-  ASSERT_TRUE(relay.Started());
+  ASSERT_TRUE(relay.Running());
   // Waiting for the SMTP exchange to begin: the argument was read long before.
   bool waiting = false;
   for (int i = 0; i < 400 && !waiting; ++i) {
     waiting = Log().find("SMTP.Host: ") != std::string::npos;
     if (!waiting) platform::SleepMs(25);
   }
-  std::string cmdline = testsupport::ReadFile("/proc/" + std::to_string(relay.Pid()) + "/cmdline");
+  std::string cmdline = testsupport::ReadFile("/proc/" + std::to_string(platform::ProcessId(relay)) + "/cmdline");
   relay.Kill();
   ASSERT_TRUE(waiting) << U8(Log());
   EXPECT_EQ(std::string::npos, cmdline.find(password));
@@ -538,8 +539,8 @@ TEST_F(TressikProcess, AKilledRelayLeavesNoCoreFile) {
   testsupport::MakeDirs(cores / "relay");
 
   testsupport::RunningProgram control = testsupport::StartProgram("/bin/sleep", {"30"}, cores / "control");
-  ASSERT_TRUE(control.Started());  // started means the program runs: the spawn returns after it
-  ::kill(control.Pid(), SIGQUIT);
+  ASSERT_TRUE(control.Running());  // started means the program runs: the spawn returns after it
+  ::kill(platform::ProcessId(control), SIGQUIT);
   testsupport::WaitProgram(control);
   const std::vector<std::string> controlCores = CoreFiles(cores / "control");
   for (const std::string& f : controlCores) std::filesystem::remove(f);
@@ -553,13 +554,13 @@ TEST_F(TressikProcess, AKilledRelayLeavesNoCoreFile) {
   testsupport::RunningProgram relay = testsupport::StartProgram(
       install->Program(), {install->Tmp("r"), install->Tmp("p"), "dm", "TRANS", "yamada", "pw1", "suzuki"},
       cores / "relay", {"ASAN_OPTIONS=disable_coredump=0"});  // the sanitizer would switch them off
-  ASSERT_TRUE(relay.Started());
+  ASSERT_TRUE(relay.Running());
   bool waiting = false;
   for (int i = 0; i < 400 && !waiting; ++i) {
     waiting = Log().find("SMTP.Host: ") != std::string::npos;
     if (!waiting) platform::SleepMs(25);
   }
-  ::kill(relay.Pid(), SIGQUIT);
+  ::kill(platform::ProcessId(relay), SIGQUIT);
   testsupport::WaitProgram(relay);
   setrlimit(RLIMIT_CORE, &saved);
   ASSERT_TRUE(waiting) << U8(Log());

@@ -88,7 +88,7 @@ class CalendarItems : public ::testing::Test {
   std::string Calendar(const std::vector<std::string>& items, int index) {
     recordkit::SetItems(run, items);
     std::string html;
-    EXPECT_TRUE(output_engine::WriteCalendar(run, index, run.arForm[index][output_engine::FM_VALUE], html));
+    EXPECT_TRUE(recordkit::WriteCalendar(run, index, run.arForm[index][output_engine::FM_VALUE], html));
     return html;
   }
 };

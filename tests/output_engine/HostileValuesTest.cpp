@@ -168,7 +168,7 @@ TEST(HostileValues, CalendarAndPageControls) {
   run.curKey = "-" + kKey;
   run.calHeaderColor = "red onmouseover=alert(1)";
   std::string html;
-  ASSERT_TRUE(WriteCalendar(run, 1, "day", html));
+  ASSERT_TRUE(recordkit::WriteCalendar(run, 1, "day", html));
   EXPECT_NE(std::string::npos, html.find("elements['REC:2-1\\x22 autofocus onfocus=\\x22alert(1)']"));
   EXPECT_EQ(std::string::npos, html.find("\" autofocus"));
   // A colour from a record in an unquoted attribute: nothing in it can end the value.

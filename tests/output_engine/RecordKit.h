@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "output_engine/CalendarItems.h"
 #include "output_engine/FmForm.h"
 #include "output_engine/LantrelRun.h"
+#include "output_engine/ValueLanding.h"
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 
 namespace recordkit {
 
@@ -71,6 +74,15 @@ inline std::vector<std::string> KeysOf(const std::string& text, int item) {
     keys.push_back(text.substr(start, end - start));
   }
   return keys;
+}
+
+// The calendar table of label index as its page gets it: its values escaped where they stand.
+inline bool WriteCalendar(output_engine::LantrelRun& run, int index, const std::string& name, std::string& html) {
+  foundation::FilledText text;
+  if (!output_engine::CalendarText(run, index, name, text)) return false;
+  std::vector<foundation::ValueSpan> spans;
+  html = output_engine::LandedLine(run, text, spans);
+  return true;
 }
 
 }  // namespace recordkit

@@ -136,8 +136,6 @@ TEST_F(SysVarsTest, TagsAndWords) {
   EXPECT_EQ("%\"$TODAY", out);
   ConvSpaceToNBSP(run, "a <b c> d", out);
   EXPECT_EQ("a&nbsp;<b c>&nbsp;d", out);
-  ConvForTerminal("a <b> ソ", out);  // no terminal kind is ever set: the text as it is
-  EXPECT_EQ("a <b> ソ", out);
   // A value that a substitution put in stays one with the word around it and is never
   // converted again; a first word that converts to nothing is dropped with its blank.
   setenv("HTTP_REFERER", "/$CMD x $TODAY/c", 1);
@@ -196,7 +194,7 @@ TEST_F(SysVarsTest, RecordVariablesLongestNameFirst) {
   EXPECT_EQ("N only", out);
   EXPECT_FALSE(ConvPercentVar(run, "x%emptyx", out));
   EXPECT_EQ("x%emptyx", out);
-  EXPECT_TRUE(ConvOneVar(run, "x%emptyx", out));
+  ReplacePercentVars(run, "%", "x%emptyx", out);  // one pass removes the name of an empty value
   EXPECT_EQ("xx", out);
   EXPECT_FALSE(ConvPercentVar(run, "", out));
   EXPECT_TRUE(ConvPercentVar(run, "%\"x", out));

@@ -190,7 +190,7 @@ void ExpectCalendarKeepsKeys(const std::vector<std::string>& keys) {
                                     {{FM_TYPE, "Text"}, {ColAttr, "311"}, {ColRelated, "%day"}}});
     run.curKey = "-" + key;
     std::string html;
-    ASSERT_TRUE(WriteCalendar(run, 1, "day", html));
+    ASSERT_TRUE(recordkit::WriteCalendar(run, 1, "day", html));
     const std::u32string page = BrowserRead(html);
     SCOPED_TRACE(Shown(BrowserRead(key)));
     size_t end = 0;

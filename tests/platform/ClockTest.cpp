@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 
 using namespace platform;
 

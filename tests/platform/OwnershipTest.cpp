@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FaultSeam.h"
 #include "platform/LockFile.h"
 #include "platform/Ownership.h"
 #include "platform/Paths.h"
@@ -424,7 +425,7 @@ struct TerminalSession {
         options.workDir = workDir;
         platform::Process sleeper;
         std::string message;
-        if (sleeper.Start("/bin/sleep", {"60"}, options, message)) pid = sleeper.Pid();
+        if (sleeper.Start("/bin/sleep", {"60"}, options, message)) pid = platform::ProcessId(sleeper);
         sleeper.Detach();
       } else {
         pid = fork();

@@ -161,12 +161,9 @@ TEST(Paths, AStepAnswersFromItsOwnReadAndItsOwnChanges) {
       EXPECT_FALSE(FileExists(dir / ("Site/REG" + n + ".LCK")));
       ASSERT_TRUE(RemoveFile(dir / ("Site/MINE" + n + ".dat")));
       EXPECT_FALSE(FileExists(dir / ("Site/mine" + n + ".dat")));
-      // A file written under a temporary name and renamed is found under its new name only.
-      ASSERT_TRUE(WriteFileAtomic(dir / ("Site/tmp" + n + ".tmp"), "x", error));
-      ASSERT_TRUE(RenameFile(dir / ("Site/TMP" + n + ".tmp"), dir / ("Site/new" + n + ".dat")));
-      EXPECT_TRUE(FileExists(dir / ("Site/new" + n + ".dat")));
+      // A file written whole under a new name is found under any spelling of it.
+      ASSERT_TRUE(WriteFileAtomic(dir / ("Site/new" + n + ".dat"), "x", error));
       EXPECT_TRUE(FileExists(dir / ("Site/NEW" + n + ".DAT")));
-      EXPECT_FALSE(FileExists(dir / ("Site/tmp" + n + ".tmp")));
       // A name that the step's read showed and another maker took away is looked at again.
       EXPECT_TRUE(FileExists(dir / "Site/TopMenu.dat"));
       ASSERT_EQ(0, ::unlink((dir / "Site/TOPMENU.DAT").c_str()));
@@ -346,7 +343,7 @@ TEST(TextFile, AtomicRewriteKeepsOldContentOnFailure) {
   ScratchDir dir;
   std::string path = dir / "page.htm", error;
   WriteFile(path, "old");
-  FailNthWrite(1);
+  FailNth(FaultStep::Write, 1);
   EXPECT_FALSE(WriteFileAtomic(path, "new", error));
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_TRUE(WriteFileAtomic(path, "new", error));
@@ -372,9 +369,9 @@ TEST(TextFile, FailedFlushKeepsWhatEarlierFlushesWrote) {
     TextFile file;
     ASSERT_TRUE(file.Open(path, c.mode));
     ASSERT_TRUE(file.WriteLine("first") && file.Flush());
-    FailNthWrite(1);
+    FailNth(FaultStep::Write, 1);
     EXPECT_FALSE(file.WriteLine("a second record, longer than the first") && file.Flush());
-    FailNthWrite(0);
+    FailNth(FaultStep::Write, 0);
     file.Close();
     EXPECT_BYTES_EQ(c.after, ReadFile(path)) << c.name;
   }
@@ -393,7 +390,7 @@ TEST(TextFile, FailedFolderSyncPutsTheOldStateBack) {
     std::string path = dir / "Reg.dat", error;
     if (c.old) {
       WriteFile(path, c.old);
-      ASSERT_TRUE(SetFileMode(path, 0640));
+      ASSERT_EQ(0, ::chmod(path.c_str(), 0640));
     }
     FailNth(FaultStep::Sync, 2);  // 1: the new content, 2: the folder
     EXPECT_FALSE(WriteFileAtomic(path, "new\r\n", error));

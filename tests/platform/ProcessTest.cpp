@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 
@@ -78,7 +79,7 @@ TEST(Process, WhatCannotStartSaysSo) {
   std::string message;
   EXPECT_FALSE(p.Start(dir / "none", {}, {}, message));
   EXPECT_EQ(message.rfind("Cannot Start : " + dir / "none", 0), 0u) << message;
-  EXPECT_FALSE(p.Started());
+  EXPECT_FALSE(p.Running());
   ProcessOptions o;
   o.workDir = dir / "missing";
   message.clear();
@@ -111,21 +112,13 @@ TEST(Process, TimeLimitKillsTheProgramAndItsChildren) {
   EXPECT_TRUE(GoneWithin(grandchild, 10000));
 }
 
-TEST(Process, StopAsksFirst) {
-  Process p;
-  std::string message;
-  ASSERT_TRUE(p.Start("/bin/sleep", {"30"}, {}, message));
-  EXPECT_EQ(p.Stop(5000), 128 + SIGTERM);
-  EXPECT_FALSE(p.TimedOut());
-}
-
 TEST(Process, AChildEndsWithItsProcessUnlessDetached) {
   long pid = 0;
   {
     Process p;
     std::string message;
     ASSERT_TRUE(p.Start("/bin/sleep", {"30"}, {}, message));
-    pid = p.Pid();
+    pid = platform::ProcessId(p);
   }
   // Killed and reaped: nothing of it is left.
   EXPECT_NE(kill(static_cast<pid_t>(pid), 0), 0);
@@ -133,9 +126,9 @@ TEST(Process, AChildEndsWithItsProcessUnlessDetached) {
     Process p;
     std::string message;
     ASSERT_TRUE(p.Start("/bin/sleep", {"30"}, {}, message));
-    pid = p.Pid();
+    pid = platform::ProcessId(p);
     p.Detach();
-    EXPECT_FALSE(p.Started());
+    EXPECT_FALSE(p.Running());
   }
   EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), 0);
   kill(static_cast<pid_t>(pid), SIGKILL);

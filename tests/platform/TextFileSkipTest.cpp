@@ -35,7 +35,8 @@ TEST(TextFileSkip, SkipsAsManyLinesAsReadLineWouldRead) {
   std::string line;
   ASSERT_TRUE(file.ReadLine(line));
   EXPECT_EQ("line 12345", line);
-  EXPECT_EQ(static_cast<long long>(big.find("line 12346")), file.Tell());
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ("line 12346", line);
 }
 
 
@@ -92,7 +93,6 @@ TEST(TextFileRead, LinesAcrossBlocksAndTheRawRest) {
   std::string rest;
   ASSERT_TRUE(file.ReadRest(rest));
   EXPECT_EQ("lone\rcr\nlast", rest);
-  EXPECT_EQ(static_cast<long long>(text.size()), file.Tell());
   EXPECT_FALSE(file.ReadLine(line));
 
   // A whole file read raw, larger than one block, and an empty one.

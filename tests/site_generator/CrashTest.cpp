@@ -262,7 +262,7 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
     const Snapshot start = Take(root);
     for (int k = 0; k < kKillsInARow && more(); ++k) {
       testsupport::RunningProgram run = testsupport::StartProgram(program, args);
-      ASSERT_TRUE(run.Started());
+      ASSERT_TRUE(run.Running());
       const long long at = moment();
       usleep(static_cast<useconds_t>(at));
       run.Kill();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 #include "site_generator/EntryCopy.h"
 #include "site_generator/OmbraneRun.h"
@@ -257,10 +258,10 @@ TEST_F(EntryCopy, FailedWriteKeepsTheOldDefinition) {
   WriteFile(root + "/User/dm/Entry/A.ext", "001\tText\t\t\t\r\nGNUM\r\n");
   WriteFile(root + "/User/ns0003/Entry/A.ext", "old\r\n");
   std::string msg;
-  platform::FailNthWrite(1);
+  platform::FailNth(platform::FaultStep::Write, 1);
   EXPECT_FALSE(site_generator::FukuseiEntry(r, false, "ns0003", "A", root + "/User/dm/Entry/A.ext",
                                             ".ext", "", msg));
-  platform::FailNthWrite(0);
+  platform::FailNth(platform::FaultStep::Write, 0);
   EXPECT_EQ("Cannot Write :" + root + "/User/ns0003/Entry/A.ext", msg);
   EXPECT_BYTES_EQ("old\r\n", ReadFile(root + "/User/ns0003/Entry/A.ext"));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 #include "site_generator/Counter.h"
 #include "site_generator/MenuBuffer.h"
@@ -77,20 +78,20 @@ TEST_F(Menus, ListReadsOutInKeyOrder) {
   site_generator::AddMenuLine(r, "a\tb");
   site_generator::AddMenuLine(r, "second");
   EXPECT_EQ("last\r\na\tb\r\nsecond\r\n", r.glMenuText);
-  EXPECT_EQ("a\tb\r\nsecond\r\nlast\r\n", site_generator::MenuReadOut(r));
+  EXPECT_EQ("a\tb\r\nsecond\r\nlast\r\n", site_generator::Fragment(r, MenuText(r)));
   EXPECT_EQ("001\t02\ta\tb", *r.mnlist.begin());
 
   // Sequence number 1000 sorts between 100 and 101.
   site_generator::StartMenu(r);
   for (int i = 0; i <= 1000; ++i) site_generator::AddMenuLine(r, std::to_string(i));
-  std::string out = site_generator::MenuReadOut(r);
+  std::string out = site_generator::Fragment(r, MenuText(r));
   EXPECT_TRUE(Holds(out, "\r\n100\r\n1000\r\n101\r\n")) << out.substr(0, 60);
 
   // The one front-end program that takes its parameter without the site prefix.
   r.arPath[3] = "Zarn.exe";
   site_generator::StartMenu(r);
   site_generator::AddMenuLine(r, "<a href=\"/vk/Zarn.exe?Parm=ns!X\">");
-  EXPECT_EQ("<a href=\"/vk/Zarn.exe?X\">\r\n", site_generator::MenuReadOut(r));
+  EXPECT_EQ("<a href=\"/vk/Zarn.exe?X\">\r\n", site_generator::Fragment(r, MenuText(r)));
 
   // Titles and cells.
   site_generator::StartMenu(r);
@@ -100,7 +101,7 @@ TEST_F(Menus, ListReadsOutInKeyOrder) {
   r.blMobile = true;
   site_generator::AddMenuTitle(r, FilledText(" style=\"s\""), FilledText("<F>"), "t");
   EXPECT_EQ("<H3 class=stitle1 style=\"s\"><F>t</Font></H3>\r\n<td align=center>c</td>\r\nt<br>\r\n",
-            site_generator::MenuReadOut(r));
+            site_generator::Fragment(r, MenuText(r)));
 }
 
 TEST_F(Menus, ContentListSortedByItsSecondField) {
@@ -486,9 +487,9 @@ TEST_F(Menus, CounterHostList) {
   // A failed rewrite leaves the old list whole (the first rename puts the backup in place).
   WriteFile(cfg, "{\r\nlocalhost\r\n}\r\n");
   std::system(("rm -f '" + root + "/Home/vk/wcount/conf/configbk.conf'").c_str());
-  platform::FailNthRename(2);
+  platform::FailNth(platform::FaultStep::Rename, 2);
   EXPECT_FALSE(site_generator::SetConfigServer(r, msg));
-  platform::FailNthRename(0);
+  platform::FailNth(platform::FaultStep::Rename, 0);
   EXPECT_EQ("Cannot Write: " + cfg, msg);
   EXPECT_EQ("{\r\nlocalhost\r\n}\r\n", CountCfg());
   EXPECT_EQ("{\r\nlocalhost\r\n}\r\n", ReadFile(root + "/Home/vk/wcount/conf/configbk.conf"));

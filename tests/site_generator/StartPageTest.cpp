@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "platform/FaultSeam.h"
 #include "platform/TextFile.h"
 #include "site_generator/OmbraneRun.h"
 #include "site_generator/SiteRegisters.h"
@@ -375,10 +376,10 @@ TEST_F(StartPage, SitesOwnTemplateWins) {
 TEST_F(StartPage, FailedPageKeepsTheOldOne) {
   WriteFile(root + "/User/ns0003/index.htm", "old\r\n");
   WriteFile(root + "/User/dm/HTML/StartO.htm", "new\r\n");
-  platform::FailNthRename(1);
+  platform::FailNth(platform::FaultStep::Rename, 1);
   std::string msg;
   EXPECT_FALSE(site_generator::FukuseiSozai(r, 9, "dm", "ns0003", "", "HTML", "index.htm", msg));
-  platform::FailNthRename(0);
+  platform::FailNth(platform::FaultStep::Rename, 0);
   EXPECT_EQ("Cannot Write: " + root + "/User/ns0003/index.htm", msg);
   EXPECT_EQ("old\r\n", ReadFile(root + "/User/ns0003/index.htm"));
   // A missing template: nothing is written.

@@ -1,3 +1,4 @@
+#include "platform/FaultSeam.h"
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
@@ -162,8 +163,7 @@ RunningProgram StartProgram(const std::string& program, const std::vector<std::s
 }
 
 int WaitProgram(RunningProgram& child) {
-  if (!child.Started()) return -1;
-  return child.Finish(kProgramLimitMs);
+  return child.Finish(kProgramLimitMs);  // -1 for a child that never started
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

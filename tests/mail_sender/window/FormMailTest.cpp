@@ -81,19 +81,19 @@ class FormMailTest : public QObject {
     QCOMPARE(w.pages()->tabText(0), QString::fromUtf8(u8"送信条件設定"));
     QVERIFY(w.pages()->isTabVisible(0));
     QVERIFY(!w.pages()->isTabVisible(1));
-    QCOMPARE(w.sendButton()->text(), QString::fromUtf8(u8"メール送信(&S)"));
+    QCOMPARE(w.findChild<QPushButton*>("Button4")->text(), QString::fromUtf8(u8"メール送信(&S)"));
     QStringList priorities;
-    for (int i = 0; i < w.priorityList()->count(); ++i) priorities << w.priorityList()->itemText(i);
+    for (int i = 0; i < w.findChild<QComboBox*>("Priority")->count(); ++i) priorities << w.findChild<QComboBox*>("Priority")->itemText(i);
     QCOMPARE(priorities, (QStringList{"Highest", "High", "Normal", "Low", "Lowest"}));
-    QCOMPARE(w.priorityList()->currentText(), QString("Normal"));
-    QCOMPARE(w.receiptBox()->text(), QString::fromUtf8(u8"既読通知"));
-    QVERIFY(!w.receiptBox()->isChecked());
+    QCOMPARE(w.findChild<QComboBox*>("Priority")->currentText(), QString("Normal"));
+    QCOMPARE(w.findChild<QCheckBox*>("Receipt")->text(), QString::fromUtf8(u8"既読通知"));
+    QVERIFY(!w.findChild<QCheckBox*>("Receipt")->isChecked());
     QList<QAction*> menu = w.menuBar()->actions();
     QCOMPARE(menu.size(), 1);
     QCOMPARE(menu[0]->text(), QString::fromUtf8(u8"閉じる(&C)"));
     QVERIFY(run.glOnline);
-    QVERIFY(w.exitTimer()->isActive());
-    QCOMPARE(w.exitTimer()->interval(), 30000);
+    QVERIFY(w.findChild<QTimer*>("TimerExit")->isActive());
+    QCOMPARE(w.findChild<QTimer*>("TimerExit")->interval(), 30000);
   }
 
   void failedSendShowsInTheStatusLine() {
@@ -119,7 +119,7 @@ class FormMailTest : public QObject {
     FormMail w(run, [&] { ++quits; });
     w.TimerExitTimer();
     QCOMPARE(quits, 1);
-    QVERIFY(!w.exitTimer()->isActive());
+    QVERIFY(!w.findChild<QTimer*>("TimerExit")->isActive());
     QVERIFY(!QFile::exists(Store()));
     run.log.LogClose();
     std::string log = testsupport::ReadFile(root_ + "/Log/Tressik.log");

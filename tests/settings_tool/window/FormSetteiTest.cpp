@@ -32,6 +32,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
+#include "platform/FaultSeam.h"
 #include "platform/settings/ProtectedValue.h"
 #include "platform/settings/SettingsStore.h"
 #include "settings_tool/SetupSave.h"
@@ -162,17 +163,16 @@ class FormSetteiTest : public QObject {
     w.show();
     Key(w, settings_tool::kMaintenanceKey2);  // the second key first does nothing
     Key(w, settings_tool::kMaintenanceKey1);
-    QVERIFY(!w.maintenance());
+    QVERIFY(TabTexts(w.pages(), true).size() < 5);  // no maintenance yet
     Key(w, settings_tool::kMaintenanceKey2);
     Key(w, settings_tool::kMaintenanceKey1);
-    QVERIFY(w.maintenance());
     QCOMPARE(TabTexts(w.pages(), true).size(), 5);
     QVERIFY(!w.findChild<QPushButton*>("BtSite")->isHidden());
     QVERIFY(w.findChild<QLineEdit*>("EditSite")->isEnabled());
     w.pages()->setCurrentIndex(3);
-    QVERIFY(!w.saveButton()->isVisible());
+    QVERIFY(!w.findChild<QPushButton*>("BtSetteiHozon")->isVisible());
     w.pages()->setCurrentIndex(0);
-    QVERIFY(w.saveButton()->isVisible());
+    QVERIFY(w.findChild<QPushButton*>("BtSetteiHozon")->isVisible());
   }
 
   void SaveFromTheWindow() {
@@ -181,13 +181,13 @@ class FormSetteiTest : public QObject {
     w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window1");
     w.findChild<QLineEdit*>("EditGroupPass")->setText("pw-window2");
     w.findChild<QLineEdit*>("EditHost")->setText("www.example.jp");
-    w.saveButton()->click();
+    w.findChild<QPushButton*>("BtSetteiHozon")->click();
     QCOMPARE(w.status(), QString::fromUtf8(u8"設定保存完了"));
     std::string setup = testsupport::ReadFile(Vk() + "/SetupX.dat");
     QVERIFY(setup.find("HOST\twww.example.jp\r\n") != std::string::npos);
     QVERIFY(setup.find("SMTP_HOST\t127.0.0.1\r\n") != std::string::npos);
     QVERIFY(testsupport::ReadFile(root_ + "/User/dm/Data/Members.dat").find("\tpw-window1\t") != std::string::npos);
-    QString log = w.memo()->memoLog()->toPlainText();
+    QString log = w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText();
     QVERIFY(log.contains(".SetteiHozon"));
     QVERIFY(!log.contains("pw-window1"));
     QVERIFY(!log.contains("pw-window2"));
@@ -214,7 +214,7 @@ class FormSetteiTest : public QObject {
              qPrintable(QString("%1x%2").arg(w.frameGeometry().width()).arg(w.frameGeometry().height())));
     w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window1");
     w.findChild<QLineEdit*>("EditGroupPass")->setText("pw-window2");
-    w.saveButton()->click();
+    w.findChild<QPushButton*>("BtSetteiHozon")->click();
     setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     QVERIFY2(w.status().startsWith(U(u8"設定保存失敗:")) && w.status().endsWith(U(u8"にして実行してください")),
              qPrintable(w.status()));
@@ -255,7 +255,7 @@ class FormSetteiTest : public QObject {
     const QString refusal = U(u8"サイト作成中止: 公開されている既定のパスワードのままです: GROUP_PASS, MEMBER_PASS, "
                               u8"MENU_GROUP_PASS, INVITE_PASS");
     QCOMPARE(w.status(), refusal);
-    QVERIFY(w.memo()->memoLog()->toPlainText().contains(refusal));
+    QVERIFY(w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().contains(refusal));
     QVERIFY(!testsupport::Exists(root_ + "/User/ns0061"));
     QVERIFY(!testsupport::Exists(root_ + "/User/dm/Data/ns0061NsData.dat"));
     QCOMPARE(testsupport::ReadFile(root_ + "/User/dm/Data/MkSite.dat"), before);
@@ -271,7 +271,7 @@ class FormSetteiTest : public QObject {
       QCOMPARE(w.findChild<QLineEdit*>("EditKanriPass")->text(), U(u8"やまだpass01"));
       QCOMPARE(w.findChild<QLineEdit*>("EditShinkiPass")->text(), U(u8"招待pass02"));
       w.findChild<QLineEdit*>("EditKanriID")->setText(U(u8"山田"));
-      w.saveButton()->click();
+      w.findChild<QPushButton*>("BtSetteiHozon")->click();
       QCOMPARE(w.status(), U(u8"設定保存完了"));
       w.close();
     }
@@ -296,13 +296,13 @@ class FormSetteiTest : public QObject {
     w.show();
     const QString report = U(u8"保存されたパスワードを開けません（入力し直してください）: サイト管理者のパスワード");
     QCOMPARE(w.status(), report);
-    QVERIFY(w.memo()->memoLog()->toPlainText().contains(report));
+    QVERIFY(w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().contains(report));
     QCOMPARE(w.findChild<QLineEdit*>("EditKanriPass")->text(), QString());
-    w.saveButton()->click();
+    w.findChild<QPushButton*>("BtSetteiHozon")->click();
     QCOMPARE(w.status(), report);
     QVERIFY(Written() == before);
     QTest::keyClicks(w.findChild<QLineEdit*>("EditKanriPass"), "newpass03");
-    w.saveButton()->click();
+    w.findChild<QPushButton*>("BtSetteiHozon")->click();
     QCOMPARE(w.status(), U(u8"設定保存完了"));
     QVERIFY(testsupport::ReadFile(root_ + "/User/dm/Data/Members.dat").find("\tnewpass03\t") != std::string::npos);
   }
@@ -328,10 +328,10 @@ class FormSetteiTest : public QObject {
       const std::vector<std::string> before = Written();
       if (auto* e = w.findChild<QLineEdit*>(c.box)) e->setText(U(c.value));
       if (auto* m = w.findChild<QPlainTextEdit*>(c.box)) m->setPlainText(U(c.value));
-      w.saveButton()->click();
+      w.findChild<QPushButton*>("BtSetteiHozon")->click();
       QCOMPARE(w.status(), U(u8"Shift-JIS で表せない文字があるため保存しません: ") + U(c.caption));
       QVERIFY2(Written() == before, c.box);
-      QVERIFY(!w.memo()->memoLog()->toPlainText().contains(U(c.value)));
+      QVERIFY(!w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().contains(U(c.value)));
     }
     // Closing with such a site name keeps nothing of the window.
     {
@@ -346,7 +346,7 @@ class FormSetteiTest : public QObject {
     FormSettei w(Vk());
     w.show();
     w.findChild<QLineEdit*>("EditSiteName")->setText(U(u8"髙橋①～"));
-    w.saveButton()->click();
+    w.findChild<QPushButton*>("BtSetteiHozon")->click();
     QCOMPARE(w.status(), U(u8"設定保存完了"));
   }
 
@@ -441,22 +441,22 @@ class FormSetteiTest : public QObject {
     w.findChild<QLineEdit*>("EditKanriPass")->setText("pw-window7");
     w.findChild<QLineEdit*>("EditGroupPass")->setText("pw-window8");
     w.findChild<QLineEdit*>("EditShinkiPass")->setText("pw-window9");
-    w.saveButton()->click();
+    w.findChild<QPushButton*>("BtSetteiHozon")->click();
     QCOMPARE(w.status(), U(u8"設定保存完了"));
     const std::string members = root + "/User/dm/Data/Members.dat";
     QVERIFY(testsupport::ReadFile(members).find("\tpw-window7\t") != std::string::npos);
     QCOMPARE(ownerOf(members), 40001L);
-    QVERIFY(w.memo()->memoLog()->toPlainText().contains("AddKanrishaID"));
+    QVERIFY(w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().contains("AddKanrishaID"));
     Maintenance(w);
     w.findChild<QLineEdit*>("EditSite")->setText("ns0062");
     // The waits for Ombrane's answer take a tenth of their time (this test's others take none).
     platform::SetSleepHook([](unsigned ms) { usleep(ms * 100); });
     w.findChild<QPushButton*>("BtSite")->click();
     platform::SetSleepHook(nullptr);
-    QVERIFY2(w.status() == U(u8"サイト作成完了"), qPrintable(w.memo()->memoLog()->toPlainText().mid(w.memo()->memoLog()->toPlainText().indexOf("MakeSite"))));
+    QVERIFY2(w.status() == U(u8"サイト作成完了"), qPrintable(w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().mid(w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().indexOf("MakeSite"))));
     QCOMPARE(ownerOf(root + "/User/ns0062"), 40001L);
     QCOMPARE(ownerOf(root + "/User/dm/Data/ns0062NsData.dat"), 40001L);
-    QVERIFY(w.memo()->memoLog()->toPlainText().contains(".SakuseiMkSite"));
+    QVERIFY(w.memo()->findChild<QPlainTextEdit*>("MemoLog")->toPlainText().contains(".SakuseiMkSite"));
     w.memo()->SetLogFile(root + "/Log/Logfile.log", root);
     w.memo()->SaveLog();
     QVERIFY(w.memo()->statusBar()->currentMessage().startsWith("OK "));
@@ -468,11 +468,11 @@ class FormSetteiTest : public QObject {
   void LogWindow() {
     settings_tool::FormMemo memo;
     memo.WriteLog("one");
-    memo.suppressItem()->setChecked(true);
+    memo.findChild<QAction*>("Yokushi")->setChecked(true);
     memo.WriteLog("two");
-    memo.suppressItem()->setChecked(false);
+    memo.findChild<QAction*>("Yokushi")->setChecked(false);
     memo.WriteLog("three");
-    QString text = memo.memoLog()->toPlainText();
+    QString text = memo.findChild<QPlainTextEdit*>("MemoLog")->toPlainText();
     QVERIFY(text.contains("one") && !text.contains("two") && text.contains("three"));
     memo.SetLogFile(scratch_.path() + "/no/folder/Logfile.log");
     memo.SaveLog();

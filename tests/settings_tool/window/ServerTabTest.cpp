@@ -74,7 +74,7 @@ class Apache {
     std::string message;
     server_.Start(kApache, {"-X", "-f", conf}, platform::ProcessOptions(), message);
   }
-  ~Apache() { server_.Stop(3000); }
+  ~Apache() { server_.Kill(); }
   // Its first answer is the whole wait, bounded.
   bool Answers() {
     const long long deadline = platform::MonotonicMs() + 10000;
