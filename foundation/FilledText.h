@@ -61,8 +61,8 @@ inline TemplateText Built(std::string bytes) { return TemplateText::Built(std::m
 // What an outside value is, as its writer knows it. kBuilt is the program's own bytes (template
 // text put in whole, never searched again).
 enum class ValueKind : unsigned char { kBuilt, kText, kHtml, kAddress, kCss, kToken };
-// The grammar a CSS value must have: a colour (#rgb, #rrggbb, a colour name), a length or
-// percentage, an image file name.
+// The grammar a CSS value must have: a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(),
+// rgba(), hsl(), hsla() of numbers and percentages), a length or percentage, an image file name.
 enum class CssKind : unsigned char { kNone, kColour, kLength, kImage };
 
 struct PageValue {
