@@ -197,7 +197,8 @@ void DealRec(LantrelRun& run, const std::string& key, const std::string& nextKey
     }
     if (!run.TBL_ALL_VALID) OutItemsByAttr(run, attr::RecordFooter);
   } catch (...) {
-    OutLine(run, " Error DealRecord " + key + ":" + line);
+    // The key and the line are the record's: text on the page.
+    OutLandedLine(run, foundation::FilledText() + foundation::PageValue::Text(" Error DealRecord " + key + ":" + line));
     log.LogOut("**************************** Error DealRecord " + key);
   }
   run.prevKey = run.curKey;
@@ -350,7 +351,7 @@ void EnzanShori(LantrelRun& run) {
     if (EnzanCheckEntry(run, run.arForm, run.glCount, i, std::string(), value, message))
       run.arForm[i][FM_VALUE] = value;
     else
-      OutLineBR(run, "演算エラー " + message);
+      OutLandedLine(run, "演算エラー " + foundation::PageValue::Text(message) + "<br>");
   }
 }
 
