@@ -6,7 +6,7 @@
 // writes the registers only as that user, and not at all while the folders have two owners.
 // A save whose reads fail one after another (each open, look at an open file and read in turn)
 // saves nothing from defaults: a settings file that could not be read leaves every file and the
-// store as they were.
+// store as they were, and the two records of the group keys change together or not at all.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,16 +312,16 @@ TEST(ConsoleSaveFaults, AReadThatFailsAtAnyStepSavesNothingFromDefaults) {
   testsupport::MakeDirs(w.root + "/tmp/config");
   const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + w.root + "/tmp/config",
                                         "HOME=" + w.root + "/tmp"};
-  // An earlier save made the store and the registers; this save changes the passwords.
+  // An earlier save made the store and the registers; since then the group keys hold another
+  // key only, so this save adds its two records to them (one change of two records).
   ASSERT_EQ(0, w.Run(program, {"--save"}, "", vk, env).exitCode);
-  ASSERT_TRUE(WriteFile(setup, ReadFile(setup) + "ADMIN_PASS\tpw-admin2\r\nMENU_GROUP_PASS\tpw-group2\r\n"
-                                                 "INVITE_PASS\tpw-invite2\r\n"));
+  ASSERT_TRUE(WriteFile(w.root + "/User/dm/Data/NSDATA.dat", "他の鍵\told-pw\r\n"));
   w.KeepAsPristine();
   const testsupport::Snapshot before = testsupport::TakeSnapshot(w.root);
   testsupport::RunResult usual = w.Run(program, {"--save"}, "", vk, env);
   ASSERT_EQ(u8"設定保存完了", SaveAnswer(usual.out)) << usual.out;
   const testsupport::Snapshot after = testsupport::TakeSnapshot(w.root);
-  ASSERT_FALSE(before == after);
+  ASSERT_NE(before.at("/User/dm/Data/NSDATA.dat"), after.at("/User/dm/Data/NSDATA.dat"));
   const int steps = testsupport::WalkFaults(
       [&](const std::string& at) {
         w.Reset();
