@@ -10,19 +10,6 @@
 
 namespace foundation {
 
-bool TextSlots::OpenTextFileRetry(int slot, int mode, const std::string& fileName,
-                                  std::string& message, unsigned createMode) {
-  // Mode 3 on a missing file is mode 2; appending creates a missing file just the same, and
-  // unlike a rewrite it cannot empty a file that another process creates and writes while this
-  // one waits for it.
-  if (mode != 2 && mode != 3) {
-    message = std::string(kBusyMessage) + fileName;
-    return false;
-  }
-  platform::OpenMode how = mode == 3 ? platform::OpenMode::Append : platform::OpenMode::Rewrite;
-  return OpenTextFileRetry(slot, how, fileName, message, createMode);
-}
-
 platform::FileAnswer TextSlots::OpenTextFileRead(int slot, const std::string& fileName,
                                                  std::string& message) {
   if (slot < 0 || slot >= SlotCount || fileName.empty()) {

@@ -16,6 +16,14 @@ namespace foundation {
 // The pause between two attempts to open a slot file: the platform's one wait for a held file.
 constexpr std::uint16_t RetryWait = platform::kHoldPauseMs;
 constexpr int SlotCount = 12;
+// The slots by what the programs keep in them (one open file each at a time).
+enum TextSlot : int {
+  kRegisterSlot = 0,  // registers, and the small files read whole
+  kOutputSlot = 1,    // a program's own output file
+  kDataSlot = 2,      // a data file, a mail list
+  kFormSlot = 3,      // a form or entry definition
+  kSubDataSlot = 4,   // an entry's sub data file
+};
 
 // Busy message of a slot that could not be opened in its 30 attempts.
 constexpr const char* kBusyMessage = "ファイル Ｂｕｓｙ Ｔｒｙ Ａｇａｉｎ! : ";
@@ -25,15 +33,13 @@ constexpr const char* kReadFailedMessage = "Cannot Read : ";
 struct TextSlots {
   platform::TextFile arFile[SlotCount];
 
-  // Mode 2 creates or empties the file for writing, 3 writes at its end (2 when the file is
-  // missing). Up to 30 attempts (platform::kHoldAttempts) RetryWait apart; after the last,
-  // message := busy message + file name. A pipe, device or socket in the file's place ends the
-  // attempts at once with the same message. On success the message is not touched. A file that
-  // the open creates gets createMode. Reading goes through OpenTextFileRead: mode 1 here opens
-  // nothing.
-  bool OpenTextFileRetry(int slot, int mode, const std::string& fileName, std::string& message,
-                         unsigned createMode = 0644);
-  // The same with the platform's mode (OpenMode::Answer for a program's answer file).
+  // Opens a slot for writing: Rewrite creates or empties the file, Append writes at its end
+  // (creating a missing file, which unlike a rewrite cannot empty a file that another process
+  // creates and writes while this one waits), Answer is Rewrite for a program's answer file. Up
+  // to 30 attempts (platform::kHoldAttempts) RetryWait apart; after the last, message := busy
+  // message + file name. A pipe, device or socket in the file's place ends the attempts at once
+  // with the same message. On success the message is not touched. A file that the open creates
+  // gets createMode. Reading goes through OpenTextFileRead.
   bool OpenTextFileRetry(int slot, platform::OpenMode how, const std::string& fileName,
                          std::string& message, unsigned createMode = 0644);
   // Opens a slot for reading from the start. Present: the slot is open and the message is not

@@ -631,7 +631,7 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
   if (!Bound(db)) return false;
   const std::string& path = arTextFile[db];
   std::string message;
-  switch (slots_.OpenTextFileRead(0, path, message)) {
+  switch (slots_.OpenTextFileRead(kRegisterSlot, path, message)) {
     case platform::FileAnswer::Present:
       break;
     case platform::FileAnswer::Absent:
@@ -642,7 +642,7 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
   }
   bool foundLine = false;
   std::string current;
-  while (slots_[0].ReadLine(current)) {
+  while (slots_[kRegisterSlot].ReadLine(current)) {
     line = current;
     if (key == "#FIRST") {
       foundLine = true;
@@ -658,12 +658,12 @@ bool TextDB::FindTextDB(int db, const std::string& key, const std::string&, std:
     }
   }
   // A read that failed before the record was found leaves it unknown, not missing.
-  if (slots_[0].ReadFailed()) {
+  if (slots_[kRegisterSlot].ReadFailed()) {
     readFailed_ = true;
     foundLine = false;
     line.clear();
   }
-  slots_[0].Close();
+  slots_[kRegisterSlot].Close();
   return foundLine;
 }
 
@@ -671,7 +671,7 @@ bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
                          RegisterNumbers& numbers) {
   numbers = RegisterNumbers();
   std::string message;
-  switch (slots.OpenTextFileRead(0, path, message)) {
+  switch (slots.OpenTextFileRead(kRegisterSlot, path, message)) {
     case platform::FileAnswer::Present:
       break;
     case platform::FileAnswer::Absent:
@@ -683,7 +683,7 @@ bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
   long long highest = 0;
   int first = -1, second = -1;
   size_t index = 0;
-  while (slots[0].ReadLine(current)) {
+  while (slots[kRegisterSlot].ReadLine(current)) {
     std::string rest = current;
     int n = StrToIntDef(NextField(rest), -1);
     if (index == 0) {
@@ -698,8 +698,8 @@ bool ReadRegisterNumbers(TextSlots& slots, const std::string& path, int wanted,
     highest = std::max<long long>(highest, n);
     if (wanted > 0 && n == wanted) numbers.found = true;
   }
-  const bool failed = slots[0].ReadFailed();
-  slots[0].Close();
+  const bool failed = slots[kRegisterSlot].ReadFailed();
+  slots[kRegisterSlot].Close();
   if (failed) {
     numbers = RegisterNumbers();
     return false;

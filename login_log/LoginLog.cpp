@@ -15,7 +15,7 @@
 namespace login_log {
 namespace {
 
-constexpr int kLoginLogSlot = 1;
+constexpr int kLoginLogSlot = foundation::kOutputSlot;
 
 // The slots whose values may reach the trace log; every other value (the password among them)
 // is logged empty.
@@ -52,7 +52,7 @@ bool MakeLogRireki(QuenloRun& run, const std::string& siteUser, std::string& mes
   std::string ignored;
   const bool existed = platform::FileExists(path);
   if (!platform::DirExists(platform::DirName(path)) ||
-      !run.slots.OpenTextFileRetry(kLoginLogSlot, 3, path, ignored, 0640)) {
+      !run.slots.OpenTextFileRetry(kLoginLogSlot, platform::OpenMode::Append, path, ignored, 0640)) {
     message = "Cannot Write:" + path;
     return false;
   }

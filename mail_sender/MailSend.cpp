@@ -371,14 +371,15 @@ bool ListSend(TressikRun& run, const std::string& listPath, std::string& message
               std::string& failure) {
   auto& s = run.arSMTP;
   run.Log("MailList送信？:(WaitOpen):" + listPath);
-  if (run.files.OpenTextFileRead(2, listPath, message) != platform::FileAnswer::Present)
+  if (run.files.OpenTextFileRead(foundation::kDataSlot, listPath, message) !=
+      platform::FileAnswer::Present)
     return false;
   run.Log("☆open(OK)maillist..");
   std::string line, id, address;
   std::vector<std::string> lines;
-  while (run.files[2].ReadLine(line)) lines.push_back(line);
-  const bool readFailed = run.files[2].ReadFailed();
-  run.files[2].Close();
+  while (run.files[foundation::kDataSlot].ReadLine(line)) lines.push_back(line);
+  const bool readFailed = run.files[foundation::kDataSlot].ReadFailed();
+  run.files[foundation::kDataSlot].Close();
   if (readFailed) {
     failure = "Cannot Read : " + listPath;
     run.Log(failure);

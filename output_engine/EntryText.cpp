@@ -66,7 +66,8 @@ void SetItemNumber(LantrelRun& run, int lineNumber, std::string& reference) {
 bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& message) {
   run.log.LogOut("ReadEntryText " + path);
   std::string slotMessage;
-  if (run.slots.OpenTextFileRead(3, path, slotMessage) != platform::FileAnswer::Present) {
+  if (run.slots.OpenTextFileRead(foundation::kFormSlot, path, slotMessage) !=
+      platform::FileAnswer::Present) {
     // Missing or unreadable: the run stops with the message either way.
     message = "ReadEntryText:" + slotMessage;
     return false;
@@ -79,7 +80,7 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   run.etKeyNumber = 0;
   std::string line;
   try {
-    while (run.slots[3].ReadLine(line)) {
+    while (run.slots[foundation::kFormSlot].ReadLine(line)) {
       try {
         ++lineNumber;
         auto f = SplitFields(line);
@@ -125,19 +126,19 @@ bool ReadEntryText(LantrelRun& run, const std::string& path, std::string& messag
   } catch (...) {
     message = Format(" ERROR ReadEntryText(%d) %s", run.ValCnt, "");
     OutLineBR(run, message);
-    run.slots[3].Close();
+    run.slots[foundation::kFormSlot].Close();
     return false;
   }
-  if (run.slots[3].ReadFailed()) {
-    message = " ERROR ReadEntryText Cannot Read : " + run.slots[3].Path();
+  if (run.slots[foundation::kFormSlot].ReadFailed()) {
+    message = " ERROR ReadEntryText Cannot Read : " + run.slots[foundation::kFormSlot].Path();
     OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
-    run.slots[3].Close();
+    run.slots[foundation::kFormSlot].Close();
     return false;
   }
   TraceF(run, "...ValCnt:%d", run.ValCnt);
   if (!callFlag) run.etKeyNumber = 0;
   TraceF(run, "  etKeyNumber:%d", run.etKeyNumber);
-  run.slots[3].Close();
+  run.slots[foundation::kFormSlot].Close();
   return true;
 }
 
@@ -198,7 +199,8 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
               platform::ResolveCallerPath(run.ROOT, folder, base);
   if (safe) GetFormMasterName(run.ROOT, base, fileName, ".dat", path);
   std::string slotMessage;
-  switch (safe ? run.slots.OpenTextFileRead(4, path, slotMessage) : platform::FileAnswer::Absent) {
+  switch (safe ? run.slots.OpenTextFileRead(foundation::kSubDataSlot, path, slotMessage)
+               : platform::FileAnswer::Absent) {
     case platform::FileAnswer::Present:
       break;
     case platform::FileAnswer::Absent:
@@ -211,7 +213,7 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
   }
   bool found = false;
   std::string line;
-  while (run.slots[4].ReadLine(line)) {
+  while (run.slots[foundation::kSubDataSlot].ReadLine(line)) {
     std::string rest = line, key;
     SplitAt("\t", rest, key);
     run.log.LogOut("        " + key);  // expansion lines are traced by their key
@@ -226,8 +228,8 @@ bool ReadTenkaiData(LantrelRun& run, const std::string& folder, const std::strin
       found = true;
     }
   }
-  const bool unread = run.slots[4].ReadFailed();
-  run.slots[4].Close();
+  const bool unread = run.slots[foundation::kSubDataSlot].ReadFailed();
+  run.slots[foundation::kSubDataSlot].Close();
   OutLine(run, "</TBODY></TABLE>");
   if (unread) {
     message = "Cannot Read : " + path;

@@ -131,7 +131,7 @@ bool ReadFormEntry(LantrelRun& run, int& count, TArForm& table, const std::strin
                    std::string& message) {
   std::string path = run.entryDir + "/" + name + ".ext";
   // A name that is no plain file name is treated as a definition that does not exist.
-  switch (platform::IsPlainName(name) ? run.slots.OpenTextFileRead(3, path, message)
+  switch (platform::IsPlainName(name) ? run.slots.OpenTextFileRead(foundation::kFormSlot, path, message)
                                       : platform::FileAnswer::Absent) {
     case platform::FileAnswer::Present:
       break;
@@ -144,7 +144,7 @@ bool ReadFormEntry(LantrelRun& run, int& count, TArForm& table, const std::strin
   }
   count = CountEntryLines(path);
   table.assign(count + 1, TArFormRow{});
-  platform::TextFile& file = run.slots[3];
+  platform::TextFile& file = run.slots[foundation::kFormSlot];
   run.glGyou.fill(0);
   run.glRetsu.fill(0);
   int i = 0, g = 0;

@@ -42,8 +42,8 @@ std::string AfterFirstEqual(const std::string& text) {
 
 // Writes one line (with CR LF) into the output file and closes it.
 bool WriteOutLineAndClose(LantrelRun& run, const std::string& line) {
-  bool written = run.slots[1].WriteLine(line);
-  return run.slots[1].Close() && written;
+  bool written = run.slots[foundation::kOutputSlot].WriteLine(line);
+  return run.slots[foundation::kOutputSlot].Close() && written;
 }
 
 // A failing step after the output file was opened: log, close the log, one line, close. The
@@ -63,7 +63,8 @@ const std::string& Column(const TArForm& table, int i, int col) { return table[i
 }  // namespace
 
 bool OpenOutFile(LantrelRun& run, const std::string& fileName, std::string& message) {
-  return run.slots.OpenTextFileRetry(1, platform::OpenMode::Answer, fileName, message);
+  return run.slots.OpenTextFileRetry(foundation::kOutputSlot, platform::OpenMode::Answer, fileName,
+                                     message);
 }
 
 bool FindUsrItem(const LantrelRun& run, std::string& message) {
@@ -328,11 +329,11 @@ void RunMainBlock(LantrelRun& run) {
     // The last look parses the page only where a value could make markup once escaped.
     if (run.pageValuesOpen) LastLook(run);
     run.OutBuf += "\r\n";
-    run.slots[1].Write(std::move(run.OutBuf));
+    run.slots[foundation::kOutputSlot].Write(std::move(run.OutBuf));
     run.log.LogLine("  Normal End");
     try {
       run.log.LogClose();
-      run.slots[1].Close();
+      run.slots[foundation::kOutputSlot].Close();
     } catch (...) {
     }
   } catch (...) {

@@ -281,7 +281,7 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   std::string message;
   // A file that is missing counts 0; one that is there and cannot be opened or read to its end
   // has no count.
-  switch (run.slots.OpenTextFileRead(0, path, message)) {
+  switch (run.slots.OpenTextFileRead(foundation::kRegisterSlot, path, message)) {
     case platform::FileAnswer::Present:
       break;
     case platform::FileAnswer::Absent:
@@ -291,9 +291,9 @@ int GetFileRecordCount(LantrelRun& run, const std::string& path) {
   }
   int count = 0;
   std::string line;
-  while (run.slots[0].ReadLine(line)) ++count;
-  if (run.slots[0].ReadFailed()) count = -1;
-  run.slots[0].Close();
+  while (run.slots[foundation::kRegisterSlot].ReadLine(line)) ++count;
+  if (run.slots[foundation::kRegisterSlot].ReadFailed()) count = -1;
+  run.slots[foundation::kRegisterSlot].Close();
   return count;
 }
 

@@ -54,7 +54,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
   log.LogOut("●.ReadDataFile(%s) number " + path);
   int largest = 0, smallest = 999999;
   std::string slotMessage;
-  switch (run.slots.OpenTextFileRead(2, path, slotMessage)) {
+  switch (run.slots.OpenTextFileRead(foundation::kDataSlot, path, slotMessage)) {
     case platform::FileAnswer::Present:
       break;
     case platform::FileAnswer::Absent:
@@ -66,7 +66,7 @@ bool ReadDataFile(LantrelRun& run, const std::string& path, std::string& message
       OutLandedLine(run, foundation::PageValue::Text(message) + "<br>");
       return false;
   }
-  platform::TextFile& file = run.slots[2];
+  platform::TextFile& file = run.slots[foundation::kDataSlot];
   run.dataKind = foundation::PasswordFileOf(path);
   if (run.PageBreak < 1) {
     message = "Error Break件数";

@@ -109,14 +109,14 @@ bool KakuninList(OmbraneRun& r, const std::string& loadCommand, const std::strin
   // tries of a register reader (slot 0), so that a record is not refused while others change
   // theirs. A register that is not there fails at once; one that stays held fails the run.
   std::string busy;
-  const platform::FileAnswer opened = r.slots.OpenTextFileRead(0, path, busy);
+  const platform::FileAnswer opened = r.slots.OpenTextFileRead(foundation::kRegisterSlot, path, busy);
   if (opened != platform::FileAnswer::Present) {
     if (opened == platform::FileAnswer::Failed) NoteUnreadable(r, path);
     message = "Cannot Read: " + foundation::EscapeHtml(path);
     r.Log(message);
     return false;
   }
-  platform::TextFile& file = r.slots[0];
+  platform::TextFile& file = r.slots[foundation::kRegisterSlot];
   bool list = loadCommand == "LIST";
   // The table of the record's fields, its values escaped where it puts them when it is answered.
   foundation::FilledText table("<Table border=1 bgcolor=LightCyan style=\"FONT-SIZE:100%\">\r\n");

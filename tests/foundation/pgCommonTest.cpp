@@ -117,9 +117,6 @@ TEST(TextSlots, ReadingAnswersAbsentAtOnceAndAFailureByItsOwnMessage) {
     EXPECT_FALSE(slots[2].IsOpen());
   }
   EXPECT_EQ(clock.sleeps(), 0u);
-  // Reading goes through OpenTextFileRead only.
-  EXPECT_FALSE(slots.OpenTextFileRetry(2, 1, path, message));
-  EXPECT_FALSE(slots[2].IsOpen());
 }
 
 TEST(TextSlots, AppendModeCreatesOrExtends) {
@@ -127,10 +124,11 @@ TEST(TextSlots, AppendModeCreatesOrExtends) {
   TextSlots slots;
   std::string message;
   std::string path = dir / "log.dat";
-  ASSERT_TRUE(slots.OpenTextFileRetry(5, 3, path, message));  // missing: created
+  // A missing file is created.
+  ASSERT_TRUE(slots.OpenTextFileRetry(5, platform::OpenMode::Append, path, message));
   slots[5].WriteLine("one");
   slots[5].Close();
-  ASSERT_TRUE(slots.OpenTextFileRetry(5, 3, path, message));
+  ASSERT_TRUE(slots.OpenTextFileRetry(5, platform::OpenMode::Append, path, message));
   slots[5].WriteLine("two");
   slots[5].Close();
   EXPECT_EQ(testsupport::ReadFile(path), "one\r\ntwo\r\n");
@@ -150,7 +148,7 @@ TEST(TextSlots, AppendKeepsWhatAnotherWriterWroteWhileItWaited) {
   });
   TextSlots slots;
   std::string message;
-  EXPECT_TRUE(slots.OpenTextFileRetry(5, 3, path, message));
+  EXPECT_TRUE(slots.OpenTextFileRetry(5, platform::OpenMode::Append, path, message));
   platform::SetSleepHook(nullptr);
   slots[5].WriteLine("mine");
   slots[5].Close();

@@ -727,8 +727,8 @@ TEST(TextSlots, APipeOrDeviceIsRefusedWithoutTheAttempts) {
     // Read: a file that is there and cannot be read, never a missing one.
     EXPECT_EQ(platform::FileAnswer::Failed, slots.OpenTextFileRead(0, dir / name, message)) << name;
     EXPECT_EQ(std::string(kReadFailedMessage) + (dir / name), message);
-    for (int mode : {2, 3}) {
-      EXPECT_FALSE(slots.OpenTextFileRetry(0, mode, dir / name, message)) << name << mode;
+    for (platform::OpenMode mode : {platform::OpenMode::Rewrite, platform::OpenMode::Append}) {
+      EXPECT_FALSE(slots.OpenTextFileRetry(0, mode, dir / name, message)) << name << int(mode);
       EXPECT_EQ(std::string(kBusyMessage) + (dir / name), message);
     }
   }
