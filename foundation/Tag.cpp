@@ -646,13 +646,11 @@ class TreeWriter {
   }
 
   // A tag the level refuses, written as the text it is: its "<" and ">", and any inside it, as
-  // marks; a typed "&LT;" or "&GT;" inside it as "&lt;" or "&gt;".
+  // marks. A "&LT;" or "&GT;" inside it stays (a value the filter judged before, put into the
+  // tag's attribute): the whole tag reads back as it was.
   void WriteRefusedTag(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '&' && (bytes.compare(i, 4, "&LT;") == 0 || bytes.compare(i, 4, "&GT;") == 0)) {
-        out_ += bytes[i + 1] == 'L' ? "&lt;" : "&gt;";
-        i += 3;
-      } else if (bytes[i] == '<') {
+      if (bytes[i] == '<') {
         out_ += "&LT;";
       } else if (bytes[i] == '>') {
         out_ += "&GT;";
@@ -835,6 +833,10 @@ class TreeWriter {
       // makes of the rest of a value) is not judged apart: the tag is shown as typed.
       if (!IsAsciiLetter(a.name[0]) || !IsToken(a.name, false)) return false;
       if (IsAddressAttribute(a.name) && !IsSafeAddress(a.value)) return false;
+      // A value that holds a tag: where a browser reads the element's content as raw text
+      // (noscript with script on), the tag would stand there. The tag is shown as typed.
+      for (size_t lt = a.value.find('<'); lt != std::string::npos; lt = a.value.find('<', lt + 1))
+        if (lt + 1 < a.value.size() && IsTagStart(a.value[lt + 1])) return false;
       std::string value;
       bool keep = false, same = true;
       switch (RuleOf(e.name, a.name)) {

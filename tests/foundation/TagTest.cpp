@@ -81,7 +81,7 @@ TEST(TagFilter, WrittenAgainFromTheTree) {
        "<select>x<option>o</select>"},
       {3, "<select><option>a<b>b</b></option></select>", "<select><option>ab</option></select>"},
       {3, "<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\"></noscript>",
-       "&LT;noscript&GT;<p title=\"</noscript><img src=x onerror=alert(1)>\">&LT;/noscript&GT;"},
+       "&LT;noscript&GT;&LT;p title=\"&LT;/noscript&GT;&LT;img src=x onerror=alert(1)&GT;\"&GT;&LT;/noscript&GT;"},
       {3, "<svg><style><img src=x onerror=alert(1)></style></svg>",
        "&LT;svg&GT;&LT;style&GT;&LT;img src=x onerror=alert(1)&GT;&LT;/style&GT;&LT;/svg&GT;"},
       // A member's references stay as typed, in text and in attributes.

@@ -326,6 +326,45 @@ TEST(HostileValues, MarkupOfARecordKeepsItsQuotes) {
       }
 }
 
+// A record's HTML as the tag filter judges it on the parser's tree, in every carrier and at
+// levels 1 to 3: no style that loads, XHTML breaks are breaks, a typed "&LT;" never comes back
+// as a bracket, and the member's references read once where an address takes them.
+TEST(HostileValues, MembersHtmlIsJudgedOnTheTree) {
+  const std::string loading[] = {
+      "<div style=\"background-image:image-set('//h.example/x.png' 1x)\">s</div>",
+      "<span style=\"background:-webkit-image-set(url(//h.example/x.png) 1x)\">s</span>",
+      "<b style=\"color:red;background:cross-fade(url(//h.example/x.png), red)\">s</b>",
+      "<p style=\"background:image('//h.example/x.png')\">s</p>",
+  };
+  for (const auto& [name, items] : Carriers())
+    for (int level : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(name) + " level " + std::to_string(level));
+      for (const std::string& value : loading) {
+        const Parsed parsed = Parse(RecordWritten(items, value, level));
+        for (const auto& [attribute, text] : parsed.attributes)
+          EXPECT_FALSE(attribute == "style" && text.find('(') != std::string::npos) << text;
+      }
+      const Parsed br = Parse(RecordWritten(items, "a<br/>b", level));
+      EXPECT_EQ(std::string::npos, Read(br.text).find("<br/>")) << br.text;
+      // (A tag of every level: a typed "&LT;script&GT;" is what the filter writes for a script.)
+      const Parsed typed = Parse(RecordWritten(items, "x &LT;p&GT; y", level));
+      EXPECT_NE(std::string::npos, Read(typed.text + " " + [&] {
+                  std::string all;
+                  for (const auto& attribute : typed.attributes) all += attribute.second + " ";
+                  return all;
+                }()).find("x <p> y")) << typed.text;
+      for (const auto& [attribute, text] : typed.attributes)
+        EXPECT_EQ(std::string::npos, text.find("x <p> y")) << attribute << "=" << text;
+      for (const char* address : {"<a href=\"http://example.jp/?a=1&amp;b=2\">l</a>"}) {
+        const Parsed link = Parse(RecordWritten(items, address, level));
+        for (const auto& [attribute, text] : link.attributes)
+          if (attribute == "href" && text.rfind("http://example.jp", 0) == 0) {
+            EXPECT_EQ("http://example.jp/?a=1&b=2", text) << address;
+          }
+      }
+    }
+}
+
 // An argument is text wherever it lands: an item whose value is "&n" shows it as typed.
 TEST(HostileValues, ArgumentsAreText) {
   const std::string argument = "<img src=x onerror=alert(1)>\"'&";

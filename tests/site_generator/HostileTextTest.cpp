@@ -720,6 +720,39 @@ TEST_F(HostileText, StartPageSettingsAreEscaped) {
   EXPECT_FALSE(Holds(page, " onload=\"")) << page;
 }
 
+// The start page's body holds a member's HTML at level 3: the tag filter judges it on the
+// parser's tree. No style loads anything (no function but the colour ones), XHTML breaks are
+// breaks, a typed "&LT;" stays a typed character and the member's references stay as written.
+TEST_F(HostileText, StartPageBodyIsJudgedOnTheParsersTree) {
+  struct Case {
+    const char* body;
+    const char* shown;  // what the page holds
+  } cases[] = {
+      {"<div style=\"background-image:image-set('//h.example/x.png' 1x)\">s</div>",
+       "&LT;div style=\"background-image:image-set('//h.example/x.png' 1x)\"&GT;s&LT;/div&GT;"},
+      {"<p style=\"background:-webkit-image-set(url(//h.example/x.png) 1x)\">s</p>",
+       "&LT;p style=\"background:-webkit-image-set(url(//h.example/x.png) 1x)\"&GT;s&LT;/p&GT;"},
+      {"<span style=\"color:rgba(0,0,0,.5);position:fixed\">c</span>", "<span style=\"color:rgba(0,0,0,.5)\">c</span>"},
+      {"a<br/>b<HR/>c", "a<br>b<HR>c"},
+      {"x &LT;b&GT; y", "x &lt;b&gt; y"},
+      {"<a href=\"http://example.jp/?a=1&amp;b=2\" title=\"&copy;\">&nbsp;l</a>",
+       "<a href=\"http://example.jp/?a=1&amp;b=2\" title=\"&copy;\">&nbsp;l</a>"},
+      {"<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\"></noscript>",
+       "&LT;noscript&GT;&LT;p title=\"&LT;/noscript&GT;&LT;img src=x onerror=alert(1)&GT;\"&GT;&LT;/noscript&GT;"},
+  };
+  WriteFile(root + "/User/dm/HTML/StartO.htm", "<BODY>\r\n$HONBUN\r\n</BODY>\r\n");
+  for (const Case& c : cases) {
+    r.ArSite[10] = c.body;
+    std::string msg;
+    ASSERT_TRUE(site_generator::FukuseiSozai(r, 9, "dm", "ns0003", "t", "HTML", "index.htm", msg)) << msg;
+    const std::string page = ReadFile(root + "/User/ns0003/index.htm");
+    EXPECT_TRUE(Holds(page, c.shown)) << c.shown << "\n--- page:\n" << page;
+    ExpectNothingLive(page, "page");
+    for (const char* loads : {"image-set(", "url("})
+      EXPECT_FALSE(Holds(page, std::string("style=\"") + loads)) << page;
+  }
+}
+
 // The whole road through the real program: a site whose settings, top-menu rows and content
 // lists hold hostile text is generated (CM_GEN), its lists are written again (Whats), its
 // template is rewritten (UpSite52), and its record is shown in the LIST and CM_END tables.

@@ -317,6 +317,21 @@ filtered = [
     "<details open ontoggle=alert(%d)>d</details>", "<marquee onstart=alert(%d)>m</marquee>",
     "<a href=\"vbscript:alert(%d)\">a</a>", "</textarea><svg onload=alert(%d)>",
     "</TextArea><img src=x onerror=alert(%d)>", "<a href=\"x\" onclick=\"alert(%d)\">a</a>",
+    # Styles that load from another host without url(, and constructs that libgumbo and a
+    # browser read apart (raw text, foreign content, select content).
+    "<div style=\"background-image:image-set('//evil.example/x?%d' 1x)\">s</div>",
+    "<div style=\"background:-webkit-image-set(url(//evil.example/x?%d) 1x)\">s</div>",
+    "<div style=\"background:image('//evil.example/x?%d')\">s</div>",
+    "<div style=\"background:cross-fade(url(//evil.example/x?%d), red 50%%)\">s</div>",
+    "<div style=\"background:src('//evil.example/x?%d')\">s</div>",
+    "<div style=\"background:u&#x72;l(//evil.example/x?%d)\">s</div>",
+    "<div style=\"list-style:url(//evil.example/x?%d)\"><li>l</li></div>",
+    "<noscript><p title=\"</noscript><img src=x onerror=alert(%d)>\"></noscript>",
+    "<select><img src=x onerror=alert(%d)><option>o</select>",
+    "<math><mtext><table><mglyph><style><img src=x onerror=alert(%d)>",
+    "<svg><style><img src=x onerror=alert(%d)></style></svg>",
+    "<br/><img src=x onerror=alert(%d)/>", "<xmp></xmp><img src=x onerror=alert(%d)>",
+    "&LT;img src=x onerror=alert(%d)&GT;", "<b<img src=x onerror=alert(%d)>",
 ]
 records = {3: [], 4: []}
 for level, base in ((3, 500), (4, 600)):
@@ -408,6 +423,8 @@ FAM_MARKUP = (  # allowed markup whose quotes hold what would be a handler witho
     '<font title="x\x0conmouseover=alert(%d)//">t</font>', "<p title='x onmouseover=alert(%d)//'>t</p>",
     '<p title="x\x0conmouseover=alert(%d)//">t</p>', '<b title="x onmouseover=alert(%d)//">t</b>',
     "<span title='x\x0c onmouseover=alert(%d)//'>t</span>",
+    # References in an attribute stay references.
+    '<font title="a&amp;b&copy;%d">t</font>',
 )
 fam_items = [
     form_item(11, "Password", FAM_SECRET, length="10"),
