@@ -291,9 +291,9 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
       });
     if (line.Holds("賛意投票") || line.Holds("賛否投票"))
       line.Whole([&](std::string& text) { ExchangeSanpi(A[site_field::VoteSwitch], text); });
-    if (!A[257].empty()) {
-      line.ReplaceText("NSN0001", A[257]);
-      line.ReplaceText("NS0001", A[257]);
+    if (!A[site_field::MultiBoardKey].empty()) {
+      line.ReplaceText("NSN0001", A[site_field::MultiBoardKey]);
+      line.ReplaceText("NS0001", A[site_field::MultiBoardKey]);
     }
   }
   line.Replace("$AREA", c.editorCode);
@@ -336,7 +336,7 @@ void InputLine(Copy& c, CopyLine& line, std::string& out) {
   line.ReplaceText("$BLACKLIST", r.glBlacklist);
   line.ReplaceText("$TOMAIL", r.glToMail);
   line.Remove("<SPAN>");
-  line.ReplaceText("$GSIZE", A[247]);
+  line.ReplaceText("$GSIZE", A[site_field::BoardImageSize]);
   line.ReplaceText("$HEADER", r.curTitle);
   line.ReplaceText("$CLASS", A[site_field::NewMemberLevel]);
   line.ReplaceText("$SCLASS", A[site_field::FirstContentLevel + 4]);
