@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Format.h"
@@ -766,8 +767,7 @@ class TreeWriter {
     }
     // An element the parser opened again (a formatting element after misnested markup) has the
     // tag of the first: written once, where it stands in the source, so the bytes read as before.
-    const bool again = std::find(tagsWritten_.begin(), tagsWritten_.end(), e.begin) != tagsWritten_.end();
-    if (!again) tagsWritten_.push_back(e.begin);
+    const bool again = !tagsWritten_.insert(e.begin).second;
     Advance(e.begin);
     Passed(e.end);
     const bool fromEndTag = tag.size() > 1 && tag[1] == '/';
@@ -895,7 +895,7 @@ class TreeWriter {
   std::vector<size_t> tagStarts_;  // where the tags the tree holds begin, ascending
   std::vector<const platform::HtmlNode*> lastBranch_;  // the last node of each depth
   int inSelect_ = 0;  // select elements around the node written
-  std::vector<size_t> tagsWritten_;  // the start tags written (or refused) so far
+  std::unordered_set<size_t> tagsWritten_;  // the start tags written (or refused) so far
   size_t next_ = 0;
   size_t cursor_ = 0;
   std::string out_;
