@@ -79,9 +79,12 @@ void OptionWrite(LantrelRun& run, int i, std::string current) {
       selected = true;
       current = value;
     }
-    // The option's text is the form's own; as the value sent it lands in its attribute.
+    // The option's text is the form's own, or a caller's argument ("&n") as text; as the value
+    // sent it lands in its attribute.
+    const FilledText shown = IsArgumentItem(run, k) ? FilledText() + PageValue::Text(value)
+                                                    : FilledText(foundation::TemplateText::FromFile(value));
     AddLandedText(run, "<OPTION value=\"" + PageValue::Text(value) +
-                           Built(Format("\" %s>%s", selected ? "Selected" : "", value.c_str())));
+                           Built(Format("\" %s>", selected ? "Selected" : "")) + shown);
   }
   AddItemText(run, "</Select>");
 }

@@ -752,3 +752,18 @@ TEST(HostileValues, TheFrontEndsPathLandsAsAValueOfEveryLink) {
     }
   }
 }
+
+// An option whose value is a caller's argument ("&14") shows it as text, in its text as in the
+// value it sends.
+TEST(HostileValues, AnOptionHoldingAnArgumentShowsItAsText) {
+  const std::string value = "\"><script>alert(14)</script>&1";
+  const std::string html = Written({{{FM_TYPE, "Select"}}, {{FM_TYPE, "Option"}, {FM_VALUE, "&14"}}}, "",
+                                   [&](LantrelRun& run) {
+                                     run.args.assign(19, std::string());
+                                     run.args[14] = value;
+                                     SetParmVariable(run, 2);
+                                   });
+  const Parsed parsed = Parse(html);
+  EXPECT_FALSE(parsed.HasElement("script")) << html;
+  EXPECT_NE(std::string::npos, html.find("\" >&quot;&gt;&lt;script&gt;alert(14)&lt;/script&gt;&amp;1")) << html;
+}
