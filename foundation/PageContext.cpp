@@ -77,9 +77,9 @@ bool RegexMayFollow(char last, const std::string& word) {
   return false;
 }
 
-// Reads script text (UTF-8, or CP932: no byte of a double-byte character is ASCII in UTF-8, and
-// the second bytes of CP932 that are ASCII are letters and signs that end no string here only
-// where the caller decodes first) up to its end, and says where its end stands.
+// Reads script text up to its end and says where its end stands. The text is UTF-8 (the
+// template as the parser read it), where no byte of a character beyond ASCII is an ASCII byte, so
+// no quote or backslash can hide in one.
 ScriptReading ReadScript(const std::string& js) {
   enum State { kCode, kSingle, kDouble, kTemplate, kLine, kBlock, kRegex, kClass } state = kCode;
   ScriptReading r;
