@@ -349,7 +349,6 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   }
   close(fds[0]);
   result.timedOut = child.TimedOut();
-  result.exitCode = child.ExitCode();
   return result;
 }
 

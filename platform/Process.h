@@ -75,7 +75,6 @@ class Process {
 struct ProcessResult {
   bool started = false;
   bool timedOut = false;  // killed at the limit
-  int exitCode = -1;
   std::string output;     // standard output and error together
   std::string message;    // why it could not be started
 };

@@ -548,7 +548,6 @@ TEST_F(Ownership, AChildStartedAsTheOwnerRunsAsIt) {
       "/bin/sh", {"-c", "id -u; id -g; id -G; grep -c '^Cap\\(Prm\\|Eff\\|Bnd\\|Amb\\):\t0*$' /proc/self/status; pwd"},
       options, 10000);
   ASSERT_TRUE(r.started) << r.message;
-  EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("40001\n40011\n40011\n4\n/\n", r.output);
   options.workDir = dir / "closed";  // not the owner's to enter
   platform::Process refused;

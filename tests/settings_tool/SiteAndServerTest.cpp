@@ -261,9 +261,8 @@ TEST(WebServer, TheRewriteIsAcceptedByApacheAndReplacedOnASecondRun) {
   EXPECT_NE(once.find("<Directory  \"" + in.root + "/Home/vk/wcount\">\r\n    Require all denied\r\n"),
             std::string::npos);
   testsupport::MakeDirs(in.root + "/Home");
-  auto check = platform::RunProcess("/usr/sbin/apache2", {"-t", "-f", conf}, {}, 30000);
-  ASSERT_TRUE(check.started) << check.message;
-  EXPECT_EQ(0, check.exitCode) << check.output;
+  const testsupport::RunResult check = testsupport::RunProgram("/usr/sbin/apache2", {"-t", "-f", conf});
+  EXPECT_EQ(0, check.exitCode) << check.out;
 
   ASSERT_TRUE(settings_tool::SetConfApache(in.ctx, message)) << message;
   std::string twice = testsupport::ReadFile(conf);

@@ -95,8 +95,8 @@ void MakeDirs(const std::string& path) {
 
 bool CopyTree(const std::string& from, const std::string& to) {
   // cp -a keeps the files' times, which listings of the sample show.
-  platform::ProcessResult r = platform::RunProcess("/bin/cp", {"-a", from, to}, {}, kProgramLimitMs);
-  return r.started && !r.timedOut && r.exitCode == 0;
+  const RunResult r = RunProgram("/bin/cp", {"-a", from, to}, "", {}, kProgramLimitMs);
+  return !r.timedOut && r.exitCode == 0;
 }
 
 std::string MakeInstallation(const ScratchDir& dir) {
@@ -169,12 +169,28 @@ int WaitProgram(RunningProgram& child) {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::vector<std::string>& env,
                      unsigned limitMs) {
-  platform::ProcessResult p = platform::RunProcess(program, args, Options(cwd, env), limitMs);
+  platform::ProcessOptions options = Options(cwd, env);
+  options.pipeOutput = true;
+  platform::Process child;
   RunResult r;
-  r.exitCode = p.started ? p.exitCode : -1;
-  r.timedOut = p.timedOut;
-  r.out = p.output + p.message;
-  if (p.timedOut) r.out += "\n(killed after " + std::to_string(limitMs / 1000) + " s)\n";
+  std::string message;
+  if (!child.Start(program, args, options, message)) {
+    r.out = message;
+    return r;
+  }
+  const long long deadline = platform::MonotonicMs() + limitMs;
+  while (!child.Wait(20)) {
+    r.out += child.TakeOutput();  // the pipe never fills while the program writes
+    if (platform::MonotonicMs() >= deadline) break;
+  }
+  if (child.Running()) {
+    r.exitCode = child.Finish(0);
+    r.timedOut = true;
+  } else {
+    r.exitCode = child.ExitCode();
+  }
+  r.out += child.TakeOutput();
+  if (r.timedOut) r.out += "\n(killed after " + std::to_string(limitMs / 1000) + " s)\n";
   return r;
 }
 
