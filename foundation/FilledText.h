@@ -60,7 +60,7 @@ inline TemplateText Built(std::string bytes) { return TemplateText::Built(std::m
 
 // What an outside value is, as its writer knows it. kBuilt is the program's own bytes (template
 // text put in whole, never searched again).
-enum class ValueKind : unsigned char { kBuilt, kText, kHtml, kAddress, kCss, kToken };
+enum class ValueKind : unsigned char { kBuilt, kText, kHtml, kAddress, kCss };
 // The grammar a CSS value must have: a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(),
 // rgba(), hsl(), hsla() of numbers and percentages), a length or percentage, an image file name.
 enum class CssKind : unsigned char { kNone, kColour, kLength, kImage };
@@ -75,7 +75,6 @@ struct PageValue {
   static PageValue Html(std::string v, int level) { return {ValueKind::kHtml, std::move(v), level}; }
   static PageValue Address(std::string v) { return {ValueKind::kAddress, std::move(v)}; }
   static PageValue Css(std::string v, CssKind k) { return {ValueKind::kCss, std::move(v), 3, k}; }
-  static PageValue Token(std::string v) { return {ValueKind::kToken, std::move(v)}; }
 };
 
 class FilledText {

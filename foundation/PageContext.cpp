@@ -603,12 +603,6 @@ bool IsCssColour(const std::string& text) {
 
 }  // namespace
 
-bool IsPlainToken(const std::string& text) {
-  for (char c : text)
-    if (!IsAsciiAlpha(c) && !IsDigit(c) && c != '-' && c != '_' && c != '.') return false;
-  return true;
-}
-
 bool IsUnquotedValue(const std::string& text) {
   for (size_t i = 0, n; (n = CharSize(text, i)) != 0; i += n) {
     if (n == 2) continue;
@@ -692,10 +686,6 @@ std::string EscapeInPlace(const InsertionPoint& at, const Value& value, std::vec
   if (value.kind == ValueKind::kBuilt) return value.bytes;
   if (!at.refused.empty()) {
     if (!value.bytes.empty()) trace.push_back("value dropped (" + at.refused + "): " + value.bytes);
-    return std::string();
-  }
-  if (value.kind == ValueKind::kToken && !IsPlainToken(value.bytes)) {
-    trace.push_back("not written (no plain token): " + value.bytes);
     return std::string();
   }
   std::string out;

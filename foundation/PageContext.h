@@ -32,8 +32,7 @@
 // noembed, noframes and plaintext (shown with its references as written, if at all);
 // an SVG or MathML attribute off the address list (to, from, values, attributeName...); a script
 // inside SVG; a comment; a tag or attribute name, and a place the parser drops.
-// A value of kind Address gets the scheme rule wherever it lands as an attribute value; a value
-// of kind Token is written only where it is a plain token (letters, digits, "-", "_", ".").
+// A value of kind Address gets the scheme rule wherever it lands as an attribute value.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -81,8 +80,8 @@ std::vector<InsertionPoint> DecideContexts(const std::vector<TemplateText>& betw
                                            const std::string& fragmentParent = "*");
 
 // A value escaped once for where it lands. A value that its context cannot take (a CSS value
-// outside its grammar, a name that is no plain token, an address of another scheme) is written
-// as nothing, and a trace line says why.
+// outside its grammar, a value in a name, an unquoted value that is no plain token, an address
+// of another scheme) is written as nothing, and a trace line says why.
 std::string EscapeFor(const InsertionPoint& at, const PageValue& value, std::vector<std::string>& trace);
 
 // The bytes of one value in a page, and whether they are markup that the tag filter let through.
@@ -130,8 +129,6 @@ std::string RenderPage(const FilledText& text, std::vector<std::string>& trace,
 
 // Whether text can stand as an attribute value without quotes: nothing in it ends the value.
 bool IsUnquotedValue(const std::string& text);
-// Whether text is a plain token: letters, digits, "-", "_" and ".".
-bool IsPlainToken(const std::string& text);
 // Whether text is a value of the CSS grammar (see CssKind).
 bool IsCssValue(const std::string& text, CssKind kind);
 // A lone lead byte at the end of text (which would take the next byte of the page) written as

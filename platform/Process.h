@@ -42,10 +42,10 @@ class Process {
   // gets a process group of its own and none of this process's other open files.
   bool Start(const std::string& program, const std::vector<std::string>& args,
              const ProcessOptions& options, std::string& message);
-  // Waits at most limitMs milliseconds (real time; 0: only looks). True when the child has ended;
-  // ExitCode then holds its exit status, or 128 + the signal that ended it.
+  // Waits at most limitMs milliseconds (real time; 0: only looks). True when the child has ended.
   bool Wait(unsigned limitMs);
-  // Waits at most limitMs; a child still running then is killed. Returns ExitCode().
+  // Waits at most limitMs; a child still running then is killed. Returns the child's exit status,
+  // or 128 + the signal that ended it (-1 for a child that never started).
   int Finish(unsigned limitMs);
   // Kills the child's process group at once and reaps the child.
   void Kill();
@@ -57,7 +57,6 @@ class Process {
 
   bool Running() const { return pid_ > 0 && !ended_; }
   bool TimedOut() const { return timedOut_; }
-  int ExitCode() const { return exitCode_; }
 
  private:
   bool Reap(bool block);

@@ -138,8 +138,8 @@ TEST(PageContext, EachContextHasOneEscape) {
       {"<font color=$V>", PageValue::Text("red"), "<font color=red>"},
       {"<font color=$V>", PageValue::Text("red onmouseover=x"), "<font color=>"},
       {"<td width=$V>", PageValue::Text("50%"), "<td width=50%>"},
-      {"<$V>", PageValue::Token("b"), "<>"},
-      {"<$V>", PageValue::Token("b onclick=x"), "<>"},
+      {"<$V>", PageValue::Text("b"), "<>"},
+      {"<$V>", PageValue::Text("b onclick=x"), "<>"},
       // Markup at a tag level in element content, through the tag filter.
       {"<p>$V</p>", PageValue::Html("<b>x</b>", 3), "<p><b>x</b></p>"},
       {"<p>$V</p>", PageValue::Html("<script>x</script>", 3),
@@ -365,9 +365,8 @@ TEST(PageContext, ValuesStandOnlyInThePlacesOfTheList) {
   }
 }
 
-// An address gets the scheme rule wherever it lands as an attribute value; a token is written
-// only where it is a plain token.
-TEST(PageContext, AddressesAndTokensGetTheirOwnRules) {
+// An address gets the scheme rule wherever it lands as an attribute value, and only there.
+TEST(PageContext, AddressesGetTheSchemeRuleInEveryAttribute) {
   struct Case {
     const char* templ;
     PageValue value;
@@ -380,10 +379,7 @@ TEST(PageContext, AddressesAndTokensGetTheirOwnRules) {
       {"<a title=\"$V\">x</a>", PageValue::Address("vbscript:x"), "<a title=\"\">x</a>"},
       {"<a title=\"$V\">x</a>", PageValue::Address("http://h/a?b=1&c=2"), "<a title=\"http://h/a?b=1&amp;c=2\">x</a>"},
       {"<p>$V</p>", PageValue::Address("javascript:x<b>"), "<p>javascript:x&lt;b&gt;</p>"},
-      {"<p class=\"$V\">x</p>", PageValue::Token("a-b_c.1"), "<p class=\"a-b_c.1\">x</p>"},
-      {"<p class=\"$V\">x</p>", PageValue::Token("a b"), "<p class=\"\">x</p>"},
       {"<p class=\"$V\">x</p>", PageValue::Text("a b"), "<p class=\"a b\">x</p>"},
-      {"<p>$V</p>", PageValue::Token("a&b"), "<p></p>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Render(c.templ, c.value), c.page) << c.templ << " " << c.value.bytes;
 }

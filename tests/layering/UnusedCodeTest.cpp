@@ -1,7 +1,10 @@
-// Routines and fields that a header of the suite offers and that nothing uses, read from the
-// sources themselves: a routine that no program, test, fuzz target or benchmark names outside its
-// own declaration and definition, and a field that is never read (only declared, or only ever
-// assigned). The compiler already finds the unused routines and locals of a unit's own; this
+// Routines and fields that a header of the suite offers and that no program uses, read from the
+// sources themselves: a routine that no code of the programs names outside its own declaration
+// and definition, and a field that the programs never read (only declared, or only ever
+// assigned). A use by a test, a fuzz target or a benchmark does not count: what only they call is
+// no part of the programs. The test seams (platform/FaultSeam.h) are the one exception: they exist
+// so that a test can stand in for a failing disk, the clock or a racing process. The compiler
+// already finds the unused routines and locals of a unit's own; this
 // finds what a header offers that nobody takes, so a routine or field left behind by a change
 // is found at once. Names compare as words: a name that several things share counts as used
 // when any of them is, so the check never finds too much.
@@ -28,8 +31,8 @@ using layering::CodeOnly;
 const std::vector<std::string> kCodeFolders{"platform",      "foundation",     "output_engine",
                                             "site_generator", "mail_sender",    "login_log",
                                             "settings_tool",  "programs"};
-// The folders whose code only uses.
-const std::vector<std::string> kUserFolders{"tests", "fuzz", "bench"};
+// The header whose routines only tests call, by design.
+const char* const kSeamHeader = "platform/FaultSeam.h";
 
 struct Offer {
   std::string name, header;
@@ -191,11 +194,11 @@ bool DeclaresAt(const std::string& code, size_t pos, size_t length) {
 std::vector<std::string> UnusedOffers() {
   const fs::path root = testsupport::SourcePath("");
   std::vector<Source> code = ReadSources(root, kCodeFolders);
-  std::vector<Source> users = ReadSources(root, kUserFolders);
   std::vector<Offer> offers;
   std::set<std::string> types;
   for (const Source& s : code)
-    if (s.path.size() > 2 && s.path.compare(s.path.size() - 2, 2, ".h") == 0) ReadOffers(s.path, s.code, offers, types);
+    if (s.path.size() > 2 && s.path.compare(s.path.size() - 2, 2, ".h") == 0 && s.path != kSeamHeader)
+      ReadOffers(s.path, s.code, offers, types);
   // Every occurrence of every word: a use, a declaration, or the target of an assignment.
   struct Count {
     int uses = 0;
@@ -207,8 +210,8 @@ std::vector<std::string> UnusedOffers() {
   for (const Offer& o : offers) isField[o.name] = isField.count(o.name) ? isField[o.name] && o.field : o.field;
   std::set<std::pair<std::string, int>> declaredAt;
   for (const Offer& o : offers) declaredAt.insert({o.header + ":" + o.name, o.line});
-  for (const std::vector<Source>* group : {&code, &users}) {
-    for (const Source& s : *group) {
+  {
+    for (const Source& s : code) {
       const std::string& text = s.code;
       for (size_t i = 0; i < text.size();) {
         if (!Word(text[i]) || (i > 0 && Word(text[i - 1]))) {
@@ -248,7 +251,7 @@ TEST(UnusedCode, EveryRoutineAndFieldAHeaderOffersIsUsed) {
   const std::vector<std::string> unused = UnusedOffers();
   std::string list;
   for (const std::string& u : unused) list += "  " + u + "\n";
-  EXPECT_TRUE(unused.empty()) << "used by no program and no test:\n" << list;
+  EXPECT_TRUE(unused.empty()) << "used by no program:\n" << list;
 }
 
 // The reading itself, on a small header and its users: what it must find and what it must not.

@@ -561,10 +561,10 @@ TEST_F(TressikProcess, AKilledRelayLeavesNoCoreFile) {
     if (!waiting) platform::SleepMs(25);
   }
   ::kill(platform::ProcessId(relay), SIGQUIT);
-  testsupport::WaitProgram(relay);
+  const int status = testsupport::WaitProgram(relay);
   setrlimit(RLIMIT_CORE, &saved);
   ASSERT_TRUE(waiting) << U8(Log());
-  EXPECT_EQ(128 + SIGQUIT, relay.ExitCode());
+  EXPECT_EQ(128 + SIGQUIT, status);
   const std::vector<std::string> relayCores = CoreFiles(cores / "relay");
   for (const std::string& f : relayCores) std::filesystem::remove(f);
   EXPECT_TRUE(relayCores.empty()) << relayCores.size() << " core file(s)";

@@ -266,9 +266,10 @@ TEST(Crash, SiteGenerationKilledAtRandomMomentsLeavesOldOrNewFilesAndTheNextRunC
       const long long at = moment();
       usleep(static_cast<useconds_t>(at));
       run.Kill();
-      if (run.ExitCode() != 128 + 9) {
+      const int status = run.Finish(0);
+      if (status != 128 + 9) {
         lengthsUs.push_back(at);  // it took less
-        ASSERT_TRUE(checkComplete(run.ExitCode(), kills));
+        ASSERT_TRUE(checkComplete(status, kills));
         continue;
       }
       ++kills;

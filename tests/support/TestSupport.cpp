@@ -187,7 +187,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     r.exitCode = child.Finish(0);
     r.timedOut = true;
   } else {
-    r.exitCode = child.ExitCode();
+    r.exitCode = child.Finish(0);
   }
   r.out += child.TakeOutput();
   if (r.timedOut) r.out += "\n(killed after " + std::to_string(limitMs / 1000) + " s)\n";
