@@ -123,9 +123,10 @@ bool RadioWrite(LantrelRun& run, int i, const std::string& current, const std::s
                         "\" Value=\"" + PageValue::Text(sent) +
                         Built(Format("\" %s >", checked ? "Checked" : ""));
     if (coloured)
-      button = button + "<font color=\"" + PageValue::Text(radio[FM_OPTION]) + "\">" + Built(text) + "</font>";
+      button = button + "<font color=\"" + PageValue::Text(radio[FM_OPTION]) + "\">" + ItemMarkup(run, k, text) +
+               "</font>";
     else
-      button = button + Built(text);
+      button = button + ItemMarkup(run, k, text);
     AddLandedText(run, button);
     if (++count == columns) {
       AddItemText(run, "<BR>");
@@ -173,7 +174,7 @@ bool WriteCheckBox(LantrelRun& run, int i) {
   }
   FilledText box = "\r\n<Input type=checkbox Name=\"" + nameText + "\" ";
   if (!item[FM_OPTION].empty()) box = box + " Value=\"" + PageValue::Text(item[FM_OPTION]) + "\"";
-  AddLandedText(run, box + Built(Format(" %s>%s", checked ? "Checked" : "", text.c_str())));
+  AddLandedText(run, box + Built(Format(" %s>", checked ? "Checked" : "")) + ItemMarkup(run, i, text));
   return true;
 }
 

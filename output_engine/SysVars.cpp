@@ -703,6 +703,12 @@ bool IsArgumentItem(const LantrelRun& run, int i) {
          run.arForm[i][FM_VALUE] == it->second;
 }
 
+foundation::FilledText ItemMarkup(const LantrelRun& run, int i, const std::string& bytes) {
+  if (IsArgumentItem(run, i) && bytes == run.argumentItems.at(i))
+    return FilledText() + foundation::PageValue::Text(bytes);
+  return FilledText(foundation::TemplateText::FromFile(bytes));
+}
+
 foundation::FilledText ItemMarkup(const LantrelRun& run, int i) {
   if (i < 1 || i >= static_cast<int>(run.arForm.size())) return FilledText();
   if (IsArgumentItem(run, i))

@@ -115,6 +115,8 @@ bool IsArgumentItem(const LantrelRun& run, int i);
 // Item i's value as a page writes it whole (a page or record header or footer): the caller's
 // argument as a text value, else the form's own markup.
 foundation::FilledText ItemMarkup(const LantrelRun& run, int i);
+// The same for a text that item i writes (its template copy): the argument when it is the one.
+foundation::FilledText ItemMarkup(const LantrelRun& run, int i, const std::string& bytes);
 int GetKinshiTagLevel(LantrelRun& run, int count, const TArForm& table);
 
 // The item of the record variable a text names ("%name"), when the entry defines it.

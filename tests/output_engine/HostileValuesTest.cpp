@@ -753,17 +753,31 @@ TEST(HostileValues, TheFrontEndsPathLandsAsAValueOfEveryLink) {
   }
 }
 
-// An option whose value is a caller's argument ("&14") shows it as text, in its text as in the
-// value it sends.
-TEST(HostileValues, AnOptionHoldingAnArgumentShowsItAsText) {
+// An option, a radio button or a check box whose value is a caller's argument ("&14") shows it
+// as text, in its text as in the value it sends.
+TEST(HostileValues, AChoiceHoldingAnArgumentShowsItAsText) {
   const std::string value = "\"><script>alert(14)</script>&1";
-  const std::string html = Written({{{FM_TYPE, "Select"}}, {{FM_TYPE, "Option"}, {FM_VALUE, "&14"}}}, "",
-                                   [&](LantrelRun& run) {
-                                     run.args.assign(19, std::string());
-                                     run.args[14] = value;
-                                     SetParmVariable(run, 2);
-                                   });
-  const Parsed parsed = Parse(html);
-  EXPECT_FALSE(parsed.HasElement("script")) << html;
-  EXPECT_NE(std::string::npos, html.find("\" >&quot;&gt;&lt;script&gt;alert(14)&lt;/script&gt;&amp;1")) << html;
+  const std::string shown = "&quot;&gt;&lt;script&gt;alert(14)&lt;/script&gt;&amp;1";
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    int argumentItem;
+  } cases[] = {
+      {"option", {{{FM_TYPE, "Select"}}, {{FM_TYPE, "Option"}, {FM_VALUE, "&14"}}}, 2},
+      {"radio button", {{{FM_TYPE, "RdGrp"}}, {{FM_TYPE, "Radio"}, {FM_VALUE, "&14"}}}, 2},
+      {"check box", {{{FM_TYPE, "Check"}, {FM_VALUE, "&14"}}}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string html = Written(c.items, "", [&](LantrelRun& run) {
+      run.args.assign(19, std::string());
+      run.args[14] = value;
+      SetParmVariable(run, c.argumentItem);
+      run.arForm[c.argumentItem][ColValueTpl] = run.arForm[c.argumentItem][FM_VALUE];
+      run.arForm[c.argumentItem][FM_REQ].clear();
+    });
+    SCOPED_TRACE(std::string(c.name) + ": " + html);
+    const Parsed parsed = Parse(html);
+    EXPECT_FALSE(parsed.HasElement("script"));
+    EXPECT_NE(std::string::npos, html.find(">" + shown));
+  }
 }
