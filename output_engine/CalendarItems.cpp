@@ -128,7 +128,7 @@ void MakeCalendarUrl(const LantrelRun& run, const std::string& link, std::string
       StartsWithNoCase(link, "https://")) {
     url = link;
   } else {
-    front = run.glCGI;
+    front = run.pgm_entry;
     url = Format("?Parm=%s!%s", run.siteUser.c_str(), link.c_str());
   }
 }
@@ -259,7 +259,7 @@ bool CalendarText(LantrelRun& run, int index, const std::string& name, FilledTex
       const std::string query = Format("?Parm=%s!%s&Init=CALL&SYSKEY=", run.siteUser.c_str(), link.c_str());
       // The key, title and note are fields of the site's data: the key, its quotes encoded, is
       // a value of the address, the texts are HTML as record values are.
-      html = html + "<td><a href=\"" + PageValue::Address(EncodeHrefQuotes(run.glCGI)) +
+      html = html + "<td><a href=\"" + PageValue::Address(EncodeHrefQuotes(run.pgm_entry)) +
              Built(EncodeHrefQuotes(query)) +
              PageValue::Address(EncodeHrefQuotes(key)) + "\">" + RecordValue(run, CutTo(title, cut)) +
              "</a></td><td>" + RecordValue(run, CutTo(rest, cut)) + "</td></tr>";

@@ -62,8 +62,9 @@ struct LantrelRun {
   std::string dataDir;    // <USERDIR>/<site user>/Data
 
   // Taken from the arguments.
-  std::string glCGI;         // argument 1
-  std::string pgm_entry;     // argument 1
+  // Argument 1, the calling program's path: the start of the links back to it (sort, menu, call,
+  // entry and calendar links) and what $PGMENTRY stands for.
+  std::string pgm_entry;
   std::string gwPGM;         // the entry front end's name
   std::string siteUser;      // argument 2
   std::string expandFolder;  // argument 3

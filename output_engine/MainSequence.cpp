@@ -126,8 +126,6 @@ bool GetCommandParams(LantrelRun& run, std::string& siteUser, std::string& expan
   }
   run.curFileNo = 1;
 
-  run.glCGI = a[1];
-  run.pgm_entry = a[1];
   siteUser = a[2];
   expandFolder = a[3];
   formName = a[4];
@@ -199,9 +197,10 @@ bool RunOutput(LantrelRun& run, std::string& message) {
   if (!ReadSystemSetup(run, 1, "Lantrel.log", message, true) && run.refused) return false;
   Log(run, "******* Lantrel **************************************");
   run.pgm_entry = run.Arg(1);
-  run.glCGI = run.Arg(1);
+  // The trace shows argument 1 on two lines, as it always has: once for the sort links and
+  // $PGMENTRY, once for the menu, call, entry and calendar links.
   Log(run, "pgm_entry:" + run.pgm_entry);
-  Log(run, "glCGI    :" + run.glCGI);
+  Log(run, "glCGI    :" + run.pgm_entry);
   run.PageBreak = 30;
   run.gwPGM = "Brevant.com";
   run.TableLayoutValid = true;

@@ -694,7 +694,7 @@ void SetParmVariable(LantrelRun& run, int i) {
 }
 
 std::string FrontEndLink(LantrelRun& run, const std::string& query) {
-  return KeepFilled(run, foundation::PageValue::Address(run.glCGI) + foundation::Built(query));
+  return KeepFilled(run, foundation::PageValue::Address(run.pgm_entry) + foundation::Built(query));
 }
 
 bool IsArgumentItem(const LantrelRun& run, int i) {

@@ -75,8 +75,6 @@ TEST(Arguments, NumbersKeywordsAndTheOutputFile) {
   EXPECT_EQ(0, noKeywords.run.keywordCount);
 
   Parsed all({{1, "/vk/Ulvard.exe"}, {2, "dm"}, {3, "Data"}, {6, "K.dat"}, {7, "K"}, {9, "1"}});
-  EXPECT_EQ("/vk/Ulvard.exe", all.run.glCGI);
-  EXPECT_EQ("/vk/Ulvard.exe", all.run.pgm_entry);
   EXPECT_EQ("dm", all.siteUser);
   EXPECT_EQ("Data", all.expandFolder);
   EXPECT_EQ("tmp/out.htm", all.outFile);

@@ -79,7 +79,7 @@ class CalendarItems : public ::testing::Test {
   void SetUp() override {
     run.dataDir = dir.path();
     run.ROOT = dir.path();
-    run.glCGI = "/vk/Ulvard.exe";
+    run.pgm_entry = "/vk/Ulvard.exe";
     run.siteUser = "dm";
     testsupport::MakeDirs(dir / "2024/03");
     testsupport::WriteFile(dir / "2024/03/05.htm", "x");

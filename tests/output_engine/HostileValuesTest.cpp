@@ -35,7 +35,7 @@ const std::string kKey = "1\" autofocus onfocus=\"alert(1)";
 const std::string kKeyInAttribute = "1&quot; autofocus onfocus=&quot;alert(1)";
 
 void Prepare(LantrelRun& run) {
-  run.glCGI = run.pgm_entry = "/vk/Ulvard.exe";
+  run.pgm_entry = "/vk/Ulvard.exe";
   run.gwPGM = "Brevant.com";
   run.siteUser = "abc";
   run.entryName = "Order";
@@ -730,7 +730,7 @@ TEST(HostileValues, TheFrontEndsPathLandsAsAValueOfEveryLink) {
   for (const Writer& w : writers) {
     for (const std::string& path : paths) {
       const std::string html = Written(w.items, "", [&](LantrelRun& run) {
-        run.glCGI = run.pgm_entry = path;
+        run.pgm_entry = path;
         if (w.prepare) w.prepare(run);
       });
       SCOPED_TRACE(std::string(w.name) + " " + path + ": " + html);

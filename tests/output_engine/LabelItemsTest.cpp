@@ -27,7 +27,7 @@ struct LabelCase {
 };
 
 void Prepare(LantrelRun& run) {
-  run.glCGI = run.pgm_entry = "/vk/Ulvard.exe";
+  run.pgm_entry = "/vk/Ulvard.exe";
   run.gwPGM = "Brevant.com";
   run.siteUser = "abc";
   run.entryName = "Order";

@@ -167,7 +167,7 @@ std::string Record(const std::string& fields) {
 }
 
 void Prepare(LantrelRun& run) {
-  run.glCGI = run.pgm_entry = "/vk/Ulvard.exe";
+  run.pgm_entry = "/vk/Ulvard.exe";
   run.gwPGM = "Brevant.com";
   run.siteUser = "abc";
   run.entryName = "Order";
