@@ -124,6 +124,122 @@ void MenuLink(LantrelRun& run, TArFormRow& item, const std::string& targetText, 
   text = anchor;
 }
 
+// A date as its attribute shows it: a month-day label without its year, a month-day-time value
+// in its written form (one that cannot be read stays, and the trace says so).
+void ShowDate(LantrelRun& run, const std::string& attr, std::string& value) {
+  if (IsAttr(attr, attr::MonthDayLabel)) {
+    size_t year = foundation::jFind("年", value);
+    if (year != std::string::npos) {
+      value.erase(0, year + std::char_traits<char>::length("年"));
+    } else if (Holds(value, "/") && (value.rfind("19", 0) == 0 || value.rfind("20", 0) == 0)) {
+      value.erase(0, value.find('/') + 1);
+    }
+  } else if (IsAttr(attr, attr::MonthDayTime)) {
+    std::string time = value;
+    size_t dash = time.find('-');
+    if (dash != std::string::npos) time[dash] = ' ';
+    std::string shown;
+    if (FormatMonthDayTime(time, shown))
+      value = shown;
+    else
+      run.log.LogOut(" Error :ZK_JIKOKU");
+  }
+}
+
+// The label's text as its attribute makes it: a menu item, a link, an entry link, money with
+// commas, or the text with its system variables. False when the line is already decided: a
+// "#TOP" link written whole, or nothing for a label whose required link is missing.
+bool TextByAttribute(LantrelRun& run, int index, const std::string& targetText,
+                     const std::string& colourText, const std::string& sizeText, std::string& text,
+                     std::string& line) {
+  TArFormRow& item = run.arForm[index];
+  const std::string& attr = item[ColAttr];
+  const std::string& related = item[ColRelated];
+  if (IsAttr(attr, attr::MenuItem) || IsAttr(attr, attr::MenuItemToo)) {
+    MenuLink(run, item, targetText, text);
+  } else if (IsAttr(attr, attr::Link)) {
+    if (item[FM_LINK] == "#TOP"sv) {
+      line = Joined(run, {"<a href=\"" + item[FM_LINK] + "\">", text, "</a>"});
+      return false;
+    }
+    int partner = 0;
+    size_t dollar = item[FM_HAICHI].find('$');
+    if (dollar != std::string::npos) partner = foundation::StrToIntDef(item[FM_HAICHI].substr(dollar + 1), 0);
+    std::string anchorText, link;
+    if (partner != 0) {
+      if (!GetItemValue(run, run.arForm, partner).empty())
+        text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
+    } else {
+      text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
+      if (link.empty() && item[FM_HAICHI] == "on"sv) return false;  // a link is required: dropped
+    }
+  } else if (IsAttr(attr, attr::Entry)) {
+    int k = 0;
+    const std::string key = (IsIntegerText(related, k) && k >= 1 && k <= run.LastItem())
+                                ? run.arForm[k][FM_REQ]
+                                : item[FM_VALUE];
+    if (key.empty()) {
+      text = "　";
+    } else {
+      // The key is a record's value: its quotes encoded, and apart from the address around it.
+      const std::string address =
+          Joined(run, {FrontEndLink(run, Format("?Parm=%s%s", run.siteUser.c_str(), "!")),
+                       AsValue(run, EncodeHrefQuotes(key))});
+      GetImodeNumber(run, address, "", item[FM_VALUE], text);
+    }
+  } else if (IsAttr(attr, attr::Money)) {
+    text = AddCommas(item[FM_VALUE]);
+  } else if (!IsAttr(attr, attr::Calculated) && !IsAttr(attr, attr::JavaScript) &&
+             !IsAttr(attr, attr::Upload) && !IsAttr(attr, attr::Unconverted)) {
+    std::string converted;
+    SystemHensuu(run, text, related, converted);
+    text = converted;
+  }
+  return true;
+}
+
+// With a call-up key, a label of "%CALL" links its value to the call-up of the entry: the value
+// goes into the query percent-encoded, and the anchor shows it as the label does.
+void CallLink(LantrelRun& run, const TArFormRow& item, std::string& text) {
+  if (run.etKeyNumber == 0 || item[ColRelated] != "%CALL"sv) return;
+  // A record's value came into the label's HTML with its quotes as entities: the query carries
+  // the quotes themselves, as the page shows them.
+  std::string plain = item[FM_VALUE];
+  foundation::ReplaceAll("&quot;", "\"", plain);
+  foundation::ReplaceAll("&#39;", "'", plain);
+  // The query is the value's, never searched again for placeholders.
+  const std::string shown = text, query = AsData(run, QueryValue(plain));
+  std::string entry = run.entryName;
+  for (char& c : entry) c = platform::UpperAscii(c);
+  if (entry == "NSKIJI"sv) {
+    const std::string address =
+        Joined(run, {FrontEndLink(run, Format("?Parm=%s!%s&Init=%s&Val=DATA!%s&SYSKEY=",
+                                              run.siteUser.c_str(), run.entryName.c_str(), "CALL",
+                                              run.dtname.c_str())),
+                     query});
+    text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
+  } else {
+    const std::string address = Joined(
+        run, {FrontEndLink(run, Format("?Parm=%s!%s&Init=%s&%s=%d&%s=", run.siteUser.c_str(),
+                                       run.entryName.c_str(), "CALL", "Item", run.etKeyNumber, "Value")),
+              query});
+    text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
+  }
+}
+
+// The label's fonts and tags around its text, and its addresses made links where it asks.
+void Dress(LantrelRun& run, int index, const std::string& colourText, const std::string& sizeText,
+           std::string& text) {
+  const TArFormRow& item = run.arForm[index];
+  const std::string& attr = item[ColAttr];
+  if (text.empty()) text = "&nbsp;";
+  if (!IsAttr(attr, attr::Upload) && (!colourText.empty() || !sizeText.empty()))
+    text = Wrapped(run, Format("<font%s%s>", colourText.c_str(), sizeText.c_str()), text, "</font>");
+  std::string open, close;
+  if (ApplyTagList(item[ColSize2], open, close)) text = Wrapped(run, open, text, close);
+  if (IsAttr(attr, attr::AutoLink)) ReplaceAutoLink(run, index, text);
+}
+
 }  // namespace
 
 bool WriteLabel(LantrelRun& run, int index, const std::string& colour) {
@@ -169,23 +285,7 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     return;
   }
   std::string& value = item[FM_VALUE];
-  if (IsAttr(attr, attr::MonthDayLabel)) {
-    size_t year = foundation::jFind("年", value);
-    if (year != std::string::npos) {
-      value.erase(0, year + std::char_traits<char>::length("年"));
-    } else if (Holds(value, "/") && (value.rfind("19", 0) == 0 || value.rfind("20", 0) == 0)) {
-      value.erase(0, value.find('/') + 1);
-    }
-  } else if (IsAttr(attr, attr::MonthDayTime)) {
-    std::string time = value;
-    size_t dash = time.find('-');
-    if (dash != std::string::npos) time[dash] = ' ';
-    std::string shown;
-    if (FormatMonthDayTime(time, shown))
-      value = shown;
-    else
-      run.log.LogOut(" Error :ZK_JIKOKU");
-  }
+  ShowDate(run, attr, value);
   std::string text, colourText, sizeText;
   if (!IsAttr(attr, attr::Upload)) {
     ConvSpaceToNBSP(run, value, text);
@@ -193,81 +293,10 @@ void LabelItemLine(LantrelRun& run, int index, const std::string& colour, std::s
     if (!fontColour.empty()) colourText = Format(" color=\"%s\"", AttrValue(fontColour).c_str());
     if (!item[FM_LEN].empty()) sizeText = Format(" size=\"%s\"", AttrValue(item[FM_LEN]).c_str());
   }
-
-  const std::string& related = item[ColRelated];
-  if (IsAttr(attr, attr::MenuItem) || IsAttr(attr, attr::MenuItemToo)) {
-    MenuLink(run, item, targetText, text);
-  } else if (IsAttr(attr, attr::Link)) {
-    if (item[FM_LINK] == "#TOP"sv) {
-      line = Joined(run, {"<a href=\"" + item[FM_LINK] + "\">", text, "</a>"});
-      return;
-    }
-    int partner = 0;
-    size_t dollar = item[FM_HAICHI].find('$');
-    if (dollar != std::string::npos) partner = foundation::StrToIntDef(item[FM_HAICHI].substr(dollar + 1), 0);
-    std::string anchorText, link;
-    if (partner != 0) {
-      if (!GetItemValue(run, run.arForm, partner).empty())
-        text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
-    } else {
-      text = GetLinkLine(run, index, text, colourText, sizeText, anchorText, link);
-      if (link.empty() && item[FM_HAICHI] == "on"sv) return;  // a link is required: dropped
-    }
-  } else if (IsAttr(attr, attr::Entry)) {
-    int k = 0;
-    const std::string key = (IsIntegerText(related, k) && k >= 1 && k <= run.LastItem())
-                                ? run.arForm[k][FM_REQ]
-                                : item[FM_VALUE];
-    if (key.empty()) {
-      text = "　";
-    } else {
-      // The key is a record's value: its quotes encoded, and apart from the address around it.
-      const std::string address =
-          Joined(run, {FrontEndLink(run, Format("?Parm=%s%s", run.siteUser.c_str(), "!")),
-                       AsValue(run, EncodeHrefQuotes(key))});
-      GetImodeNumber(run, address, "", item[FM_VALUE], text);
-    }
-  } else if (IsAttr(attr, attr::Money)) {
-    text = AddCommas(item[FM_VALUE]);
-  } else if (!IsAttr(attr, attr::Calculated) && !IsAttr(attr, attr::JavaScript) &&
-             !IsAttr(attr, attr::Upload) && !IsAttr(attr, attr::Unconverted)) {
-    std::string converted;
-    SystemHensuu(run, text, related, converted);
-    text = converted;
-  }
-
-  if (run.etKeyNumber != 0 && related == "%CALL"sv) {
-    // The value goes into the query percent-encoded; the anchor shows it as the label does. A
-    // record's value came into the label's HTML with its quotes as entities: the query carries
-    // the quotes themselves, as the page shows them.
-    std::string plain = item[FM_VALUE];
-    foundation::ReplaceAll("&quot;", "\"", plain);
-    foundation::ReplaceAll("&#39;", "'", plain);
-    // The query is the value's, never searched again for placeholders.
-    const std::string shown = text, query = AsData(run, QueryValue(plain));
-    std::string entry = run.entryName;
-    for (char& c : entry) c = platform::UpperAscii(c);
-    if (entry == "NSKIJI"sv) {
-      const std::string address =
-          Joined(run, {FrontEndLink(run, Format("?Parm=%s!%s&Init=%s&Val=DATA!%s&SYSKEY=",
-                                                run.siteUser.c_str(), run.entryName.c_str(), "CALL",
-                                                run.dtname.c_str())),
-                       query});
-      text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
-    } else {
-      const std::string address = Joined(
-          run, {FrontEndLink(run, Format("?Parm=%s!%s&Init=%s&%s=%d&%s=", run.siteUser.c_str(),
-                                         run.entryName.c_str(), "CALL", "Item", run.etKeyNumber, "Value")),
-                query});
-      text = Joined(run, {"<a href=\"", EachPiece(run, address, EncodeHrefQuotes), "\">", shown, "</a>"});
-    }
-  }
-  if (text.empty()) text = "&nbsp;";
-  if (!IsAttr(attr, attr::Upload) && (!colourText.empty() || !sizeText.empty()))
-    text = Wrapped(run, Format("<font%s%s>", colourText.c_str(), sizeText.c_str()), text, "</font>");
-  std::string open, close;
-  if (ApplyTagList(item[ColSize2], open, close)) text = Wrapped(run, open, text, close);
-  if (IsAttr(attr, attr::AutoLink)) ReplaceAutoLink(run, index, text);
+  // The text by attribute, a call-up link around it, then its fonts and tags.
+  if (!TextByAttribute(run, index, targetText, colourText, sizeText, text, line)) return;
+  CallLink(run, item, text);
+  Dress(run, index, colourText, sizeText, text);
   SetLinkParm(run, false, text);
   if (Holds(text, "$")) {
     ParmHenkan(run, run.arForm, text, line);
