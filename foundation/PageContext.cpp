@@ -513,6 +513,44 @@ std::string CssOrNothing(const Value& value, std::vector<std::string>& trace) {
   return std::string();
 }
 
+// The length of the character reference that starts text at pos ("&"), written whole with its
+// ";" ("&amp;", "&#38;", "&#x26;"); 0 when none starts there.
+size_t WholeReference(const std::string& text, size_t pos) {
+  size_t at = pos + 1;
+  if (at < text.size() && text[at] == '#') {
+    ++at;
+    const bool hex = at < text.size() && (text[at] == 'x' || text[at] == 'X');
+    if (hex) ++at;
+    const size_t digits = at;
+    while (at < text.size() && (IsDigit(text[at]) || (hex && std::isxdigit(static_cast<unsigned char>(text[at])))))
+      ++at;
+    if (at == digits) return 0;
+  } else {
+    const size_t name = at;
+    while (at < text.size() && (IsAsciiAlpha(text[at]) || (at > name && IsDigit(text[at])))) ++at;
+    if (at == name) return 0;
+  }
+  return at < text.size() && text[at] == ';' ? at + 1 - pos : 0;
+}
+
+// A member's HTML in a quoted attribute that is shown or followed (an address, a title): its
+// whole character references stay as they are, so that the browser decodes them once, as it does
+// where the same HTML stands as text; everything else gets the attribute escape.
+// "?a=1&amp;b=2" stays the address the member wrote.
+std::string EscapeAttrKeepingReferences(const std::string& text) {
+  std::string out;
+  size_t from = 0;
+  for (size_t amp = text.find('&'); amp != std::string::npos; amp = text.find('&', amp + 1)) {
+    const size_t length = WholeReference(text, amp);
+    if (length == 0) continue;
+    out += EscapeAttr(text.substr(from, amp - from));
+    out.append(text, amp, length);
+    from = amp + length;
+    amp = from - 1;
+  }
+  return out + EscapeAttr(text.substr(from));
+}
+
 template <typename Value>
 std::string AttributeValue(const InsertionPoint& at, const Value& value, std::vector<std::string>& trace) {
   // An unquoted value: one token as the browser reads its characters, or nothing.
@@ -534,7 +572,13 @@ std::string AttributeValue(const InsertionPoint& at, const Value& value, std::ve
     case AttrKind::kSrcdoc:
       if (!value.bytes.empty()) trace.push_back("not written in srcdoc: " + value.bytes);
       return std::string();
-    default: out = EscapeAttr(value.bytes, at.context == Context::kUnquoted); break;
+    default:
+      // A control's value is sent back as the browser decodes it: there the stored bytes are
+      // escaped whole, so that they come back as they were stored.
+      out = value.kind == ValueKind::kHtml && at.context == Context::kQuoted && at.attribute != "value"
+                ? EscapeAttrKeepingReferences(value.bytes)
+                : EscapeAttr(value.bytes, at.context == Context::kUnquoted);
+      break;
   }
   if (at.context == Context::kQuoted) EndLoneLead(out);
   return out;

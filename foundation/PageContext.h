@@ -10,7 +10,9 @@
 //     references read as they do (the parser and a current browser do not read markup there
 //     alike);
 //   - the text of title and textarea: escaped text, a value typed as HTML too;
-//   - a quoted attribute value: text, every & < > " ' as a reference; in an address attribute the
+//   - a quoted attribute value: text, every & < > " ' as a reference (a value typed as HTML keeps
+//     its whole character references, which the browser decodes once as it does in the HTML's
+//     text, except in a control's value, which is sent back as stored); in an address attribute the
 //     scheme rule first where the value begins the address, the attribute escape after the
 //     template's own http, https, mailto or ftp scheme or path; in style only CSS of its kind's
 //     grammar; in a handler only inside a quoted string literal (the script-string escape, then

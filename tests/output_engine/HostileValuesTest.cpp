@@ -365,6 +365,33 @@ TEST(HostileValues, MembersHtmlIsJudgedOnTheTree) {
     }
 }
 
+// A member's references are decoded once where the browser shows or follows an attribute: the
+// bare address that a label or output item of the auto-link turns into a link goes where the
+// text shows it, and a title made of the record reads as the record does. A control's value
+// keeps the stored bytes, so that what the browser sends back is what was stored.
+TEST(HostileValues, MembersReferencesReadOnceInAnAttribute) {
+  const std::string address = "see http://example.jp/?a=1&amp;b=2&amp;c=&#51;&nbsp;x";
+  for (const char* type : {"Label", "Output"})
+    for (int level : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(type) + " level " + std::to_string(level));
+      const Parsed linked = Parse(RecordWritten({Shown(type, "205", "%BODY")}, address, level));
+      std::vector<std::string> hrefs;
+      for (const auto& [attribute, text] : linked.attributes)
+        if (attribute == "href") hrefs.push_back(text);
+      EXPECT_EQ(std::vector<std::string>{"http://example.jp/?a=1&b=2&c=3"}, hrefs) << linked.text;
+    }
+  std::map<std::string, std::string> read;
+  const Parsed titled = Parse(RecordWritten({Shown("Label", "", "<a title=\"%BODY\">t</a>")},
+                                            "R&amp;D &copy; &#51;", 3));
+  for (const auto& [attribute, text] : titled.attributes) read[attribute] = text;
+  Item hidden = Shown("Output", "", "%BODY");
+  hidden[FM_HAICHI] = "HIDDEN";
+  const Parsed sent = Parse(RecordWritten({hidden}, "R&amp;D", 3));
+  for (const auto& [attribute, text] : sent.attributes) read[attribute] = text;
+  EXPECT_EQ("R&D \xC2\xA9 3", read["title"]) << titled.text;
+  EXPECT_EQ("R&amp;D", read["value"]) << sent.text;
+}
+
 // An argument is text wherever it lands: an item whose value is "&n" shows it as typed.
 TEST(HostileValues, ArgumentsAreText) {
   const std::string argument = "<img src=x onerror=alert(1)>\"'&";
