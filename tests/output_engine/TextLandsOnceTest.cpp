@@ -607,6 +607,9 @@ TEST(TextLandsOnce, TwoRecordValuesMakeNoScriptAddress) {
       {"<a href=\"%TITLE%NAME\">x</a>", "java", "script:alert(1)"},
       {"<a href=\"%TITLE%NAME\">x</a>", " jav", "ascript:alert(1)"},
       {"<a href='%TITLE%NAME'>x</a>", "data", ":text/html,<script>alert(1)</script>"},
+      {"<a href=\"%TITLE\">x</a>", "javascript:alert(1)", "n"},
+      {"<a href=\"%NAME\">x</a>", "t", "javascript:alert(1)"},
+      {"<a href=\"%TITLE%NAME\">x</a>", "javascript:alert(1)", "n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.templ + (" " + c.title) + " " + c.name);
