@@ -128,10 +128,39 @@ void AddSampleSite(const std::string& root) {
   for (const char* f : {"/MkSite.dat", "/ns0012NsData.dat"}) chmod((data + f).c_str(), 0640);
 }
 
+namespace {
+
+// Whether every folder above path lets any user pass, so that the installation's owner can run
+// a program there too (a checkout in root's own home does not).
+bool OthersMayReach(const std::string& path) {
+  for (std::filesystem::path p = std::filesystem::path(path).parent_path(); !p.empty();
+       p = p.parent_path()) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
+}  // namespace
+
 void InstallPrograms(const std::string& root) {
-  for (const char* name : {"Lantrel", "Ombrane", "Tressik", "Quenlo", "Tallowbrook"}) {
+  const bool reached = OthersMayReach(ProgramPath("Lantrel")) || getuid() != 0;
+  for (const char* name : {"Lantrel", "Ombrane", "Tressik", "Quenlo", "Tallowbrook", "TressikWindow.so"}) {
     std::string target = ProgramPath(name), link = root + "/Home/vk/" + name;
-    if (Exists(target) && !Exists(link)) (void)symlink(target.c_str(), link.c_str());
+    if (!Exists(target) || Exists(link)) continue;
+    // Tressik's window module is found beside the program's own file: a link to the program
+    // finds it in the build.
+    if (reached && name == std::string("TressikWindow.so")) continue;
+    // Where the build lies out of the owner's reach, the program itself stands in the
+    // installation (a hard link), as a real installation has it.
+    if (reached) {
+      (void)symlink(target.c_str(), link.c_str());
+    } else if (::link(target.c_str(), link.c_str()) != 0) {
+      // Another file system (a small test image, where a copy would leave no room): the
+      // symbolic link after all.
+      (void)symlink(target.c_str(), link.c_str());
+    }
   }
 }
 

@@ -47,7 +47,9 @@ bool CopyTree(const std::string& from, const std::string& to);
 std::string MakeInstallation(const ScratchDir& dir);
 // Adds that site's record and group keys to an installation at root.
 void AddSampleSite(const std::string& root);
-// Installs the built programs into <root>/Home/vk as the real installation has them (symlinks).
+// Installs the built programs into <root>/Home/vk: symbolic links to the build, or, as root with
+// a build that other users cannot reach, the programs themselves, so that the installation's
+// owner can run them.
 void InstallPrograms(const std::string& root);
 
 // Path of a built program, and of a file of the source tree.
